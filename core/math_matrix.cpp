@@ -23,7 +23,9 @@ unsigned checkedColumn(unsigned column) {
     return column;
 }
 
-bool isRotationIndex(int index) { return index >= 0 && index <= 2; }
+bool isRotationIndex(int index) {
+    return index >= 0 && index <= 2;
+}
 
 } // namespace
 

@@ -8,8 +8,7 @@ namespace ZELM {
 
 // Statistics of a measurement or fit. The three errors are never negative; mean, maximum and minimum
 // are stored as given.
-template <class T>
-class MathStat {
+template <class T> class MathStat {
 public:
     MathStat() = default;
     MathStat(std::uint32_t sampleSize, T meanValue, T maxValue, T minValue, T averageError, T oneSigmaError,
@@ -47,8 +46,7 @@ private:
     }
 
     // Written as a negated comparison so that NaN is rejected too.
-    template <class Error>
-    static T checkedError(T value) {
+    template <class Error> static T checkedError(T value) {
         if (!(value >= T(0))) {
             throw Error();
         }

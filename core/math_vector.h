@@ -46,6 +46,8 @@ public:
     double z = 0.0;
 };
 
-inline MathVector operator*(double factor, const MathVector& v) { return v * factor; }
+inline MathVector operator*(double factor, const MathVector& v) {
+    return v * factor;
+}
 
 } // namespace ZELM

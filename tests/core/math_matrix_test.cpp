@@ -106,8 +106,10 @@ TEST(MathMatrix, CompositionAppliesRightOperandFirst) {
 
 TEST(MathMatrix, InverseUndoesTheTransform) {
     const double a = 0.3, b = 1.1;
-    const MathMatrix rx(1, 0, 0, 0, std::cos(a), -std::sin(a), 0, std::sin(a), std::cos(a), MathVector(1, -2, 3));
-    const MathMatrix rz(std::cos(b), -std::sin(b), 0, std::sin(b), std::cos(b), 0, 0, 0, 1, MathVector(-7, 4, 2));
+    const MathMatrix rx(1, 0, 0, 0, std::cos(a), -std::sin(a), 0, std::sin(a), std::cos(a),
+                        MathVector(1, -2, 3));
+    const MathMatrix rz(std::cos(b), -std::sin(b), 0, std::sin(b), std::cos(b), 0, 0, 0, 1,
+                        MathVector(-7, 4, 2));
     const MathMatrix m = rx * rz;
     expectNear(m * m.inverse(), MathMatrix(), 1e-14);
     expectNear(m.inverse() * m, MathMatrix(), 1e-14);
@@ -138,7 +140,9 @@ struct SingularCase {
     bool singular;
 };
 
-void PrintTo(const SingularCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SingularCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -155,8 +159,10 @@ INSTANTIATE_TEST_SUITE_P(
         SingularCase{"Identity", MathMatrix(), false}, SingularCase{"RotationZ90", kRotZ90, false},
         SingularCase{"Reflection", MathMatrix(-1, 0, 0, 0, 1, 0, 0, 0, 1, MathVector()), true},
         SingularCase{"ScaledByTwo", MathMatrix() * 2.0, true},
-        SingularCase{"WithinRigidityTolerance", MathMatrix(1 + 2e-15, 0, 0, 0, 1, 0, 0, 0, 1, MathVector()), false},
-        SingularCase{"BeyondRigidityTolerance", MathMatrix(1 + 3e-15, 0, 0, 0, 1, 0, 0, 0, 1, MathVector()), true},
+        SingularCase{"WithinRigidityTolerance", MathMatrix(1 + 2e-15, 0, 0, 0, 1, 0, 0, 0, 1, MathVector()),
+                     false},
+        SingularCase{"BeyondRigidityTolerance", MathMatrix(1 + 3e-15, 0, 0, 0, 1, 0, 0, 0, 1, MathVector()),
+                     true},
         SingularCase{"NaNElement", MathMatrix(kNaN, 0, 0, 0, 1, 0, 0, 0, 1, MathVector()), true},
         SingularCase{"InfiniteElement", MathMatrix(kInf, 0, 0, 0, 1, 0, 0, 0, 1, MathVector()), true}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -56,7 +56,9 @@ struct NormalizeCase {
     bool succeeds;
 };
 
-void PrintTo(const NormalizeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const NormalizeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class MathVectorNormalize : public ::testing::TestWithParam<NormalizeCase> {};
 
@@ -76,8 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(NormalizeCase{"AboveTolerance", {3e-13, 0, 0}, true},
                       NormalizeCase{"BelowTolerance", {2e-13, 0, 0}, false},
                       NormalizeCase{"AtTolerance", {kNormalisationTolerance, 0, 0}, true},
-                      NormalizeCase{"JustBelowTolerance",
-                                    {std::nextafter(kNormalisationTolerance, 0.0), 0, 0}, false},
+                      NormalizeCase{
+                          "JustBelowTolerance", {std::nextafter(kNormalisationTolerance, 0.0), 0, 0}, false},
                       NormalizeCase{"Zero", {0, 0, 0}, false}, NormalizeCase{"NaN", {kNaN, 0, 0}, false},
                       NormalizeCase{"Ordinary", {3, 0, 4}, true}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -128,7 +130,7 @@ TEST(MathVector, Angle) {
 TEST(MathVector, AngleWithZeroOrNaNVectorThrows) {
     EXPECT_THROW(MathVector(1, 0, 0).angle(MathVector()), EMathZeroVector);
     EXPECT_THROW(MathVector(1e-8, 0, 0).angle(MathVector(1e-8, 0, 0)), EMathZeroVector); // product 1e-16
-    EXPECT_NO_THROW(MathVector(1e-8, 0, 0).angle(MathVector(3e-8, 0, 0)));             // product 3e-16
+    EXPECT_NO_THROW(MathVector(1e-8, 0, 0).angle(MathVector(3e-8, 0, 0)));               // product 3e-16
     EXPECT_THROW(MathVector(kNaN, 0, 0).angle(MathVector(1, 0, 0)), EMathZeroVector);
 }
 
