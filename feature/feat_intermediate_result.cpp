@@ -9,8 +9,7 @@ namespace ZELM {
 
 namespace {
 
-template <class T>
-MathVector coordinatesOf(const _GeoEntity<T>& entity) {
+template <class T> MathVector coordinatesOf(const _GeoEntity<T>& entity) {
     return dynamic_cast<const _GeoPoint<T>&>(entity).getCoordinates();
 }
 
@@ -41,19 +40,16 @@ void quickSortByKey(std::vector<double>& keys, std::vector<Item>& items, long lo
 
 } // namespace
 
-template <class T>
-void _FeatIntermediateResult<T>::add(_GeoEntity<T>* entity) {
+template <class T> void _FeatIntermediateResult<T>::add(_GeoEntity<T>* entity) {
     entities_.emplace_back(entity);
     this->notify(entity, FEAT_RESULT_MASK);
 }
 
-template <class T>
-void _FeatIntermediateResult<T>::clear() {
+template <class T> void _FeatIntermediateResult<T>::clear() {
     entities_.clear();
 }
 
-template <class T>
-void _FeatIntermediateResult<T>::sortByAngle(const _GeoPoint<T>& centre) {
+template <class T> void _FeatIntermediateResult<T>::sortByAngle(const _GeoPoint<T>& centre) {
     if (entities_.size() < 3) {
         return;
     }

@@ -58,8 +58,9 @@ TEST(SortByAngle, OrdersARingFromJustPastTheOppositeOfTheFirstPoint) {
         result.add(new Point(onCircle(degrees, 10, 0)));
     }
     result.sortByAngle(Point(0, 0, 0));
-    expectNear(pointsOf(result), {onCircle(135, 10, 0), onCircle(90, 10, 0), onCircle(45, 10, 0), onCircle(0, 10, 0),
-                                  onCircle(315, 10, 0), onCircle(270, 10, 0), onCircle(180, 10, 0)});
+    expectNear(pointsOf(result),
+               {onCircle(135, 10, 0), onCircle(90, 10, 0), onCircle(45, 10, 0), onCircle(0, 10, 0),
+                onCircle(315, 10, 0), onCircle(270, 10, 0), onCircle(180, 10, 0)});
 }
 
 TEST(SortByAngle, LeavesTwoPointsAlone) {
@@ -133,7 +134,8 @@ TEST_P(TransformResults, CopiesTheAcceptedPointsSortedIntoBothRecords) {
     expectNear(pointsOf(target.getIntermediateResult()), sorted);
     expectNear(pointsOf(nominal.getIntermediateResult()), sorted);
     // The target saw each accepted point as it was added (unsorted); the nominal saw the sorted copies.
-    expectNear(targetSeen.points, {onCircle(0, 10, z), onCircle(90, 10, z), onCircle(270, 10, z), onCircle(45, 10, z)});
+    expectNear(targetSeen.points,
+               {onCircle(0, 10, z), onCircle(90, 10, z), onCircle(270, 10, z), onCircle(45, 10, z)});
     expectNear(nominalSeen.points, sorted);
 }
 
@@ -147,7 +149,8 @@ TEST(TransformResultsRejected, ATargetRejectingEverythingLeavesBothEmpty) {
     HalfPlaneRecord nominal;
     nominal.getIntermediateResult().add(new Point(1, 0, 0));
     nominal.getIntermediateResult().add(new Point(0, 1, 0));
-    nominal.transformResultsInto(target, _GeoPlane<double>(Point(0, 0, 0), MathVector(0, 0, 1)), Point(0, 0, 0));
+    nominal.transformResultsInto(target, _GeoPlane<double>(Point(0, 0, 0), MathVector(0, 0, 1)),
+                                 Point(0, 0, 0));
     EXPECT_EQ(target.getIntermediateResult().size(), 0u);
     EXPECT_EQ(nominal.getIntermediateResult().size(), 0u);
 }
