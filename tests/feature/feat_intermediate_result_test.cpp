@@ -63,6 +63,37 @@ TEST(SortByAngle, OrdersARingFromJustPastTheOppositeOfTheFirstPoint) {
                 onCircle(315, 10, 0), onCircle(270, 10, 0), onCircle(180, 10, 0)});
 }
 
+TEST(SortByAngle, CollinearFirstPointsGiveUnsignedAngles) {
+    _FeatIntermediateResult<double> result;
+    for (const Point& p :
+         {Point(-1, 0, 0), Point(2, 0, 0), Point(0, -1, 0), Point(1, 0, 0), Point(0, 1, 0)}) {
+        result.add(new Point(p));
+    }
+    // The first two points are opposite, so the reference normal is zero and no angle is negative.
+    result.sortByAngle(Point(0, 0, 0));
+    const std::vector<Point> sorted = pointsOf(result);
+    ASSERT_EQ(sorted.size(), 5u);
+    EXPECT_EQ(sorted[0], Point(-1, 0, 0));
+    EXPECT_EQ(sorted[1][1] * sorted[2][1], -1.0); // the two at 90 degrees, in either order
+    EXPECT_GT(sorted[3][0], 0.0);                 // the two at 180 degrees from the first
+    EXPECT_GT(sorted[4][0], 0.0);
+}
+
+TEST(SortByAngle, AReverseOrderedRingOfManyPointsIsSorted) {
+    _FeatIntermediateResult<double> result;
+    result.add(new Point(onCircle(0, 10, 0)));
+    // Keys arrive in descending order: the partitions are as lopsided as they can be.
+    for (int i = 1; i < 3000; ++i) {
+        result.add(new Point(onCircle(i * (179.0 / 3000), 10, 0)));
+    }
+    result.sortByAngle(Point(0, 0, 0));
+    const std::vector<Point> sorted = pointsOf(result);
+    EXPECT_EQ(sorted.back(), onCircle(0, 10, 0));
+    for (std::size_t i = 1; i < sorted.size(); ++i) {
+        ASSERT_GT(sorted[i][0], sorted[i - 1][0]) << i; // from the far side towards the first point
+    }
+}
+
 TEST(SortByAngle, LeavesTwoPointsAlone) {
     _FeatIntermediateResult<double> result;
     result.add(new Point(0, 1, 0));

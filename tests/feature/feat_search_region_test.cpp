@@ -6,10 +6,12 @@
 #include <typeinfo>
 #include <vector>
 
+#include "core/scan_cursor.h"
 #include "core/scan_frame.h"
 #include "core/scan_line.h"
 #include "core/scan_set.h"
 #include "core/scan_surface.h"
+#include "feature/feat_callbacks.h"
 #include "feature/feat_corner.h"
 #include "feature/feat_cylinder.h"
 #include "feature/feat_edge.h"
@@ -60,6 +62,22 @@ TEST(ExtractionScratch, CopiesTheInputIntoFitPointsAtLevel100) {
     EXPECT_EQ(fitPoint(*scratch, 1).getPoint(), _GeoPoint<double>(4, 5, 6));
     EXPECT_EQ(fitPoint(*scratch, 0).level, 100);
     EXPECT_EQ(fitPoint(*scratch, 1).level, 100);
+}
+
+TEST(BindMemberCallback, VisitsEveryPointThroughTheMemberFunction) {
+    struct Visitor {
+        void visit(ScanCursor& cursor) {
+            ++count;
+            sumX += cursor.point->getPoint()[0];
+        }
+        int count = 0;
+        double sumX = 0;
+    } visitor;
+    const auto input = lineOf({{1, 0, 0}, {2, 0, 0}, {4, 0, 0}});
+    ScanCursor cursor;
+    EXPECT_EQ(input->forEachPoint(bindMemberCallback(visitor, &Visitor::visit), cursor), 3);
+    EXPECT_EQ(visitor.count, 3);
+    EXPECT_EQ(visitor.sumX, 7.0);
 }
 
 // Axis along z through the origin. The points: inside the cylinder of radius 5 and the band of 2
