@@ -10,7 +10,9 @@ constexpr unsigned mathDllBuildNumber = 214;
 constexpr const RVChar* mathDllDisplayName = ZELM_TEXT("ZELMMath.DLL");
 } // namespace
 
-unsigned getMathDllBuildNumber() { return mathDllBuildNumber; }
+unsigned getMathDllBuildNumber() {
+    return mathDllBuildNumber;
+}
 
 void checkMathDllVersion(unsigned clientBuildNumber) {
     if (clientBuildNumber != mathDllBuildNumber) {

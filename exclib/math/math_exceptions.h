@@ -30,11 +30,11 @@ protected:
 #define ZELM_MATH_PARAMETERS_None
 #define ZELM_MATH_PARAMETERS_Detail RVString detail
 
-#define ZELM_DECLARE_MATH_EXCEPTION(Name, Base, code, kind)                                              \
-    class ZELM_EXPORT Name : public Base {                                                               \
-    public:                                                                                              \
-        ZELM_MATH_EXPLICIT_##kind Name(ZELM_MATH_PARAMETERS_##kind);                                     \
-        ~Name() override;                                                                                \
+#define ZELM_DECLARE_MATH_EXCEPTION(Name, Base, code, kind)                                                  \
+    class ZELM_EXPORT Name : public Base {                                                                   \
+    public:                                                                                                  \
+        ZELM_MATH_EXPLICIT_##kind Name(ZELM_MATH_PARAMETERS_##kind);                                         \
+        ~Name() override;                                                                                    \
     };
 ZELM_MATH_EXCEPTION_TABLE(ZELM_DECLARE_MATH_EXCEPTION)
 #undef ZELM_DECLARE_MATH_EXCEPTION

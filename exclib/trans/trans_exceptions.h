@@ -22,13 +22,15 @@ protected:
 #define ZELM_TRANS_EXPLICIT_BinType3
 #define ZELM_TRANS_PARAMETERS_None
 #define ZELM_TRANS_PARAMETERS_FileName const RVString& fileName
+// clang-format off
 #define ZELM_TRANS_PARAMETERS_BinType3 const RVString& text1, const RVString& text2, const RVString& text3, int number
+// clang-format on
 
-#define ZELM_DECLARE_TRANS_EXCEPTION(Name, code, kind)                                                   \
-    class ZELM_EXPORT Name : public ETransException {                                                    \
-    public:                                                                                              \
-        ZELM_TRANS_EXPLICIT_##kind Name(ZELM_TRANS_PARAMETERS_##kind);                                   \
-        ~Name() override;                                                                                \
+#define ZELM_DECLARE_TRANS_EXCEPTION(Name, code, kind)                                                       \
+    class ZELM_EXPORT Name : public ETransException {                                                        \
+    public:                                                                                                  \
+        ZELM_TRANS_EXPLICIT_##kind Name(ZELM_TRANS_PARAMETERS_##kind);                                       \
+        ~Name() override;                                                                                    \
     };
 ZELM_TRANS_EXCEPTION_TABLE(ZELM_DECLARE_TRANS_EXCEPTION)
 #undef ZELM_DECLARE_TRANS_EXCEPTION

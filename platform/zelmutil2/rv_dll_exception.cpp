@@ -2,7 +2,9 @@
 
 namespace ZELM {
 
-ERVDLLException::ERVDLLException() : ERVException() { _insertClass(*this); }
+ERVDLLException::ERVDLLException() : ERVException() {
+    _insertClass(*this);
+}
 
 ERVDLLException::~ERVDLLException() = default;
 

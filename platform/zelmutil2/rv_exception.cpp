@@ -54,15 +54,21 @@ std::string toUtf8(const std::wstring& text) {
     return out;
 }
 
-std::string quoted(const std::string& text) { return '"' + text + '"'; }
+std::string quoted(const std::string& text) {
+    return '"' + text + '"';
+}
 
 } // namespace
 
-ERVException::ERVException() { composeMessage(); }
+ERVException::ERVException() {
+    composeMessage();
+}
 
 ERVException::~ERVException() = default;
 
-const char* ERVException::what() const noexcept { return message_.c_str(); }
+const char* ERVException::what() const noexcept {
+    return message_.c_str();
+}
 
 std::vector<std::string> ERVException::recordedCalls() const {
     std::vector<std::string> lines;
@@ -89,7 +95,9 @@ std::vector<std::string> ERVException::recordedCalls() const {
     return lines;
 }
 
-void ERVException::_insertClass(ERVException& self) { self.record({CallKind::insertClass, levelName(self), 0}); }
+void ERVException::_insertClass(ERVException& self) {
+    self.record({CallKind::insertClass, levelName(self), 0});
+}
 
 void ERVException::_processException(ERVException& self, int messageCode) {
     self.record({CallKind::process, levelName(self), messageCode});
@@ -99,9 +107,13 @@ void ERVException::_addDescriptionSpecific(std::string detail) {
     record({CallKind::text, std::move(detail), 0});
 }
 
-void ERVException::_addDescriptionSpecific(std::wstring detail) { record({CallKind::wideText, toUtf8(detail), 0}); }
+void ERVException::_addDescriptionSpecific(std::wstring detail) {
+    record({CallKind::wideText, toUtf8(detail), 0});
+}
 
-void ERVException::_addDescriptionSpecific(int detail) { record({CallKind::number, {}, detail}); }
+void ERVException::_addDescriptionSpecific(int detail) {
+    record({CallKind::number, {}, detail});
+}
 
 void ERVException::record(Call call) {
     calls_.push_back(std::move(call));

@@ -41,8 +41,8 @@ private:
         int number;       // int detail or message code
     };
 
-    void record(Call call);
-    void composeMessage();
+    ZELM_HIDDEN void record(Call call);
+    ZELM_HIDDEN void composeMessage();
 
     std::vector<Call> calls_;
     std::string message_;

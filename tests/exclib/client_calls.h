@@ -17,7 +17,9 @@
 namespace client {
 
 // The lines in which the root reports the calls made by a constructor (see recordedCalls).
-inline std::string inserted(const std::string& level) { return "insertClass " + level; }
+inline std::string inserted(const std::string& level) {
+    return "insertClass " + level;
+}
 
 // A detail text of the build's own text type, given as UTF-8.
 inline std::string textDetail(const std::string& utf8) {
@@ -28,16 +30,18 @@ inline std::string textDetail(const std::string& utf8) {
 #endif
 }
 
-inline std::string intDetail(int value) { return "int " + std::to_string(value); }
+inline std::string intDetail(int value) {
+    return "int " + std::to_string(value);
+}
 
 inline std::string processed(const std::string& name, int code) {
     return "process " + name + ' ' + std::to_string(code);
 }
 
 using Raise = void (*)();
+using CatchCheck = bool (*)(const std::function<void()>&);
 
-template <class Caught>
-bool caughtAs(const std::function<void()>& raise) {
+template <class Caught> bool caughtAs(const std::function<void()>& raise) {
     try {
         raise();
     } catch (const Caught&) {

@@ -20,29 +20,31 @@ namespace {
 struct MathCase {
     const char* name;
     Raise raise;
-    bool (*caughtAsItself)(const std::function<void()>&);
+    CatchCheck caughtAsItself;
     bool belowIOException;
     std::vector<std::string> calls; // recorded by the root, in order
 };
 
-void PrintTo(const MathCase& mathCase, std::ostream* out) { *out << mathCase.name; }
+void PrintTo(const MathCase& mathCase, std::ostream* out) {
+    *out << mathCase.name;
+}
 
-template <class E>
-void raise() {
+template <class E> void raise() {
     throw E();
 }
 
-MathCase plain(const char* name, Raise raise, bool (*caughtAsItself)(const std::function<void()>&), int code) {
+MathCase plain(const char* name, Raise raise, CatchCheck caughtAsItself, int code) {
     return {name, raise, caughtAsItself, false, {inserted("EMathException"), processed(name, code)}};
 }
 
-MathCase withDetail(const char* name, Raise raise, bool (*caughtAsItself)(const std::function<void()>&), const char* detailUtf8,
+MathCase withDetail(const char* name, Raise raise, CatchCheck caughtAsItself, const char* detailUtf8,
                     int code) {
     return {name,
             raise,
             caughtAsItself,
             true,
-            {inserted("EMathException"), inserted("EMathIOException"), textDetail(detailUtf8), processed(name, code)}};
+            {inserted("EMathException"), inserted("EMathIOException"), textDetail(detailUtf8),
+             processed(name, code)}};
 }
 
 const MathCase mathCases[] = {
@@ -52,18 +54,19 @@ const MathCase mathCases[] = {
     plain("EMathNegativeTol", raise<EMathNegativeTol>, caughtAs<EMathNegativeTol>, 17453),
     plain("EMathInvalidRow", raise<EMathInvalidRow>, caughtAs<EMathInvalidRow>, 17454),
     plain("EMathInvalidColumn", raise<EMathInvalidColumn>, caughtAs<EMathInvalidColumn>, 17455),
-    plain("EMathNonPositiveSampleSize", raise<EMathNonPositiveSampleSize>, caughtAs<EMathNonPositiveSampleSize>,
-          17456),
+    plain("EMathNonPositiveSampleSize", raise<EMathNonPositiveSampleSize>,
+          caughtAs<EMathNonPositiveSampleSize>, 17456),
     plain("EMathNegativeAverageError", raise<EMathNegativeAverageError>, caughtAs<EMathNegativeAverageError>,
           17457),
-    plain("EMathNegativeOneSigmaError", raise<EMathNegativeOneSigmaError>, caughtAs<EMathNegativeOneSigmaError>,
-          17458),
+    plain("EMathNegativeOneSigmaError", raise<EMathNegativeOneSigmaError>,
+          caughtAs<EMathNegativeOneSigmaError>, 17458),
     plain("EMathNegativeMaxError", raise<EMathNegativeMaxError>, caughtAs<EMathNegativeMaxError>, 17459),
     withDetail(
         "EMathIOBadHeader", +[] { throw EMathIOBadHeader(ZELM_TEXT("Kopf \u00fc")); },
         caughtAs<EMathIOBadHeader>, "Kopf \xC3\xBC", 17201),
     withDetail(
-        "EMathIOBadFooter", +[] { throw EMathIOBadFooter(ZELM_TEXT("")); }, caughtAs<EMathIOBadFooter>, "", 17202),
+        "EMathIOBadFooter", +[] { throw EMathIOBadFooter(ZELM_TEXT("")); }, caughtAs<EMathIOBadFooter>, "",
+        17202),
 };
 
 class CLIENT_SUITE(MathExceptions) : public testing::TestWithParam<MathCase> {};

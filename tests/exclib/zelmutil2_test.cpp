@@ -60,11 +60,12 @@ TEST(CLIENT_SUITE(ZelmUtil2Root), CopyKeepsCallsAndMessage) {
 
 TEST(CLIENT_SUITE(ZelmUtil2Root), WrongVersionCarriesNameAndBuildNumber) {
     const ERVDLLWrongVersion error(ZELM_TEXT("Lib.DLL"), 7);
-    const std::vector<std::string> expected = {"insertClass ERVDLLException", client::textDetail("Lib.DLL"), "int 7",
-                                               "process ERVDLLWrongVersion 17001"};
+    const std::vector<std::string> expected = {"insertClass ERVDLLException", client::textDetail("Lib.DLL"),
+                                               "int 7", "process ERVDLLWrongVersion 17001"};
     EXPECT_EQ(error.recordedCalls(), expected);
-    EXPECT_STREQ(error.what(),
-                 "ERVException > ERVDLLException > ERVDLLWrongVersion: message 17001 (details: \"Lib.DLL\", 7)");
+    EXPECT_STREQ(
+        error.what(),
+        "ERVException > ERVDLLException > ERVDLLWrongVersion: message 17001 (details: \"Lib.DLL\", 7)");
 }
 
 // what() is narrow in both builds: wide details arrive in it as UTF-8.
@@ -74,7 +75,9 @@ struct WideCase {
     std::string utf8;
 };
 
-void PrintTo(const WideCase& wideCase, std::ostream* out) { *out << wideCase.name; }
+void PrintTo(const WideCase& wideCase, std::ostream* out) {
+    *out << wideCase.name;
+}
 
 class CLIENT_SUITE(ZelmUtil2WideText) : public testing::TestWithParam<WideCase> {};
 
@@ -85,13 +88,15 @@ TEST_P(CLIENT_SUITE(ZelmUtil2WideText), IsKeptAsUtf8) {
     EXPECT_EQ(std::string(error.what()), "ERVException > WideDetail: message 1 (details: " + quoted + ")");
 }
 
-CLIENT_INSTANTIATE(
-    Texts, CLIENT_SUITE(ZelmUtil2WideText),
-    testing::Values(WideCase{"Empty", L"", ""}, WideCase{"Ascii", L"abc", "abc"},
-                    WideCase{"TwoBytes", L"\u00fc", "\xC3\xBC"}, WideCase{"ThreeBytes", L"\u20ac", "\xE2\x82\xAC"},
-                    WideCase{"FourBytes", L"\U0001F600", "\xF0\x9F\x98\x80"},
-                    WideCase{"LoneSurrogate", std::wstring(1, static_cast<wchar_t>(0xD800)), "\xEF\xBF\xBD"},
-                    WideCase{"BeyondUnicode", std::wstring(1, static_cast<wchar_t>(0x110000)), "\xEF\xBF\xBD"}),
-    [](const testing::TestParamInfo<WideCase>& info) { return std::string(info.param.name); });
+CLIENT_INSTANTIATE(Texts, CLIENT_SUITE(ZelmUtil2WideText),
+                   testing::Values(WideCase{"Empty", L"", ""}, WideCase{"Ascii", L"abc", "abc"},
+                                   WideCase{"TwoBytes", L"\u00fc", "\xC3\xBC"},
+                                   WideCase{"ThreeBytes", L"\u20ac", "\xE2\x82\xAC"},
+                                   WideCase{"FourBytes", L"\U0001F600", "\xF0\x9F\x98\x80"},
+                                   WideCase{"LoneSurrogate", std::wstring(1, static_cast<wchar_t>(0xD800)),
+                                            "\xEF\xBF\xBD"},
+                                   WideCase{"BeyondUnicode", std::wstring(1, static_cast<wchar_t>(0x110000)),
+                                            "\xEF\xBF\xBD"}),
+                   [](const testing::TestParamInfo<WideCase>& info) { return std::string(info.param.name); });
 
 } // namespace
