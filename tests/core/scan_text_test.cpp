@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <locale>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -170,6 +171,23 @@ TEST(ScanText, RoundTripGivesBackEveryValue) {
             EXPECT_EQ(*lb.points[i]->extensionList(), expected);
         }
     }
+}
+
+// Groups thousands with a comma, as some user locales do.
+struct GroupingPunct : std::numpunct<char> {
+    char do_thousands_sep() const override { return ','; }
+    std::string do_grouping() const override { return "\3"; }
+};
+
+TEST(ScanText, NumbersIgnoreTheStreamsLocale) {
+    std::unique_ptr<_ScanSurface<double>> surface = smallSurface();
+    surface->frames[0]->index = 12345;
+    surface->frames[0]->getScanLine()->points[0]->position().setCoordinates(1234567.5, 0, 0);
+    std::ostringstream out;
+    out.imbue(std::locale(std::locale::classic(), new GroupingPunct));
+    out << *surface;
+    EXPECT_NE(out.str().find("Index=\"12345\""), std::string::npos);
+    EXPECT_NE(out.str().find("X=\"1234567.5\""), std::string::npos);
 }
 
 TEST(ScanText, FrameIndexIsASignedInteger) {
