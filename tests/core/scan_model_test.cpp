@@ -16,8 +16,9 @@ namespace {
 
 using Point = std::array<double, 3>;
 
-const std::string rangeText = "class ZELM::ERVException\n\tclass ZELM::EScanException\n\tIndex out of range.\n\t"
-                              "class ZELM::EScanSurfaceRangeException\n\tIndex out of range.\n\t";
+const std::string rangeText =
+    "class ZELM::ERVException\n\tclass ZELM::EScanException\n\tIndex out of range.\n\t"
+    "class ZELM::EScanSurfaceRangeException\n\tIndex out of range.\n\t";
 
 _ScanLine<double>* makeLine(const std::vector<Point>& points) {
     auto* line = new _ScanLine<double>(static_cast<unsigned>(points.size()));
@@ -65,8 +66,8 @@ struct Visit {
 struct Recorder {
     std::vector<Visit> visits;
     void visit(ScanCursor& cursor) {
-        visits.push_back({cursor.scanSet, cursor.surface, cursor.frame, cursor.point,
-                          cursor.point->position()[0]});
+        visits.push_back(
+            {cursor.scanSet, cursor.surface, cursor.frame, cursor.point, cursor.point->position()[0]});
     }
 };
 
@@ -183,9 +184,10 @@ TEST(ScanSurface, AddFrameToCompleteSurfaceLeavesTheFrameWithTheCaller) {
         surface->addFrame(frame.get());
         ADD_FAILURE();
     } catch (const EScanSurfaceComplete& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "class ZELM::ERVException\n\tclass ZELM::EScanException\n\tCan't modify a completed surface.\n\t"
-                  "class ZELM::EScanSurfaceComplete\n\tCan't modify a completed surface.\n\t");
+        EXPECT_EQ(
+            std::string(e.what()),
+            "class ZELM::ERVException\n\tclass ZELM::EScanException\n\tCan't modify a completed surface.\n\t"
+            "class ZELM::EScanSurfaceComplete\n\tCan't modify a completed surface.\n\t");
     }
     EXPECT_EQ(surface->size(), 1);
 }
@@ -237,7 +239,8 @@ class ScanSurfaceErase : public testing::TestWithParam<EraseCase> {};
 TEST_P(ScanSurfaceErase, RemovesTheRangeAndClosesTheGap) {
     const EraseCase& c = GetParam();
     std::unique_ptr<_ScanSurface<double>> surface(makeSurface({&lineA, &lineB, &lineC}));
-    const ScanPosition result = surface->erase(ScanPosition(surface.get(), c.first), ScanPosition(surface.get(), c.last));
+    const ScanPosition result =
+        surface->erase(ScanPosition(surface.get(), c.first), ScanPosition(surface.get(), c.last));
     EXPECT_TRUE(result == ScanPosition(surface.get(), c.first));
     ASSERT_EQ(surface->frames.size(), c.remaining.size());
     for (std::size_t i = 0; i < c.remaining.size(); ++i)
@@ -258,7 +261,8 @@ TEST(ScanSurfaceEraseBounds, BadBoundsThrowAndChangeNothing) {
             << first << " " << last;
         EXPECT_EQ(surface->size(), 3);
     }
-    EXPECT_TRUE(surface->erase(surface->beginUnsynchronized(), surface->end()) == ScanPosition(surface.get(), 0));
+    EXPECT_TRUE(surface->erase(surface->beginUnsynchronized(), surface->end()) ==
+                ScanPosition(surface.get(), 0));
     EXPECT_EQ(surface->size(), 0);
 }
 
@@ -412,7 +416,8 @@ TEST(ScanPointPool, DerivedPointsOfOtherSizesShareThePool) {
     };
     std::vector<_ScanPoint<double>*> points;
     for (int i = 0; i < 3000; ++i)
-        points.push_back(i % 2 ? static_cast<_ScanPoint<double>*>(new Tagged()) : new _ScanPoint<double>(i, 0, 0));
+        points.push_back(i % 2 ? static_cast<_ScanPoint<double>*>(new Tagged())
+                               : new _ScanPoint<double>(i, 0, 0));
     for (std::size_t i = 0; i < points.size(); i += 2)
         EXPECT_EQ(points[i]->getPoint()[0], static_cast<double>(i));
     EXPECT_EQ(static_cast<Tagged*>(points[1])->level, 3);
