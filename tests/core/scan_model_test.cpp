@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "core/scan_cursor.h"
 #include "core/scan_set.h"
 #include "platform/zelmscan/scan_point_ext_data.h"
+#include "platform/zelmscan/scan_sync.h"
 
 namespace ZELM {
 namespace {
@@ -211,6 +213,61 @@ TEST(ScanSurfaceWait, WaitsOnAnIncompleteSurfaceRaiseInsteadOfHanging) {
     EXPECT_TRUE(position == partial->end());
     EXPECT_THROW(++position, EScanSurfaceRangeException);
     EXPECT_EQ(position.index(), 2);
+}
+
+// Stands in for a filling thread: each wait runs `onWait`, as if another thread had changed the surface.
+class ScriptedSync : public ScanSurfaceSyncInterface {
+public:
+    ScriptedSync(const _ScanSurface<double>* surface, std::function<void()> onWait)
+        : surface_(surface), onWait_(std::move(onWait)) {}
+    const _ScanSurface<double>* getSurface() const override { return surface_; }
+    void beginTeardown() override {}
+    void endTeardown() override {}
+    void wait() override {
+        ++waits;
+        onWait_();
+    }
+    void signal() override {}
+    void lockRead() override {}
+    void unlockRead() override {}
+    void lockWrite() override {}
+    void unlockWrite() override {}
+    int waits = 0;
+
+private:
+    const _ScanSurface<double>* surface_;
+    std::function<void()> onWait_;
+};
+
+ScriptedSync& installSync(_ScanSurface<double>& surface, std::function<void()> onWait) {
+    delete surface.sync;
+    auto* sync = new ScriptedSync(&surface, std::move(onWait));
+    surface.sync = sync;
+    return *sync;
+}
+
+TEST(ScanSurfaceWait, WaitsUntilTheFrameArrives) {
+    std::unique_ptr<_ScanSurface<double>> surface(makeSurface({&lineA}, false));
+    ScriptedSync& sync = installSync(*surface, [&] { surface->frames.push_back(makeFrame(&lineB)); });
+    _ScanFrame<double>* const third = surface->at(3);
+    EXPECT_EQ(third, surface->frames[3]);
+    EXPECT_EQ(sync.waits, 3);
+    EXPECT_EQ((surface->begin() + 6).index(), 6); // waits for frames 4, 5 and 6
+    EXPECT_EQ(surface->size(), 7);
+    EXPECT_EQ(sync.waits, 6);
+    EXPECT_TRUE(surface->begin() + 7 == surface->end()); // the end position itself never waits
+    EXPECT_EQ(sync.waits, 6);
+}
+
+TEST(ScanSurfaceWait, AWaitThatChangesNothingOrCompletesTheSurfaceEndsTheWalk) {
+    std::unique_ptr<_ScanSurface<double>> idle(makeSurface({&lineA}, false));
+    ScriptedSync& idleSync = installSync(*idle, [] {});
+    EXPECT_THROW(idle->at(2), EScanSurfaceRangeException);
+    EXPECT_EQ(idleSync.waits, 1);
+
+    std::unique_ptr<_ScanSurface<double>> finished(makeSurface({&lineA}, false));
+    installSync(*finished, [&] { finished->complete = 1; });
+    EXPECT_THROW(finished->waitForFrame(2), EScanSurfaceRangeException);
 }
 
 TEST(ScanPosition, MovesAndCompares) {
