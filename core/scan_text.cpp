@@ -38,7 +38,7 @@ void writeFrame(std::ostream& out, const _ScanFrame<double>& frame) {
     out << " Line=\"" << (frame.hasScanLine() ? "True" : "False") << '"';
     out << " State=\"" << stateName(frame.state) << "\">" << std::endl;
     if (frame.hasScanLine()) {
-        out << frame.transform;
+        writeMathMatrix(out, frame.transform);
         out << *frame.getScanLine();
     }
     out << frame.extensionList();
@@ -47,7 +47,7 @@ void writeFrame(std::ostream& out, const _ScanFrame<double>& frame) {
 
 void writePoint(std::ostream& out, const _ScanPoint<double>& point) {
     writeSimpleStartTag(out, "ScanPoint");
-    out << point.position();
+    writeGeoPoint(out, point.position());
     if (const ExtensionList* list = point.extensionList())
         out << *list;
     else
@@ -140,7 +140,7 @@ std::istream& operator>>(std::istream& in, _ScanFrame<double>& frame) {
     const bool hasLine = readHasLine(in);
     frame.state = readState(in);
     if (hasLine) {
-        in >> frame.transform;
+        readMathMatrix(in, frame.transform);
         if (!frame.hasScanLine())
             frame.setScanLine(new _ScanLine<double>(0));
         in >> *frame.getScanLine();

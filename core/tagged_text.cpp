@@ -24,7 +24,9 @@ const std::string kRowTag = "Row";
 const std::string kGeoLineTag = "GeoLine";
 const char* const kAxisNames[3] = {"X", "Y", "Z"};
 
-bool isWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool isWhiteSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 
 // ---- number texts -------------------------------------------------------------------------------
 
@@ -38,21 +40,23 @@ struct NumberText {
 // Shortest text that reads back to the same double.
 NumberText shortest(double value) {
     NumberText out;
-    out.size = static_cast<std::size_t>(std::to_chars(out.text, out.text + sizeof out.text, value).ptr - out.text);
+    out.size =
+        static_cast<std::size_t>(std::to_chars(out.text, out.text + sizeof out.text, value).ptr - out.text);
     return out;
 }
 
 NumberText sixteenDigits(double value) {
     NumberText out;
-    const auto result = std::to_chars(out.text, out.text + sizeof out.text, value, std::chars_format::general,
-                                      kVectorDigits);
+    const auto result =
+        std::to_chars(out.text, out.text + sizeof out.text, value, std::chars_format::general, kVectorDigits);
     out.size = static_cast<std::size_t>(result.ptr - out.text);
     return out;
 }
 
 template <class Integer> NumberText integer(Integer value) {
     NumberText out;
-    out.size = static_cast<std::size_t>(std::to_chars(out.text, out.text + sizeof out.text, value).ptr - out.text);
+    out.size =
+        static_cast<std::size_t>(std::to_chars(out.text, out.text + sizeof out.text, value).ptr - out.text);
     return out;
 }
 
@@ -84,7 +88,8 @@ void writeAttribute(std::ostream& os, std::string_view name, std::string_view va
     os << ' ' << name << "=\"" << value << '"';
 }
 
-void writeSingle(std::ostream& os, const std::string& tag, const std::string& attribute, std::string_view value) {
+void writeSingle(std::ostream& os, const std::string& tag, const std::string& attribute,
+                 std::string_view value) {
     os << '<' << tag;
     writeAttribute(os, attribute, value);
     os << "/>" << std::endl;
@@ -170,7 +175,8 @@ std::string firstWord(std::string_view text) {
     return std::string(text.substr(begin, end - begin));
 }
 
-template <class T> T readSingleElement(std::istream& is, const std::string& tag, const std::string& attribute) {
+template <class T>
+T readSingleElement(std::istream& is, const std::string& tag, const std::string& attribute) {
     if (!checkStartTag(is, tag, false))
         throw ERVIOAttributeNotRead();
     return readAttribute<T>(is, attribute, true, true);
@@ -216,7 +222,8 @@ void writeElement(std::ostream& os, const std::string& tag, const std::string& a
     writeSingle(os, tag, attribute, integer(value).view());
 }
 
-void writeElement(std::ostream& os, const std::string& tag, const std::string& attribute, unsigned int value) {
+void writeElement(std::ostream& os, const std::string& tag, const std::string& attribute,
+                  unsigned int value) {
     writeSingle(os, tag, attribute, integer(value).view());
 }
 
@@ -224,7 +231,8 @@ void writeElement(std::ostream& os, const std::string& tag, const std::string& a
     writeSingle(os, tag, attribute, value ? "1" : "0");
 }
 
-void writeElement(std::ostream& os, const std::string& tag, const std::string& attribute, const std::string& value) {
+void writeElement(std::ostream& os, const std::string& tag, const std::string& attribute,
+                  const std::string& value) {
     writeSingle(os, tag, attribute, value);
 }
 
@@ -264,12 +272,14 @@ std::string readAttribute<std::string>(std::istream& is, const std::string& name
     return value;
 }
 
-template <> double readElement<double>(std::istream& is, const std::string& tag, const std::string& attribute) {
+template <>
+double readElement<double>(std::istream& is, const std::string& tag, const std::string& attribute) {
     return readSingleElement<double>(is, tag, attribute);
 }
 
 template <>
-unsigned int readElement<unsigned int>(std::istream& is, const std::string& tag, const std::string& attribute) {
+unsigned int readElement<unsigned int>(std::istream& is, const std::string& tag,
+                                       const std::string& attribute) {
     return readSingleElement<unsigned int>(is, tag, attribute);
 }
 

@@ -67,6 +67,8 @@ ScanSurfaceSyncInterface* ScanSurfaceSyncCreator(const _ScanSurface<double>* sur
     return new SingleThreadSurfaceSync(surface);
 }
 
-ScanFrameSyncInterface* ScanFrameSyncCreator(const _ScanFrame<double>*) { return new FrameSync(); }
+ScanFrameSyncInterface* ScanFrameSyncCreator(const _ScanFrame<double>*) {
+    return new FrameSync();
+}
 
 } // namespace ZELM
