@@ -86,11 +86,14 @@ INSTANTIATE_TEST_SUITE_P(
         VectorCase{"TwoEMinus16", {0, 0, 2e-16}, Outcome::Degenerate},
         VectorCase{"JustBelowEpsilon", {0, 0, std::nextafter(kZeroTolerance, 0.0)}, Outcome::Degenerate},
         VectorCase{"AtEpsilon", {0, 0, kZeroTolerance}, Outcome::ZeroVector},
+        VectorCase{"JustAboveEpsilon", {0, 0, std::nextafter(kZeroTolerance, 1.0)}, Outcome::ZeroVector},
         VectorCase{"OneEMinus14", {0, 0, 1e-14}, Outcome::ZeroVector},
         VectorCase{"JustBelowNormalisation",
                    {0, 0, std::nextafter(kNormalisationTolerance, 0.0)},
                    Outcome::ZeroVector},
         VectorCase{"AtNormalisation", {0, 0, kNormalisationTolerance}, Outcome::Unit},
+        VectorCase{
+            "JustAboveNormalisation", {0, 0, std::nextafter(kNormalisationTolerance, 1.0)}, Outcome::Unit},
         VectorCase{"NaN", {kNaN, 0, 1}, Outcome::Degenerate}, VectorCase{"Five", {0, 0, 5}, Outcome::Unit}),
     [](const auto& info) { return std::string(info.param.name); });
 

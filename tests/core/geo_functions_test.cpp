@@ -53,6 +53,10 @@ TEST(IntersectLinePlane, ParallelAndZeroCases) {
     EXPECT_THROW(_intersectLinePlane(Point(0, 0, 1), MathVector(), origin, up), EMathZeroVector);
     EXPECT_THROW(_intersectLinePlane(Point(0, 0, 1), MathVector(1, 0, 0), origin, MathVector()),
                  EMathZeroVector);
+    // The parallel tolerance is 2^-52 rad: a tilt of 1e-16 rounds to a right angle, 1e-15 does not.
+    EXPECT_THROW(_intersectLinePlane(Point(0, 0, 1), MathVector(1, 0, 1e-16), origin, up),
+                 EGeoLineParallelToPlane);
+    EXPECT_NO_THROW(_intersectLinePlane(Point(0, 0, 1), MathVector(1, 0, 1e-15), origin, up));
     // Nearly parallel passes and meets the plane far away.
     const MathVector shallow = _normalizedCopy(MathVector(1, 0, -1e-9));
     const Point far = _intersectLinePlane(Point(0, 0, 1), shallow, origin, up);
