@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "core/bin_reader.h"
-#include "core/lmb_reader.h"
 #include "core/little_endian.h"
+#include "core/lmb_reader.h"
 #include "core/lml_reader.h"
 
 namespace {
@@ -29,9 +29,13 @@ constexpr int linesPerFile = 1000;
 constexpr int pointsPerLine = 1000;
 constexpr std::size_t pointsPerFile = std::size_t(linesPerFile) * pointsPerLine;
 
-std::filesystem::path benchFile(const char* name) { return std::filesystem::temp_directory_path() / name; }
+std::filesystem::path benchFile(const char* name) {
+    return std::filesystem::temp_directory_path() / name;
+}
 
-double coordinate(int line, int point, int axis) { return 1000.0 * line + 3.25 * point + 100000.0 * axis; }
+double coordinate(int line, int point, int axis) {
+    return 1000.0 * line + 3.25 * point + 100000.0 * axis;
+}
 
 void putInt32(std::vector<unsigned char>& bytes, std::int32_t v) {
     bytes.resize(bytes.size() + 4);
@@ -96,14 +100,16 @@ const std::string& lmbFile() {
 
 void appendNumber(std::string& text, double value) {
     char digits[32];
-    text.append(digits, std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, 9).ptr);
+    text.append(digits,
+                std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, 9).ptr);
 }
 
 const std::string& lmlFile() {
     static const std::string path = [] {
         std::string text = "1\t1\t2\nScanPass1\t1\t" + std::to_string(linesPerFile) + "\n1\n";
         for (int l = 0; l < linesPerFile; ++l) {
-            text += "F\t" + std::to_string(l + 1) + "\t" + std::to_string(pointsPerLine) + "\t0\t0\t0\t0\t0\t0\t0\t0\n";
+            text += "F\t" + std::to_string(l + 1) + "\t" + std::to_string(pointsPerLine) +
+                    "\t0\t0\t0\t0\t0\t0\t0\t0\n";
             for (int p = 0; p < pointsPerLine; ++p) {
                 for (int axis = 0; axis < 3; ++axis) {
                     appendNumber(text, coordinate(l, p, axis) * 0.001);
@@ -123,8 +129,7 @@ std::size_t heapInUse() {
     return info.uordblks + info.hblkhd;
 }
 
-template <class Reader>
-void intoScanSet(benchmark::State& state, const std::string& path) {
+template <class Reader> void intoScanSet(benchmark::State& state, const std::string& path) {
     for (auto _ : state) {
         Reader reader;
         std::unique_ptr<_ScanSet<double>> set(reader.read(path));
@@ -210,9 +215,15 @@ void lmlIntoDoubles(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * std::int64_t(pointsPerFile));
 }
 
-void binIntoScanSet(benchmark::State& state) { intoScanSet<_TransBinType3Reader<double>>(state, binFile()); }
-void lmbIntoScanSet(benchmark::State& state) { intoScanSet<_TransLMBReader<double>>(state, lmbFile()); }
-void lmlIntoScanSet(benchmark::State& state) { intoScanSet<_TransLMLReader<double>>(state, lmlFile()); }
+void binIntoScanSet(benchmark::State& state) {
+    intoScanSet<_TransBinType3Reader<double>>(state, binFile());
+}
+void lmbIntoScanSet(benchmark::State& state) {
+    intoScanSet<_TransLMBReader<double>>(state, lmbFile());
+}
+void lmlIntoScanSet(benchmark::State& state) {
+    intoScanSet<_TransLMLReader<double>>(state, lmlFile());
+}
 
 BENCHMARK(binIntoDoubles)->Unit(benchmark::kMillisecond);
 BENCHMARK(binIntoScanSet)->Unit(benchmark::kMillisecond);

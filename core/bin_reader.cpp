@@ -11,6 +11,7 @@
 #include "core/scan_frame.h"
 #include "core/scan_line.h"
 #include "core/scan_point.h"
+#include "platform/zelmscan/scan_sync.h"
 
 namespace ZELM {
 
@@ -25,8 +26,7 @@ struct BinSectionHeader {
 };
 
 // The sections of one open BIN file, read one after another.
-template <class T>
-class BinSectionSource {
+template <class T> class BinSectionSource {
 public:
     explicit BinSectionSource(const std::string& path);
 
@@ -56,8 +56,7 @@ BinSectionSource<T>::BinSectionSource(const std::string& path) : in_(openScanFil
         bytesLeft_ = std::numeric_limits<std::int64_t>::max();
 }
 
-template <class T>
-bool BinSectionSource<T>::nextSection(BinSectionHeader& header) {
+template <class T> bool BinSectionSource<T>::nextSection(BinSectionHeader& header) {
     unsigned char bytes[layout::sectionHeaderSize];
     in_.read(reinterpret_cast<char*>(bytes), sizeof bytes);
     const std::streamsize got = in_.gcount();
@@ -75,13 +74,12 @@ bool BinSectionSource<T>::nextSection(BinSectionHeader& header) {
 
 // The counts are weighed against the bytes left before anything is made, in 64-bit arithmetic: a damaged
 // header cannot ask for more memory than the file could fill.
-template <class T>
-void BinSectionSource<T>::checkSectionFits(const BinSectionHeader& header) const {
+template <class T> void BinSectionSource<T>::checkSectionFits(const BinSectionHeader& header) const {
     if (header.points < 0)
         throw ETransReadScanSectionFailed();
-    const std::int64_t bytes =
-        std::int64_t(header.points) * std::int64_t(header.lines) * std::int64_t(layout::recordSize);
-    if (bytes > bytesLeft_)
+    // Both counts are below 2^31, so their product fits; the byte count of it might not.
+    const std::int64_t records = std::int64_t(header.points) * std::int64_t(header.lines);
+    if (records > bytesLeft_ / std::int64_t(layout::recordSize))
         throw ETransReadScanSectionFailed();
 }
 
@@ -101,8 +99,7 @@ std::unique_ptr<_ScanSurface<T>> BinSectionSource<T>::readSurface(const BinSecti
 }
 
 // One line of P records becomes one frame whose line holds the records of quality 100 and above, in order.
-template <class T>
-void BinSectionSource<T>::readLineInto(_ScanSurface<T>& surface, std::size_t points) {
+template <class T> void BinSectionSource<T>::readLineInto(_ScanSurface<T>& surface, std::size_t points) {
     const std::size_t bytes = points * layout::recordSize;
     records_.resize(bytes);
     in_.read(reinterpret_cast<char*>(records_.data()), static_cast<std::streamsize>(bytes));
@@ -113,35 +110,34 @@ void BinSectionSource<T>::readLineInto(_ScanSurface<T>& surface, std::size_t poi
     const unsigned char* record = records_.data();
     unsigned accepted = 0;
     for (std::size_t i = 0; i < points; ++i)
-        accepted += loadInt32LE(record + i * layout::recordSize + layout::qualityOffset) >= layout::acceptedQuality;
+        accepted +=
+            loadInt32LE(record + i * layout::recordSize + layout::qualityOffset) >= layout::acceptedQuality;
 
     auto line = std::make_unique<_ScanLine<T>>(accepted);
     std::size_t next = 0;
     for (std::size_t i = 0; i < points; ++i, record += layout::recordSize) {
         if (loadInt32LE(record + layout::qualityOffset) < layout::acceptedQuality)
             continue;
-        setPointPosition(*line->points[next++], T(loadInt32LE(record)), T(loadInt32LE(record + 4)),
-                         T(loadInt32LE(record + 8)));
+        line->points[next++]->position().setCoordinates(T(loadInt32LE(record)), T(loadInt32LE(record + 4)),
+                                                        T(loadInt32LE(record + 8)));
     }
     line->IsRectified = true;
 
     auto frame = std::make_unique<_ScanFrame<T>>();
     frame->setScanLine(line.release());
-    frame->sync->setState(POSITIONED);
+    frame->getSync()->setState(POSITIONED);
     surface.addFrame(frame.get());
     frame.release();
 }
 
-template <class T>
-void appendSurface(_ScanSet<T>& set, std::unique_ptr<_ScanSurface<T>> surface) {
+template <class T> void appendSurface(_ScanSet<T>& set, std::unique_ptr<_ScanSurface<T>> surface) {
     set.surfaces.push_back(surface.get());
     surface.release();
 }
 
 } // namespace
 
-template <class T>
-_ScanSet<T>* _TransBinType3Reader<T>::read(const std::string& path) {
+template <class T> _ScanSet<T>* _TransBinType3Reader<T>::read(const std::string& path) {
     BinSectionSource<T> source(path);
     auto set = std::make_unique<_ScanSet<T>>(0);
     BinSectionHeader header;
@@ -154,8 +150,7 @@ _ScanSet<T>* _TransBinType3Reader<T>::read(const std::string& path) {
     return set.release();
 }
 
-template <class T>
-void _TransBinType3Reader<T>::read(const std::string& path, ScanSetList<T>& sets) {
+template <class T> void _TransBinType3Reader<T>::read(const std::string& path, ScanSetList<T>& sets) {
     BinSectionSource<T> source(path);
     BinSectionHeader header;
     while (source.nextSection(header)) {

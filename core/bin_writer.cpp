@@ -29,12 +29,11 @@ std::int32_t toFileCoordinate(double value) {
     return static_cast<std::int32_t>(std::clamp(std::trunc(value), low, high));
 }
 
-template <class T>
-std::int32_t longestLine(const _ScanSurface<T>& surface) {
+template <class T> std::int32_t longestLine(const _ScanSurface<T>& surface) {
     std::size_t longest = 0;
     for (int i = 0; i < surface.size(); ++i) {
         const _ScanFrame<T>* frame = surface.at(i);
-        if (frame->line != nullptr)
+        if (frame->hasScanLine())
             longest = std::max(longest, frame->getScanLine()->points.size());
     }
     return static_cast<std::int32_t>(longest);
@@ -53,10 +52,11 @@ template <class T>
 void writeLine(std::ostream& out, const _ScanFrame<T>& frame, std::size_t points,
                std::vector<unsigned char>& records) {
     records.assign(points * layout::recordSize, 0);
-    if (frame.line != nullptr) {
+    if (frame.hasScanLine()) {
         unsigned char* record = records.data();
         for (const _ScanPoint<T>* point : frame.getScanLine()->points) {
-            const auto [x, y, z] = pointPosition(*point);
+            const _GeoPoint<T>& at = point->position();
+            const double x = at.x(), y = at.y(), z = at.z();
             storeInt32LE(record, toFileCoordinate(x));
             storeInt32LE(record + 4, toFileCoordinate(y));
             storeInt32LE(record + 8, toFileCoordinate(z));
@@ -69,15 +69,13 @@ void writeLine(std::ostream& out, const _ScanFrame<T>& frame, std::size_t points
 
 } // namespace
 
-template <class T>
-void _TransBinType3Writer<T>::write(const std::string& path, const _ScanSet<T>& set) {
+template <class T> void _TransBinType3Writer<T>::write(const std::string& path, const _ScanSet<T>& set) {
     std::ofstream out = openScanFileForWriting(path, true);
     writeHeader(out);
     writeSections(out, set, 0);
 }
 
-template <class T>
-void _TransBinType3Writer<T>::write(const std::string& path, const ScanSetList<T>& sets) {
+template <class T> void _TransBinType3Writer<T>::write(const std::string& path, const ScanSetList<T>& sets) {
     std::ofstream out = openScanFileForWriting(path, true);
     writeHeader(out);
     long position = 0;
@@ -85,8 +83,7 @@ void _TransBinType3Writer<T>::write(const std::string& path, const ScanSetList<T
         writeSections(out, *set, position++);
 }
 
-template <class T>
-void _TransBinType3Writer<T>::writeHeader(std::ostream& out) {
+template <class T> void _TransBinType3Writer<T>::writeHeader(std::ostream& out) {
     unsigned char bytes[layout::fileHeaderSize] = {};
     std::memcpy(bytes, layout::makerText, sizeof layout::makerText);
     storeInt32LE(bytes + layout::fileTypeOffset, layout::fileType);

@@ -9,8 +9,7 @@ namespace ZELM {
 
 // Writes BIN files (type 3): the file header, then one section per surface, every line padded to the
 // longest line of its surface.
-template <class T>
-class _TransBinType3Writer final : public _TransWriter<T> {
+template <class T> class _TransBinType3Writer final : public _TransWriter<T> {
 public:
     void write(const std::string& path, const _ScanSet<T>& set) override;
     void write(const std::string& path, const ScanSetList<T>& sets) override;

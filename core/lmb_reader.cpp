@@ -17,8 +17,7 @@ namespace {
 
 namespace layout = lmb_layout;
 
-template <std::size_t N>
-void readField(std::istream& in, unsigned char (&bytes)[N]) {
+template <std::size_t N> void readField(std::istream& in, unsigned char (&bytes)[N]) {
     in.read(reinterpret_cast<char*>(bytes), N);
     if (in.gcount() != static_cast<std::streamsize>(N))
         throw ETransReadScanSectionFailed();
@@ -35,8 +34,8 @@ LMScanFrameInfo* frameInfo(const std::string& groupName, const unsigned char* re
         values[i] = loadFloat32LE(record + layout::valuesOffset + 4 * i);
     return new LMScanFrameInfo(groupName, loadInt32LE(record + layout::frameNumberOffset),
                                static_cast<int>(loadUInt32LE(record + layout::pointCountOffset)),
-                               loadInt32LE(record + layout::frameValueOffset), values[0], values[1], values[2],
-                               values[3], values[4], values[5]);
+                               loadInt32LE(record + layout::frameValueOffset), values[0], values[1],
+                               values[2], values[3], values[4], values[5]);
 }
 
 struct LMBFileHeader {
@@ -56,8 +55,7 @@ LMBFileHeader readFileHeader(std::istream& in) {
 
 } // namespace
 
-template <class T>
-_ScanSet<T>* _TransLMBReader<T>::read(const std::string& path) {
+template <class T> _ScanSet<T>* _TransLMBReader<T>::read(const std::string& path) {
     std::ifstream in = openScanFileForReading(path, true);
     const LMBFileHeader header = readFileHeader(in);
 
@@ -71,8 +69,7 @@ _ScanSet<T>* _TransLMBReader<T>::read(const std::string& path) {
     return set.release();
 }
 
-template <class T>
-void _TransLMBReader<T>::read(const std::string& path, ScanSetList<T>& sets) {
+template <class T> void _TransLMBReader<T>::read(const std::string& path, ScanSetList<T>& sets) {
     std::ifstream in = openScanFileForReading(path, true);
     const LMBFileHeader header = readFileHeader(in);
 
@@ -87,8 +84,7 @@ void _TransLMBReader<T>::read(const std::string& path, ScanSetList<T>& sets) {
         });
 }
 
-template <class T>
-_ScanSurface<T>* _TransLMBReader<T>::readScanPass(std::istream& in, float scale) {
+template <class T> _ScanSurface<T>* _TransLMBReader<T>::readScanPass(std::istream& in, float scale) {
     try {
         return readPass(in, scale).release();
     } catch (...) {
@@ -123,8 +119,9 @@ std::unique_ptr<_ScanSurface<T>> _TransLMBReader<T>::readPass(std::istream& in, 
             auto line = std::make_unique<_ScanLine<T>>(count);
             const unsigned char* p = points_.data();
             for (std::uint32_t i = 0; i < count; ++i, p += layout::pointRecordSize)
-                setPointPosition(*line->points[i], T(loadFloat32LE(p)) * factor, T(loadFloat32LE(p + 4)) * factor,
-                                 T(loadFloat32LE(p + 8)) * factor);
+                line->points[i]->position().setCoordinates(T(loadFloat32LE(p)) * factor,
+                                                           T(loadFloat32LE(p + 4)) * factor,
+                                                           T(loadFloat32LE(p + 8)) * factor);
 
             auto frame = std::make_unique<_ScanFrame<T>>();
             frame->setScanLine(line.release());

@@ -10,8 +10,7 @@ namespace ZELM {
 
 // Reads LMB files: scan passes of frames in millimetres; each pass becomes one complete surface, each
 // frame with points one frame carrying an LMScanFrameInfo item.
-template <class T>
-class _TransLMBReader final : public _TransReader<T> {
+template <class T> class _TransLMBReader final : public _TransReader<T> {
 public:
     // One set holding a surface per pass. A pass cut short ends the read with the passes before it.
     _ScanSet<T>* read(const std::string& path) override;

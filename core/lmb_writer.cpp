@@ -26,13 +26,11 @@ void putText(unsigned char* field, std::size_t size, const std::string& text) {
 }
 
 // Only frames whose line holds points get a record; the pass header announces exactly these.
-template <class T>
-bool hasPoints(const _ScanFrame<T>& frame) {
-    return frame.line != nullptr && !frame.getScanLine()->points.empty();
+template <class T> bool hasPoints(const _ScanFrame<T>& frame) {
+    return frame.hasScanLine() && !frame.getScanLine()->points.empty();
 }
 
-template <class T>
-std::int32_t recordsOf(const _ScanSurface<T>& surface) {
+template <class T> std::int32_t recordsOf(const _ScanSurface<T>& surface) {
     std::int32_t records = 0;
     for (int i = 0; i < surface.size(); ++i)
         records += hasPoints(*surface.at(i));
@@ -50,8 +48,7 @@ void writePassHeader(std::ostream& out, int passNumber, std::int32_t frames) {
 
 // The record's name and six values come from the frame's LMScanFrameInfo; a frame without one is named
 // after the group that would follow the last ("2") and carries zeros.
-template <class T>
-void putFrameInfo(unsigned char* record, const _ScanFrame<T>& frame) {
+template <class T> void putFrameInfo(unsigned char* record, const _ScanFrame<T>& frame) {
     std::string name = "2";
     double values[layout::valueCount] = {};
     try {
@@ -71,21 +68,19 @@ void putFrameInfo(unsigned char* record, const _ScanFrame<T>& frame) {
 
 } // namespace
 
-template <class T>
-int _TransLMBWriter<T>::passCount(const _ScanSet<T>& set) {
-    return static_cast<int>(std::count_if(set.surfaces.begin(), set.surfaces.end(),
-                                          [](const _ScanSurface<T>* surface) { return surface->size() > 0; }));
+template <class T> int _TransLMBWriter<T>::passCount(const _ScanSet<T>& set) {
+    return static_cast<int>(
+        std::count_if(set.surfaces.begin(), set.surfaces.end(),
+                      [](const _ScanSurface<T>* surface) { return surface->size() > 0; }));
 }
 
-template <class T>
-void _TransLMBWriter<T>::write(const std::string& path, const _ScanSet<T>& set) {
+template <class T> void _TransLMBWriter<T>::write(const std::string& path, const _ScanSet<T>& set) {
     std::ofstream out = openScanFileForWriting(path, true);
     writeFileHeader(out, passCount(set), 2, 1.0f);
     writeScanSet(out, set, 0);
 }
 
-template <class T>
-void _TransLMBWriter<T>::write(const std::string& path, const ScanSetList<T>& sets) {
+template <class T> void _TransLMBWriter<T>::write(const std::string& path, const ScanSetList<T>& sets) {
     std::ofstream out = openScanFileForWriting(path, true);
     int passes = 0;
     for (const _ScanSet<T>* set : sets)
@@ -131,7 +126,8 @@ void _TransLMBWriter<T>::writeFrame(std::ostream& out, const _ScanFrame<T>& fram
     storeUInt32LE(record + layout::pointCountOffset, static_cast<std::uint32_t>(points.size()));
     unsigned char* p = record + layout::frameRecordSize;
     for (const _ScanPoint<T>* point : points) {
-        const auto [x, y, z] = pointPosition(*point);
+        const _GeoPoint<T>& at = point->position();
+        const double x = at.x(), y = at.y(), z = at.z();
         storeFloat32LE(p, static_cast<float>(x * fileUnitsPerMicrometre));
         storeFloat32LE(p + 4, static_cast<float>(y * fileUnitsPerMicrometre));
         storeFloat32LE(p + 8, static_cast<float>(z * fileUnitsPerMicrometre));

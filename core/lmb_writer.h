@@ -12,8 +12,7 @@ namespace ZELM {
 
 // Writes LMB files: one pass per surface that holds frames, one group per pass, one frame record per
 // frame whose line holds points.
-template <class T>
-class _TransLMBWriter final : public _TransWriter<T> {
+template <class T> class _TransLMBWriter final : public _TransWriter<T> {
 public:
     void write(const std::string& path, const _ScanSet<T>& set) override;
     void write(const std::string& path, const ScanSetList<T>& sets) override;

@@ -18,7 +18,9 @@ namespace {
 
 constexpr std::size_t headerLineRest = 256;
 
-bool isFieldSeparator(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool isFieldSeparator(int c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 
 // White-space separated fields taken straight from the stream's buffer and parsed in the C locale, without
 // an allocation per field. A field that is missing or does not parse throws ETransReadScanSectionFailed.
@@ -43,8 +45,7 @@ public:
         return field_;
     }
 
-    template <class Integer>
-    Integer integer() {
+    template <class Integer> Integer integer() {
         const std::string_view text = word();
         Integer value{};
         const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -108,8 +109,7 @@ LMLFileHeader readFileHeader(std::istream& in, std::string& field) {
 
 } // namespace
 
-template <class T>
-_ScanSet<T>* _TransLMLReader<T>::read(const std::string& path) {
+template <class T> _ScanSet<T>* _TransLMLReader<T>::read(const std::string& path) {
     std::ifstream in = openScanFileForReading(path, false);
     const LMLFileHeader header = readFileHeader(in, field_);
     auto set = std::make_unique<_ScanSet<T>>(0);
@@ -122,8 +122,7 @@ _ScanSet<T>* _TransLMLReader<T>::read(const std::string& path) {
     return set.release();
 }
 
-template <class T>
-void _TransLMLReader<T>::read(const std::string& path, ScanSetList<T>& sets) {
+template <class T> void _TransLMLReader<T>::read(const std::string& path, ScanSetList<T>& sets) {
     std::ifstream in = openScanFileForReading(path, false);
     const LMLFileHeader header = readFileHeader(in, field_);
     this->readPasses(
@@ -137,8 +136,7 @@ void _TransLMLReader<T>::read(const std::string& path, ScanSetList<T>& sets) {
         });
 }
 
-template <class T>
-_ScanSurface<T>* _TransLMLReader<T>::readScanPass(std::istream& in, double scale) {
+template <class T> _ScanSurface<T>* _TransLMLReader<T>::readScanPass(std::istream& in, double scale) {
     try {
         return readPass(in, scale).release();
     } catch (...) {
@@ -180,12 +178,14 @@ std::unique_ptr<_ScanSurface<T>> _TransLMLReader<T>::readPass(std::istream& in, 
             auto line = std::make_unique<_ScanLine<T>>(count);
             const double* c = coordinates_.data();
             for (unsigned i = 0; i < count; ++i, c += 3)
-                setPointPosition(*line->points[i], T(c[0]) * factor, T(c[1]) * factor, T(c[2]) * factor);
+                line->points[i]->position().setCoordinates(T(c[0]) * factor, T(c[1]) * factor,
+                                                           T(c[2]) * factor);
 
             auto frame = std::make_unique<_ScanFrame<T>>();
             frame->setScanLine(line.release());
-            frame->addItem(new LMScanFrameInfo(name, frameNumber, static_cast<int>(count), frameValue, values[0],
-                                               values[1], values[2], values[3], values[4], values[5]));
+            frame->addItem(new LMScanFrameInfo(name, frameNumber, static_cast<int>(count), frameValue,
+                                               values[0], values[1], values[2], values[3], values[4],
+                                               values[5]));
             surface->addFrame(frame.get());
             frame.release();
         }

@@ -10,8 +10,7 @@ namespace ZELM {
 
 // Reads LML files, the text form of the LMB passes: each pass becomes one complete surface, each frame
 // with points one frame carrying an LMScanFrameInfo item. Numbers are parsed in the C locale.
-template <class T>
-class _TransLMLReader final : public _TransReader<T> {
+template <class T> class _TransLMLReader final : public _TransReader<T> {
 public:
     // One set holding a surface per pass. A pass cut short ends the read with the passes before it.
     _ScanSet<T>* read(const std::string& path) override;
@@ -24,7 +23,7 @@ public:
 private:
     std::unique_ptr<_ScanSurface<T>> readPass(std::istream& in, double scale);
 
-    std::string field_;           // the field being parsed, reused
+    std::string field_;               // the field being parsed, reused
     std::vector<double> coordinates_; // x, y, z of the frame being read, reused
 };
 

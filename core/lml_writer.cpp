@@ -17,22 +17,21 @@ constexpr double fileUnitsPerMicrometre = 0.001;
 // Nine significant digits give back every float exactly; the stream's six would lose up to 8 um at a metre.
 constexpr int significantDigits = 9;
 
-template <class Number>
-void appendNumber(std::string& text, Number value) {
+template <class Number> void appendNumber(std::string& text, Number value) {
     char digits[40];
     std::to_chars_result result;
     if constexpr (std::is_floating_point_v<Number>)
-        result = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, significantDigits);
+        result = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general,
+                               significantDigits);
     else
         result = std::to_chars(digits, digits + sizeof digits, value);
     text.append(digits, result.ptr);
 }
 
-template <class T>
-unsigned framesWithLine(const _ScanSurface<T>& surface) {
+template <class T> unsigned framesWithLine(const _ScanSurface<T>& surface) {
     unsigned frames = 0;
     for (int i = 0; i < surface.size(); ++i)
-        frames += surface.at(i)->line != nullptr;
+        frames += surface.at(i)->hasScanLine();
     return frames;
 }
 
@@ -64,15 +63,13 @@ void appendFrameLine(std::string& text, const _ScanFrame<T>& frame, int frameNum
 
 } // namespace
 
-template <class T>
-void _TransLMLWriter<T>::write(const std::string& path, const _ScanSet<T>& set) {
+template <class T> void _TransLMLWriter<T>::write(const std::string& path, const _ScanSet<T>& set) {
     std::ofstream out = openScanFileForWriting(path, false);
     writeFileHeader(out, static_cast<int>(set.surfaces.size()), 2, 1.0f);
     writeScanSet(out, set, 0);
 }
 
-template <class T>
-void _TransLMLWriter<T>::write(const std::string& path, const ScanSetList<T>& sets) {
+template <class T> void _TransLMLWriter<T>::write(const std::string& path, const ScanSetList<T>& sets) {
     std::ofstream out = openScanFileForWriting(path, false);
     std::size_t passes = 0;
     for (const _ScanSet<T>* set : sets)
@@ -109,7 +106,7 @@ void _TransLMLWriter<T>::writeScanSet(std::ostream& out, const _ScanSet<T>& set,
         int frameNumber = 0;
         for (int i = 0; i < surface->size(); ++i) {
             const _ScanFrame<T>& frame = *surface->at(i);
-            if (frame.line != nullptr)
+            if (frame.hasScanLine())
                 writeFrame(out, frame, ++frameNumber);
         }
     }
@@ -121,7 +118,8 @@ void _TransLMLWriter<T>::writeFrame(std::ostream& out, const _ScanFrame<T>& fram
     text_.clear();
     appendFrameLine(text_, frame, frameNumber, points.size());
     for (const _ScanPoint<T>* point : points) {
-        const auto [x, y, z] = pointPosition(*point);
+        const _GeoPoint<T>& at = point->position();
+        const double x = at.x(), y = at.y(), z = at.z();
         appendNumber(text_, x * fileUnitsPerMicrometre);
         text_ += '\t';
         appendNumber(text_, y * fileUnitsPerMicrometre);

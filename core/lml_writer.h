@@ -10,8 +10,7 @@ namespace ZELM {
 
 // Writes LML files: one pass per surface, one group per pass, one frame line per frame that has a line,
 // tab-separated, numbers with 9 significant digits so that every float comes back as written.
-template <class T>
-class _TransLMLWriter final : public _TransWriter<T> {
+template <class T> class _TransLMLWriter final : public _TransWriter<T> {
 public:
     void write(const std::string& path, const _ScanSet<T>& set) override;
     void write(const std::string& path, const ScanSetList<T>& sets) override;

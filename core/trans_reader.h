@@ -15,8 +15,7 @@
 namespace ZELM {
 
 // The caller's list of scan sets: readers append to it (the list then owns the sets), writers walk it.
-template <class T>
-using ScanSetList = std::list<_ScanSet<T>*>;
+template <class T> using ScanSetList = std::list<_ScanSet<T>*>;
 
 // Opens a scan file for binary or text input. A missing file, one that cannot be opened or one that
 // cannot be read at all (a folder, say) raises ETransFileOpenFailed.
@@ -30,8 +29,7 @@ std::int64_t bytesLeftInStream(std::istream& in);
 bool readExactly(std::istream& in, std::vector<unsigned char>& buf, std::uint64_t n);
 
 // Base of the scan-file readers. Every reader holds a list of section names; only the BIN reader fills it.
-template <class T>
-class _TransReader {
+template <class T> class _TransReader {
 public:
     // A new set owned by the caller.
     virtual _ScanSet<T>* read(const std::string& path) = 0;

@@ -14,8 +14,7 @@ std::ofstream openScanFileForWriting(const std::string& path, bool binary);
 
 // Base of the scan-file writers. Every writer holds a list of section names; only the BIN writer takes
 // names from it, from the front.
-template <class T>
-class _TransWriter {
+template <class T> class _TransWriter {
 public:
     // Writes one set to one file.
     virtual void write(const std::string& path, const _ScanSet<T>& set) = 0;

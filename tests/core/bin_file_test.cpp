@@ -128,17 +128,17 @@ TEST_P(BinReaderRejects, WithTheErrorOfItsKind) {
 
 INSTANTIATE_TEST_SUITE_P(
     Bytes, BinReaderRejects,
-    testing::Values(BadBin{"Empty", {}, typeid(ETransReadHeaderFailed)},
-                    BadBin{"HeaderCutShort", cut(binHeader().bytes(), 255), typeid(ETransReadHeaderFailed)},
-                    BadBin{"SectionHeaderCutShort", cut(withSection(1, 1, 1), 256 + 40),
-                           typeid(ETransReadScanSectionFailed)},
-                    BadBin{"LineCutShort", cut(withSection(2, 1, 2), 256 + 84 + 31),
-                           typeid(ETransReadScanSectionFailed)},
-                    BadBin{"MissingLine", withSection(2, 2, 2), typeid(ETransReadScanSectionFailed)},
-                    BadBin{"NegativePoints", withSection(-1, 1, 0), typeid(ETransReadScanSectionFailed)},
-                    BadBin{"HugeCounts", withSection(0x7fffffff, 0x7fffffff, 1), typeid(ETransReadScanSectionFailed)},
-                    BadBin{"CountsOverflowingInt32", withSection(0x10000, 0x10000, 1),
-                           typeid(ETransReadScanSectionFailed)}),
+    testing::Values(
+        BadBin{"Empty", {}, typeid(ETransReadHeaderFailed)},
+        BadBin{"HeaderCutShort", cut(binHeader().bytes(), 255), typeid(ETransReadHeaderFailed)},
+        BadBin{"SectionHeaderCutShort", cut(withSection(1, 1, 1), 256 + 40),
+               typeid(ETransReadScanSectionFailed)},
+        BadBin{"LineCutShort", cut(withSection(2, 1, 2), 256 + 84 + 31), typeid(ETransReadScanSectionFailed)},
+        BadBin{"MissingLine", withSection(2, 2, 2), typeid(ETransReadScanSectionFailed)},
+        BadBin{"NegativePoints", withSection(-1, 1, 0), typeid(ETransReadScanSectionFailed)},
+        BadBin{"HugeCounts", withSection(0x7fffffff, 0x7fffffff, 1), typeid(ETransReadScanSectionFailed)},
+        BadBin{"CountsOverflowingInt32", withSection(0x10000, 0x10000, 1),
+               typeid(ETransReadScanSectionFailed)}),
     [](const testing::TestParamInfo<BadBin>& info) { return std::string(info.param.name); });
 
 TEST(BinReader, SectionWithoutPointsReservesNothingForItsLines) {
@@ -174,8 +174,9 @@ TEST(BinReader, FailedSectionKeepsTheSetsOfTheSectionsBefore) {
 }
 
 TEST(BinWriter, WritesHeaderSectionsAndPaddingByteForByte) {
-    auto set = makeSet({{{true, {{1.9, -1.9, 2.5}, {3, 4, 5}}}, noLine(), {true, {{6, 7, 8}, {9, 10, 11}, {12, 13, 14}}}},
-                        {{true, {}}}});
+    auto set = makeSet(
+        {{{true, {{1.9, -1.9, 2.5}, {3, 4, 5}}}, noLine(), {true, {{6, 7, 8}, {9, 10, 11}, {12, 13, 14}}}},
+         {{true, {}}}});
     TempFile file("written.bin");
     _TransBinType3Writer<double> writer;
     writer.write(file.path(), *set);
@@ -202,21 +203,24 @@ TEST(BinWriter, TakesNamesFromTheFrontOfItsListThenNumbersSectionsByListPosition
 
     _TransBinType3Reader<double> reader;
     std::unique_ptr<_ScanSet<double>> back(reader.read(file.path()));
-    EXPECT_EQ(reader.sectionNames(), (std::list<std::string>{"A name longer than t", "Section 1", "Section 1"}));
+    EXPECT_EQ(reader.sectionNames(),
+              (std::list<std::string>{"A name longer than t", "Section 1", "Section 1"}));
     EXPECT_TRUE(writer.sectionNames().empty());
-    EXPECT_EQ(shapeOf(*back), (SetShape{{{true, {{1, 1, 1}}}}, {{true, {{2, 2, 2}}}}, {{true, {{3, 3, 3}}}}}));
+    EXPECT_EQ(shapeOf(*back),
+              (SetShape{{{true, {{1, 1, 1}}}}, {{true, {{2, 2, 2}}}}, {{true, {{3, 3, 3}}}}}));
 }
 
 TEST(BinWriter, RoundTripGivesBackLinesAndTruncatedCoordinates) {
-    auto set = makeSet({{{true, {{1.5, 2.5, -3.5}, {4, 5, 6}}}, {true, {{7, 8, 9}, {1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {4, 4, 4}}}}});
+    auto set = makeSet({{{true, {{1.5, 2.5, -3.5}, {4, 5, 6}}},
+                         {true, {{7, 8, 9}, {1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {4, 4, 4}}}}});
     TempFile first("first.bin");
     TempFile second("second.bin");
     _TransBinType3Writer<double> writer;
     writer.write(first.path(), *set);
     _TransBinType3Reader<double> reader;
     std::unique_ptr<_ScanSet<double>> back(reader.read(first.path()));
-    EXPECT_EQ(shapeOf(*back),
-              (SetShape{{{true, {{1, 2, -3}, {4, 5, 6}}}, {true, {{7, 8, 9}, {1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {4, 4, 4}}}}}));
+    EXPECT_EQ(shapeOf(*back), (SetShape{{{true, {{1, 2, -3}, {4, 5, 6}}},
+                                         {true, {{7, 8, 9}, {1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {4, 4, 4}}}}}));
     writer.write(second.path(), *back);
     EXPECT_EQ(second.bytes(), first.bytes());
 }

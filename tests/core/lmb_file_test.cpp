@@ -26,7 +26,9 @@ void frameRecord(ByteLayout& b, const std::string& name, std::int32_t number, st
         b.float32(v);
 }
 
-void point(ByteLayout& b, float x, float y, float z) { b.float32(x).float32(y).float32(z); }
+void point(ByteLayout& b, float x, float y, float z) {
+    b.float32(x).float32(y).float32(z);
+}
 
 // Three passes announced, scale 2 mm per file unit: a whole pass of two groups (a record without points
 // in each, a group name that fills its field), then a pass whose frame is cut short.
@@ -51,7 +53,8 @@ std::vector<unsigned char> lumoraPasses() {
     return b.bytes();
 }
 
-const SurfaceShape firstPass = {{true, {{2000, 4000, 6000}, {1000, -500, 0}}}, {true, {{8000, 10000, 12000}}}};
+const SurfaceShape firstPass = {{true, {{2000, 4000, 6000}, {1000, -500, 0}}},
+                                {true, {{8000, 10000, 12000}}}};
 const FrameInfoShape firstInfo{"G1", 7, 2, 5, {0.25, 0.5, 1, 2, 4, 8}};
 const FrameInfoShape secondInfo{"GroupNameSixteen", 9, 1, -1, {-1, 0, 0, 0, 0, 1.5}};
 
@@ -131,7 +134,9 @@ INSTANTIATE_TEST_SUITE_P(Bytes, LmbReaderTolerates,
                                          LmbCase{"HugePointCount", hugePointCount(), {}},
                                          LmbCase{"HugeGroupCount", hugeGroupCountWithoutFrames(), {}},
                                          LmbCase{"NegativeGroupAndFrameCounts", negativeCounts(), {{}, {}}}),
-                         [](const testing::TestParamInfo<LmbCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<LmbCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 class LmbReaderFailsToOpen : public testing::TestWithParam<std::size_t> {};
 
@@ -164,7 +169,10 @@ TEST(LmbReader, ReadScanPassRaisesSectionFailedForAPassCutShort) {
 }
 
 std::unique_ptr<_ScanSet<double>> writerFixture() {
-    auto set = makeSet({{{true, {{1000, 2000, 3000}, {1234567.8, -500, 0}}}, noLine(), {true, {}}, {true, {{4000, 5000, 6000}}}},
+    auto set = makeSet({{{true, {{1000, 2000, 3000}, {1234567.8, -500, 0}}},
+                         noLine(),
+                         {true, {}},
+                         {true, {{4000, 5000, 6000}}}},
                         {},
                         {{true, {{-1000, 0, 250}}}}});
     addFrameInfo(*set, 0, 0, "LongFrameName12345", {0.25, 0.5, 1, 2, 4, 8});
@@ -201,32 +209,45 @@ TEST(LmbWriter, ListNumbersPassesFromOneInEverySet) {
     const std::vector<unsigned char> bytes = file.bytes();
     ASSERT_GT(bytes.size(), 12u);
     EXPECT_EQ(bytes[0], 3);
-    auto passNameAt = [&](std::size_t offset) { return std::string(reinterpret_cast<const char*>(&bytes[offset])); };
+    auto passNameAt = [&](std::size_t offset) {
+        return std::string(reinterpret_cast<const char*>(&bytes[offset]));
+    };
     const std::size_t pass = 268 + 16 + 56 + 12;
     EXPECT_EQ(passNameAt(12), "ScanPass1");
     EXPECT_EQ(passNameAt(12 + pass), "ScanPass1");
     EXPECT_EQ(passNameAt(12 + 2 * pass), "ScanPass2");
 }
 
-TEST(LmbWriter, RoundTripKeepsPointsNamesAndValues) {
+// A frame read and written again keeps its six values; its record is named after the group it was read
+// with, and reading that record gives the frame the written file's group name "1".
+TEST(LmbWriter, RoundTripKeepsPointsAndValuesAndNamesRecordsAfterGroups) {
     TempFile source("source.lmb");
     source.write(lumoraPasses());
     _TransLMBReader<double> reader;
     std::unique_ptr<_ScanSet<double>> set(reader.read(source.path()));
 
     TempFile first("first.lmb");
-    TempFile second("second.lmb");
     _TransLMBWriter<double> writer;
     writer.write(first.path(), *set);
+    const std::vector<unsigned char> written = first.bytes();
+    const std::size_t firstRecord = 12 + 268 + 16;
+    const std::size_t secondRecord = firstRecord + 56 + 2 * 12;
+    ASSERT_GT(written.size(), secondRecord + 16);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&written[firstRecord])), "G1");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&written[secondRecord])), "GroupNameSixtee");
+
     std::unique_ptr<_ScanSet<double>> back(reader.read(first.path()));
     EXPECT_EQ(shapeOf(*back), shapeOf(*set));
-    const FrameInfoShape firstBack{"G1", 1, 2, 0, firstInfo.values};
-    const FrameInfoShape secondBack{"GroupNameSixtee", 2, 1, 0, secondInfo.values};
-    EXPECT_EQ(frameInfoOf(*back, 0, 0), firstBack);
-    EXPECT_EQ(frameInfoOf(*back, 0, 1), secondBack);
+    EXPECT_EQ(frameInfoOf(*back, 0, 0), (FrameInfoShape{"1", 1, 2, 0, firstInfo.values}));
+    EXPECT_EQ(frameInfoOf(*back, 0, 1), (FrameInfoShape{"1", 2, 1, 0, secondInfo.values}));
 
+    // From here on the file is a fixed point of reading and writing.
+    TempFile second("second.lmb");
+    TempFile third("third.lmb");
     writer.write(second.path(), *back);
-    EXPECT_EQ(second.bytes(), first.bytes());
+    std::unique_ptr<_ScanSet<double>> again(reader.read(second.path()));
+    writer.write(third.path(), *again);
+    EXPECT_EQ(third.bytes(), second.bytes());
 }
 
 TEST(LmbWriter, CoordinatesComeBackWithinFloatRoundingOfMillimetres) {

@@ -31,7 +31,8 @@ const std::string lumoraText = "3\t2\t2 rest of the header line\n"
                                "F\t1\t2\t0\t0\t0\t0\t0\t0\t0\t0\n"
                                "1\t1\t1\n";
 
-const SurfaceShape firstPass = {{true, {{2000, 4000, 6000}, {1000, -500, 0}}}, {true, {{8000, 10000, 12000}}}};
+const SurfaceShape firstPass = {{true, {{2000, 4000, 6000}, {1000, -500, 0}}},
+                                {true, {{8000, 10000, 12000}}}};
 
 TEST(LmlReader, ReadsPassesUntilOneIsCutShortAndScalesToMicrometres) {
     TempFile file("passes.lml");
@@ -80,15 +81,18 @@ TEST_P(LmlReaderCase, EndsAsTheFormatSays) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, LmlReaderCase,
-    testing::Values(LmlCase{"Empty", "", -1}, LmlCase{"CountNotANumber", "x\t1\t2\n", -1},
-                    LmlCase{"NegativeCount", "-1\t1\t2\n", -1}, LmlCase{"ScaleMissing", "1\n", -1},
-                    LmlCase{"ScaleNotANumber", "1\tnan\t2\n", -1}, LmlCase{"NoPasses", "0\t1\t2\n", 0},
-                    LmlCase{"PassMissing", "1\t1\t2\n", 0},
-                    LmlCase{"HugePointCount", "1\t1\t2\nP\t1\t1\nG\nF\t1\t4000000000\t0\t0\t0\t0\t0\t0\t0\t0\n1\t2\t3\n", 0},
-                    LmlCase{"CoordinateNotANumber", "1\t1\t2\nP\t1\t1\nG\nF\t1\t1\t0\t0\t0\t0\t0\t0\t0\t0\n1\tnan\t3\n", 0},
-                    LmlCase{"CommaDecimal", "1\t1\t2\nP\t1\t1\nG\nF\t1\t1\t0\t0\t0\t0\t0\t0\t0\t0\n1,5\t2\t3\n", 0},
-                    LmlCase{"HexadecimalNumber", "1\t1\t2\nP\t1\t1\nG\nF\t1\t1\t0\t0\t0\t0\t0\t0\t0\t0\n0x1\t2\t3\n", 0},
-                    LmlCase{"NegativeGroupCount", "1\t1\t2\nP\t-1\t1\n", 0}),
+    testing::Values(
+        LmlCase{"Empty", "", -1}, LmlCase{"CountNotANumber", "x\t1\t2\n", -1},
+        LmlCase{"NegativeCount", "-1\t1\t2\n", -1}, LmlCase{"ScaleMissing", "1\n", -1},
+        LmlCase{"ScaleNotANumber", "1\tnan\t2\n", -1}, LmlCase{"NoPasses", "0\t1\t2\n", 0},
+        LmlCase{"PassMissing", "1\t1\t2\n", 0},
+        LmlCase{"HugePointCount", "1\t1\t2\nP\t1\t1\nG\nF\t1\t4000000000\t0\t0\t0\t0\t0\t0\t0\t0\n1\t2\t3\n",
+                0},
+        LmlCase{"CoordinateNotANumber", "1\t1\t2\nP\t1\t1\nG\nF\t1\t1\t0\t0\t0\t0\t0\t0\t0\t0\n1\tnan\t3\n",
+                0},
+        LmlCase{"CommaDecimal", "1\t1\t2\nP\t1\t1\nG\nF\t1\t1\t0\t0\t0\t0\t0\t0\t0\t0\n1,5\t2\t3\n", 0},
+        LmlCase{"HexadecimalNumber", "1\t1\t2\nP\t1\t1\nG\nF\t1\t1\t0\t0\t0\t0\t0\t0\t0\t0\n0x1\t2\t3\n", 0},
+        LmlCase{"NegativeGroupCount", "1\t1\t2\nP\t-1\t1\n", 0}),
     [](const testing::TestParamInfo<LmlCase>& info) { return std::string(info.param.name); });
 
 TEST(LmlReader, MissingOrUnreadableFileFailsToOpen) {

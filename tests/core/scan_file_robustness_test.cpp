@@ -37,8 +37,12 @@ void* operator new(std::size_t size) {
         return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -47,7 +51,9 @@ using namespace orbisk_test;
 
 // Memory that a read may ask for in one piece: the stream buffer and block reads of at most 64 KiB,
 // or a multiple of the file's size for what the file really holds.
-std::size_t allocationBound(std::size_t fileSize) { return (std::size_t(1) << 16) + 16 * fileSize; }
+std::size_t allocationBound(std::size_t fileSize) {
+    return (std::size_t(1) << 16) + 16 * fileSize;
+}
 
 struct ReaderKind {
     const char* name;
@@ -68,14 +74,12 @@ std::unique_ptr<_ScanSet<double>> smallScan() {
     return set;
 }
 
-template <class Reader>
-void readOne(const std::string& path) {
+template <class Reader> void readOne(const std::string& path) {
     Reader reader;
     std::unique_ptr<_ScanSet<double>> set(reader.read(path));
 }
 
-template <class Reader>
-void readList(const std::string& path) {
+template <class Reader> void readList(const std::string& path) {
     Reader reader;
     ScanSetList<double> sets;
     struct Owner {
@@ -88,8 +92,7 @@ void readList(const std::string& path) {
     reader.read(path, sets);
 }
 
-template <class Writer>
-void writeOne(const _ScanSet<double>& set, const std::string& path) {
+template <class Writer> void writeOne(const _ScanSet<double>& set, const std::string& path) {
     Writer writer;
     writer.write(path, set);
 }
@@ -150,12 +153,15 @@ TEST_P(DamagedFile, SingleByteCorruptionsEndInResultOrError) {
         const std::size_t at = offset(random);
         // Half the corruptions put a byte that makes binary counts large or negative, or text counts large.
         static constexpr unsigned char telling[] = {0xff, 0x7f, 0x80, 0x00, '9', '-', '\n', '\t'};
-        bytes[at] = i % 2 == 0 ? static_cast<unsigned char>(byte(random)) : telling[byte(random) % sizeof telling];
+        bytes[at] =
+            i % 2 == 0 ? static_cast<unsigned char>(byte(random)) : telling[byte(random) % sizeof telling];
         readDamaged(bytes, "byte " + std::to_string(at) + " set to " + std::to_string(bytes[at]));
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Readers, DamagedFile, testing::ValuesIn(kinds),
-                         [](const testing::TestParamInfo<ReaderKind>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<ReaderKind>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

@@ -22,7 +22,9 @@ struct FrameShape {
 using SurfaceShape = std::vector<FrameShape>;
 using SetShape = std::vector<SurfaceShape>;
 
-inline FrameShape noLine() { return FrameShape{false, {}}; }
+inline FrameShape noLine() {
+    return FrameShape{false, {}};
+}
 
 // A set built from its shape: complete surfaces, default frames, lines of the given points.
 std::unique_ptr<ZELM::_ScanSet<double>> makeSet(const SetShape& shape);

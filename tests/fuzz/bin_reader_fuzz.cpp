@@ -3,6 +3,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string path = orbisk_fuzz::writeInput(data, size, ".bin");
-    orbisk_fuzz::readBothWays<ZELM::_TransBinType3Reader<double>, ZELM::_ScanSet<double>, ZELM::ScanSetList<double>>(path);
+    orbisk_fuzz::readBothWays<ZELM::_TransBinType3Reader<double>, ZELM::_ScanSet<double>,
+                              ZELM::ScanSetList<double>>(path);
     return 0;
 }

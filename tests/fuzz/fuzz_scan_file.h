@@ -20,8 +20,7 @@ inline std::string writeInput(const std::uint8_t* data, std::size_t size, const 
 }
 
 // Reads the input both ways; errors of the system's tree are expected, anything else escapes and is found.
-template <class Reader, class Set, class List>
-void readBothWays(const std::string& path) {
+template <class Reader, class Set, class List> void readBothWays(const std::string& path) {
     try {
         Reader reader;
         delete reader.read(path);
