@@ -111,14 +111,17 @@ void GLDataContainer::draw(double aspect) {
 
     const double d = sceneSize_ * zoom_;
     const double r = 1.2 * d;
-    setProjection(aspect, d, r);
-    placeCamera(r);
-    drawAxisTriad(d);
-    if (pointCount_ > 0) {
-        drawPoints();
+    // A scene without extent (no points, or all at one place) has no view volume: background only.
+    if (d > 0.0) {
+        setProjection(aspect, d, r);
+        placeCamera(r);
+        drawAxisTriad(d);
+        if (pointCount_ > 0) {
+            drawPoints();
+        }
+        drawFeatures();
+        drawPointTags();
     }
-    drawFeatures();
-    drawPointTags();
 
     glFlush();
     if (swap_) {
