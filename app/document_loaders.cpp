@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/edit_property.h"
 #include "app/scan_set_element.h"
 #include "app/spot_finder.h"
 #include "core/rv_exception.h"
@@ -144,33 +145,34 @@ private:
 
 // ---- images --------------------------------------------------------------------------------------
 
+struct BoxField {
+    const char* label;
+    int value;
+    int upper;
+};
+
 struct ImageFormat {
     int rowBytes;
     int columns; // used bytes of a row
     int rows;    // most rows read
-    std::array<PropertyIntField, 4> box;
+    BoxField top, left, bottom, right;
 };
 
-const ImageFormat RAW_FORMAT{648,
-                             648,
-                             494,
-                             {{{"Top", "", 10, 0, 481},
-                               {"Left", "", 10, 0, 647},
-                               {"Bottom", "", 481, 0, 481},
-                               {"Right", "", 647, 0, 647}}}};
+const ImageFormat RAW_FORMAT{
+    648, 648, 494, {"Top", 10, 481}, {"Left", 10, 647}, {"Bottom", 481, 481}, {"Right", 647, 647}};
+const ImageFormat IMG_FORMAT{
+    1024, 768, 482, {"Top", 150, 481}, {"Left", 280, 767}, {"Bottom", 350, 481}, {"Right", 600, 767}};
 
-const ImageFormat IMG_FORMAT{1024,
-                             768,
-                             482,
-                             {{{"Top", "", 150, 0, 481},
-                               {"Left", "", 280, 0, 767},
-                               {"Bottom", "", 350, 0, 481},
-                               {"Right", "", 600, 0, 767}}}};
-
+// The values as they stand after the dialog are used however it ends: the defaults after Cancel.
 ProcessingBox askProcessingBox(const ImageFormat& format, LoaderHost& host) {
-    std::array<PropertyIntField, 4> fields = format.box;
-    host.editValues("Processing Box Settings", fields);
-    return ProcessingBox{fields[1].value, fields[0].value, fields[3].value, fields[2].value};
+    ProcessingBox box{format.left.value, format.top.value, format.right.value, format.bottom.value};
+    CEditProperty(host.userInterface())
+        .editValues("Processing Box Settings",
+                    {{format.top.label, "", &box.top, 0, format.top.upper},
+                     {format.left.label, "", &box.left, 0, format.left.upper},
+                     {format.bottom.label, "", &box.bottom, 0, format.bottom.upper},
+                     {format.right.label, "", &box.right, 0, format.right.upper}});
+    return box;
 }
 
 // The used columns of every row; bytes the file does not hold stay 0.

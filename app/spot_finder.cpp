@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 
+#include "app/user_interface.h"
 #include "core/geo_point.h"
 #include "core/math_vector.h"
 
@@ -126,7 +127,7 @@ void _findSpot(LoaderHost& host, const unsigned char* image, const SpotHistogram
     const Peaks peaks = findPeaks(histogram);
     Threshold threshold = findThreshold(histogram, peaks);
     if (!spotFound(peaks, threshold, box)) {
-        host.showMessage("Spot not found.");
+        host.userInterface().messageBox("Spot not found.", kApplicationTitle, MessageButtons::Ok);
         threshold.level = 0;
     }
     const Centre centre = weightedCentre(image, box, threshold.level, peaks.low);
@@ -134,8 +135,10 @@ void _findSpot(LoaderHost& host, const unsigned char* image, const SpotHistogram
     if (centre.pixels > 0) {
         host.addPointTag(MeasuredPoint(ZELM::_GeoPoint<double>(centre.row, centre.column, 255.0),
                                        ZELM::MathVector(0, 0, 1)));
-        host.showMessage("Center of spot: ( " + fixed(centre.row, 3) + ", " + fixed(centre.column, 3) +
-                         " ) Quality = " + fixed(centre.quality * 100.0, 1));
+        host.userInterface().messageBox("Center of spot: ( " + fixed(centre.row, 3) + ", " +
+                                            fixed(centre.column, 3) +
+                                            " ) Quality = " + fixed(centre.quality * 100.0, 1),
+                                        kApplicationTitle, MessageButtons::Ok);
     }
     writeHistogram(histogram);
 }

@@ -60,8 +60,7 @@ class MissingFileTest : public LoaderTest, public ::testing::WithParamInterface<
 
 TEST_P(MissingFileTest, RaisesFileOpenFailedAndAddsNothing) {
     EXPECT_THROW(GetParam().load(folder.file("absent.file"), sets, host), ETransFileOpenFailed);
-    EXPECT_TRUE(sets.empty());
-    EXPECT_TRUE(host.titles.empty()); // no box asked for a file that is not there
+    EXPECT_TRUE(sets.empty()); // and no box is asked for a file that is not there
 }
 
 MathMatrix unusedTransform;
@@ -249,32 +248,24 @@ int diagonalGrey(int r, int c) {
     return (r + c) % 256;
 }
 
-TEST_F(LoaderTest, RawBoxAskedWithItsDefaultsAndLimits) {
+const std::vector<std::string> RAW_BOX_SHOWN = {"Top", "10", "Left", "10", "Bottom", "481", "Right", "647"};
+
+TEST_F(LoaderTest, RawBoxCancelledKeepsTheDefaults) {
     writeFile(folder.file("scan.raw"), image(648, 494, diagonalGrey));
-    host.answers = {std::nullopt};
+    host.ui.expectEdit("Processing Box Settings", RAW_BOX_SHOWN, std::nullopt);
     loadRawFile(folder.file("scan.raw"), sets, host);
 
-    ASSERT_EQ(host.titles, std::vector<std::string>{"Processing Box Settings"});
-    const auto& f = host.asked.front();
-    const std::vector<std::tuple<std::string, std::string, int, int, int>> fields = {
-        {f[0].label, f[0].unit, f[0].value, f[0].lower, f[0].upper},
-        {f[1].label, f[1].unit, f[1].value, f[1].lower, f[1].upper},
-        {f[2].label, f[2].unit, f[2].value, f[2].lower, f[2].upper},
-        {f[3].label, f[3].unit, f[3].value, f[3].lower, f[3].upper}};
-    EXPECT_EQ(fields,
-              (std::vector<std::tuple<std::string, std::string, int, int, int>>{{"Top", "", 10, 0, 481},
-                                                                                {"Left", "", 10, 0, 647},
-                                                                                {"Bottom", "", 481, 0, 481},
-                                                                                {"Right", "", 647, 0, 647}}));
-    // Cancel keeps the defaults: rows 10 to 481, columns 10 to 647.
+    // Rows 10 to 481, columns 10 to 647.
     const auto counts = framePointCounts();
     EXPECT_EQ(counts.size(), 472u);
     EXPECT_EQ(counts.front(), 638u);
+    EXPECT_EQ(points().front(), MathVector(10, 10, 20));
 }
 
 TEST_F(LoaderTest, RawBoxEnteredGivesPixelsAsPoints) {
     writeFile(folder.file("scan.raw"), image(648, 494, diagonalGrey));
-    host.answers = {std::array<int, 4>{20, 30, 22, 31}};
+    host.ui.expectEdit("Processing Box Settings", RAW_BOX_SHOWN,
+                       std::vector<std::string>{"20", "30", "22", "31"});
     loadRawFile(folder.file("scan.raw"), sets, host);
 
     EXPECT_EQ(framePointCounts(), (std::vector<std::size_t>{2, 2, 2}));
@@ -283,11 +274,25 @@ TEST_F(LoaderTest, RawBoxEnteredGivesPixelsAsPoints) {
                   {20, 30, 50}, {20, 31, 51}, {21, 30, 51}, {21, 31, 52}, {22, 30, 52}, {22, 31, 53}}));
 }
 
+// A rejected value still loads: the fields before it as entered, the others at their defaults.
+TEST_F(LoaderTest, RawBoxBeyondItsLimitsLoadsWhatTheDialogLeft) {
+    writeFile(folder.file("scan.raw"), image(648, 494, diagonalGrey));
+    host.ui.expectEdit("Processing Box Settings", RAW_BOX_SHOWN,
+                       std::vector<std::string>{"470", "648", "475", "20"});
+    host.ui.expectMessage("\"Left\" exceeds limits!", "Orbisk", MessageButtons::Ok, MessageAnswer::Ok);
+    loadRawFile(folder.file("scan.raw"), sets, host);
+
+    const auto counts = framePointCounts();
+    EXPECT_EQ(counts.size(), 12u);
+    EXPECT_EQ(counts.front(), 638u);
+}
+
 TEST_F(LoaderTest, RawShortFileLeavesMissingPixelsAtZero) {
     std::string bytes = image(648, 2, [](int, int) { return 7; });
     bytes += std::string(100, '\x07'); // a third row cut short
     writeFile(folder.file("short.raw"), bytes);
-    host.answers = {std::array<int, 4>{1, 98, 3, 101}};
+    host.ui.expectEdit("Processing Box Settings", RAW_BOX_SHOWN,
+                       std::vector<std::string>{"1", "98", "3", "101"});
     loadRawFile(folder.file("short.raw"), sets, host);
 
     std::vector<double> z;
@@ -305,23 +310,24 @@ TEST_F(LoaderTest, ImgKeepsSevenHundredSixtyEightColumnsAndTagsTheSpot) {
                   const int dr = r - 250, dc = c - 440;
                   return dr * dr + dc * dc <= 80 * 80 ? 20 : 200;
               }));
-    host.answers = {std::nullopt, std::array<int, 4>{0, 760, 0, 767}};
+    host.ui.expectEdit("Processing Box Settings",
+                       {"Top", "150", "Left", "280", "Bottom", "350", "Right", "600"}, std::nullopt);
+    host.ui.expectMessage("Center of spot: ( 250.000, 440.000 ) Quality = 100.0", "Orbisk",
+                          MessageButtons::Ok, MessageAnswer::Ok);
     loadImgFile(folder.file("spot.img"), sets, host);
 
-    ASSERT_EQ(host.asked.size(), 1u);
-    EXPECT_EQ(host.asked[0][0].value, 150);
-    EXPECT_EQ(host.asked[0][1].value, 280);
-    EXPECT_EQ(host.asked[0][2].value, 350);
-    EXPECT_EQ(host.asked[0][3].value, 600);
-    EXPECT_EQ(host.asked[0][1].upper, 767);
+    host.ui.verify();
     ASSERT_EQ(host.tags.size(), 1u);
     EXPECT_EQ(host.tags[0].point.getCoordinates(), MathVector(250, 440, 255));
-    EXPECT_EQ(host.messages,
-              std::vector<std::string>{"Center of spot: ( 250.000, 440.000 ) Quality = 100.0"});
     EXPECT_EQ(framePointCounts().size(), 201u);
     EXPECT_TRUE(std::filesystem::exists(folder.file("histogram.dat")));
 
-    // The last columns of the image are its own, not the padding of the row.
+    // The last columns of the image are its own, not the padding of the row (and a spot of one level is
+    // no spot).
+    host.ui.expectEdit("Processing Box Settings",
+                       {"Top", "150", "Left", "280", "Bottom", "350", "Right", "600"},
+                       std::vector<std::string>{"0", "760", "0", "767"});
+    host.ui.expectMessage("Spot not found.", "Orbisk", MessageButtons::Ok, MessageAnswer::Ok);
     loadImgFile(folder.file("spot.img"), sets, host);
     ASSERT_EQ(sets.size(), 2u);
     for (const MathVector& p : testing_support::collectPoints(*sets.back()))

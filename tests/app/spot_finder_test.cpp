@@ -1,5 +1,6 @@
 #include "app/spot_finder.h"
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -47,6 +48,9 @@ std::string readFile(const std::string& path) {
 
 class SpotFinderTest : public ::testing::Test {
 protected:
+    void expectMessage(const std::string& text) {
+        host.ui.expectMessage(text, "Orbisk", MessageButtons::Ok, MessageAnswer::Ok);
+    }
     void find(const ProcessingBox& b) { _findSpot(host, picture.pixels.data(), picture.histogram(b), b); }
 
     TemporaryWorkingDirectory folder;
@@ -58,13 +62,12 @@ protected:
 // Only the two levels fill the box, so the mean of the other levels is 0 and the spot is found.
 TEST_F(SpotFinderTest, TwoLevelDiscIsFoundAtItsCentreWithFullQuality) {
     picture.disc(250, 440, 80, 20); // about 20100 pixels
+    expectMessage("Center of spot: ( 250.000, 440.000 ) Quality = 100.0");
     find(box);
 
     ASSERT_EQ(host.tags.size(), 1u);
     EXPECT_EQ(host.tags[0].point.getCoordinates(), ZELM::MathVector(250, 440, 255));
     EXPECT_EQ(host.tags[0].vector, ZELM::MathVector(0, 0, 1));
-    EXPECT_EQ(host.messages,
-              std::vector<std::string>{"Center of spot: ( 250.000, 440.000 ) Quality = 100.0"});
 }
 
 // The threshold of the two-level disc is 21: a pixel at 21 takes part with half weight, one at 22 not.
@@ -72,43 +75,41 @@ TEST_F(SpotFinderTest, PixelsAtTheThresholdTakePartAndOneLevelAboveDoNot) {
     picture.disc(250, 440, 80, 20);
     picture.at(250, 600) = 21;
     picture.at(150, 280) = 22;
-    find(box);
-
-    double discPixels = 0;
-    for (int r = 170; r <= 330; ++r)
-        for (int c = 360; c <= 520; ++c)
-            discPixels += (r - 250) * (r - 250) + (c - 440) * (c - 440) <= 6400;
-    ASSERT_EQ(host.tags.size(), 1u);
-    EXPECT_DOUBLE_EQ(host.tags[0].point.x(), 250.0);
-    EXPECT_DOUBLE_EQ(host.tags[0].point.y(), (discPixels * 440 + 0.5 * 600) / (discPixels + 0.5));
+    const double discPixels = picture.histogram(box)[20];
+    const double column = (discPixels * 440 + 0.5 * 600) / (discPixels + 0.5);
     const double quality = 1.0 - (1.0 / 256.0) / (discPixels + 1);
     char expected[96];
-    std::snprintf(expected, sizeof expected, "Center of spot: ( %.3f, %.3f ) Quality = %.1f", 250.0,
-                  host.tags[0].point.y(), quality * 100);
-    EXPECT_EQ(host.messages, std::vector<std::string>{expected});
+    std::snprintf(expected, sizeof expected, "Center of spot: ( %.3f, %.3f ) Quality = %.1f", 250.0, column,
+                  quality * 100);
+    expectMessage(expected);
+    find(box);
+
+    ASSERT_EQ(host.tags.size(), 1u);
+    EXPECT_DOUBLE_EQ(host.tags[0].point.x(), 250.0);
+    EXPECT_DOUBLE_EQ(host.tags[0].point.y(), column);
 }
 
 TEST_F(SpotFinderTest, PeaksCloserThanEightyFiveLevelsAreNoSpot) {
     picture.disc(250, 440, 80, 120); // 80 levels below the background
-    find(box);
     // Measured with threshold 0, where no pixel lies: no centre, no tag.
-    EXPECT_EQ(host.messages, std::vector<std::string>{"Spot not found."});
+    expectMessage("Spot not found.");
+    find(box);
     EXPECT_TRUE(host.tags.empty());
     EXPECT_TRUE(std::filesystem::exists(folder.file("histogram.dat")));
 }
 
 TEST_F(SpotFinderTest, SpotNotFoundStillMeasuresLevelZero) {
     picture.disc(250, 440, 5, 0); // too small a spot, but its pixels are at level 0
+    expectMessage("Spot not found.");
+    expectMessage("Center of spot: ( 250.000, 440.000 ) Quality = 100.0");
     find(box);
-    ASSERT_EQ(host.messages.size(), 2u);
-    EXPECT_EQ(host.messages[0], "Spot not found.");
-    EXPECT_EQ(host.messages[1], "Center of spot: ( 250.000, 440.000 ) Quality = 100.0");
     ASSERT_EQ(host.tags.size(), 1u);
 }
 
 TEST_F(SpotFinderTest, HistogramFileHoldsEveryLevelWithItsCount) {
     picture.disc(250, 440, 80, 20);
     const SpotHistogram counts = picture.histogram(box);
+    expectMessage("Center of spot: ( 250.000, 440.000 ) Quality = 100.0");
     find(box);
 
     std::string expected;
