@@ -12,6 +12,7 @@
 #include "app/edit_property.h"
 #include "app/scan_set_element.h"
 #include "app/spot_finder.h"
+#include "core/bin_reader.h"
 #include "core/rv_exception.h"
 #include "core/scan_cursor.h"
 
@@ -305,6 +306,11 @@ private:
 };
 
 } // namespace
+
+void loadBinFile(const std::string& path, DocumentScanSets& sets, LoaderHost& host) {
+    _TransBinType3Reader<double>().read(path, sets);
+    host.setProgress(50);
+}
 
 void loadRawFile(const std::string& path, DocumentScanSets& sets, LoaderHost& host) {
     std::ifstream in = openForReading(path, true);

@@ -1,5 +1,6 @@
 #include "app/document_loaders.h"
 
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "app/scan_set_element.h"
+#include "core/bin_writer.h"
 #include "core/rv_exception.h"
 #include "core/scan_text.h"
 #include "platform/zelmutil/extension_list.h"
@@ -67,12 +69,41 @@ MathMatrix unusedTransform;
 
 INSTANTIATE_TEST_SUITE_P(
     AllLoaders, MissingFileTest,
-    ::testing::Values(MissingFileCase{"Raw", loadRawFile}, MissingFileCase{"Img", loadImgFile},
-                      MissingFileCase{"Xml", loadXmlFile}, MissingFileCase{"Dat", loadDatFile},
-                      MissingFileCase{"Xyz", loadXyzFile}, MissingFileCase{"Asc", loadAscFile},
+    ::testing::Values(MissingFileCase{"Bin", loadBinFile}, MissingFileCase{"Raw", loadRawFile},
+                      MissingFileCase{"Img", loadImgFile}, MissingFileCase{"Xml", loadXmlFile},
+                      MissingFileCase{"Dat", loadDatFile}, MissingFileCase{"Xyz", loadXyzFile},
+                      MissingFileCase{"Asc", loadAscFile},
                       MissingFileCase{"Tfm", [](const std::string& path, DocumentScanSets& s,
                                                 LoaderHost&) { loadTfmFile(path, s, unusedTransform); }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- BIN ----------------------------------------------------------------------------------------------
+
+TEST_F(LoaderTest, BinGivesOneSetPerSection) {
+    testing_support::ScanOptions options;
+    options.surfaceCount = 2;
+    options.lineSpacing = 2000.0;
+    options.pointSpacing = 2000.0;
+    const auto written = testing_support::scanSphereCap({}, options);
+    _TransBinType3Writer<double>().write(folder.file("scan.bin"), *written);
+
+    loadBinFile(folder.file("scan.bin"), sets, host);
+
+    ASSERT_EQ(sets.size(), 2u);
+    std::vector<MathVector> loaded;
+    for (const _ScanSet<double>* set : sets) {
+        ASSERT_EQ(set->surfaces.size(), 1u);
+        for (const MathVector& p : testing_support::collectPoints(*set))
+            loaded.push_back(p);
+    }
+    const std::vector<MathVector> expected = testing_support::collectPoints(*written);
+    ASSERT_EQ(loaded.size(), expected.size());
+    for (std::size_t i = 0; i < loaded.size(); ++i) // truncated to whole micrometres
+        EXPECT_EQ(loaded[i],
+                  MathVector(std::trunc(expected[i].x), std::trunc(expected[i].y), std::trunc(expected[i].z)))
+            << i;
+    EXPECT_EQ(host.progress, std::vector<int>{50});
+}
 
 // ---- XML ----------------------------------------------------------------------------------------------
 
