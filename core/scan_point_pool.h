@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstddef>
+
+namespace ZELM {
+
+// Slot allocator behind the scan points' class-level new and delete. Scans hold millions of points,
+// so slots are carved from large chunks and a freed slot goes onto a free list of its size: a line of
+// n points costs n list pops instead of n heap calls, with no per-slot header. Chunks are kept for the
+// life of the process and reused. Free lists are per thread, so no lock is taken per point.
+// Sizes above maxPooledSize() go to the global heap; slots are aligned to 8 bytes.
+class ScanPointPool {
+public:
+    static void* allocate(std::size_t size);
+    static void release(void* slot, std::size_t size) noexcept;
+
+    static constexpr std::size_t maxPooledSize() { return 128; }
+};
+
+} // namespace ZELM

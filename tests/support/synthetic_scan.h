@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/math_matrix.h"
+#include "core/math_vector.h"
+#include "core/scan_set.h"
+
+namespace ZELM::testing_support {
+
+// How a line scanner passes over a part, all lengths in micrometres. Every surface is one pass over
+// the same region: a sequence of frames, each one straight scan line along x at y = y0 + k * lineSpacing.
+// Noise and outliers move points along the scanner's view axis (z of the part) before the pose moves
+// the whole part; the same seed gives the same points on every machine.
+struct ScanOptions {
+    MathMatrix pose;               // rigid transform applied to every point
+    double lineSpacing = 200.0;    // between frames
+    double pointSpacing = 100.0;   // between points of a line
+    int surfaceCount = 1;
+    double noiseSigma = 0.0;       // Gaussian noise along the view axis
+    double outlierFraction = 0.0;  // share of points moved by +-outlierDistance
+    double outlierDistance = 2000.0;
+    std::uint64_t seed = 1;
+};
+
+// Ball of the given radius centred at the origin, seen from +z up to capAngle (degrees from the pole).
+struct SphereCap {
+    double radius = 12700.0;
+    double capAngleDegrees = 60.0;
+};
+
+// Plate in the plane z = 0, a square of half width halfWidth about the origin with a round hole
+// of the given radius at the origin.
+struct PlateWithHole {
+    double halfWidth = 20000.0;
+    double holeRadius = 5000.0;
+};
+
+// Convex corner at the origin: the solid lies where n . p <= 0 for all three normals (each with a
+// positive z part), seen from +z over the square of half width halfWidth. The default is a cube corner
+// seen along its diagonal.
+struct ThreePlaneVertex {
+    MathVector normals[3] = {{0.8164965809277260, 0.0, 0.5773502691896258},
+                             {-0.4082482904638630, 0.7071067811865476, 0.5773502691896258},
+                             {-0.4082482904638630, -0.7071067811865476, 0.5773502691896258}};
+    double halfWidth = 10000.0;
+};
+
+// A rigid pose: rotation about x, then about y (degrees), then the translation.
+MathMatrix makePose(double tiltXDegrees, double tiltYDegrees, const MathVector& origin);
+
+// A pose tilted by 20 and -35 degrees and moved about a metre from the origin, so fits cannot lean on
+// the coordinate axes or on small coordinates.
+MathMatrix farTiltedPose();
+
+std::unique_ptr<_ScanSet<double>> scanSphereCap(const SphereCap& shape, const ScanOptions& options);
+std::unique_ptr<_ScanSet<double>> scanPlateWithHole(const PlateWithHole& shape, const ScanOptions& options);
+std::unique_ptr<_ScanSet<double>> scanThreePlaneVertex(const ThreePlaneVertex& shape, const ScanOptions& options);
+
+// Every point of the set in walking order.
+std::vector<MathVector> collectPoints(const _ScanSet<double>& set);
+
+} // namespace ZELM::testing_support
