@@ -1,0 +1,186 @@
+// Selection of fit points by volume, ring band, residual, isolation and jumps; levels change in place.
+#include "fit/point_labelling.h"
+
+#include <cmath>
+
+#include "core/geo_cylinder_open.h"
+#include "core/geo_cylinder_open_vol.h"
+#include "core/geo_functions.h"
+#include "core/geo_plane_box_vol.h"
+#include "fit/fit_point_walk.h"
+#include "fit/fit_statistics.h"
+
+namespace ZELM {
+
+namespace {
+
+bool passes(const _GeoBoundingVol<double>& volume, bool outsideTest, const _ScanPoint<double>& point) {
+    const _GeoPoint<double> p = point.getPoint();
+    return outsideTest ? volume.isOutside(p) : volume.isInside(p);
+}
+
+// Applies the labelling rule to one point; returns whether it passed.
+bool label(_FeatScanPoint<double>& point, const _GeoBoundingVol<double>& volume, bool outsideTest, int minLevel,
+           int passLevel, int failLevel, bool leaveFailing) {
+    if (point.level < minLevel)
+        return false;
+    if (passes(volume, outsideTest, point)) {
+        point.level = passLevel;
+        return true;
+    }
+    if (!leaveFailing)
+        point.level = failLevel;
+    return false;
+}
+
+double pointDistance(const _ScanPoint<double>* a, const _ScanPoint<double>* b) {
+    return _distance(a->getPoint(), b->getPoint());
+}
+
+} // namespace
+
+unsigned _labelPointsInVolume(const _ScanSet<double>& set, const _GeoBoundingVol<double>& volume, bool outsideTest,
+                              int minLevel, int passLevel, int failLevel, bool leaveFailing) {
+    unsigned passed = 0;
+    _forEachFitPoint(set, [&](_FeatScanPoint<double>& point) {
+        if (label(point, volume, outsideTest, minLevel, passLevel, failLevel, leaveFailing))
+            ++passed;
+    });
+    return passed;
+}
+
+int _labelRangeInVolume(const _ScanLine<double>& line, const _GeoBoundingVol<double>& volume, bool outsideTest,
+                        int minLevel, int passLevel, int failLevel, bool leaveFailing) {
+    int passed = 0;
+    _forEachFitPoint(line, [&](_FeatScanPoint<double>& point) {
+        if (label(point, volume, outsideTest, minLevel, passLevel, failLevel, leaveFailing))
+            ++passed;
+    });
+    return passed;
+}
+
+void _labelPointsInCylinder(const _ScanSet<double>& set, const _GeoLine<double>& axis, double innerRadius,
+                            double outerRadius, double bandHalfWidth) {
+    // Both cylinders are built before any level changes, so a bad argument changes nothing.
+    const _GeoLine<double> unitAxis(axis.getPoint(), axis.getDirection());
+    const _GeoCylinderOpenVol<double> inner(_GeoCylinderOpen<double>(unitAxis, innerRadius));
+    const _GeoCylinderOpenVol<double> outer(_GeoCylinderOpen<double>(unitAxis, outerRadius));
+    if (bandHalfWidth > 0.0) {
+        const _GeoPlaneBoxVol<double> band(_GeoPlane<double>(unitAxis.getPoint(), unitAxis.getDirection()),
+                                           bandHalfWidth);
+        _labelPointsInVolume(set, band, false, 1, 100, 0, false);
+    }
+    _labelPointsInVolume(set, outer, false, 1, 100, 0, false);
+    _labelPointsInVolume(set, inner, true, 1, 100, 1, false);
+}
+
+const _ScanSet<double>& _setPointLevel(const _ScanSet<double>& set, int minLevel, int newLevel) {
+    _forEachFitPoint(set, [&](_FeatScanPoint<double>& point) {
+        if (point.level >= minLevel)
+            point.level = newLevel;
+    });
+    return set;
+}
+
+void _markOutliers(const _ScanSet<double>& set, int minLevel, float limit, int newLevel) {
+    _forEachFitPoint(set, [&](_FeatScanPoint<double>& point) {
+        if (point.level >= minLevel && point.residual > limit)
+            point.level = newLevel;
+    });
+}
+
+double _computeResiduals(const _ScanSet<double>& set, int minLevel, double limit, const _GeoPlane<double>& plane,
+                         MathStat<double>& stat, int* count) {
+    const MathVector p0 = _vectorOf(plane.getPoint());
+    const MathVector n = plane.getDirection();
+    unsigned counted = 0;
+    double sum = 0.0, sumSquares = 0.0, smallest = 0.0, largest = 0.0;
+    _forEachFitPoint(set, [&](_FeatScanPoint<double>& point) {
+        if (point.level < minLevel)
+            return;
+        // Distance from the projection p - ((p - p0) . n) n, as the plane projection computes it.
+        const MathVector p = _coordinates(point);
+        const MathVector q = p - n * (p - p0).dot(n);
+        point.residual = static_cast<float>((p - q).length());
+        const double r = point.residual;
+        if (!(r <= limit))
+            return;
+        if (counted == 0 || r < smallest)
+            smallest = r;
+        if (counted == 0 || r > largest)
+            largest = r;
+        sum += r;
+        sumSquares += r * r;
+        ++counted;
+    });
+    if (count != nullptr)
+        *count = static_cast<int>(counted);
+    if (counted < 2)
+        return -1.0;
+    const double mean = sum / counted;
+    const double sigma = _oneSigmaError(sumSquares, counted, mean);
+    _fillFitStat(stat, counted, 0.0, largest, smallest, mean, sigma, largest);
+    return sigma;
+}
+
+void _markIsolatedPoints(const _ScanLine<double>& line, double maxGap, int minLevel, int newLevel) {
+    const auto& points = _points(line);
+    const std::size_t n = points.size();
+    if (n < 3)
+        return;
+    for (std::size_t i = 0; i < n; ++i) {
+        _FeatScanPoint<double>& point = _fitPoint(points[i]);
+        if (point.level < minLevel)
+            continue;
+        const bool farFromPrevious = i == 0 || pointDistance(points[i - 1], points[i]) > maxGap;
+        const bool farFromNext = i + 1 == n || pointDistance(points[i], points[i + 1]) > maxGap;
+        if (farFromPrevious && farFromNext)
+            point.level = newLevel;
+    }
+}
+
+void _markJumpPoints(const _ScanLine<double>& line, double maxGap, int minLevel, int newLevel) {
+    const auto& points = _points(line);
+    const std::size_t n = points.size();
+    if (n < 3)
+        return;
+    std::size_t i = 1;
+    while (i < n - 2) {
+        if (_fitPoint(points[i]).level < minLevel || !(pointDistance(points[i], points[i + 1]) > maxGap)) {
+            ++i;
+            continue;
+        }
+        // The point nearest to p(i) after it; only a strictly nearer one replaces p(i+1).
+        std::size_t k = i + 1;
+        double nearest = pointDistance(points[i], points[i + 1]);
+        for (std::size_t j = i + 2; j < n; ++j) {
+            const double d = pointDistance(points[i], points[j]);
+            if (d < nearest) {
+                nearest = d;
+                k = j;
+            }
+        }
+        if (k == i + 1) {
+            ++i;
+            continue;
+        }
+        const std::size_t steps = k - i - 1;
+        double length = 0.0;
+        for (std::size_t m = i + 1; m < k; ++m)
+            length += pointDistance(points[m], points[m + 1]);
+        if (steps > 3 && length / steps < maxGap) {
+            ++i; // a dense stretch of the surface, not an excursion
+            continue;
+        }
+        for (std::size_t m = i + 1; m < k; ++m)
+            _fitPoint(points[m]).level = newLevel;
+        i = k;
+    }
+}
+
+void _markJumpPointsOnSurface(const _ScanSurface<double>& surface, double maxGap, int minLevel, int newLevel) {
+    _forEachScanLine(surface,
+                     [&](const _ScanLine<double>& line) { _markJumpPoints(line, maxGap, minLevel, newLevel); });
+}
+
+} // namespace ZELM

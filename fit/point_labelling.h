@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/geo_bounding_vol.h"
+#include "core/geo_line.h"
+#include "core/geo_plane.h"
+#include "core/math_stat.h"
+#include "core/scan_line.h"
+#include "core/scan_set.h"
+#include "core/scan_surface.h"
+
+namespace ZELM {
+
+// Among the points with level >= minLevel, those that pass the volume test (inside, or outside when
+// outsideTest is set) get passLevel, the others failLevel unless leaveFailing is set. Returns the number
+// that passed.
+unsigned _labelPointsInVolume(const _ScanSet<double>& set, const _GeoBoundingVol<double>& volume, bool outsideTest,
+                              int minLevel, int passLevel, int failLevel, bool leaveFailing);
+int _labelRangeInVolume(const _ScanLine<double>& line, const _GeoBoundingVol<double>& volume, bool outsideTest,
+                        int minLevel, int passLevel, int failLevel, bool leaveFailing);
+
+// Ring band about an axis: points between the radii (and within the band about the plane through the
+// axis point, when bandHalfWidth > 0) end at 100, those within the inner radius at 1, others at 0.
+void _labelPointsInCylinder(const _ScanSet<double>& set, const _GeoLine<double>& axis, double innerRadius,
+                            double outerRadius, double bandHalfWidth);
+
+// Every point at or above minLevel gets newLevel.
+const _ScanSet<double>& _setPointLevel(const _ScanSet<double>& set, int minLevel, int newLevel);
+
+// Every point at or above minLevel whose residual is greater than the limit gets newLevel.
+void _markOutliers(const _ScanSet<double>& set, int minLevel, float limit, int newLevel);
+
+// Stores every selected point's distance from the plane as its residual and fills the statistics from
+// those not greater than the limit. Returns their one-sigma error, or -1.0 (statistics untouched) when
+// fewer than 2 count. The number counted goes to *count when given.
+double _computeResiduals(const _ScanSet<double>& set, int minLevel, double limit, const _GeoPlane<double>& plane,
+                         MathStat<double>& stat, int* count = nullptr);
+
+// Points farther than maxGap from each of their neighbours in the line get newLevel.
+void _markIsolatedPoints(const _ScanLine<double>& line, double maxGap, int minLevel, int newLevel);
+
+// Points of a short excursion after which the profile returns close to where it left get newLevel.
+void _markJumpPoints(const _ScanLine<double>& line, double maxGap, int minLevel, int newLevel);
+void _markJumpPointsOnSurface(const _ScanSurface<double>& surface, double maxGap, int minLevel, int newLevel);
+
+} // namespace ZELM
