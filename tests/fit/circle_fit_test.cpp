@@ -59,8 +59,9 @@ TEST_P(CircleInPlaneFrame, RecoversCentreAndRadius) {
     EXPECT_NEAR(circle.getRadius(), c.radius, c.radiusTolerance);
 }
 
-// Noisy full circle: centre and radius within 5 sigma / sqrt(n) (n = 360). A 120-degree arc has a bias of
-// its own: its bound is the error measured once on this fixture, with a margin.
+// Noisy full circle: centre and radius within 5 sigma / sqrt(n) (n = 360; sqrt(2/n) for a centre
+// coordinate). A 120-degree arc has a bias of its own: measured once on this fixture, centre x 0.52,
+// y 2.10 and radius 1.35 off; bounded at about twice that.
 INSTANTIATE_TEST_SUITE_P(
     Cases, CircleInPlaneFrame,
     ::testing::Values(
@@ -68,8 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
         CircleCase{"ExactArc", MathVector(20000, -15000, 300000), 1.2, 0.4, 6000.0, 0.3, kPi / 2, 0.0, 1e-5, 1e-5},
         CircleCase{"NoisyFull", MathVector(20000, -15000, 300000), 0.6, -0.8, 6000.0, 0.0, 2 * kPi, 10.0,
                    5 * 10.0 * std::sqrt(2.0 / 360), 5 * 10.0 / std::sqrt(360.0)},
-        CircleCase{"NoisyArc", MathVector(-40000, 25000, 280000), 0.3, 2.0, 6000.0, 0.5, 2 * kPi / 3, 10.0, 10.0,
-                   10.0}),
+        CircleCase{"NoisyArc", MathVector(-40000, 25000, 280000), 0.3, 2.0, 6000.0, 0.5, 2 * kPi / 3, 10.0, 4.5,
+                   3.0}),
     [](const ::testing::TestParamInfo<CircleCase>& info) { return info.param.name; });
 
 TEST(CircleFit, TooFewPoints) {

@@ -85,3 +85,31 @@ TEST(FeatThreshold, FitArgumentFallsBackToTheSystemValueOfItsKind) {
 }
 
 } // namespace
+
+namespace {
+
+// Fails its first construction for lack of memory, then succeeds.
+struct FailsOnce {
+    static inline int attempts = 0;
+    FailsOnce() {
+        if (attempts++ == 0)
+            throw std::bad_alloc();
+    }
+};
+
+TEST(ProcessObject, AllocationFailureSaysBadAllocationAndTheNextCallTriesAgain) {
+    FailsOnce* slot = nullptr;
+    try {
+        _createProcessObject(slot);
+        ADD_FAILURE() << "nothing thrown";
+    } catch (const std::bad_alloc& error) {
+        EXPECT_STREQ(error.what(), "bad allocation");
+    }
+    EXPECT_EQ(slot, nullptr);
+    FailsOnce* created = _createProcessObject(slot);
+    EXPECT_NE(created, nullptr);
+    EXPECT_EQ(_createProcessObject(slot), created);
+    delete created;
+}
+
+} // namespace
