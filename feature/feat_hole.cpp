@@ -1,6 +1,5 @@
 #include "feature/feat_hole.h"
 
-#include "feature/feat_extraction.h"
 #include "feature/feat_text.h"
 
 namespace ZELM {
@@ -14,11 +13,6 @@ template <class T>
 _FeatHole<T>::_FeatHole(const _GeoPoint<T>& location, const MathVector& orientation, T radius)
     : _FeatCommon<T>(FeatKey::Hole, location, orientation),
       radius_(nonNegativeOr<EFeatNegativeRadius>(radius, kNegativeRadius)) {}
-
-template <class T>
-std::unique_ptr<_FeatCommon<T>> _FeatHole<T>::extract(const _ScanSet<T>&) {
-    _raiseExtractionNotAvailable(kTag);
-}
 
 template <class T>
 void _FeatHole<T>::setRadius(T radius) {

@@ -1,17 +1,11 @@
 #include "feature/feat_vertex_corner.h"
 
-#include "feature/feat_extraction.h"
 #include "feature/feat_text.h"
 
 namespace ZELM {
 
 namespace {
 constexpr char kTag[] = "FeatVertexCorner";
-}
-
-template <class T>
-std::unique_ptr<_FeatCommon<T>> _FeatVertexCorner<T>::extract(const _ScanSet<T>&) {
-    _raiseExtractionNotAvailable(kTag);
 }
 
 template <class T>
