@@ -36,7 +36,7 @@ std::string formatTime(const char* format, const std::tm& time) {
 } // namespace
 
 ResultsLog::ResultsLog(UserInterface& ui, const std::filesystem::path& folder)
-    : ui_(ui), path_(cFormat("%s/Orbisk.log", folder.string().c_str())) {}
+    : ui_(ui), path_(folder.empty() ? std::string() : cFormat("%s/Orbisk.log", folder.string().c_str())) {}
 
 std::string ResultsLog::entryBytes(const std::string& text) {
     std::string bytes;

@@ -10,7 +10,8 @@ class UserInterface;
 // written as CR LF. The file is opened and closed per entry, so it is complete on disk after each one.
 class ResultsLog {
 public:
-    // The log starts as "Orbisk.log" in the given folder (the working directory at start-up).
+    // The log starts as "Orbisk.log" in the given folder (the working directory at start-up); with no
+    // folder it has no path, and the first entry asks the user for a file.
     ResultsLog(UserInterface& ui, const std::filesystem::path& folder);
 
     const std::string& path() const { return path_; }

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/color_ref.h"
 #include "app/property_dialog_model.h"
 
 // The application's title, the caption of message boxes that name no title of their own.
@@ -29,13 +29,6 @@ struct SaveFileRequest {
     bool promptOverwrite = false;
 };
 
-struct Colour {
-    std::uint8_t red = 0;
-    std::uint8_t green = 0;
-    std::uint8_t blue = 0;
-    friend bool operator==(const Colour&, const Colour&) = default;
-};
-
 // Every interaction of the document with the user goes through here, so the document and its
 // commands never touch a toolkit. The desktop program implements it with real windows; tests with a
 // script of expected prompts.
@@ -53,7 +46,7 @@ public:
     virtual bool editValues(PropertyDialogModel& dialog) = 0;
     // The modal result box; returns when it has been dismissed.
     virtual void showResult(const std::string& text) = 0;
-    virtual std::optional<Colour> chooseColour(const Colour& initial) = 0;
+    virtual std::optional<COLORREF> chooseColour(COLORREF initial) = 0;
 
     virtual void beginProgress() = 0;
     virtual void setProgress(int position) = 0; // 0..100

@@ -23,6 +23,10 @@ struct TypedCase {
     const char* rejection; // message box text, or nullptr
 };
 
+void PrintTo(const TypedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class EditPropertyDblTyped : public ::testing::TestWithParam<TypedCase> {};
 
 TEST_P(EditPropertyDblTyped, ChecksFieldsInOrderAndWritesTheAcceptedOnes) {

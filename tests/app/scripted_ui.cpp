@@ -68,23 +68,31 @@ ScriptedUI& ScriptedUI::expectChecks(std::string title, std::vector<bool> shown,
     return *this;
 }
 
-ScriptedUI& ScriptedUI::expectResult(std::string text) {
-    script_.push_back(Result{std::move(text)});
+ScriptedUI& ScriptedUI::expectAnyMessage(std::string title, MessageButtons buttons, MessageAnswer answer) {
+    script_.push_back(Message{{}, std::move(title), buttons, answer, true});
     return *this;
 }
 
-ScriptedUI& ScriptedUI::expectColour(Colour initial, std::optional<Colour> answer) {
+ScriptedUI& ScriptedUI::expectResult(std::string text, std::function<void()> during) {
+    script_.push_back(Result{std::move(text), std::move(during)});
+    return *this;
+}
+
+ScriptedUI& ScriptedUI::expectColour(COLORREF initial, std::optional<COLORREF> answer) {
     script_.push_back(ColourPick{initial, answer});
     return *this;
 }
 
 MessageAnswer ScriptedUI::messageBox(const std::string& text, const std::string& title,
                                      MessageButtons buttons) {
+    messages_.push_back(text);
     const auto step = next<Message>("message box \"" + title + "\": " + text);
     if (!step) {
         return buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::No;
     }
-    EXPECT_EQ(step->text, text);
+    if (!step->anyText) {
+        EXPECT_EQ(step->text, text);
+    }
     EXPECT_EQ(step->title, title);
     EXPECT_EQ(step->buttons, buttons);
     return step->answer;
@@ -159,10 +167,13 @@ void ScriptedUI::showResult(const std::string& text) {
     const auto step = next<Result>("result box: " + text);
     if (step) {
         EXPECT_EQ(step->text, text);
+        if (step->during) {
+            step->during();
+        }
     }
 }
 
-std::optional<Colour> ScriptedUI::chooseColour(const Colour& initial) {
+std::optional<COLORREF> ScriptedUI::chooseColour(COLORREF initial) {
     const auto step = next<ColourPick>("colour dialog");
     if (!step) {
         return std::nullopt;

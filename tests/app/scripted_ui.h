@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
@@ -32,14 +33,19 @@ public:
     // Boolean dialog: the answer is the check states of the shown rows.
     ScriptedUI& expectChecks(std::string title, std::vector<bool> shown,
                              std::optional<std::vector<bool>> answer);
-    ScriptedUI& expectResult(std::string text);
-    ScriptedUI& expectColour(Colour initial, std::optional<Colour> answer);
+    // A message whose text the test cannot know in advance; read it afterwards from messages().
+    ScriptedUI& expectAnyMessage(std::string title, MessageButtons buttons, MessageAnswer answer);
+    // `during` runs while the box is open (before it is dismissed).
+    ScriptedUI& expectResult(std::string text, std::function<void()> during = {});
+    ScriptedUI& expectColour(COLORREF initial, std::optional<COLORREF> answer);
 
     // Fails the test for every expected prompt still waiting.
     void verify();
 
     // Everything the program showed, in order, one line per prompt (for failure messages).
     const std::vector<std::string>& transcript() const { return transcript_; }
+    // The texts of every message box shown, in order.
+    const std::vector<std::string>& messages() const { return messages_; }
     int viewUpdates() const { return viewUpdates_; }
     const std::vector<int>& progress() const { return progress_; }
     const std::string& frameTitle() const { return frameTitle_; }
@@ -50,7 +56,7 @@ public:
     std::optional<std::filesystem::path> chooseFileToSave(const SaveFileRequest& request) override;
     bool editValues(PropertyDialogModel& dialog) override;
     void showResult(const std::string& text) override;
-    std::optional<Colour> chooseColour(const Colour& initial) override;
+    std::optional<COLORREF> chooseColour(COLORREF initial) override;
     void beginProgress() override { progress_.push_back(-1); }
     void setProgress(int position) override { progress_.push_back(position); }
     void endProgress() override { progress_.push_back(-2); }
@@ -63,6 +69,7 @@ private:
         std::string text, title;
         MessageButtons buttons;
         MessageAnswer answer;
+        bool anyText = false;
     };
     struct OpenFiles {
         std::string title;
@@ -84,10 +91,11 @@ private:
     };
     struct Result {
         std::string text;
+        std::function<void()> during;
     };
     struct ColourPick {
-        Colour initial;
-        std::optional<Colour> answer;
+        COLORREF initial;
+        std::optional<COLORREF> answer;
     };
     using Step = std::variant<Message, OpenFiles, SaveFile, Edit, Checks, Result, ColourPick>;
 
@@ -96,6 +104,7 @@ private:
 
     std::deque<Step> script_;
     std::vector<std::string> transcript_;
+    std::vector<std::string> messages_;
     std::vector<int> progress_;
     std::string frameTitle_;
     int viewUpdates_ = 0;

@@ -38,10 +38,10 @@ TEST(ScriptedUI, AnswersInOrder) {
     ScriptedUI ui;
     ui.expectMessage("Q", "Orbisk", MessageButtons::YesNo, MessageAnswer::Yes)
         .expectSaveFile("Save", std::filesystem::path("/tmp/x.log"))
-        .expectColour({1, 2, 3}, Colour{4, 5, 6});
+        .expectColour(rgbColor(1, 2, 3), rgbColor(4, 5, 6));
     EXPECT_EQ(ui.messageBox("Q", "Orbisk", MessageButtons::YesNo), MessageAnswer::Yes);
     EXPECT_EQ(ui.chooseFileToSave({"Save", "", "", {}, false}), std::filesystem::path("/tmp/x.log"));
-    EXPECT_EQ(ui.chooseColour({1, 2, 3}), (Colour{4, 5, 6}));
+    EXPECT_EQ(ui.chooseColour(rgbColor(1, 2, 3)), rgbColor(4, 5, 6));
 }
 
 } // namespace
