@@ -17,6 +17,7 @@
 #include "feature/subject.h"
 
 class GLDataContainer;
+struct CCmdUI;
 
 namespace ZELM {
 template <class T> class _ScanSet;
@@ -111,7 +112,23 @@ public:
     void showDistanceStatistics();
     void showBallBarLengths(double nominal);
 
+    // Settings commands (the check-mark handlers set the mark of their command).
+    void OnUsePerspectiveProjection();
+    void OnUpdateUsePerspectiveProjection(CCmdUI& cmdUI) const;
+    void OnFastRendering();
+    void OnUpdateFastRendering(CCmdUI& cmdUI) const;
+    void OnShading();
+    void OnUpdateShading(CCmdUI& cmdUI) const;
+    void OnClearMeasuredPoints();
+    void OnColorScheme();
+    void OnChangePointSize();
+    void OnUserInterface();
+    void OnHoleSettings();
+    void OnSystem();
+    void OnAlgorithmsCommon();
+
 private:
+    void recolourPoints(bool wasAutomatic, int oldMode);
     struct SingleTarget;
     void runSingleTarget(const SingleTarget& target);
     // Runs a command body; an error that would leave it is reported as an algorithm error.

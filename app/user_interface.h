@@ -8,6 +8,9 @@
 #include "app/color_ref.h"
 #include "app/property_dialog_model.h"
 
+class CColorSchemeDlg;
+class CUIOptionsDlg;
+
 // The application's title, the caption of message boxes that name no title of their own.
 inline constexpr char kApplicationTitle[] = "Orbisk";
 
@@ -47,6 +50,10 @@ public:
     // The modal result box; returns when it has been dismissed.
     virtual void showResult(const std::string& text) = 0;
     virtual std::optional<COLORREF> chooseColour(COLORREF initial) = 0;
+    // The two settings dialogs: shown with the dialog's members, which OK updates; Cancel returns false
+    // and leaves them alone.
+    virtual bool editColorScheme(CColorSchemeDlg& dialog) = 0;
+    virtual bool editUnitOptions(CUIOptionsDlg& dialog) = 0;
 
     virtual void beginProgress() = 0;
     virtual void setProgress(int position) = 0; // 0..100

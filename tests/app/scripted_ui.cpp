@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include "app/color_scheme_dlg.h"
+#include "app/ui_options_dlg.h"
+
 namespace {
 
 const char* kindName(std::size_t index) {
     static const char* const names[] = {"message box",  "open-files dialog", "save-file dialog",
                                         "edit dialog",  "check-box dialog",  "result box",
-                                        "colour dialog"};
+                                        "colour dialog", "colour scheme dialog",
+                                        "user-interface options dialog"};
     return names[index];
 }
 
@@ -180,4 +184,45 @@ std::optional<COLORREF> ScriptedUI::chooseColour(COLORREF initial) {
     }
     EXPECT_EQ(step->initial, initial);
     return step->answer;
+}
+
+ScriptedUI& ScriptedUI::expectColorScheme(ColorScheme shown, std::optional<ColorScheme> answer) {
+    script_.push_back(ColorSchemeStep{shown, answer});
+    return *this;
+}
+
+ScriptedUI& ScriptedUI::expectUnitOptions(int shown, std::optional<int> answer) {
+    script_.push_back(UnitOptions{shown, answer});
+    return *this;
+}
+
+bool ScriptedUI::editColorScheme(CColorSchemeDlg& dialog) {
+    const auto step = next<ColorSchemeStep>("colour scheme dialog");
+    if (!step) {
+        return false;
+    }
+    const ColorScheme shown{dialog.m_backgroundColor, dialog.m_pointColor, dialog.m_autoSelect,
+                            dialog.m_colorMode};
+    EXPECT_EQ(step->shown, shown);
+    if (!step->answer) {
+        return false;
+    }
+    dialog.m_backgroundColor = step->answer->background;
+    dialog.m_pointColor = step->answer->points;
+    dialog.m_autoSelect = step->answer->autoSelect;
+    dialog.m_colorMode = step->answer->colorMode;
+    return true;
+}
+
+bool ScriptedUI::editUnitOptions(CUIOptionsDlg& dialog) {
+    const auto step = next<UnitOptions>("user-interface options dialog");
+    if (!step) {
+        return false;
+    }
+    EXPECT_EQ(step->shown, dialog.m_unit);
+    if (!step->answer) {
+        return false;
+    }
+    dialog.m_unit = *step->answer;
+    return true;
 }

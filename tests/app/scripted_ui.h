@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/color_ref.h"
 #include "app/user_interface.h"
 
 // A user interface that plays a script: every prompt must be the next one expected, and every
@@ -38,6 +39,17 @@ public:
     // `during` runs while the box is open (before it is dismissed).
     ScriptedUI& expectResult(std::string text, std::function<void()> during = {});
     ScriptedUI& expectColour(COLORREF initial, std::optional<COLORREF> answer);
+    // The colour scheme dialog's state as shown, and as the user leaves it (nullopt: Cancel).
+    struct ColorScheme {
+        COLORREF background = 0;
+        COLORREF points = 0;
+        int autoSelect = 0;
+        int colorMode = -1;
+        friend bool operator==(const ColorScheme&, const ColorScheme&) = default;
+    };
+    ScriptedUI& expectColorScheme(ColorScheme shown, std::optional<ColorScheme> answer);
+    // The unit radio index as shown, and as chosen (nullopt: Cancel).
+    ScriptedUI& expectUnitOptions(int shown, std::optional<int> answer);
 
     // Fails the test for every expected prompt still waiting.
     void verify();
@@ -57,6 +69,8 @@ public:
     bool editValues(PropertyDialogModel& dialog) override;
     void showResult(const std::string& text) override;
     std::optional<COLORREF> chooseColour(COLORREF initial) override;
+    bool editColorScheme(CColorSchemeDlg& dialog) override;
+    bool editUnitOptions(CUIOptionsDlg& dialog) override;
     void beginProgress() override { progress_.push_back(-1); }
     void setProgress(int position) override { progress_.push_back(position); }
     void endProgress() override { progress_.push_back(-2); }
@@ -97,7 +111,16 @@ private:
         COLORREF initial;
         std::optional<COLORREF> answer;
     };
-    using Step = std::variant<Message, OpenFiles, SaveFile, Edit, Checks, Result, ColourPick>;
+    struct ColorSchemeStep {
+        ColorScheme shown;
+        std::optional<ColorScheme> answer;
+    };
+    struct UnitOptions {
+        int shown = 0;
+        std::optional<int> answer;
+    };
+    using Step = std::variant<Message, OpenFiles, SaveFile, Edit, Checks, Result, ColourPick,
+                              ColorSchemeStep, UnitOptions>;
 
     // The next step when it is of kind S; otherwise the test fails and nullopt is returned.
     template <class S> std::optional<S> next(const std::string& prompt);

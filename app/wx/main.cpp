@@ -1,0 +1,3 @@
+#include "app/wx/rv_data_view_app.h"
+
+wxIMPLEMENT_APP(CRVDataViewApp);

@@ -1,0 +1,135 @@
+#include "app/wx/rv_data_view_app.h"
+
+#include <clocale>
+#include <system_error>
+
+#include <wx/config.h>
+#include <wx/filehistory.h>
+#include <wx/fileconf.h>
+#include <wx/filename.h>
+#include <wx/stdpaths.h>
+
+#include "app/rv_data_view_doc.h"
+#include "app/unit_system.h"
+#include "app/wx/about_dlg.h"
+#include "app/wx/command_ids.h"
+#include "app/wx/main_frame.h"
+#include "app/wx/wx_user_interface.h"
+
+namespace {
+
+constexpr char kRecentFileGroup[] = "/Recent File List";
+
+// Until the document opens files, a file argument opens nothing.
+template <class Document> bool openDocument(Document& document, const std::string& path) {
+    if constexpr (requires { document.OnOpenDocument(path); }) {
+        return document.OnOpenDocument(path);
+    } else {
+        return !path.empty();
+    }
+}
+
+} // namespace
+
+// The display unit carries its label from the start.
+CRVDataViewApp::CRVDataViewApp() {
+    UnitSystem::instance();
+    UnitSystem::instance().updateLabel();
+}
+
+CRVDataViewApp::~CRVDataViewApp() = default;
+
+bool CRVDataViewApp::OnInit() {
+    setLocale();
+    loadProfile();
+    createDocument();
+    if (!processShellCommand()) {
+        return false;
+    }
+    frame_->Show(true);
+    frame_->Update();
+    setFrameTitle(frame_, "started");
+    frame_->setHelpPath(helpFilePath());
+    return true;
+}
+
+// The user's locale for everything but numbers: reports, the log, the dialogs and the text loaders
+// all read and write "." decimals, whatever the desktop's language.
+void CRVDataViewApp::setLocale() {
+    std::setlocale(LC_ALL, "");
+    std::setlocale(LC_NUMERIC, "C");
+}
+
+void CRVDataViewApp::loadProfile() {
+    SetVendorName(kRegistryKey);
+    SetAppName(kApplicationTitle);
+    // The profile lives in the user's config folder, which may not exist yet.
+    wxStandardPaths::Get().SetFileLayout(wxStandardPaths::FileLayout_XDG);
+    const wxFileName profile = wxFileConfig::GetLocalFile(GetAppName(), wxCONFIG_USE_LOCAL_FILE);
+    wxFileName::Mkdir(profile.GetPath(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    wxConfigBase::Set(new wxFileConfig(GetAppName(), GetVendorName()));
+    recentFiles_ = std::make_unique<wxFileHistory>(kRecentFileCount);
+    wxConfigBase* config = wxConfigBase::Get();
+    config->SetPath(kRecentFileGroup);
+    recentFiles_->Load(*config);
+    config->SetPath("/");
+}
+
+void CRVDataViewApp::createDocument() {
+    ui_ = std::make_unique<WxUserInterface>();
+    document_ = std::make_unique<CRVDataViewDoc>(*ui_);
+    frame_ = new CMainFrame(*document_);
+    ui_->attach(frame_);
+    frame_->Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
+        event.Skip();
+        ui_->attach(nullptr);
+        frame_ = nullptr;
+    });
+    frame_->Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnAppAbout(); }, cmd::About);
+    SetTopWindow(frame_);
+}
+
+// One file argument is opened through the document's open-document operation; no argument leaves
+// the document empty.
+bool CRVDataViewApp::processShellCommand() {
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i].utf8_string();
+        if (argument.empty() || argument.front() == '-') {
+            continue;
+        }
+        if (!openDocument(*document_, argument)) {
+            return false;
+        }
+        recentFiles_->AddFileToHistory(argv[i]);
+        break;
+    }
+    return true;
+}
+
+// The program's own path with ".chm" added (a Linux program has no extension to replace).
+std::filesystem::path CRVDataViewApp::helpFilePath() const {
+    std::error_code error;
+    std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) {
+        program = argv[0].utf8_string();
+    }
+    program += ".chm";
+    return program;
+}
+
+int CRVDataViewApp::OnExit() {
+    if (recentFiles_ != nullptr) {
+        wxConfigBase* config = wxConfigBase::Get();
+        config->SetPath(kRecentFileGroup);
+        recentFiles_->Save(*config);
+        config->Flush();
+    }
+    document_.reset();
+    delete wxConfigBase::Set(nullptr);
+    return wxApp::OnExit();
+}
+
+void CRVDataViewApp::OnAppAbout() {
+    CAboutDlg dialog(frame_);
+    dialog.ShowModal();
+}

@@ -1,0 +1,174 @@
+#include "app/wx/wx_user_interface.h"
+
+#include <wx/colordlg.h>
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+
+#include "app/color_scheme_dlg.h"
+#include "app/ui_options_dlg.h"
+#include "app/wx/color_scheme_window.h"
+#include "app/wx/main_frame.h"
+#include "app/wx/measured_dlg_window.h"
+#include "app/wx/property_dialog_window.h"
+#include "app/wx/rv_data_view_view.h"
+#include "app/wx/ui_options_window.h"
+
+namespace {
+
+wxString wx(const std::string& text) {
+    return wxString::FromUTF8(text);
+}
+
+long messageStyle(MessageButtons buttons) {
+    switch (buttons) {
+    case MessageButtons::YesNo:
+        return wxYES_NO | wxICON_QUESTION;
+    case MessageButtons::YesNoCancel:
+        return wxYES_NO | wxCANCEL | wxICON_QUESTION;
+    case MessageButtons::Ok:
+        break;
+    }
+    return wxOK;
+}
+
+MessageAnswer answerOf(int result) {
+    switch (result) {
+    case wxID_YES:
+        return MessageAnswer::Yes;
+    case wxID_NO:
+        return MessageAnswer::No;
+    case wxID_CANCEL:
+        return MessageAnswer::Cancel;
+    default:
+        return MessageAnswer::Ok;
+    }
+}
+
+} // namespace
+
+std::string fileDialogWildcard(const std::string& filter) {
+    std::string wildcard = filter;
+    while (!wildcard.empty() && wildcard.back() == '|') {
+        wildcard.pop_back();
+    }
+    return wildcard;
+}
+
+MessageAnswer WxUserInterface::messageBox(const std::string& text, const std::string& title,
+                                          MessageButtons buttons) {
+    wxMessageDialog box(frame_, wx(text), wx(title), messageStyle(buttons));
+    return answerOf(box.ShowModal());
+}
+
+std::vector<std::filesystem::path> WxUserInterface::chooseFilesToOpen(const OpenFilesRequest& request) {
+    wxFileDialog dialog(frame_, wx(request.title), wxEmptyString, wxEmptyString,
+                        wx(fileDialogWildcard(request.filter)), wxFD_OPEN | wxFD_MULTIPLE | wxFD_FILE_MUST_EXIST);
+    std::vector<std::filesystem::path> paths;
+    if (dialog.ShowModal() != wxID_OK) {
+        return paths;
+    }
+    wxArrayString chosen;
+    dialog.GetPaths(chosen);
+    for (const wxString& path : chosen) {
+        paths.emplace_back(path.utf8_string());
+    }
+    return paths;
+}
+
+std::optional<std::filesystem::path> WxUserInterface::chooseFileToSave(const SaveFileRequest& request) {
+    long style = wxFD_SAVE;
+    if (request.promptOverwrite) {
+        style |= wxFD_OVERWRITE_PROMPT;
+    }
+    const wxString title = request.title.empty() ? wxString(wxFileSelectorPromptStr) : wx(request.title);
+    wxFileDialog dialog(frame_, title, wx(request.initialName.parent_path().string()),
+                        wx(request.initialName.filename().string()), wx(fileDialogWildcard(request.filter)), style);
+    if (dialog.ShowModal() != wxID_OK) {
+        return std::nullopt;
+    }
+    std::filesystem::path path = dialog.GetPath().utf8_string();
+    if (!path.has_extension() && !request.defaultExtension.empty()) {
+        path += "." + request.defaultExtension;
+    }
+    return path;
+}
+
+bool WxUserInterface::editValues(PropertyDialogModel& dialog) {
+    CPropertyDialogWindow window(frame_, dialog);
+    if (window.ShowModal() != wxID_OK) {
+        return false;
+    }
+    window.storeInto(dialog);
+    return true;
+}
+
+void WxUserInterface::showResult(const std::string& text) {
+    CMeasuredDlgWindow box(frame_, text);
+    box.ShowModal();
+}
+
+std::optional<COLORREF> WxUserInterface::chooseColour(COLORREF initial) {
+    wxColourData data;
+    data.SetChooseFull(true);
+    data.SetColour(wxColour(redOf(initial), greenOf(initial), blueOf(initial)));
+    wxColourDialog dialog(frame_, &data);
+    if (dialog.ShowModal() != wxID_OK) {
+        return std::nullopt;
+    }
+    const wxColour chosen = dialog.GetColourData().GetColour();
+    return rgbColor(chosen.Red(), chosen.Green(), chosen.Blue());
+}
+
+bool WxUserInterface::editColorScheme(CColorSchemeDlg& dialog) {
+    CColorSchemeWindow window(frame_, dialog);
+    if (window.ShowModal() != wxID_OK) {
+        return false;
+    }
+    window.storeInto(dialog);
+    return true;
+}
+
+bool WxUserInterface::editUnitOptions(CUIOptionsDlg& dialog) {
+    CUIOptionsWindow window(frame_, dialog);
+    if (window.ShowModal() != wxID_OK) {
+        return false;
+    }
+    window.storeInto(dialog);
+    return true;
+}
+
+void WxUserInterface::beginProgress() {
+    if (frame_ != nullptr) {
+        frame_->beginProgress();
+    }
+}
+
+void WxUserInterface::setProgress(int position) {
+    if (frame_ != nullptr) {
+        frame_->setProgress(position);
+    }
+}
+
+void WxUserInterface::endProgress() {
+    if (frame_ != nullptr) {
+        frame_->endProgress();
+    }
+}
+
+void WxUserInterface::setStatusText(int pane, const std::string& text) {
+    if (frame_ != nullptr && frame_->GetStatusBar() != nullptr) {
+        frame_->SetStatusText(wx(text), pane);
+    }
+}
+
+void WxUserInterface::setFrameTitle(const std::string& title) {
+    if (frame_ != nullptr) {
+        ::setFrameTitle(frame_, title);
+    }
+}
+
+void WxUserInterface::updateAllViews() {
+    if (frame_ != nullptr && frame_->view() != nullptr) {
+        frame_->view()->OnUpdate();
+    }
+}
