@@ -153,6 +153,12 @@ TEST_F(GLFeatureDrawing, HoleIsACircleWithALabelledMarker) {
     }
 }
 
+TEST_F(GLFeatureDrawing, HoleFacingAgainstItsReferenceIsStillACircle) {
+    const MathVector minusX(-1, 0, 0);
+    const Recording r = drawOne(std::make_unique<_FeatHole<double>>(P, minusX, 4000.0));
+    EXPECT_EQ(arcSegments(r, P.getCoordinates(), minusX, 4000.0), 32);
+}
+
 TEST_F(GLFeatureDrawing, SphereIsThreeCirclesTheFirstRedAndThreeAxisLines) {
     auto sphere = std::make_unique<_FeatSphere<double>>();
     sphere->setLocation(P);
