@@ -111,7 +111,13 @@ void BM_FrameAgainstBareDrawArrays(benchmark::State& state) {
     state.counters["bare_ms"] = 1000.0 * bare / n;
     state.counters["frame_over_bare"] = frame / bare;
 }
-BENCHMARK(BM_FrameAgainstBareDrawArrays)->Arg(1)->Arg(0)->ArgName("shading")->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_FrameAgainstBareDrawArrays)
+    ->Arg(1)
+    ->Arg(0)
+    ->ArgName("shading")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0);
 
 } // namespace
 

@@ -153,8 +153,9 @@ void GLDataContainer::drawFeatureLinks() {
     }
 }
 
-void GLDataContainer::drawArc(const _GeoPoint<double>& centre, const MathVector& normal, const MathVector& reference,
-                              double radius, double start, double end, COLORREF colour) {
+void GLDataContainer::drawArc(const _GeoPoint<double>& centre, const MathVector& normal,
+                              const MathVector& reference, double radius, double start, double end,
+                              COLORREF colour) {
     const auto rgb = colorToRgb(colour);
     glColor3d(rgb[0], rgb[1], rgb[2]);
     glBegin(GL_POINTS);
@@ -180,7 +181,8 @@ void GLDataContainer::drawHole(const Feature& f) {
     if (!hole) {
         return drawOrientationOnly(f);
     }
-    drawArc(f.getLocation(), f.getOrientation(), MathVector(1.0, 0.0, 0.0), hole->getRadius(), 0.0, kFullTurn, kGreen);
+    drawArc(f.getLocation(), f.getOrientation(), MathVector(1.0, 0.0, 0.0), hole->getRadius(), 0.0, kFullTurn,
+            kGreen);
     drawLabelledLine("Hole", locationOf(f), markerLength * f.getOrientation(), kGreen);
 }
 

@@ -93,9 +93,14 @@ TEST(SourceBoundaries, TheCheckRecognisesIncludeLines) {
         const char* line;
         bool forbidden;
     } cases[] = {
-        {"#include <GL/gl.h>", true},    {"#  include \"wx/frame.h\"", true}, {"\t#include <wx/wx.h>", true},
-        {"#include <GL/glu.h>", true},   {"#include \"app/render/gl_api.h\"", false},
-        {"// #include <GL/gl.h>", false}, {"#include <glib.h>", false},       {"#include <string>", false},
+        {"#include <GL/gl.h>", true},
+        {"#  include \"wx/frame.h\"", true},
+        {"\t#include <wx/wx.h>", true},
+        {"#include <GL/glu.h>", true},
+        {"#include \"app/render/gl_api.h\"", false},
+        {"// #include <GL/gl.h>", false},
+        {"#include <glib.h>", false},
+        {"#include <string>", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(includesForbidden(c.line), c.forbidden) << c.line;

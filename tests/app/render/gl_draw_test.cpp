@@ -108,7 +108,8 @@ TEST_P(GLDrawTest, SphereGlyphAndPointTagWithItsLabel) {
     sphere->setLocation(ZELM::_GeoPoint<double>(kCentre));
     sphere->setRadius(6000.0);
     gl.addFeature(std::move(sphere));
-    const GLDataContainer::PointTagList tags{MeasuredPoint(ZELM::_GeoPoint<double>(-8000, 0, 3000), MathVector())};
+    const GLDataContainer::PointTagList tags{
+        MeasuredPoint(ZELM::_GeoPoint<double>(-8000, 0, 3000), MathVector())};
     gl.setPointTags(&tags);
     gl.draw(1.0);
     const bool perspective = GetParam();

@@ -242,7 +242,8 @@ TEST_P(GLLineGlyphs, SegmentsOfTheGlyph) {
     const Recording r = drawOne(GetParam().make());
     EXPECT_EQ(r.lines.size(), GetParam().lines.size());
     for (const auto& [a, b] : GetParam().lines) {
-        EXPECT_TRUE(hasLine(r, a, b)) << a.x << " " << a.y << " " << a.z << " to " << b.x << " " << b.y << " " << b.z;
+        EXPECT_TRUE(hasLine(r, a, b))
+            << a.x << " " << a.y << " " << a.z << " to " << b.x << " " << b.y << " " << b.z;
     }
 }
 
@@ -250,45 +251,51 @@ const MathVector p0 = P.getCoordinates();
 
 INSTANTIATE_TEST_SUITE_P(
     Glyphs, GLLineGlyphs,
-    ::testing::Values(
-        LineGlyphCase{"Corner", [] { return std::make_unique<_FeatCorner<double>>(P, Z, X); },
-                      {{p0, p0 + 5000.0 * Z}, {p0 + 2500.0 * X, p0 - 2500.0 * X}}},
-        LineGlyphCase{"STypeCorner",
-                      [] {
-                          auto c = std::make_unique<_FeatSTypeCorner<double>>();
-                          c->setLocation(P);
-                          c->setOrientation(Z);
-                          c->setDirection(Y);
-                          return c;
-                      },
-                      {{p0, p0 + 5000.0 * Z}, {p0 + 2500.0 * Y, p0 - 2500.0 * Y}}},
-        LineGlyphCase{"Edge", [] { return std::make_unique<_FeatEdge<double>>(P, Z, X); },
-                      {{p0, p0 + 5000.0 * Z}, {p0, p0 + 5000.0 * X}}},
-        LineGlyphCase{"FixtureEdge",
-                      [] {
-                          auto e = std::make_unique<_FeatFixtureEdge<double>>();
-                          e->setLocation(P);
-                          e->setOrientation(Z);
-                          e->setDirection(Y);
-                          return e;
-                      },
-                      {{p0, p0 + 5000.0 * Z}, {p0, p0 + 5000.0 * Y}}},
-        LineGlyphCase{"MinRange", [] { return std::make_unique<_FeatMinRange<double>>(P, Y); },
-                      {{p0, p0 + 5000.0 * Y}}},
-        LineGlyphCase{"LineRange",
-                      [] {
-                          return std::make_unique<_FeatLineRange<double>>(
-                              P, _GeoLine<double>(_GeoPoint<double>(0, 0, 0), MathVector(0, 0, 1)));
-                      },
-                      {{p0, p0 + 5000.0 * Z}, {MathVector(0, 0, 0), MathVector(0, 0, 5000)}}},
-        LineGlyphCase{"Patch", [] { return std::make_unique<_FeatPatch<double>>(P, X); }, {{p0, p0 + 5000.0 * X}}},
-        LineGlyphCase{"VertexCorner", [] { return std::make_unique<_FeatVertexCorner<double>>(P, Y); },
-                      {{p0, p0 + 5000.0 * Y}}}),
+    ::testing::Values(LineGlyphCase{"Corner",
+                                    [] { return std::make_unique<_FeatCorner<double>>(P, Z, X); },
+                                    {{p0, p0 + 5000.0 * Z}, {p0 + 2500.0 * X, p0 - 2500.0 * X}}},
+                      LineGlyphCase{"STypeCorner",
+                                    [] {
+                                        auto c = std::make_unique<_FeatSTypeCorner<double>>();
+                                        c->setLocation(P);
+                                        c->setOrientation(Z);
+                                        c->setDirection(Y);
+                                        return c;
+                                    },
+                                    {{p0, p0 + 5000.0 * Z}, {p0 + 2500.0 * Y, p0 - 2500.0 * Y}}},
+                      LineGlyphCase{"Edge",
+                                    [] { return std::make_unique<_FeatEdge<double>>(P, Z, X); },
+                                    {{p0, p0 + 5000.0 * Z}, {p0, p0 + 5000.0 * X}}},
+                      LineGlyphCase{"FixtureEdge",
+                                    [] {
+                                        auto e = std::make_unique<_FeatFixtureEdge<double>>();
+                                        e->setLocation(P);
+                                        e->setOrientation(Z);
+                                        e->setDirection(Y);
+                                        return e;
+                                    },
+                                    {{p0, p0 + 5000.0 * Z}, {p0, p0 + 5000.0 * Y}}},
+                      LineGlyphCase{"MinRange",
+                                    [] { return std::make_unique<_FeatMinRange<double>>(P, Y); },
+                                    {{p0, p0 + 5000.0 * Y}}},
+                      LineGlyphCase{"LineRange",
+                                    [] {
+                                        return std::make_unique<_FeatLineRange<double>>(
+                                            P, _GeoLine<double>(_GeoPoint<double>(0, 0, 0),
+                                                                MathVector(0, 0, 1)));
+                                    },
+                                    {{p0, p0 + 5000.0 * Z}, {MathVector(0, 0, 0), MathVector(0, 0, 5000)}}},
+                      LineGlyphCase{"Patch",
+                                    [] { return std::make_unique<_FeatPatch<double>>(P, X); },
+                                    {{p0, p0 + 5000.0 * X}}},
+                      LineGlyphCase{"VertexCorner",
+                                    [] { return std::make_unique<_FeatVertexCorner<double>>(P, Y); },
+                                    {{p0, p0 + 5000.0 * Y}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GLFeatureDrawing, LineRangeDrawsItsLineInMagenta) {
-    const Recording r = drawOne(
-        std::make_unique<_FeatLineRange<double>>(P, _GeoLine<double>(_GeoPoint<double>(0, 0, 0), MathVector(0, 0, 1))));
+    const Recording r = drawOne(std::make_unique<_FeatLineRange<double>>(
+        P, _GeoLine<double>(_GeoPoint<double>(0, 0, 0), MathVector(0, 0, 1))));
     ASSERT_EQ(r.lines.size(), 2u);
     EXPECT_EQ(r.lines[0].colour, (std::array<float, 3>{0, 1, 0}));
     EXPECT_EQ(r.lines[1].colour, (std::array<float, 3>{1, 0, 1}));
