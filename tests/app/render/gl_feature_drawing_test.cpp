@@ -7,6 +7,7 @@
 
 #include "app/render/gl_api.h"
 #include "app/render/gl_data_container.h"
+#include "app/unit_system.h"
 #include "feature/feat_corner.h"
 #include "feature/feat_cylinder.h"
 #include "feature/feat_edge.h"
@@ -347,6 +348,57 @@ TEST_F(GLFeatureDrawing, LinksUseTheOriginForKindsWithoutACentre) {
     const Recording r = record([&] { gl.drawFeatureLinks(); });
     EXPECT_TRUE(hasLine(r, P.getCoordinates(), MathVector(0, 0, 0)));
     EXPECT_TRUE(hasLine(r, P.getCoordinates(), MathVector(500, 0, 0)));
+}
+
+struct TagCase {
+    const char* name;
+    MathVector point;
+    int unit;
+    MathVector lineEnd;
+    std::size_t characters;
+};
+
+void PrintTo(const TagCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class GLPointTags : public GLFeatureDrawing, public ::testing::WithParamInterface<TagCase> {
+protected:
+    void TearDown() override {
+        UnitSystem::instance().setUnit(UnitSystem::Millimetre);
+        UnitSystem::instance().updateLabel();
+    }
+};
+
+// Scene centre at the origin, marker length 3000: the line runs away from the centre by the marker
+// length, the text starts 1.1 marker lengths out, one bitmap per character of "x, y, z" in the unit.
+TEST_P(GLPointTags, LineAwayFromTheCentreAndCoordinatesInTheDisplayUnit) {
+    const TagCase& c = GetParam();
+    UnitSystem::instance().setUnit(c.unit);
+    UnitSystem::instance().updateLabel();
+    gl.markerLength = 3000.0;
+    const GLDataContainer::PointTagList tags{MeasuredPoint(_GeoPoint<double>(c.point), MathVector(0, 0, 1))};
+    gl.setPointTags(&tags);
+    const Recording r = record([&] { gl.drawPointTags(); });
+    ASSERT_EQ(r.lines.size(), 1u);
+    EXPECT_TRUE(hasLine(r, c.point, c.lineEnd));
+    EXPECT_EQ(r.lines[0].colour[0], 240.0f / 255.0f);
+    ASSERT_EQ(r.bitmaps.size(), c.characters);
+    EXPECT_TRUE(near(r.bitmaps[0], c.point + 1.1 * (c.lineEnd - c.point)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tags, GLPointTags,
+    ::testing::Values(TagCase{"FiveMillimetres", {5000, 0, 0}, UnitSystem::Millimetre, {8000, 0, 0}, 19},
+                      TagCase{"InMicrons", {5000, 0, 0}, UnitSystem::Micrometre, {8000, 0, 0}, 22},
+                      TagCase{"Negative", {0, -5000, 0}, UnitSystem::Millimetre, {0, -8000, 0}, 20},
+                      TagCase{"AtTheCentre", {0, 0, 0}, UnitSystem::Millimetre, {0, 0, 3000}, 19}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GLFeatureDrawing, NoPointTagListDrawsNothing) {
+    const Recording r = record([&] { gl.drawPointTags(); });
+    EXPECT_TRUE(r.lines.empty());
+    EXPECT_TRUE(r.bitmaps.empty());
 }
 
 // A record that counts its deletion, to see that the renderer owns what it is given.
