@@ -131,6 +131,19 @@ TEST_F(VerificationScansTest, BallBarLengthPairsBallOneAndTwoOfEachPosition) {
     EXPECT_EQ(commandEntries(), (std::vector<std::string>{asLogged(report)}));
 }
 
+// In inches the nominal is read in inches and every number is shown in them.
+TEST_F(VerificationScansTest, BallBarLengthInInches) {
+    setUnit(UnitSystem::Inch);
+    addSphere(0.0, 0.0, MathVector(1000.0, 2000.0, 3000.0));
+    addSphere(0.0, 0.0, MathVector(257540.0, 2000.0, 3000.0));
+    const std::string report = "Bar Length:\n   Nominal   =    10.000 \"\n\n"
+                               "Length 1\n   Actual    =    10.100 \"\n   Dev.      =     0.100 \"\n\n";
+    ui_.expectEdit("Ball Bar Properties", {"Nominal Bar Length", "0.000"}, std::vector<std::string>{"10"})
+        .expectResult(asLogged(report));
+    doc_->OnBallBarLength();
+    EXPECT_EQ(commandEntries(), (std::vector<std::string>{asLogged(report)}));
+}
+
 TEST_F(VerificationScansTest, SingleHoleTargetWithOneSetFailing) {
     const MathVector centre(-20000.0, 30000.0, 5000.0);
     addPlate(0.0, centre);
