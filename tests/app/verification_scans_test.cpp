@@ -95,6 +95,24 @@ TEST_F(VerificationScansTest, SingleSphereTargetSeenFromThreePositions) {
     EXPECT_EQ(doc_->renderer().getFeatures().size(), 4u);
 }
 
+// The merged set holds deep copies of the first surface of every set, in list order.
+TEST_F(VerificationScansTest, MergeCopiesTheFirstSurfacesDeeply) {
+    addSphere(0.0, 0.0, MathVector(1000.0, 2000.0, 3000.0));
+    addSphere(30.0, 0.0, MathVector(-5000.0, 0.0, 0.0));
+    const auto merged = doc_->mergeScanSets();
+    ASSERT_EQ(merged->surfaces.size(), 2u);
+    std::vector<MathVector> expected;
+    for (const auto* set : doc_->scanSets()) {
+        const auto points = ts::collectPoints(*set);
+        expected.insert(expected.end(), points.begin(), points.end());
+    }
+    EXPECT_EQ(ts::collectPoints(*merged), expected);
+    const auto* original = doc_->scanSets().front()->surfaces.front();
+    EXPECT_EQ(merged->surfaces[0]->complete, original->complete);
+    EXPECT_EQ(merged->surfaces[0]->frames.size(), original->frames.size());
+    EXPECT_NE(merged->surfaces[0]->frames[0], original->frames[0]);
+}
+
 TEST_F(VerificationScansTest, SphereDistance) {
     addSphere(0.0, 0.0, MathVector(10000.0, 20000.0, 30000.0));
     addSphere(10.0, 0.0, MathVector(40000.0, 60000.0, 30000.0));
