@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/render/gl_data_container.h"
+#include "core/rv_exception.h"
 #include "core/scan_set.h"
 #include "fit/feat_threshold.h"
 #include "tests/app/document_fixture.h"
@@ -111,6 +112,26 @@ TEST_F(VerificationScansTest, MergeCopiesTheFirstSurfacesDeeply) {
     EXPECT_EQ(merged->surfaces[0]->complete, original->complete);
     EXPECT_EQ(merged->surfaces[0]->frames.size(), original->frames.size());
     EXPECT_NE(merged->surfaces[0]->frames[0], original->frames[0]);
+}
+
+// An error outside the extraction (here raised while the merged fit's box is open) ends the command
+// with an algorithm error report, and the raised threshold does not outlive it.
+TEST_F(VerificationScansTest, AnErrorAfterTheMergedFitLeavesNoThresholdRaised) {
+    addSphere(0.0, 0.0, MathVector(100000.0, 50000.0, 20000.0));
+    auto* sphereThreshold = ZELM::FeatSystemSphereFitThreshold::instance();
+    const double before = sphereThreshold->getValue();
+    const std::string what = ZELM::EMathDivisionByZero().what();
+    ui_.expectResult(
+           "Sphere fit on all scan data:\r\n\r\nRadius Statistics:\r\n Avg. Radius =   12.700 mm\r\n\r\n"
+           " Total Points  =   2348\r\n\r\n Avg. Error    =  0.000 mm\r\n 1-sigma Error =  0.000 mm\r\n"
+           " Max Error     =  0.000 mm\r\n",
+           [] { throw ZELM::EMathDivisionByZero(); })
+        .expectMessage("Algorithm Error: " + what + "\r\n", "Extracting Feature", MessageButtons::Ok,
+                       MessageAnswer::Ok);
+    doc_->OnSingleSphereTarget();
+    EXPECT_EQ(sphereThreshold->getValue(), before);
+    EXPECT_EQ(commandEntries(), (std::vector<std::string>{asLogged("Algorithm Error: " + what + "\r\n")}));
+    EXPECT_EQ(doc_->renderer().getFeatures().size(), 1u); // no per-set extraction followed
 }
 
 TEST_F(VerificationScansTest, SphereDistance) {
