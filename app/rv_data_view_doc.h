@@ -130,7 +130,7 @@ private:
     Feature* displayResult(std::unique_ptr<Feature> result);
 
     UserInterface& ui_;
-    OpenFilesRequest openDialog_{kOpenTitle, kOpenFilter};
+    OpenFilesRequest openDialog_{kOpenTitle, kOpenFilter, {}};
     std::unique_ptr<GLDataContainer> renderer_;
     ScanSetList scanSets_;
     PointTagList pointTags_;

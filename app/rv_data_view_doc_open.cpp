@@ -114,6 +114,7 @@ void CRVDataViewDoc::OnFileOpen() {
     beginProgress();
     for (const std::filesystem::path& path : paths)
         openScanFile(path.string());
+    openDialog_.initialName = paths.back();
     if (!scanSets_.empty())
         showScanSets();
     ui_.updateAllViews();
@@ -182,6 +183,7 @@ void CRVDataViewDoc::loadScanData(const std::string& path) {
             reportLoadError(ui_, error);
         }
     }
+    openDialog_.initialName = path;
     if (!scanSets_.empty()) {
         showScanSets();
         ui_.updateAllViews();

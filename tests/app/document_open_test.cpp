@@ -72,6 +72,7 @@ TEST_F(OpenTest, SeveralFilesAreLoadedInOrderAndLogged) {
     EXPECT_EQ(entries[1], "Loading scan data from " + file("two.bin") + "\r\n");
     EXPECT_EQ(entries[3], "Loading scan data from " + file("tags.dat") + "\r\n");
     EXPECT_EQ(ui_.frameTitle(), file("tags.dat"));
+    EXPECT_EQ(doc_->openDialog().initialName, file("tags.dat"));
     EXPECT_EQ(ui_.progress().front(), -1);
     EXPECT_EQ(ui_.progress().back(), -2);
 }
@@ -208,6 +209,7 @@ TEST_F(OpenTest, CommandLineOpenAppendsOneSetPerSectionOrPass) {
 
     EXPECT_EQ(doc_->scanSetCount(), 6);
     EXPECT_EQ(lastLogEntry(), "Loading scan data from " + file("one.lmb") + "\r\n");
+    EXPECT_EQ(doc_->openDialog().initialName, file("one.lmb"));
     EXPECT_TRUE(ui_.progress().empty());
 }
 
