@@ -122,7 +122,7 @@ TEST_F(OpenTest, FailingFileInTheMiddleDeletesTheSetsBeforeIt) {
 
 TEST_F(OpenTest, EveryLoaderReportsAMissingFile) {
     for (const char* name :
-         {"gone.raw", "gone.xml", "gone.dat", "gone.img", "gone.xyz", "gone.asc", "gone.lml"}) {
+         {"gone.raw", "gone.xml", "gone.dat", "gone.img", "gone.xyz", "gone.asc", "gone.lml", "gone.tfm"}) {
         SCOPED_TRACE(name);
         open({file(name)});
         ui_.expectMessage("File open failed.", "File Open Error", MessageButtons::Ok, MessageAnswer::Ok);
