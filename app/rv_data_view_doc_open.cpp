@@ -140,13 +140,14 @@ void CRVDataViewDoc::openScanFile(const std::string& path) {
         return;
     }
     DocumentLoaderHost host(*this);
+    const Loader load = loaderFor(*kind);
     try {
-        loaderFor (*kind)(path, scanSets_, host);
+        load(path, scanSets_, host);
     } catch (const ETransFileOpenFailed&) {
         deleteAllScanSets();
         ui_.messageBox("File open failed.", FILE_OPEN_ERROR, MessageButtons::Ok);
     } catch (const std::exception& error) {
-        // Said aloud: the data of every file vanish with the failure.
+        // Every set goes with a failed load, so the user is told why.
         deleteAllScanSets();
         reportLoadError(ui_, error);
     }
