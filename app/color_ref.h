@@ -8,7 +8,8 @@
 using COLORREF = std::uint32_t;
 
 constexpr COLORREF rgbColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
-    return static_cast<COLORREF>(red) | (static_cast<COLORREF>(green) << 8) | (static_cast<COLORREF>(blue) << 16);
+    return static_cast<COLORREF>(red) | (static_cast<COLORREF>(green) << 8) |
+           (static_cast<COLORREF>(blue) << 16);
 }
 
 constexpr std::uint8_t redOf(COLORREF c) {

@@ -13,6 +13,7 @@
 #include "feature/feat_vertex_corner.h"
 #include "fit/bad_allocation.h"
 #include "fit/feat_threshold.h"
+#include "platform/zelmscan/scan_sync.h"
 
 // How a single-target command differs from the others: its record, the system threshold it raises
 // for the merged fit and whether the merged fit's statistics are shown (under which axis key).
@@ -158,6 +159,27 @@ void CRVDataViewDoc::extractOnEachScanSet(Feature& record) {
     }
 }
 
+namespace {
+
+// The copy takes the source's extension items and completion flag and a sync object of its own; the
+// frames are copied deeply while the copy is held for writing and the source for reading.
+std::unique_ptr<ZELM::_ScanSurface<double>> copySurface(const ZELM::_ScanSurface<double>& source) {
+    auto copy = std::make_unique<ZELM::_ScanSurface<double>>();
+    copy->extensionList() = source.extensionList();
+    copy->complete = source.complete;
+    const ZELM::ScanSurfaceWriteSyncGuard write(copy->sync);
+    const ZELM::ScanSurfaceReadSyncGuard read(source.sync);
+    copy->frames.reserve(source.frames.size());
+    for (const ZELM::_ScanFrame<double>* frame : source.frames) {
+        auto frameCopy = std::make_unique<ZELM::_ScanFrame<double>>(*frame);
+        copy->frames.push_back(frameCopy.get());
+        frameCopy.release();
+    }
+    return copy;
+}
+
+} // namespace
+
 // Only the first surface of each set is merged. A set without surfaces contributes nothing.
 std::unique_ptr<CRVDataViewDoc::ScanSet> CRVDataViewDoc::mergeScanSets() const {
     auto merged = std::make_unique<ScanSet>();
@@ -166,9 +188,7 @@ std::unique_ptr<CRVDataViewDoc::ScanSet> CRVDataViewDoc::mergeScanSets() const {
             if (set->surfaces.empty()) {
                 continue;
             }
-            // The surface copy takes the extension items and the completion flag, gets a sync object of
-            // its own and deep copies of the frames.
-            auto copy = std::make_unique<ZELM::_ScanSurface<double>>(*set->surfaces.front());
+            auto copy = copySurface(*set->surfaces.front());
             merged->surfaces.push_back(copy.get());
             copy.release();
         }

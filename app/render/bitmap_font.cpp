@@ -33,7 +33,8 @@ BitmapFont::Glyph toGlyph(const FT_GlyphSlot slot) {
     const bool mono = bitmap.pixel_mode == FT_PIXEL_MODE_MONO;
     for (int row = 0; row < glyph.rows; ++row) {
         const unsigned char* source = bitmap.buffer + static_cast<std::ptrdiff_t>(row) * pitch;
-        std::uint8_t* target = glyph.bits.data() + static_cast<std::ptrdiff_t>(glyph.rows - 1 - row) * rowBytes;
+        std::uint8_t* target =
+            glyph.bits.data() + static_cast<std::ptrdiff_t>(glyph.rows - 1 - row) * rowBytes;
         for (int x = 0; x < glyph.width; ++x) {
             const bool set = mono ? (source[x / 8] & (0x80 >> (x % 8))) != 0 : source[x] >= 128;
             if (set) {

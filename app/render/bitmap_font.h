@@ -11,9 +11,9 @@ public:
     struct Glyph {
         int width = 0;
         int rows = 0;
-        float originX = 0.0f;  // from the raster position to the bitmap's left edge, negated
-        float originY = 0.0f;  // from the baseline down to the bitmap's bottom row
-        float advance = 0.0f;  // pixels to the next glyph
+        float originX = 0.0f; // from the raster position to the bitmap's left edge, negated
+        float originY = 0.0f; // from the baseline down to the bitmap's bottom row
+        float advance = 0.0f; // pixels to the next glyph
         std::vector<std::uint8_t> bits;
 
         int bytesPerRow() const { return (width + 7) / 8; }

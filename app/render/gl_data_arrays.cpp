@@ -37,8 +37,7 @@ const MathVector& at(const _ScanPoint<double>* point) {
 }
 
 // Calls visit(points) for every frame with a scan line, sets in list order, numbered from 1.
-template <class Visit>
-void forEachLine(const GLDataContainer::ScanSetList& sets, Visit visit) {
+template <class Visit> void forEachLine(const GLDataContainer::ScanSetList& sets, Visit visit) {
     int setNumber = 0;
     for (const ZELM::_ScanSet<double>* set : sets) {
         ++setNumber;
@@ -230,7 +229,8 @@ void GLDataContainer::fillGeometry(const ScanSetList& sets) {
                 for (std::size_t i = 0; i < n; ++i) {
                     const MathVector& v = at(p[i]);
                     if (i + 3 < n) {
-                        const _ScanPoint<double>* q = neighbour ? nearestNeighbour(*neighbour, v, search) : nullptr;
+                        const _ScanPoint<double>* q =
+                            neighbour ? nearestNeighbour(*neighbour, v, search) : nullptr;
                         const MathVector t = tangentAt(p, i);
                         if (q) {
                             MathVector u = at(q) - v;
@@ -278,7 +278,8 @@ void GLDataContainer::pointColour(const _ScanPoint<double>& point, int setNumber
     if (colorMode == 1) {
         // A box without height leaves every point at the lowest colour.
         const double height = (boxMaximum_.z - boxMinimum_.z) * 0.004;
-        const unsigned char r = height > 0.0 ? toByte(std::trunc((point.position().z() - boxMinimum_.z) / height)) : 0;
+        const unsigned char r =
+            height > 0.0 ? toByte(std::trunc((point.position().z() - boxMinimum_.z) / height)) : 0;
         rgb[0] = r;
         rgb[1] = 0;
         rgb[2] = static_cast<unsigned char>(255 - r);

@@ -82,7 +82,8 @@ void GLDataContainer::buildFontLists() {
     for (GLsizei code = 0; code < kFontListCount; ++code) {
         const BitmapFont::Glyph& g = glyphs[static_cast<std::size_t>(code)];
         glNewList(kFontListBase + static_cast<GLuint>(code), GL_COMPILE);
-        glBitmap(g.width, g.rows, g.originX, g.originY, g.advance, 0.0f, g.bits.empty() ? &blank : g.bits.data());
+        glBitmap(g.width, g.rows, g.originX, g.originY, g.advance, 0.0f,
+                 g.bits.empty() ? &blank : g.bits.data());
         glEndList();
     }
 }
@@ -150,8 +151,8 @@ void GLDataContainer::placeCamera(double r) {
     viewDirection_ = m * MathVector(0.0, 0.0, 1.0);
     upVector_ = m * MathVector(0.0, 1.0, 0.0);
     eye_ = sceneCentre_ + r * viewDirection_;
-    gluLookAt(eye_.x, eye_.y, eye_.z, sceneCentre_.x, sceneCentre_.y, sceneCentre_.z, upVector_.x, upVector_.y,
-              upVector_.z);
+    gluLookAt(eye_.x, eye_.y, eye_.z, sceneCentre_.x, sceneCentre_.y, sceneCentre_.z, upVector_.x,
+              upVector_.y, upVector_.z);
 }
 
 void GLDataContainer::drawAxisTriad(double d) {
@@ -159,7 +160,8 @@ void GLDataContainer::drawAxisTriad(double d) {
     glViewport(0, 5, viewport.width() / 8, viewport.height() / 8);
     const double a = 0.7 * d;
     const MathVector& c = sceneCentre_;
-    const MathVector ends[3] = {c + MathVector(a, 0.0, 0.0), c + MathVector(0.0, a, 0.0), c + MathVector(0.0, 0.0, a)};
+    const MathVector ends[3] = {c + MathVector(a, 0.0, 0.0), c + MathVector(0.0, a, 0.0),
+                                c + MathVector(0.0, 0.0, a)};
     glBegin(GL_LINES);
     glColor3d(1.0, 0.0, 0.0);
     vertex(c);
@@ -224,8 +226,8 @@ void GLDataContainer::drawLine(const MathVector& from, const MathVector& to, COL
     glEnd();
 }
 
-void GLDataContainer::drawLabelledLine(const std::string& text, const MathVector& position, const MathVector& offset,
-                                       COLORREF colour) {
+void GLDataContainer::drawLabelledLine(const std::string& text, const MathVector& position,
+                                       const MathVector& offset, COLORREF colour) {
     drawLine(position, position + offset, colour);
     drawText(text, position + offset, colour);
 }

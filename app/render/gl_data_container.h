@@ -14,14 +14,10 @@
 #include "core/math_vector.h"
 
 namespace ZELM {
-template <class T>
-class _ScanSet;
-template <class T>
-class _ScanPoint;
-template <class T>
-class _FeatCommon;
-template <class T>
-class _GeoPoint;
+template <class T> class _ScanSet;
+template <class T> class _ScanPoint;
+template <class T> class _FeatCommon;
+template <class T> class _GeoPoint;
 } // namespace ZELM
 
 // The document's renderer: turns the scan sets into vertex, normal and colour arrays and draws them

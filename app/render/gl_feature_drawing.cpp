@@ -54,13 +54,15 @@ MathVector sideVector(const MathVector& a, const MathVector& b) {
     return side / length;
 }
 
-// The frame's x axis: the reference unless it lies within the angle limit of the normal.
-MathVector arcReference(const MathVector& normal, const MathVector& reference) {
-    if (normal.angle(reference) > kFrameAngleLimit) {
-        return reference;
-    }
+// An axis not near the normal: y unless the normal lies within the angle limit of it, then x.
+MathVector axisAwayFrom(const MathVector& normal) {
     const MathVector y(0.0, 1.0, 0.0);
     return normal.angle(y) > kFrameAngleLimit ? y : MathVector(1.0, 0.0, 0.0);
+}
+
+// The frame's x axis: the reference unless it lies within the angle limit of the normal.
+MathVector arcReference(const MathVector& normal, const MathVector& reference) {
+    return normal.angle(reference) > kFrameAngleLimit ? reference : axisAwayFrom(normal);
 }
 
 // Column-major 4x4 of the rigid transform, for glMultMatrixd.
@@ -69,6 +71,24 @@ void toColumnMajor(const ZELM::MathMatrix& m, GLdouble out[16]) {
         for (unsigned row = 0; row < 4; ++row) {
             out[4 * col + row] = m[row][col];
         }
+    }
+}
+
+// The arc's local frame mapped into the scene, column-major. A reference opposite the normal spans no
+// plane with it, so the axis away from the normal stands in; a normal of no length gives no frame.
+bool arcFrame(const _GeoPoint<double>& centre, const MathVector& normal, const MathVector& reference,
+              GLdouble localToScene[16]) {
+    try {
+        ZELM::MathMatrix toLocal;
+        try {
+            toLocal = ZELM::_frameTransform(centre, normal, arcReference(normal, reference));
+        } catch (const ZELM::ERVException&) {
+            toLocal = ZELM::_frameTransform(centre, normal, axisAwayFrom(normal));
+        }
+        toColumnMajor(toLocal.inverse(), localToScene);
+        return true;
+    } catch (const ZELM::ERVException&) {
+        return false;
     }
 }
 
@@ -133,8 +153,9 @@ void GLDataContainer::drawFeatureLinks() {
     }
 }
 
-void GLDataContainer::drawArc(const _GeoPoint<double>& centre, const MathVector& normal, const MathVector& reference,
-                              double radius, double start, double end, COLORREF colour) {
+void GLDataContainer::drawArc(const _GeoPoint<double>& centre, const MathVector& normal,
+                              const MathVector& reference, double radius, double start, double end,
+                              COLORREF colour) {
     const auto rgb = colorToRgb(colour);
     glColor3d(rgb[0], rgb[1], rgb[2]);
     glBegin(GL_POINTS);
@@ -142,10 +163,7 @@ void GLDataContainer::drawArc(const _GeoPoint<double>& centre, const MathVector&
     glEnd();
 
     GLdouble localToScene[16];
-    try {
-        const ZELM::MathMatrix toLocal = ZELM::_frameTransform(centre, normal, arcReference(normal, reference));
-        toColumnMajor(toLocal.inverse(), localToScene);
-    } catch (const ZELM::ERVException&) {
+    if (!arcFrame(centre, normal, reference, localToScene)) {
         return; // a record without a usable normal keeps its centre mark only
     }
     const GLMatrixGuard matrix(GL_MODELVIEW);
@@ -163,7 +181,8 @@ void GLDataContainer::drawHole(const Feature& f) {
     if (!hole) {
         return drawOrientationOnly(f);
     }
-    drawArc(f.getLocation(), f.getOrientation(), MathVector(1.0, 0.0, 0.0), hole->getRadius(), 0.0, kFullTurn, kGreen);
+    drawArc(f.getLocation(), f.getOrientation(), MathVector(1.0, 0.0, 0.0), hole->getRadius(), 0.0, kFullTurn,
+            kGreen);
     drawLabelledLine("Hole", locationOf(f), markerLength * f.getOrientation(), kGreen);
 }
 

@@ -32,8 +32,10 @@ std::optional<MathVector> GLDataContainer::pickPoint(int x, int y, MathVector& n
     glGetIntegerv(GL_VIEWPORT, viewport);
     MathVector nearPoint;
     MathVector farPoint;
-    if (gluUnProject(x, y, 0.0, model, projection, viewport, &nearPoint.x, &nearPoint.y, &nearPoint.z) != GL_TRUE ||
-        gluUnProject(x, y, 1.0, model, projection, viewport, &farPoint.x, &farPoint.y, &farPoint.z) != GL_TRUE) {
+    if (gluUnProject(x, y, 0.0, model, projection, viewport, &nearPoint.x, &nearPoint.y, &nearPoint.z) !=
+            GL_TRUE ||
+        gluUnProject(x, y, 1.0, model, projection, viewport, &farPoint.x, &farPoint.y, &farPoint.z) !=
+            GL_TRUE) {
         return std::nullopt; // a singular view: nothing lies under the mouse
     }
     // The line of sight through the far point towards the near one; without a direction (or with NaN)
@@ -82,8 +84,8 @@ void GLDataContainer::drawPointTags() {
         }
         drawLine(point, point + d, kTagColour);
         char text[128];
-        std::snprintf(text, sizeof text, "%.3lf, %.3lf, %.3lf", toDisplayUnits(point.x), toDisplayUnits(point.y),
-                      toDisplayUnits(point.z));
+        std::snprintf(text, sizeof text, "%.3lf, %.3lf, %.3lf", toDisplayUnits(point.x),
+                      toDisplayUnits(point.y), toDisplayUnits(point.z));
         drawText(text, point + 1.1 * d, kGreen);
     }
 }

@@ -17,7 +17,9 @@ struct vector3 {
     vector3 operator-(const vector3& b) const { return {x - b.x, y - b.y, z - b.z}; }
     vector3 operator*(float s) const { return {s * x, s * y, s * z}; }
     float dot(const vector3& b) const { return x * b.x + y * b.y + z * b.z; }
-    vector3 cross(const vector3& b) const { return {y * b.z - z * b.y, z * b.x - x * b.z, x * b.y - y * b.x}; }
+    vector3 cross(const vector3& b) const {
+        return {y * b.z - z * b.y, z * b.x - x * b.z, x * b.y - y * b.x};
+    }
     float length() const { return std::sqrt(dot(*this)); }
     // A zero vector gives NaN components; callers make sure it is not zero.
     vector3 normalized() const {

@@ -23,9 +23,8 @@ Rotation aboutAxis(double ax, double ay, double az, double angle) {
     const double n = std::sqrt(ax * ax + ay * ay + az * az);
     const double x = ax / n, y = ay / n, z = az / n;
     const double c = std::cos(angle), s = std::sin(angle), C = 1.0 - c;
-    return {c + x * x * C,     x * y * C - z * s, x * z * C + y * s,
-            y * x * C + z * s, c + y * y * C,     y * z * C - x * s,
-            z * x * C - y * s, z * y * C + x * s, c + z * z * C};
+    return {c + x * x * C,     x * y * C - z * s, x * z * C + y * s, y * x * C + z * s, c + y * y * C,
+            y * z * C - x * s, z * x * C - y * s, z * y * C + x * s, c + z * z * C};
 }
 
 Rotation rx(double degrees) {
@@ -136,12 +135,17 @@ INSTANTIATE_TEST_SUITE_P(
         BallCase{"DragUp", 1.0f, 200, 100, {down(100, 50), move(100, 25)}, rx(30)},
         BallCase{"DragInTwoMoves", 1.0f, 200, 100, {down(100, 50), move(125, 50), move(150, 50)}, ry(-30)},
         BallCase{"DragOntoTheSheet", 1.0f, 200, 100, {down(100, 50), move(200, 0)}, cornerDrag()},
-        BallCase{"DragRightThenUp", 1.0f, 200, 100,
-                 {down(100, 50), move(150, 50), up(), down(100, 50), move(100, 25)}, ry(-30) * rx(30)},
+        BallCase{"DragRightThenUp",
+                 1.0f,
+                 200,
+                 100,
+                 {down(100, 50), move(150, 50), up(), down(100, 50), move(100, 25)},
+                 ry(-30) * rx(30)},
         BallCase{"MoveToTheDragStart", 1.0f, 200, 100, {down(150, 50), move(150, 50)}, identity()},
         BallCase{"MoveWhileIdle", 1.0f, 200, 100, {move(150, 50)}, identity()},
         BallCase{"MoveAfterUp", 1.0f, 200, 100, {down(100, 50), up(), move(150, 50)}, identity()},
-        BallCase{"SecondDownRestarts", 1.0f, 200, 100, {down(150, 50), down(100, 50), move(150, 50)}, ry(-30)},
+        BallCase{
+            "SecondDownRestarts", 1.0f, 200, 100, {down(150, 50), down(100, 50), move(150, 50)}, ry(-30)},
         // Radius 0.05 becomes 0.1; the chord over the diameter exceeds 1 and is clamped: half a turn.
         BallCase{"ChordClampedOnASmallBall", 0.05f, 200, 100, {down(100, 50), move(200, 50)}, ry(180)},
         BallCase{"WindowOfNoSize", 1.0f, 0, 0, {down(10, 10), move(50, 80)}, identity()},
@@ -200,7 +204,8 @@ TEST(BallController, MouseUpEndsTheDrag) {
 }
 
 TEST(Quaternion, GeneralMatrixDividesByTheNorm) {
-    // Twice the unit quaternion of a quarter turn about z gives the same rotation; the zero quaternion the identity.
+    // Twice the unit quaternion of a quarter turn about z gives the same rotation; the zero quaternion the
+    // identity.
     const float h = std::sqrt(0.5f);
     float m[16];
     quaternion(2 * h, {0, 0, 2 * h}).getRotationMatrix(m);

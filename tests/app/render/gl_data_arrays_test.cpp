@@ -298,7 +298,8 @@ TEST(GLDataArrays, NeighbourLinesOfATwoFrameSurface) {
     GLDataContainer gl;
     gl.buildVertexArrays(sets.list(), true, false);
     // First line: u = (0, 300, dz) to the nearest neighbour point, t = (tx, 0, 0) with tx = 100 for the first
-    // three points and 300 (half the span over six points) after them: u x t = (0, tx dz, -300 tx), turned to +z.
+    // three points and 300 (half the span over six points) after them: u x t = (0, tx dz, -300 tx), turned to
+    // +z.
     const double dz = std::sqrt(1e8 - 300.0 * 300.0) - 1e4;
     for (std::size_t i = 0; i < 7; ++i) {
         const double tx = i <= 2 ? 100.0 : 300.0;
@@ -317,7 +318,8 @@ TEST(GLDataArrays, NeighbourLinesOfATwoFrameSurface) {
 TEST(GLDataArrays, LastFrameTakesTheNearestPrecedingLineButNeverTheFirst) {
     // Frames: line, no line, line, line. The last line's neighbour is frame 2 (300 below it).
     ScanSetListHolder sets;
-    sets.add(makeScanSet({{cylinderLine(-600.0, 10), LinePoints{}, cylinderLine(0.0, 10), cylinderLine(300.0, 10)}}));
+    sets.add(makeScanSet(
+        {{cylinderLine(-600.0, 10), LinePoints{}, cylinderLine(0.0, 10), cylinderLine(300.0, 10)}}));
     GLDataContainer gl;
     gl.buildVertexArrays(sets.list(), true, false);
     // u = (0, -300, -dz) from the last line down to frame 2, flipped along L (which follows +y); same normal

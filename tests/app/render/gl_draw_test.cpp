@@ -108,7 +108,8 @@ TEST_P(GLDrawTest, SphereGlyphAndPointTagWithItsLabel) {
     sphere->setLocation(ZELM::_GeoPoint<double>(kCentre));
     sphere->setRadius(6000.0);
     gl.addFeature(std::move(sphere));
-    const GLDataContainer::PointTagList tags{MeasuredPoint(ZELM::_GeoPoint<double>(-8000, 0, 3000), MathVector())};
+    const GLDataContainer::PointTagList tags{
+        MeasuredPoint(ZELM::_GeoPoint<double>(-8000, 0, 3000), MathVector())};
     gl.setPointTags(&tags);
     gl.draw(1.0);
     const bool perspective = GetParam();
@@ -221,6 +222,37 @@ TEST_F(GLFrameTest, TextIsDrawnFromTheRasterPositionRightwards) {
     }
     EXPECT_EQ(left, 0);
     EXPECT_GT(right, 30);
+}
+
+TEST_F(GLFrameTest, PickingAmongEquallyNearVerticesTakesTheLast) {
+    // An arc whose fifth point is repeated by a second set; the repeat carries the normal of the arc's
+    // ninth point, so the two copies differ in their normals.
+    LinePoints arc;
+    for (int i = 0; i < 12; ++i) {
+        const double a = -0.6 + 0.1 * i;
+        arc.push_back({10000.0 * std::sin(a), 0.0, 10000.0 * std::cos(a)});
+    }
+    ScanSetListHolder sets;
+    sets.add(makeScanSet({{arc}}));
+    sets.add(makeScanSet({{{arc[4]}}}));
+    gl.initGL();
+    gl.resize(kSize, kSize);
+    gl.buildVertexArrays(sets.list(), true, false);
+    gl.draw(1.0);
+    const auto& normals = gl.getNormals();
+    const MathVector first(normals[12], normals[13], normals[14]);
+    const MathVector last(normals[36], normals[37], normals[38]);
+    ASSERT_NE(first, last);
+
+    GLdouble model[16], projection[16], wx, wy, wz;
+    GLint viewport[4];
+    glGetDoublev(GL_MODELVIEW_MATRIX, model);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    gluProject(arc[4].x, arc[4].y, arc[4].z, model, projection, viewport, &wx, &wy, &wz);
+    MathVector normal;
+    EXPECT_EQ(gl.pickPoint(int(wx), int(wy), normal, false), arc[4]);
+    EXPECT_EQ(normal, last);
 }
 
 TEST_F(GLFrameTest, PickingWithoutPointsGivesTheOrigin) {

@@ -7,6 +7,7 @@
 
 #include "app/render/gl_api.h"
 #include "app/render/gl_data_container.h"
+#include "app/unit_system.h"
 #include "feature/feat_corner.h"
 #include "feature/feat_cylinder.h"
 #include "feature/feat_edge.h"
@@ -153,6 +154,12 @@ TEST_F(GLFeatureDrawing, HoleIsACircleWithALabelledMarker) {
     }
 }
 
+TEST_F(GLFeatureDrawing, HoleFacingAgainstItsReferenceIsStillACircle) {
+    const MathVector minusX(-1, 0, 0);
+    const Recording r = drawOne(std::make_unique<_FeatHole<double>>(P, minusX, 4000.0));
+    EXPECT_EQ(arcSegments(r, P.getCoordinates(), minusX, 4000.0), 32);
+}
+
 TEST_F(GLFeatureDrawing, SphereIsThreeCirclesTheFirstRedAndThreeAxisLines) {
     auto sphere = std::make_unique<_FeatSphere<double>>();
     sphere->setLocation(P);
@@ -236,7 +243,8 @@ TEST_P(GLLineGlyphs, SegmentsOfTheGlyph) {
     const Recording r = drawOne(GetParam().make());
     EXPECT_EQ(r.lines.size(), GetParam().lines.size());
     for (const auto& [a, b] : GetParam().lines) {
-        EXPECT_TRUE(hasLine(r, a, b)) << a.x << " " << a.y << " " << a.z << " to " << b.x << " " << b.y << " " << b.z;
+        EXPECT_TRUE(hasLine(r, a, b))
+            << a.x << " " << a.y << " " << a.z << " to " << b.x << " " << b.y << " " << b.z;
     }
 }
 
@@ -244,45 +252,51 @@ const MathVector p0 = P.getCoordinates();
 
 INSTANTIATE_TEST_SUITE_P(
     Glyphs, GLLineGlyphs,
-    ::testing::Values(
-        LineGlyphCase{"Corner", [] { return std::make_unique<_FeatCorner<double>>(P, Z, X); },
-                      {{p0, p0 + 5000.0 * Z}, {p0 + 2500.0 * X, p0 - 2500.0 * X}}},
-        LineGlyphCase{"STypeCorner",
-                      [] {
-                          auto c = std::make_unique<_FeatSTypeCorner<double>>();
-                          c->setLocation(P);
-                          c->setOrientation(Z);
-                          c->setDirection(Y);
-                          return c;
-                      },
-                      {{p0, p0 + 5000.0 * Z}, {p0 + 2500.0 * Y, p0 - 2500.0 * Y}}},
-        LineGlyphCase{"Edge", [] { return std::make_unique<_FeatEdge<double>>(P, Z, X); },
-                      {{p0, p0 + 5000.0 * Z}, {p0, p0 + 5000.0 * X}}},
-        LineGlyphCase{"FixtureEdge",
-                      [] {
-                          auto e = std::make_unique<_FeatFixtureEdge<double>>();
-                          e->setLocation(P);
-                          e->setOrientation(Z);
-                          e->setDirection(Y);
-                          return e;
-                      },
-                      {{p0, p0 + 5000.0 * Z}, {p0, p0 + 5000.0 * Y}}},
-        LineGlyphCase{"MinRange", [] { return std::make_unique<_FeatMinRange<double>>(P, Y); },
-                      {{p0, p0 + 5000.0 * Y}}},
-        LineGlyphCase{"LineRange",
-                      [] {
-                          return std::make_unique<_FeatLineRange<double>>(
-                              P, _GeoLine<double>(_GeoPoint<double>(0, 0, 0), MathVector(0, 0, 1)));
-                      },
-                      {{p0, p0 + 5000.0 * Z}, {MathVector(0, 0, 0), MathVector(0, 0, 5000)}}},
-        LineGlyphCase{"Patch", [] { return std::make_unique<_FeatPatch<double>>(P, X); }, {{p0, p0 + 5000.0 * X}}},
-        LineGlyphCase{"VertexCorner", [] { return std::make_unique<_FeatVertexCorner<double>>(P, Y); },
-                      {{p0, p0 + 5000.0 * Y}}}),
+    ::testing::Values(LineGlyphCase{"Corner",
+                                    [] { return std::make_unique<_FeatCorner<double>>(P, Z, X); },
+                                    {{p0, p0 + 5000.0 * Z}, {p0 + 2500.0 * X, p0 - 2500.0 * X}}},
+                      LineGlyphCase{"STypeCorner",
+                                    [] {
+                                        auto c = std::make_unique<_FeatSTypeCorner<double>>();
+                                        c->setLocation(P);
+                                        c->setOrientation(Z);
+                                        c->setDirection(Y);
+                                        return c;
+                                    },
+                                    {{p0, p0 + 5000.0 * Z}, {p0 + 2500.0 * Y, p0 - 2500.0 * Y}}},
+                      LineGlyphCase{"Edge",
+                                    [] { return std::make_unique<_FeatEdge<double>>(P, Z, X); },
+                                    {{p0, p0 + 5000.0 * Z}, {p0, p0 + 5000.0 * X}}},
+                      LineGlyphCase{"FixtureEdge",
+                                    [] {
+                                        auto e = std::make_unique<_FeatFixtureEdge<double>>();
+                                        e->setLocation(P);
+                                        e->setOrientation(Z);
+                                        e->setDirection(Y);
+                                        return e;
+                                    },
+                                    {{p0, p0 + 5000.0 * Z}, {p0, p0 + 5000.0 * Y}}},
+                      LineGlyphCase{"MinRange",
+                                    [] { return std::make_unique<_FeatMinRange<double>>(P, Y); },
+                                    {{p0, p0 + 5000.0 * Y}}},
+                      LineGlyphCase{"LineRange",
+                                    [] {
+                                        return std::make_unique<_FeatLineRange<double>>(
+                                            P, _GeoLine<double>(_GeoPoint<double>(0, 0, 0),
+                                                                MathVector(0, 0, 1)));
+                                    },
+                                    {{p0, p0 + 5000.0 * Z}, {MathVector(0, 0, 0), MathVector(0, 0, 5000)}}},
+                      LineGlyphCase{"Patch",
+                                    [] { return std::make_unique<_FeatPatch<double>>(P, X); },
+                                    {{p0, p0 + 5000.0 * X}}},
+                      LineGlyphCase{"VertexCorner",
+                                    [] { return std::make_unique<_FeatVertexCorner<double>>(P, Y); },
+                                    {{p0, p0 + 5000.0 * Y}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GLFeatureDrawing, LineRangeDrawsItsLineInMagenta) {
-    const Recording r = drawOne(
-        std::make_unique<_FeatLineRange<double>>(P, _GeoLine<double>(_GeoPoint<double>(0, 0, 0), MathVector(0, 0, 1))));
+    const Recording r = drawOne(std::make_unique<_FeatLineRange<double>>(
+        P, _GeoLine<double>(_GeoPoint<double>(0, 0, 0), MathVector(0, 0, 1))));
     ASSERT_EQ(r.lines.size(), 2u);
     EXPECT_EQ(r.lines[0].colour, (std::array<float, 3>{0, 1, 0}));
     EXPECT_EQ(r.lines[1].colour, (std::array<float, 3>{1, 0, 1}));
@@ -334,6 +348,57 @@ TEST_F(GLFeatureDrawing, LinksUseTheOriginForKindsWithoutACentre) {
     const Recording r = record([&] { gl.drawFeatureLinks(); });
     EXPECT_TRUE(hasLine(r, P.getCoordinates(), MathVector(0, 0, 0)));
     EXPECT_TRUE(hasLine(r, P.getCoordinates(), MathVector(500, 0, 0)));
+}
+
+struct TagCase {
+    const char* name;
+    MathVector point;
+    int unit;
+    MathVector lineEnd;
+    std::size_t characters;
+};
+
+void PrintTo(const TagCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class GLPointTags : public GLFeatureDrawing, public ::testing::WithParamInterface<TagCase> {
+protected:
+    void TearDown() override {
+        UnitSystem::instance().setUnit(UnitSystem::Millimetre);
+        UnitSystem::instance().updateLabel();
+    }
+};
+
+// Scene centre at the origin, marker length 3000: the line runs away from the centre by the marker
+// length, the text starts 1.1 marker lengths out, one bitmap per character of "x, y, z" in the unit.
+TEST_P(GLPointTags, LineAwayFromTheCentreAndCoordinatesInTheDisplayUnit) {
+    const TagCase& c = GetParam();
+    UnitSystem::instance().setUnit(c.unit);
+    UnitSystem::instance().updateLabel();
+    gl.markerLength = 3000.0;
+    const GLDataContainer::PointTagList tags{MeasuredPoint(_GeoPoint<double>(c.point), MathVector(0, 0, 1))};
+    gl.setPointTags(&tags);
+    const Recording r = record([&] { gl.drawPointTags(); });
+    ASSERT_EQ(r.lines.size(), 1u);
+    EXPECT_TRUE(hasLine(r, c.point, c.lineEnd));
+    EXPECT_EQ(r.lines[0].colour[0], 240.0f / 255.0f);
+    ASSERT_EQ(r.bitmaps.size(), c.characters);
+    EXPECT_TRUE(near(r.bitmaps[0], c.point + 1.1 * (c.lineEnd - c.point)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tags, GLPointTags,
+    ::testing::Values(TagCase{"FiveMillimetres", {5000, 0, 0}, UnitSystem::Millimetre, {8000, 0, 0}, 19},
+                      TagCase{"InMicrons", {5000, 0, 0}, UnitSystem::Micrometre, {8000, 0, 0}, 22},
+                      TagCase{"Negative", {0, -5000, 0}, UnitSystem::Millimetre, {0, -8000, 0}, 20},
+                      TagCase{"AtTheCentre", {0, 0, 0}, UnitSystem::Millimetre, {0, 0, 3000}, 19}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GLFeatureDrawing, NoPointTagListDrawsNothing) {
+    const Recording r = record([&] { gl.drawPointTags(); });
+    EXPECT_TRUE(r.lines.empty());
+    EXPECT_TRUE(r.bitmaps.empty());
 }
 
 // A record that counts its deletion, to see that the renderer owns what it is given.

@@ -4,6 +4,12 @@
 
 #include <GL/osmesa.h>
 
+// OSMesa keeps the framebuffers it made for a context after the context is destroyed; the leak checker
+// of the sanitizer builds is told to look past them (a hook it calls by this name).
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libOSMesa.so\n";
+}
+
 OffscreenContext::OffscreenContext(int width, int height)
     : width_(width), height_(height), buffer_(static_cast<std::size_t>(width) * height * 4, 0) {
     context_ = OSMesaCreateContextExt(OSMESA_RGBA, 24, 0, 0, nullptr);
