@@ -18,6 +18,7 @@
 
 class GLDataContainer;
 struct CCmdUI;
+enum class ScanFileKind;
 
 namespace ZELM {
 template <class T> class _ScanSet;
@@ -76,6 +77,13 @@ public:
 
     std::string unitName() const;
 
+    // Opening and saving scan data.
+    void OnFileOpen();
+    bool OnOpenDocument(const std::string& path); // always true
+    void loadScanData(const std::string& path);
+    void OnFileSave();
+    void OnFileSaveAs();
+
     // Feature extraction shared by every feature command.
     // The new result, already displayed (the renderer owns it), or null after an error of the system's
     // tree, which has been reported.
@@ -129,6 +137,9 @@ public:
 
 private:
     void recolourPoints(bool wasAutomatic, int oldMode);
+    void openScanFile(const std::string& path);
+    ScanSetList setsToSaveInOneFile(const char* question);
+    void saveScanSetsAs(const std::string& path, ScanFileKind kind);
     struct SingleTarget;
     void runSingleTarget(const SingleTarget& target);
     // Runs a command body; an error that would leave it is reported as an algorithm error.
@@ -136,7 +147,7 @@ private:
     Feature* displayResult(std::unique_ptr<Feature> result);
 
     UserInterface& ui_;
-    OpenFilesRequest openDialog_{kOpenTitle, kOpenFilter};
+    OpenFilesRequest openDialog_{kOpenTitle, kOpenFilter, {}};
     std::unique_ptr<GLDataContainer> renderer_;
     ScanSetList scanSets_;
     PointTagList pointTags_;
