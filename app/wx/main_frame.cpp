@@ -158,6 +158,9 @@ struct DocumentCommand {
     void (CRVDataViewDoc::*update)(CCmdUI&) const = nullptr;
 };
 constexpr DocumentCommand kDocumentCommands[] = {
+    {cmd::Open, &CRVDataViewDoc::OnFileOpen},
+    {cmd::Save, &CRVDataViewDoc::OnFileSave},
+    {cmd::SaveAs, &CRVDataViewDoc::OnFileSaveAs},
     {cmd::ChangeLogFile, &CRVDataViewDoc::OnChangeLogFile},
     {cmd::ClearCurrentLogFile, &CRVDataViewDoc::OnClearCurrentLogFile},
     {cmd::SingleSphereTarget, &CRVDataViewDoc::OnSingleSphereTarget},
@@ -180,13 +183,11 @@ constexpr DocumentCommand kDocumentCommands[] = {
     {cmd::AlgorithmsCommon, &CRVDataViewDoc::OnAlgorithmsCommon},
 };
 
-// Commands whose work is not in the program yet: shown, never enabled.
-constexpr int kPendingCommands[] = {cmd::Open,           cmd::Save,
-                                    cmd::SaveAs,         cmd::WeightedAverage,
-                                    cmd::ChordalDeviation, cmd::VolumeSelector,
-                                    cmd::OverlapMinimization, cmd::Print,
-                                    cmd::Copy,           cmd::Cut,
-                                    cmd::Paste,          cmd::Undo};
+// Commands without work in the program: the "Filters" and "Tools" items show disabled, the
+// clipboard, undo and print keys do nothing.
+constexpr int kPendingCommands[] = {cmd::WeightedAverage, cmd::ChordalDeviation, cmd::VolumeSelector,
+                                    cmd::OverlapMinimization, cmd::Print, cmd::Copy, cmd::Cut, cmd::Paste,
+                                    cmd::Undo};
 
 // The view's commands, reached through the accelerators.
 struct ViewCommand {

@@ -20,15 +20,6 @@ namespace {
 
 constexpr char kRecentFileGroup[] = "/Recent File List";
 
-// Until the document opens files, a file argument opens nothing.
-template <class Document> bool openDocument(Document& document, const std::string& path) {
-    if constexpr (requires { document.OnOpenDocument(path); }) {
-        return document.OnOpenDocument(path);
-    } else {
-        return !path.empty();
-    }
-}
-
 } // namespace
 
 // The display unit carries its label from the start.
@@ -97,7 +88,7 @@ bool CRVDataViewApp::processShellCommand() {
         if (argument.empty() || argument.front() == '-') {
             continue;
         }
-        if (!openDocument(*document_, argument)) {
+        if (!document_->OnOpenDocument(argument)) {
             return false;
         }
         recentFiles_->AddFileToHistory(argv[i]);

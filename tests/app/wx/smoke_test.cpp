@@ -56,11 +56,6 @@ double numberAfter(const std::string& text, const std::string& label) {
     return at == std::string::npos ? std::nan("") : std::strtod(text.c_str() + at + label.size(), nullptr);
 }
 
-// Files open from the command line once the document has its open-document operation.
-template <class Document>
-constexpr bool opensFiles = requires(Document& document, const std::string& path) { document.OnOpenDocument(path); };
-constexpr bool kDocumentOpensFiles = opensFiles<CRVDataViewDoc>;
-
 class SmokeTestApp : public CRVDataViewApp {
 public:
     bool OnInit() override {
@@ -102,11 +97,9 @@ private:
         ticker_.Stop();
         check(frame->view()->isBound(), "the view's context is bound");
         check(frame->GetTitle() == "Orbisk - started", "title \"" + frame->GetTitle().utf8_string() + "\"");
-        if constexpr (kDocumentOpensFiles) {
-            check(document()->scanSetCount() == 3, "three scan sets loaded");
-            checkViewNotBlank(*frame->view());
-            runSingleSphereTarget(*frame);
-        }
+        check(document()->scanSetCount() == 3, "three scan sets loaded");
+        checkViewNotBlank(*frame->view());
+        runSingleSphereTarget(*frame);
         finished_ = true;
         frame->Close();
     }
