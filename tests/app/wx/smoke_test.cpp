@@ -4,10 +4,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include <wx/dialog.h>
+#include <wx/gauge.h>
+#include <wx/menu.h>
+#include <wx/statusbr.h>
 #include <wx/log.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
@@ -97,11 +101,57 @@ private:
         ticker_.Stop();
         check(frame->view()->isBound(), "the view's context is bound");
         check(frame->GetTitle() == "Orbisk - started", "title \"" + frame->GetTitle().utf8_string() + "\"");
+        checkMenuBar(*frame);
+        checkStatusBar(*frame);
         check(document()->scanSetCount() == 3, "three scan sets loaded");
         checkViewNotBlank(*frame->view());
         runSingleSphereTarget(*frame);
         finished_ = true;
         frame->Close();
+    }
+
+    // The bar as the program has always rebuilt it at start-up.
+    void checkMenuBar(CMainFrame& frame) {
+        wxMenuBar* bar = frame.GetMenuBar();
+        const char* const titles[] = {"File", "Verify", "Filters", "Tools", "&View", "Options", "&Help"};
+        check(bar->GetMenuCount() == std::size(titles), std::to_string(bar->GetMenuCount()) + " menus");
+        for (std::size_t i = 0; i < std::size(titles) && i < bar->GetMenuCount(); ++i) {
+            check(bar->GetMenuLabel(i) == titles[i], "menu " + bar->GetMenuLabel(i).utf8_string());
+        }
+        const wxMenuItemList& options = bar->GetMenu(5)->GetMenuItems();
+        check(options.size() == 3 && options[0]->GetItemLabel() == "User Interface" && options[1]->IsSeparator() &&
+                  options[2]->GetItemLabel() == "Feature Specific",
+              "Options: User Interface, separator, Feature Specific");
+        check(bar->FindItem(cmd::System) == nullptr && bar->FindItem(cmd::AlgorithmsCommon) == nullptr,
+              "no System and no Algorithms Common item");
+        frame.UpdateWindowUI(wxUPDATE_UI_RECURSE);
+        check(!bar->IsEnabled(cmd::WeightedAverage) && !bar->IsEnabled(cmd::OverlapMinimization) &&
+                  bar->IsEnabled(cmd::SingleSphereTarget) && bar->IsEnabled(cmd::Open),
+              "filters and tools disabled, verification and open enabled");
+        check(bar->IsChecked(cmd::Shading) && !bar->IsChecked(cmd::UsePerspectiveProjection),
+              "check marks follow the renderer's shading and perspective");
+    }
+
+    // Panes from left to right, and the progress bar inside the "Progress" pane twice over.
+    void checkStatusBar(CMainFrame& frame) {
+        wxStatusBar* bar = frame.GetStatusBar();
+        check(bar->GetFieldsCount() == CMainFrame::kIndicatorCount, "seven status panes");
+        check(frame.paneIndexOf(cmd::IndicatorProgress) == 1 && frame.paneIndexOf(cmd::IndicatorDate) == 5 &&
+                  frame.paneIndexOf(cmd::IndicatorTime) == 6 && frame.paneIndexOf(12345) == -1,
+              "pane indexes");
+        for (int round = 1; round <= 2; ++round) {
+            frame.beginProgress();
+            wxGauge* gauge = frame.progressBar();
+            wxRect pane;
+            bar->GetFieldRect(1, pane);
+            check(gauge != nullptr && gauge->GetRange() == 100 && gauge->GetValue() == 5 &&
+                      gauge->GetRect() == pane,
+                  "progress bar at 5 of 100 in the Progress pane");
+            frame.setProgress(60);
+            check(gauge != nullptr && gauge->GetValue() == 60, "progress at 60");
+            frame.endProgress();
+            check(frame.progressBar() == nullptr && bar->GetStatusText(1) == "Status OK", "Status OK");
+        }
     }
 
     // Draws one frame into the back buffer without showing it and reads it back.
