@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -15,16 +16,20 @@
 #include <wx/log.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
+#include <wx/textctrl.h>
 #include <wx/timer.h>
 
 #include "app/render/gl_api.h"
 #include "app/render/gl_data_container.h"
 #include "app/rv_data_view_doc.h"
+#include "app/wx/about_dlg.h"
 #include "app/wx/command_ids.h"
 #include "app/wx/main_frame.h"
 #include "app/wx/measured_dlg_window.h"
+#include "app/wx/property_dialog_window.h"
 #include "app/wx/rv_data_view_app.h"
 #include "app/wx/rv_data_view_view.h"
+#include "orbisk_version.h"
 
 namespace {
 
@@ -32,12 +37,19 @@ namespace {
 class ExpectedDialogs : public wxModalDialogHook {
 public:
     std::vector<std::string> results;
+    // The answer to the next dialog that is not a result box: fills it as a user would.
+    std::function<int(wxDialog*)> answer;
 
 protected:
     int Enter(wxDialog* dialog) override {
         if (const auto* box = dynamic_cast<CMeasuredDlgWindow*>(dialog)) {
             results.push_back(box->text());
             return wxID_OK;
+        }
+        if (answer) {
+            const auto next = std::move(answer);
+            answer = nullptr;
+            return next(dialog);
         }
         std::string what = dialog->GetTitle().utf8_string();
         if (const auto* message = dynamic_cast<wxMessageDialogBase*>(dialog)) {
@@ -106,6 +118,8 @@ private:
         check(document()->scanSetCount() == 3, "three scan sets loaded");
         checkViewNotBlank(*frame->view());
         runSingleSphereTarget(*frame);
+        changePointSize(*frame);
+        checkAboutBox(*frame);
         finished_ = true;
         frame->Close();
     }
@@ -199,6 +213,42 @@ private:
               "centre box:\n" + results[1]);
         check(std::abs(numberAfter(results[1], "X = ") - 120.0) < 0.05, "centre x near 120 mm");
         check(std::abs(numberAfter(results[1], "Z = ") - 350.0) < 0.05, "centre z near 350 mm");
+    }
+
+    void runCommand(CMainFrame& frame, int id) {
+        wxCommandEvent command(wxEVT_MENU, id);
+        command.SetEventObject(&frame);
+        frame.GetEventHandler()->ProcessEvent(command);
+    }
+
+    // The property window shows the renderer's size and hands the typed one back.
+    void changePointSize(CMainFrame& frame) {
+        std::string shown;
+        dialogs_.answer = [&shown](wxDialog* dialog) {
+            auto* window = dynamic_cast<CPropertyDialogWindow*>(dialog);
+            if (window == nullptr) {
+                return int{wxID_CANCEL};
+            }
+            shown = dialog->GetTitle().utf8_string() + ": " + window->valueField(0)->GetValue().utf8_string();
+            window->valueField(0)->SetValue("7");
+            return int{wxID_OK};
+        };
+        runCommand(frame, cmd::ChangePointSize);
+        check(shown == "Point Size Setting: 2", "point size dialog showed \"" + shown + "\"");
+        check(document()->renderer().pointSize == 7, "point size 7 stored");
+    }
+
+    void checkAboutBox(CMainFrame& frame) {
+        std::string version;
+        dialogs_.answer = [&version](wxDialog* dialog) {
+            if (auto* about = dynamic_cast<CAboutDlg*>(dialog)) {
+                version = about->GetTitle().utf8_string() + ": " + about->versionText().utf8_string();
+            }
+            return int{wxID_OK};
+        };
+        runCommand(frame, cmd::About);
+        check(version == "Orbisk: " + versionLine(kOrbiskVersionMajor, kOrbiskVersionMinor, kOrbiskBuildNumber),
+              "about box \"" + version + "\"");
     }
 
     ExpectedDialogs dialogs_;
