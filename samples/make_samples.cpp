@@ -89,13 +89,15 @@ Sets plateWithHole() {
     return sets;
 }
 
-// A cube corner at (20, -30, 320) mm seen along its diagonal, from three positions.
+// A cube corner at (20, -30, 320) mm with 30 mm faces, seen along its diagonal from three positions.
 Sets vertexCorner() {
     Sets sets;
+    ThreePlaneVertex corner;
+    corner.halfWidth = 15000.0; // faces wide enough for the corner's reference patches under noise
     const MathMatrix placement = makePose(6.0, 5.0, MathVector(20000.0, -30000.0, 320000.0));
     for (int i = 0; i < 3; ++i)
         sets.push_back(
-            scanThreePlaneVertex({}, scanner(viewOf(placement, CORNER_TURNS[i]), 41 + i, 300.0, 150.0)));
+            scanThreePlaneVertex(corner, scanner(viewOf(placement, CORNER_TURNS[i]), 41 + i, 300.0, 150.0)));
     return sets;
 }
 

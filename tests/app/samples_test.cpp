@@ -76,7 +76,8 @@ TEST_F(SampleScans, VertexViewsShareTheirCorner) {
     load("vertex_corner.bin");
     const MathMatrix placement = testing_support::makePose(6.0, 5.0, MathVector(20000.0, -30000.0, 320000.0));
     const MathMatrix toPart = placement.inverse();
-    const testing_support::ThreePlaneVertex corner;
+    testing_support::ThreePlaneVertex corner;
+    corner.halfWidth = 15000.0;
     for (const _ScanSet<double>* set : sets)
         for (const MathVector& p : testing_support::collectPoints(*set)) {
             const MathVector local = toPart.apply(p);
