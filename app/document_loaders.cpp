@@ -15,6 +15,7 @@
 #include "core/bin_reader.h"
 #include "core/rv_exception.h"
 #include "core/scan_cursor.h"
+#include "core/trans_reader.h"
 
 using namespace ZELM;
 
@@ -28,12 +29,10 @@ using Point = _ScanPoint<double>;
 
 constexpr double MILLIMETRE = 1000.0;
 
-// Every loader checks its open, so a missing file is reported rather than loaded as nothing.
+// Every loader checks its open, so a missing file (or a folder) is reported rather than loaded as
+// nothing: ETransFileOpenFailed.
 std::ifstream openForReading(const std::string& path, bool binary) {
-    std::ifstream in(path, binary ? std::ios::in | std::ios::binary : std::ios::in);
-    if (!in.is_open())
-        throw ETransFileOpenFailed();
-    return in;
+    return openScanFileForReading(path, binary);
 }
 
 // ---- building the structure ----------------------------------------------------------------------

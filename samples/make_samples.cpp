@@ -36,7 +36,7 @@ ScanOptions scanner(const MathMatrix& pose, std::uint64_t seed, double lineSpaci
     return options;
 }
 
-// Tilts of the scanner about the target for three positions, in degrees about x and y.
+// Tilts of the scanner about the sphere for three positions, in degrees about x and y.
 constexpr double VIEWS[3][2] = {{0.0, 0.0}, {18.0, -12.0}, {-14.0, 16.0}};
 
 // A 25.4 mm sphere centred at (120, 80, 350) mm, seen from three positions.
@@ -64,24 +64,40 @@ Sets ballBar() {
     return sets;
 }
 
-// A 30 mm square plate with a 10 mm hole centred at (-40, 60, 300) mm, seen from three positions.
+// The scanner turned about the part's z axis by `turn` degrees, the part itself held in `placement`:
+// the part stays where it is in every view, only the scan lines cross it differently.
+MathMatrix viewOf(const MathMatrix& placement, double turn) {
+    const double a = turn * std::numbers::pi / 180.0;
+    return placement * MathMatrix(std::cos(a), -std::sin(a), 0.0, std::sin(a), std::cos(a), 0.0, 0.0, 0.0,
+                                  1.0, MathVector());
+}
+
+// Turns that keep each part as it is: any for the round hole, thirds of a turn for the cube corner,
+// which is seen along its threefold diagonal.
+constexpr double PLATE_TURNS[3] = {0.0, 40.0, 80.0};
+constexpr double CORNER_TURNS[3] = {0.0, 120.0, 240.0};
+
+// A 30 mm square plate with a 10 mm hole centred at (-40, 60, 300) mm, tilted, seen from three
+// positions.
 Sets plateWithHole() {
     Sets sets;
     const PlateWithHole plate{15000.0, 5000.0};
-    const MathVector centre(-40000.0, 60000.0, 300000.0);
+    const MathMatrix placement = makePose(10.0, -8.0, MathVector(-40000.0, 60000.0, 300000.0));
     for (int i = 0; i < 3; ++i)
-        sets.push_back(scanPlateWithHole(
-            plate, scanner(makePose(VIEWS[i][0], VIEWS[i][1], centre), 31 + i, 400.0, 200.0)));
+        sets.push_back(
+            scanPlateWithHole(plate, scanner(viewOf(placement, PLATE_TURNS[i]), 31 + i, 400.0, 200.0)));
     return sets;
 }
 
-// A cube corner at (20, -30, 320) mm seen along its diagonal, from three positions.
+// A cube corner at (20, -30, 320) mm with 30 mm faces, seen along its diagonal from three positions.
 Sets vertexCorner() {
     Sets sets;
-    const MathVector corner(20000.0, -30000.0, 320000.0);
+    ThreePlaneVertex corner;
+    corner.halfWidth = 15000.0; // faces wide enough for the corner's reference patches under noise
+    const MathMatrix placement = makePose(6.0, 5.0, MathVector(20000.0, -30000.0, 320000.0));
     for (int i = 0; i < 3; ++i)
-        sets.push_back(scanThreePlaneVertex(
-            {}, scanner(makePose(VIEWS[i][0] / 2, VIEWS[i][1] / 2, corner), 41 + i, 300.0, 150.0)));
+        sets.push_back(
+            scanThreePlaneVertex(corner, scanner(viewOf(placement, CORNER_TURNS[i]), 41 + i, 300.0, 150.0)));
     return sets;
 }
 

@@ -62,6 +62,8 @@ class MissingFileTest : public LoaderTest, public ::testing::WithParamInterface<
 
 TEST_P(MissingFileTest, RaisesFileOpenFailedAndAddsNothing) {
     EXPECT_THROW(GetParam().load(folder.file("absent.file"), sets, host), ETransFileOpenFailed);
+    std::filesystem::create_directory(folder.file("folder.file"));
+    EXPECT_THROW(GetParam().load(folder.file("folder.file"), sets, host), ETransFileOpenFailed);
     EXPECT_TRUE(sets.empty()); // and no box is asked for a file that is not there
 }
 

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -53,6 +55,37 @@ TEST_F(SampleScans, SphereViewsShareTheirCentre) {
     for (const _ScanSet<double>* set : sets)
         for (const MathVector& p : testing_support::collectPoints(*set))
             ASSERT_NEAR((p - centre).length(), 12700.0, 40.0);
+}
+
+// Every view holds the same plate: on its one plane, and nothing inside the 5 mm hole.
+TEST_F(SampleScans, PlateViewsShareTheirPlaneAndHole) {
+    load("plate_with_hole.bin");
+    const MathMatrix placement =
+        testing_support::makePose(10.0, -8.0, MathVector(-40000.0, 60000.0, 300000.0));
+    const MathMatrix toPart = placement.inverse();
+    for (const _ScanSet<double>* set : sets)
+        for (const MathVector& p : testing_support::collectPoints(*set)) {
+            const MathVector local = toPart.apply(p);
+            ASSERT_NEAR(local.z, 0.0, 40.0);
+            ASSERT_GE(std::hypot(local.x, local.y), 4990.0);
+        }
+}
+
+// Every view holds the same corner: each point lies on the surface of the solid, within the noise.
+TEST_F(SampleScans, VertexViewsShareTheirCorner) {
+    load("vertex_corner.bin");
+    const MathMatrix placement = testing_support::makePose(6.0, 5.0, MathVector(20000.0, -30000.0, 320000.0));
+    const MathMatrix toPart = placement.inverse();
+    testing_support::ThreePlaneVertex corner;
+    corner.halfWidth = 15000.0;
+    for (const _ScanSet<double>* set : sets)
+        for (const MathVector& p : testing_support::collectPoints(*set)) {
+            const MathVector local = toPart.apply(p);
+            double outside = -INFINITY; // signed distance to the solid's surface
+            for (const MathVector& n : corner.normals)
+                outside = std::max(outside, n.dot(local));
+            ASSERT_NEAR(outside, 0.0, 40.0);
+        }
 }
 
 } // namespace
