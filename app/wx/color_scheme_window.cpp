@@ -52,9 +52,9 @@ CColorSchemeWindow::CColorSchemeWindow(wxWindow* parent, const CColorSchemeDlg& 
     byZValue_->SetValue(state.m_colorMode == CColorSchemeDlg::kByZValue);
     OnAutoSelect();
 
-    Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnAutoSelect(); }, 1021);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnUserDefine(); }, 1003);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnChangeBackground(); }, 1004);
+    Bind(wxEVT_CHECKBOX, &CColorSchemeWindow::OnAutoSelectClicked, this, 1021);
+    Bind(wxEVT_BUTTON, &CColorSchemeWindow::OnUserDefineClicked, this, 1003);
+    Bind(wxEVT_BUTTON, &CColorSchemeWindow::OnChangeBackgroundClicked, this, 1004);
 }
 
 wxPanel* CColorSchemeWindow::makeSwatch(wxWindow* parent, const COLORREF& colour) {
@@ -66,6 +66,18 @@ wxPanel* CColorSchemeWindow::makeSwatch(wxWindow* parent, const COLORREF& colour
         dc.DrawRectangle(swatch->GetClientRect());
     });
     return swatch;
+}
+
+void CColorSchemeWindow::OnAutoSelectClicked(wxCommandEvent&) {
+    OnAutoSelect();
+}
+
+void CColorSchemeWindow::OnUserDefineClicked(wxCommandEvent&) {
+    OnUserDefine();
+}
+
+void CColorSchemeWindow::OnChangeBackgroundClicked(wxCommandEvent&) {
+    OnChangeBackground();
 }
 
 void CColorSchemeWindow::OnAutoSelect() {

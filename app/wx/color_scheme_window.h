@@ -22,6 +22,9 @@ public:
     wxCheckBox* autoSelect() const { return autoSelect_; }
 
 private:
+    void OnAutoSelectClicked(wxCommandEvent& event);
+    void OnUserDefineClicked(wxCommandEvent& event);
+    void OnChangeBackgroundClicked(wxCommandEvent& event);
     void OnAutoSelect();
     void OnUserDefine();
     void OnChangeBackground();

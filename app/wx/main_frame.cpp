@@ -271,10 +271,7 @@ bool CMainFrame::createStatusBar() {
     progressPane_ = paneIndexOf(cmd::IndicatorProgress);
     datePane_ = paneIndexOf(cmd::IndicatorDate);
     timePane_ = paneIndexOf(cmd::IndicatorTime);
-    statusBar_->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
-        event.Skip();
-        placeProgressBar();
-    });
+    statusBar_->Bind(wxEVT_SIZE, &CMainFrame::OnStatusBarSize, this);
     return setIndicators(kIndicators, kIndicatorCount, 60);
 }
 
@@ -305,8 +302,9 @@ bool CMainFrame::setIndicators(const int* ids, int count, int seconds) {
 void CMainFrame::bindCommands() {
     bindDocumentCommands();
     bindFrameCommands();
+    CRVDataViewView* view = view_;
     for (const ViewCommand& command : kViewCommands) {
-        Bind(wxEVT_MENU, [this, run = command.run](wxCommandEvent&) { (view_->*run)(); }, command.id);
+        Bind(wxEVT_MENU, [view, entry = &command](wxCommandEvent&) { (view->*(entry->run))(); }, command.id);
     }
     for (int id : kPendingCommands) {
         Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) { event.Enable(false); }, id);
@@ -316,9 +314,10 @@ void CMainFrame::bindCommands() {
 void CMainFrame::bindDocumentCommands() {
     CRVDataViewDoc* document = &document_;
     for (const DocumentCommand& command : kDocumentCommands) {
+        wxWindow* parent = this;
         Bind(wxEVT_MENU,
-             [this, document, run = command.run](wxCommandEvent&) {
-                 runReported(this, [document, run] { (document->*run)(); });
+             [parent, document, entry = &command](wxCommandEvent&) {
+                 runReported(parent, [document, entry] { (document->*(entry->run))(); });
              },
              command.id);
         if (command.update != nullptr) {
@@ -335,19 +334,31 @@ void CMainFrame::bindDocumentCommands() {
 }
 
 void CMainFrame::bindFrameCommands() {
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { Close(); }, cmd::Exit);
+    Bind(wxEVT_MENU, &CMainFrame::OnExit, this, cmd::Exit);
     // "New" keeps the one document as it is.
     Bind(wxEVT_MENU, [](wxCommandEvent&) {}, cmd::New);
-    Bind(wxEVT_MENU,
-         [this](wxCommandEvent&) {
-             statusBar_->Show(!statusBar_->IsShown());
-             SendSizeEvent();
-         },
-         cmd::StatusBar);
-    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Check(statusBar_->IsShown()); }, cmd::StatusBar);
+    Bind(wxEVT_MENU, &CMainFrame::OnToggleStatusBar, this, cmd::StatusBar);
+    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateStatusBar, this, cmd::StatusBar);
     for (int id : {cmd::HelpTopics, cmd::Help, cmd::ContextHelp, cmd::DefaultHelp}) {
-        Bind(wxEVT_MENU, [this](wxCommandEvent&) { WinHelp(); }, id);
+        Bind(wxEVT_MENU, &CMainFrame::OnHelp, this, id);
     }
+}
+
+void CMainFrame::OnExit(wxCommandEvent&) {
+    Close();
+}
+
+void CMainFrame::OnToggleStatusBar(wxCommandEvent&) {
+    statusBar_->Show(!statusBar_->IsShown());
+    SendSizeEvent();
+}
+
+void CMainFrame::OnUpdateStatusBar(wxUpdateUIEvent& event) {
+    event.Check(statusBar_->IsShown());
+}
+
+void CMainFrame::OnHelp(wxCommandEvent&) {
+    WinHelp();
 }
 
 // --- status bar --------------------------------------------------------------------------------
@@ -412,6 +423,11 @@ void CMainFrame::setPaneText(int pane, const wxString& text) {
     if (statusBar_->GetStatusText(pane) != text) {
         statusBar_->SetStatusText(text, pane);
     }
+}
+
+void CMainFrame::OnStatusBarSize(wxSizeEvent& event) {
+    event.Skip();
+    placeProgressBar();
 }
 
 void CMainFrame::placeProgressBar() {

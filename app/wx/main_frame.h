@@ -49,6 +49,11 @@ private:
     void setAccelerators();
     bool createStatusBar();
 
+    void OnExit(wxCommandEvent& event);
+    void OnToggleStatusBar(wxCommandEvent& event);
+    void OnUpdateStatusBar(wxUpdateUIEvent& event);
+    void OnHelp(wxCommandEvent& event);
+    void OnStatusBarSize(wxSizeEvent& event);
     void OnIdle(wxIdleEvent& event);
     void OnUpdateDate();
     void OnUpdateTime();

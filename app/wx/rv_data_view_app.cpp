@@ -71,12 +71,8 @@ void CRVDataViewApp::createDocument() {
     document_ = std::make_unique<CRVDataViewDoc>(*ui_);
     frame_ = new CMainFrame(*document_);
     ui_->attach(frame_);
-    frame_->Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
-        event.Skip();
-        ui_->attach(nullptr);
-        frame_ = nullptr;
-    });
-    frame_->Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnAppAbout(); }, cmd::About);
+    frame_->Bind(wxEVT_CLOSE_WINDOW, &CRVDataViewApp::OnFrameClose, this);
+    frame_->Bind(wxEVT_MENU, &CRVDataViewApp::OnAbout, this, cmd::About);
     SetTopWindow(frame_);
 }
 
@@ -118,6 +114,17 @@ int CRVDataViewApp::OnExit() {
     document_.reset();
     delete wxConfigBase::Set(nullptr);
     return wxApp::OnExit();
+}
+
+// Once the frame goes, nothing may show a window in it.
+void CRVDataViewApp::OnFrameClose(wxCloseEvent& event) {
+    event.Skip();
+    ui_->attach(nullptr);
+    frame_ = nullptr;
+}
+
+void CRVDataViewApp::OnAbout(wxCommandEvent&) {
+    OnAppAbout();
 }
 
 void CRVDataViewApp::OnAppAbout() {

@@ -30,6 +30,8 @@ public:
     wxFileHistory& recentFiles() const { return *recentFiles_; }
 
 private:
+    void OnFrameClose(wxCloseEvent& event);
+    void OnAbout(wxCommandEvent& event);
     void setLocale();
     void loadProfile();
     void createDocument();

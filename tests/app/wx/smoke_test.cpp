@@ -1,6 +1,7 @@
 // Smoke test of the desktop program under a virtual display: the program's own application, frame,
 // view and dialogs, with a modal-dialog hook that answers the boxes the run expects and ends the run
 // at once on any other.
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,8 @@
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
 
 #include "app/render/gl_api.h"
 #include "app/render/gl_data_container.h"
@@ -119,9 +122,10 @@ private:
         checkViewNotBlank(*frame->view());
         runSingleSphereTarget(*frame);
         changePointSize(*frame);
+        checkKeysAndDrags(*frame);
         checkAboutBox(*frame);
         finished_ = true;
-        frame->Close();
+        runCommand(*frame, cmd::Exit);
     }
 
     // The bar as the program has always rebuilt it at start-up.
@@ -219,6 +223,61 @@ private:
         wxCommandEvent command(wxEVT_MENU, id);
         command.SetEventObject(&frame);
         frame.GetEventHandler()->ProcessEvent(command);
+    }
+
+    // Lets the display deliver what was simulated.
+    static void settle() {
+        for (int i = 0; i < 30; ++i) {
+            wxYield();
+            wxMilliSleep(10);
+        }
+    }
+
+    std::array<float, 16> orientation() {
+        std::array<float, 16> matrix{};
+        document()->renderer().getBallController()->getOrientation().getRotationMatrix(matrix.data());
+        return matrix;
+    }
+
+    // The keys reach the view through the accelerators; drags turn the trackball (left) and zoom (right).
+    void checkKeysAndDrags(CMainFrame& frame) {
+        CRVDataViewView& view = *frame.view();
+        GLDataContainer& renderer = document()->renderer();
+        wxUIActionSimulator simulator;
+        view.SetFocus();
+        settle();
+
+        auto before = orientation();
+        simulator.Char(WXK_LEFT);
+        settle();
+        check(orientation() != before, "Left arrow turns the scene");
+        simulator.Char(WXK_F7);
+        settle();
+        const auto initial = orientation();
+        check(initial[0] == 1.0f && initial[5] == 1.0f && initial[10] == 1.0f, "F7 restores the initial orientation");
+
+        const wxPoint centre = view.ClientToScreen(wxPoint(view.width() / 2, view.height() / 2));
+        simulator.MouseMove(centre);
+        settle();
+        simulator.MouseDown();
+        settle();
+        simulator.MouseMove(centre + wxPoint(80, 30));
+        settle();
+        simulator.MouseUp();
+        settle();
+        check(orientation() != initial, "a left drag turns the trackball");
+
+        const double zoom = renderer.getZoom();
+        simulator.MouseMove(centre);
+        settle();
+        simulator.MouseDown(wxMOUSE_BTN_RIGHT);
+        settle();
+        simulator.MouseMove(centre - wxPoint(0, 100));
+        settle();
+        simulator.MouseUp(wxMOUSE_BTN_RIGHT);
+        settle();
+        check(renderer.getZoom() > zoom, "a right drag upwards enlarges the visible region");
+        check(!renderer.interacting, "no interaction after the buttons are released");
     }
 
     // The property window shows the renderer's size and hands the typed one back.
