@@ -27,8 +27,8 @@ std::unique_ptr<_ScanLine<double>> rimLine() {
     for (int i = 0; i < kRimPoints; ++i) {
         const double angle = 2.0 * std::numbers::pi * i / kRimPoints;
         const double radius = 5000.0 + noise(engine);
-        const _ScanPoint<double> source(300000.0 + radius * std::cos(angle), -120000.0 + radius * std::sin(angle),
-                                        0.0);
+        const _ScanPoint<double> source(300000.0 + radius * std::cos(angle),
+                                        -120000.0 + radius * std::sin(angle), 0.0);
         auto* point = new _FeatScanPoint<double>(source);
         point->level = 100;
         line->points.push_back(point);
@@ -64,8 +64,8 @@ void BM_FitCircleMinMax(benchmark::State& state) {
     }
     const double triples = kRimPoints * (kRimPoints - 1.0) * (kRimPoints - 2.0) / 6.0;
     state.counters["triples"] = triples;
-    state.counters["ns_per_triple"] =
-        benchmark::Counter(triples, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_triple"] = benchmark::Counter(
+        triples, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.SetLabel(circumscribing ? "circumscribing" : "inscribed");
 }
 

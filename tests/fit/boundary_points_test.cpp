@@ -48,8 +48,8 @@ void expectPoint(const _ScanPoint<double>* point, const MathVector& expected) {
 }
 
 std::unique_ptr<_ScanLine<double>> boundaryOf(const _ScanSet<double>& set, bool addLineEnds = false) {
-    return std::unique_ptr<_ScanLine<double>>(
-        _extractBoundaryPoints(firstSurface(set), kHoleCentre, kPlate, kPlate, 500.0, 100.0, 100, addLineEnds));
+    return std::unique_ptr<_ScanLine<double>>(_extractBoundaryPoints(firstSurface(set), kHoleCentre, kPlate,
+                                                                     kPlate, 500.0, 100.0, 100, addLineEnds));
 }
 
 TEST(BoundaryPoints, FirstSidesThenSecondSidesInFrameOrder) {
@@ -94,8 +94,8 @@ TEST(BoundaryPoints, NoStepOfTheMinimumGap) {
 // Lines that stop short of the hole add the chord end on the hole's side, with the last selected point's
 // level and residual; lines across the hole add nothing.
 TEST(BoundaryPoints, LineEnds) {
-    const auto set = makeFitSet({plateLine(0.0), plateLine(6000.0, -8000.0, -5000.0),
-                                 plateLine(7000.0, 5000.0, 8000.0)});
+    const auto set =
+        makeFitSet({plateLine(0.0), plateLine(6000.0, -8000.0, -5000.0), plateLine(7000.0, 5000.0, 8000.0)});
     const auto points = fitPoints(*set);
     points[points.size() - 1]->residual = 2.5f;
     const auto boundary = boundaryOf(*set, true);

@@ -16,7 +16,9 @@ const TiltedFrame kFrame = TiltedFrame::make(MathVector(-150000.0, 480000.0, 600
 const _GeoPlane<double> kPlate(_GeoPoint<double>(kFrame.origin), kFrame.w);
 
 // Line k crosses the plate's edge at u = 4000 + 100 k; beyond it the scanner sees the floor 2000 below.
-double edgeOf(int k) { return 4000.0 + 100.0 * k; }
+double edgeOf(int k) {
+    return 4000.0 + 100.0 * k;
+}
 
 Points plateEdgeLine(int k) {
     Points points;
@@ -31,7 +33,9 @@ std::unique_ptr<_ScanSet<double>> plateEdge() {
     return makeFitSet({plateEdgeLine(0), plateEdgeLine(1), plateEdgeLine(2)});
 }
 
-MathVector at(double u, int k, double w = 0.0) { return kFrame.at(u, 200.0 * k, w); }
+MathVector at(double u, int k, double w = 0.0) {
+    return kFrame.at(u, 200.0 * k, w);
+}
 
 void expectPoint(const _ScanPoint<double>* point, const MathVector& expected) {
     EXPECT_NEAR((point->getPoint().getCoordinates() - expected).length(), 0.0, 1e-6);
@@ -100,7 +104,8 @@ TEST(EdgePoints, FarthestPointMode) {
 
 TEST(EdgePoints, AnyOtherWalkVisitsNoFrame) {
     const auto set = plateEdge();
-    std::unique_ptr<_ScanLine<double>> edges(_extractEdgePoints(firstSurface(*set), kPlate, 2, 500.0, 100, false));
+    std::unique_ptr<_ScanLine<double>> edges(
+        _extractEdgePoints(firstSurface(*set), kPlate, 2, 500.0, 100, false));
     EXPECT_TRUE(edges->points.empty());
 }
 

@@ -41,7 +41,8 @@ struct Result {
 
 Result extract(_ScanLine<double>& line, unsigned segments, bool neighbourSpacing) {
     Result r;
-    r.status = _extractLineSegments(line, segments, r.mean, r.stat, r.starts, r.ends, kThreshold, neighbourSpacing);
+    r.status =
+        _extractLineSegments(line, segments, r.mean, r.stat, r.starts, r.ends, kThreshold, neighbourSpacing);
     return r;
 }
 

@@ -38,7 +38,9 @@ struct MinMaxCase {
     std::size_t firstSelected; // the points of the winning ring
 };
 
-void PrintTo(const MinMaxCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const MinMaxCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class MinMaxCircle : public ::testing::TestWithParam<MinMaxCase> {};
 
@@ -115,13 +117,16 @@ TEST(MinMaxCircle, Failures) {
     MathStat<double> stat;
     auto two = makeFitLine({kFrame.at(0, 0), kFrame.at(1, 0)});
     expectThrowsExactly<EFeatCircleFitInsufficientData>(
-        [&] { _fitCircleMinMax(*two, circle, stat, 100, 100, true); }, "Circle-fit requires at least three points.");
+        [&] { _fitCircleMinMax(*two, circle, stat, 100, 100, true); },
+        "Circle-fit requires at least three points.");
     // Collinear points have no circle through any triple.
     auto straight = makeFitLine(linePoints(kFrame, 10, 500.0));
     expectThrowsExactly<EFeatCircleFitSingularData>(
-        [&] { _fitCircleMinMax(*straight, circle, stat, 100, 100, true); }, "min-circumscribing circle-fit failed");
+        [&] { _fitCircleMinMax(*straight, circle, stat, 100, 100, true); },
+        "min-circumscribing circle-fit failed");
     expectThrowsExactly<EFeatCircleFitSingularData>(
-        [&] { _fitCircleMinMax(*straight, circle, stat, 100, 100, false); }, "max-inscribing circle-fit failed");
+        [&] { _fitCircleMinMax(*straight, circle, stat, 100, 100, false); },
+        "max-inscribing circle-fit failed");
 }
 
 TEST(CircleThroughPoints, ThreePointsOfATiltedCircle) {

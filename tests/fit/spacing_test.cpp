@@ -35,7 +35,9 @@ struct PointSpacingCase {
     double spacing;
 };
 
-void PrintTo(const PointSpacingCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PointSpacingCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PointSpacing : public ::testing::TestWithParam<PointSpacingCase> {};
 
@@ -53,15 +55,15 @@ INSTANTIATE_TEST_SUITE_P(
         PointSpacingCase{"AllStepsSmall", {{stepsAlong({10, 10, 10, 10})}}, 10.0},
         PointSpacingCase{"AllStepsZero", {{stepsAlong({0, 0, 0})}}, 60.0},
         PointSpacingCase{"LongestLineOnePoint", {{stepsAlong({}), stepsAlong({}, 100)}}, 60.0},
-        PointSpacingCase{"NoFrames", {{}, {}}, 60.0},
-        PointSpacingCase{"NoSurfaces", {}, 60.0},
+        PointSpacingCase{"NoFrames", {{}, {}}, 60.0}, PointSpacingCase{"NoSurfaces", {}, 60.0},
         PointSpacingCase{"SurfaceWithMostFrames",
                          {{stepsAlong({50, 50})}, {stepsAlong({40, 40}), stepsAlong({40}, 100)}},
                          40.0},
         PointSpacingCase{"FirstOfEqualSurfaces", {{stepsAlong({50, 50})}, {stepsAlong({40, 40})}}, 50.0},
-        PointSpacingCase{"LongestLine",
-                         {{stepsAlong({70, 70}), stepsAlong({25, 25, 25}, 100), stepsAlong({35, 35, 35}, 200)}},
-                         25.0}),
+        PointSpacingCase{
+            "LongestLine",
+            {{stepsAlong({70, 70}), stepsAlong({25, 25, 25}, 100), stepsAlong({35, 35, 35}, 200)}},
+            25.0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A scan line across a ridge, in the plane v = const of the frame: its points span that plane.
@@ -80,7 +82,9 @@ struct LineSpacingCase {
     double spacing;
 };
 
-void PrintTo(const LineSpacingCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LineSpacingCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LineSpacing : public ::testing::TestWithParam<LineSpacingCase> {};
 
@@ -91,15 +95,14 @@ TEST_P(LineSpacing, BetweenThePlanesOfNeighbouringLines) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LineSpacing,
-    ::testing::Values(LineSpacingCase{"ThreeLines", {ridgeLine(0), ridgeLine(100), ridgeLine(200)}, 100.0},
-                      // The middle line has too few points for a plane: measured across it.
-                      LineSpacingCase{"MiddleLineTooShort", {ridgeLine(0), ridgeLine(100, 2), ridgeLine(200)}, 200.0},
-                      LineSpacingCase{"OnlyOneLineWithAPlane",
-                                      {ridgeLine(0, 2), ridgeLine(100), ridgeLine(200, 1)},
-                                      -1.0},
-                      LineSpacingCase{"TwoLines", {ridgeLine(0), ridgeLine(250)}, 250.0},
-                      LineSpacingCase{"TwoLinesTooShort", {ridgeLine(0, 2), ridgeLine(100, 2)}, -1.0},
-                      LineSpacingCase{"OneLine", {ridgeLine(0)}, -1.0}),
+    ::testing::Values(
+        LineSpacingCase{"ThreeLines", {ridgeLine(0), ridgeLine(100), ridgeLine(200)}, 100.0},
+        // The middle line has too few points for a plane: measured across it.
+        LineSpacingCase{"MiddleLineTooShort", {ridgeLine(0), ridgeLine(100, 2), ridgeLine(200)}, 200.0},
+        LineSpacingCase{"OnlyOneLineWithAPlane", {ridgeLine(0, 2), ridgeLine(100), ridgeLine(200, 1)}, -1.0},
+        LineSpacingCase{"TwoLines", {ridgeLine(0), ridgeLine(250)}, 250.0},
+        LineSpacingCase{"TwoLinesTooShort", {ridgeLine(0, 2), ridgeLine(100, 2)}, -1.0},
+        LineSpacingCase{"OneLine", {ridgeLine(0)}, -1.0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LineSpacing, PointsAtLevelZeroAreLeftOut) {
@@ -131,7 +134,9 @@ struct MeanPointsCase {
     int mean;
 };
 
-void PrintTo(const MeanPointsCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const MeanPointsCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class MeanPointsPerLine : public ::testing::TestWithParam<MeanPointsCase> {};
 

@@ -24,7 +24,9 @@ struct CircleFitCase {
     CircleFit fit;
 };
 
-void PrintTo(const CircleFitCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CircleFitCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SubsampledCircleFit : public ::testing::TestWithParam<CircleFitCase> {};
 
@@ -77,8 +79,8 @@ TEST_P(SubsampledCircleFit, TooShortForACircle) {
     _GeoCircle<double> circle;
     MathStat<double> stat;
     ::testing::internal::CaptureStdout();
-    expectThrowsExactly<EFeatCircleFitInsufficientData>(
-        [&] { GetParam().fit(*line, circle, stat, 100, 3); }, "Circle-fit failed because number of points < 3.");
+    expectThrowsExactly<EFeatCircleFitInsufficientData>([&] { GetParam().fit(*line, circle, stat, 100, 3); },
+                                                        "Circle-fit failed because number of points < 3.");
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "line size = 2\n");
 }
 
@@ -152,7 +154,8 @@ TEST(SubsampledLineFit, Failures) {
     // Coincident points give no direction in any sub-sample.
     auto coincident = makeFitLine(Points(7, MathVector(5, 5, 5)));
     expectThrowsExactly<EFeatLineFitInsufficientData>(
-        [&] { _fitLineSubsampled(*coincident, fitted, stat, 100); }, "Line-fit failed; insufficient data points");
+        [&] { _fitLineSubsampled(*coincident, fitted, stat, 100); },
+        "Line-fit failed; insufficient data points");
 }
 
 } // namespace

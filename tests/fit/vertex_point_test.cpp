@@ -37,11 +37,13 @@ struct VertexArgs {
 
 _GeoPoint<double> findVertex(const _ScanLine<double>& line, bool fromEnd, _GeoLine<double>& reference,
                              const VertexArgs& a = {}) {
-    return _findVertexPoint(line, a.probeOffset, a.segmentLength, a.depth, a.maxStep, a.tolerance, 100, fromEnd,
-                            reference);
+    return _findVertexPoint(line, a.probeOffset, a.segmentLength, a.depth, a.maxStep, a.tolerance, 100,
+                            fromEnd, reference);
 }
 
-double distance(const _GeoPoint<double>& a, const MathVector& b) { return (a.getCoordinates() - b).length(); }
+double distance(const _GeoPoint<double>& a, const MathVector& b) {
+    return (a.getCoordinates() - b).length();
+}
 
 bool isPointOf(const _GeoPoint<double>& p, const Points& points) {
     for (const MathVector& q : points)
