@@ -116,12 +116,13 @@ std::unique_ptr<_ScanSurface<T>> _TransLMBReader<T>::readPass(std::istream& in, 
             if (!readExactly(in, points_, std::uint64_t(count) * layout::pointRecordSize))
                 throw ETransReadScanSectionFailed();
 
-            auto line = std::make_unique<_ScanLine<T>>(count);
+            auto line = std::make_unique<_ScanLine<T>>(0u);
+            line->points.reserve(count);
             const unsigned char* p = points_.data();
             for (std::uint32_t i = 0; i < count; ++i, p += layout::pointRecordSize)
-                line->points[i]->position().setCoordinates(T(loadFloat32LE(p)) * factor,
-                                                           T(loadFloat32LE(p + 4)) * factor,
-                                                           T(loadFloat32LE(p + 8)) * factor);
+                line->points.push_back(new _ScanPoint<T>(T(loadFloat32LE(p)) * factor,
+                                                         T(loadFloat32LE(p + 4)) * factor,
+                                                         T(loadFloat32LE(p + 8)) * factor));
 
             auto frame = std::make_unique<_ScanFrame<T>>();
             frame->setScanLine(line.release());

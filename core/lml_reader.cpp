@@ -175,11 +175,12 @@ std::unique_ptr<_ScanSurface<T>> _TransLMLReader<T>::readPass(std::istream& in, 
                 coordinates_.push_back(fields.real());
                 coordinates_.push_back(fields.real());
             }
-            auto line = std::make_unique<_ScanLine<T>>(count);
+            auto line = std::make_unique<_ScanLine<T>>(0u);
+            line->points.reserve(count);
             const double* c = coordinates_.data();
             for (unsigned i = 0; i < count; ++i, c += 3)
-                line->points[i]->position().setCoordinates(T(c[0]) * factor, T(c[1]) * factor,
-                                                           T(c[2]) * factor);
+                line->points.push_back(
+                    new _ScanPoint<T>(T(c[0]) * factor, T(c[1]) * factor, T(c[2]) * factor));
 
             auto frame = std::make_unique<_ScanFrame<T>>();
             frame->setScanLine(line.release());
