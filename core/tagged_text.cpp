@@ -24,7 +24,9 @@ const std::string kRowTag = "Row";
 const std::string kGeoLineTag = "GeoLine";
 const char* const kAxisNames[3] = {"X", "Y", "Z"};
 
-bool isWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool isWhiteSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 
 // ---- number texts -------------------------------------------------------------------------------
 
@@ -38,21 +40,23 @@ struct NumberText {
 // Shortest text that reads back to the same double.
 NumberText shortest(double value) {
     NumberText out;
-    out.size = static_cast<std::size_t>(std::to_chars(out.text, out.text + sizeof out.text, value).ptr - out.text);
+    out.size =
+        static_cast<std::size_t>(std::to_chars(out.text, out.text + sizeof out.text, value).ptr - out.text);
     return out;
 }
 
 NumberText sixteenDigits(double value) {
     NumberText out;
-    const auto result = std::to_chars(out.text, out.text + sizeof out.text, value, std::chars_format::general,
-                                      kVectorDigits);
+    const auto result =
+        std::to_chars(out.text, out.text + sizeof out.text, value, std::chars_format::general, kVectorDigits);
     out.size = static_cast<std::size_t>(result.ptr - out.text);
     return out;
 }
 
 template <class Integer> NumberText integer(Integer value) {
     NumberText out;
-    out.size = static_cast<std::size_t>(std::to_chars(out.text, out.text + sizeof out.text, value).ptr - out.text);
+    out.size =
+        static_cast<std::size_t>(std::to_chars(out.text, out.text + sizeof out.text, value).ptr - out.text);
     return out;
 }
 
@@ -84,7 +88,8 @@ void writeAttribute(std::ostream& os, std::string_view name, std::string_view va
     os << ' ' << name << "=\"" << value << '"';
 }
 
-void writeSingle(std::ostream& os, const std::string& tag, const std::string& attribute, std::string_view value) {
+void writeSingle(std::ostream& os, const std::string& tag, const std::string& attribute,
+                 std::string_view value) {
     os << '<' << tag;
     writeAttribute(os, attribute, value);
     os << "/>" << std::endl;
@@ -170,7 +175,8 @@ std::string firstWord(std::string_view text) {
     return std::string(text.substr(begin, end - begin));
 }
 
-template <class T> T readSingleElement(std::istream& is, const std::string& tag, const std::string& attribute) {
+template <class T>
+T readSingleElement(std::istream& is, const std::string& tag, const std::string& attribute) {
     if (!checkStartTag(is, tag, false))
         throw ERVIOAttributeNotRead();
     return readAttribute<T>(is, attribute, true, true);
@@ -186,13 +192,18 @@ template <class Store> void readTriple(std::istream& is, const std::string& tag,
     }
 }
 
+// "e" and the row and column digits.
+std::string matrixAttribute(int row, int column) {
+    return {'e', static_cast<char>('0' + row), static_cast<char>('0' + column)};
+}
+
 // Row i: "<Row", the digit i, then e<i>0, e<i>1, e<i>2.
 MathVector readRow(std::istream& is, int row) {
     if (!checkStartTag(is, kRowTag, false) || is.get() != '0' + row)
         throw ERVIOAttributeNotRead();
     MathVector values;
     for (int column = 0; column < 3; ++column) {
-        const std::string name = "e" + std::to_string(row) + std::to_string(column);
+        const std::string name = matrixAttribute(row, column);
         const bool last = column == 2;
         values[column] = readAttribute<double>(is, name, last, last);
     }
@@ -216,7 +227,8 @@ void writeElement(std::ostream& os, const std::string& tag, const std::string& a
     writeSingle(os, tag, attribute, integer(value).view());
 }
 
-void writeElement(std::ostream& os, const std::string& tag, const std::string& attribute, unsigned int value) {
+void writeElement(std::ostream& os, const std::string& tag, const std::string& attribute,
+                  unsigned int value) {
     writeSingle(os, tag, attribute, integer(value).view());
 }
 
@@ -224,7 +236,8 @@ void writeElement(std::ostream& os, const std::string& tag, const std::string& a
     writeSingle(os, tag, attribute, value ? "1" : "0");
 }
 
-void writeElement(std::ostream& os, const std::string& tag, const std::string& attribute, const std::string& value) {
+void writeElement(std::ostream& os, const std::string& tag, const std::string& attribute,
+                  const std::string& value) {
     writeSingle(os, tag, attribute, value);
 }
 
@@ -264,12 +277,14 @@ std::string readAttribute<std::string>(std::istream& is, const std::string& name
     return value;
 }
 
-template <> double readElement<double>(std::istream& is, const std::string& tag, const std::string& attribute) {
+template <>
+double readElement<double>(std::istream& is, const std::string& tag, const std::string& attribute) {
     return readSingleElement<double>(is, tag, attribute);
 }
 
 template <>
-unsigned int readElement<unsigned int>(std::istream& is, const std::string& tag, const std::string& attribute) {
+unsigned int readElement<unsigned int>(std::istream& is, const std::string& tag,
+                                       const std::string& attribute) {
     return readSingleElement<unsigned int>(is, tag, attribute);
 }
 
@@ -301,7 +316,7 @@ void writeMathMatrix(std::ostream& os, const MathMatrix& matrix) {
         const MathVector values = matrix.getRow(row);
         os << '<' << kRowTag << row;
         for (int column = 0; column < 3; ++column) {
-            const std::string name = "e" + std::to_string(row) + std::to_string(column);
+            const std::string name = matrixAttribute(row, column);
             writeAttribute(os, name, sixteenDigits(values[column]).view());
         }
         os << "/>\n";

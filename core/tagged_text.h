@@ -19,7 +19,8 @@ void writeElement(std::ostream& os, const std::string& tag, const std::string& a
 void writeElement(std::ostream& os, const std::string& tag, const std::string& attribute, int value);
 void writeElement(std::ostream& os, const std::string& tag, const std::string& attribute, unsigned int value);
 void writeElement(std::ostream& os, const std::string& tag, const std::string& attribute, bool value);
-void writeElement(std::ostream& os, const std::string& tag, const std::string& attribute, const std::string& value);
+void writeElement(std::ostream& os, const std::string& tag, const std::string& attribute,
+                  const std::string& value);
 // A literal is a text, not a bool.
 void writeElement(std::ostream& os, const std::string& tag, const std::string& attribute, const char* value);
 
@@ -29,7 +30,8 @@ void writeElement(std::ostream& os, const std::string& tag, const std::string& a
 // unsigned with a minus sign included) or a wrong close, and ERVIOBadFooter for a "/" not followed by
 // ">". A text value is its first white-space-delimited word. Defined for double, unsigned int, bool
 // and std::string.
-template <class T> T readAttribute(std::istream& is, const std::string& name, bool last = false, bool empty = false);
+template <class T>
+T readAttribute(std::istream& is, const std::string& name, bool last = false, bool empty = false);
 
 template <> double readAttribute<double>(std::istream& is, const std::string& name, bool last, bool empty);
 template <>
@@ -42,9 +44,11 @@ std::string readAttribute<std::string>(std::istream& is, const std::string& name
 // Defined for double, unsigned int and bool.
 template <class T> T readElement(std::istream& is, const std::string& tag, const std::string& attribute);
 
-template <> double readElement<double>(std::istream& is, const std::string& tag, const std::string& attribute);
 template <>
-unsigned int readElement<unsigned int>(std::istream& is, const std::string& tag, const std::string& attribute);
+double readElement<double>(std::istream& is, const std::string& tag, const std::string& attribute);
+template <>
+unsigned int readElement<unsigned int>(std::istream& is, const std::string& tag,
+                                       const std::string& attribute);
 template <> bool readElement<bool>(std::istream& is, const std::string& tag, const std::string& attribute);
 
 // The value types. A failing reader raises an error of the ERVIOException family, leaves the stream

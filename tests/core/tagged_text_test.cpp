@@ -19,7 +19,9 @@ namespace {
 enum class Error { None, AttributeNotRead, BadFooter };
 
 void PrintTo(Error error, std::ostream* os) {
-    *os << (error == Error::None ? "none" : error == Error::AttributeNotRead ? "AttributeNotRead" : "BadFooter");
+    *os << (error == Error::None               ? "none"
+            : error == Error::AttributeNotRead ? "AttributeNotRead"
+                                               : "BadFooter");
 }
 
 // Runs a read and reports which error of the attribute grammar it raised.
@@ -89,18 +91,21 @@ struct AttributeCase {
     bool last;
     bool empty;
     Error error;
-    double value;  // when no error
+    double value;     // when no error
     const char* left; // what stays unread
 };
 
-void PrintTo(const AttributeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const AttributeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const AttributeCase kAttributeCases[] = {
     {"plain", "X=\"1.5\" Y", false, false, Error::None, 1.5, " Y"},
     {"white space before name, equals and quote", " \n X =\n \"1.5\"", false, false, Error::None, 1.5, ""},
     {"white space inside the quotes", "X=\" -2.5 \"", false, false, Error::None, -2.5, ""},
     {"leading plus", "X=\"+4\"", false, false, Error::None, 4.0, ""},
-    {"longer name starting with the wanted one", "XY=\"1\"", false, false, Error::AttributeNotRead, 0, "=\"1\""},
+    {"longer name starting with the wanted one", "XY=\"1\"", false, false, Error::AttributeNotRead, 0,
+     "=\"1\""},
     {"other name", "Y=\"1\"", false, false, Error::AttributeNotRead, 0, "=\"1\""},
     {"name cut by white space", "X Y=\"1\"", false, false, Error::AttributeNotRead, 0, "=\"1\""},
     {"missing equals", "X \"1\"", false, false, Error::AttributeNotRead, 0, "1\""},
@@ -131,13 +136,14 @@ TEST_P(ReadAttributeGrammar, ReadsOrRaises) {
     EXPECT_EQ(rest(is), c.left);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ReadAttributeGrammar, testing::ValuesIn(kAttributeCases), [](const auto& info) {
-    std::string name = info.param.name;
-    for (char& ch : name)
-        if (!std::isalnum(static_cast<unsigned char>(ch)))
-            ch = '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Cases, ReadAttributeGrammar, testing::ValuesIn(kAttributeCases),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             for (char& ch : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
+                             return name;
+                         });
 
 TEST(ReadAttribute, Unsigned) {
     const auto read = [](const char* value) {
@@ -194,7 +200,9 @@ const double kAwkwardDoubles[] = {0.1,
                                   -std::numeric_limits<double>::infinity(),
                                   123456789012.34567};
 
-bool sameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+bool sameBits(double a, double b) {
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
 
 TEST(TaggedTextRoundTrip, ScalarsAndPointsAreBitExact) {
     for (const double value : kAwkwardDoubles) {
@@ -205,7 +213,8 @@ TEST(TaggedTextRoundTrip, ScalarsAndPointsAreBitExact) {
         EXPECT_TRUE(sameBits(readElement<double>(text, "Radius", "value"), value)) << value;
         _GeoPoint<double> point;
         readGeoPoint(text, point);
-        EXPECT_TRUE(sameBits(point.x(), value) && sameBits(point.y(), -value) && sameBits(point.z(), 2 * value))
+        EXPECT_TRUE(sameBits(point.x(), value) && sameBits(point.y(), -value) &&
+                    sameBits(point.z(), 2 * value))
             << text.str();
     }
 }
