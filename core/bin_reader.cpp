@@ -39,13 +39,14 @@ private:
     void checkSectionFits(const BinSectionHeader& header) const;
     void readLineInto(_ScanSurface<T>& surface, std::size_t points);
 
-    std::ifstream in_;
+    ScanFileInput file_;
+    std::istream& in_;
     std::int64_t bytesLeft_ = 0;
     std::vector<unsigned char> records_;
 };
 
 template <class T>
-BinSectionSource<T>::BinSectionSource(const std::string& path) : in_(openScanFileForReading(path, true)) {
+BinSectionSource<T>::BinSectionSource(const std::string& path) : file_(path, true), in_(file_.stream()) {
     unsigned char header[layout::fileHeaderSize];
     in_.read(reinterpret_cast<char*>(header), sizeof header);
     if (in_.gcount() != static_cast<std::streamsize>(sizeof header))

@@ -56,7 +56,8 @@ LMBFileHeader readFileHeader(std::istream& in) {
 } // namespace
 
 template <class T> _ScanSet<T>* _TransLMBReader<T>::read(const std::string& path) {
-    std::ifstream in = openScanFileForReading(path, true);
+    ScanFileInput file(path, true);
+    std::istream& in = file.stream();
     const LMBFileHeader header = readFileHeader(in);
 
     auto set = std::make_unique<_ScanSet<T>>(0);
@@ -70,7 +71,8 @@ template <class T> _ScanSet<T>* _TransLMBReader<T>::read(const std::string& path
 }
 
 template <class T> void _TransLMBReader<T>::read(const std::string& path, ScanSetList<T>& sets) {
-    std::ifstream in = openScanFileForReading(path, true);
+    ScanFileInput file(path, true);
+    std::istream& in = file.stream();
     const LMBFileHeader header = readFileHeader(in);
 
     this->readPasses(

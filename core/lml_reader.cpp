@@ -110,7 +110,8 @@ LMLFileHeader readFileHeader(std::istream& in, std::string& field) {
 } // namespace
 
 template <class T> _ScanSet<T>* _TransLMLReader<T>::read(const std::string& path) {
-    std::ifstream in = openScanFileForReading(path, false);
+    ScanFileInput file(path, false);
+    std::istream& in = file.stream();
     const LMLFileHeader header = readFileHeader(in, field_);
     auto set = std::make_unique<_ScanSet<T>>(0);
     this->readPasses(
@@ -123,7 +124,8 @@ template <class T> _ScanSet<T>* _TransLMLReader<T>::read(const std::string& path
 }
 
 template <class T> void _TransLMLReader<T>::read(const std::string& path, ScanSetList<T>& sets) {
-    std::ifstream in = openScanFileForReading(path, false);
+    ScanFileInput file(path, false);
+    std::istream& in = file.stream();
     const LMLFileHeader header = readFileHeader(in, field_);
     this->readPasses(
         header.passes, [&] { return readScanPass(in, header.scale); },
