@@ -110,31 +110,41 @@ std::unique_ptr<_ScanSurface<T>> _TransLMBReader<T>::readPass(std::istream& in, 
         readField(in, groupName);
         const std::string name = fixedText(groupName, sizeof groupName);
         for (std::int32_t f = 0; f < framesPerGroup; ++f) {
-            unsigned char record[layout::frameRecordSize];
-            readField(in, record);
-            const std::uint32_t count = loadUInt32LE(record + layout::pointCountOffset);
-            if (count == 0)
+            std::unique_ptr<_ScanFrame<T>> frame = readFrame(in, name, factor);
+            if (frame == nullptr)
                 continue;
-            if (!readExactly(in, points_, std::uint64_t(count) * layout::pointRecordSize))
-                throw ETransReadScanSectionFailed();
-
-            auto line = std::make_unique<_ScanLine<T>>(0u);
-            line->points.reserve(count);
-            const unsigned char* p = points_.data();
-            for (std::uint32_t i = 0; i < count; ++i, p += layout::pointRecordSize)
-                line->points.push_back(new _ScanPoint<T>(T(loadFloat32LE(p)) * factor,
-                                                         T(loadFloat32LE(p + 4)) * factor,
-                                                         T(loadFloat32LE(p + 8)) * factor));
-
-            auto frame = std::make_unique<_ScanFrame<T>>();
-            frame->setScanLine(line.release());
-            frame->addItem(frameInfo(name, record));
             surface->addFrame(frame.get());
             frame.release();
         }
     }
     surface->complete = 1;
     return surface;
+}
+
+// The next frame record and its points; null for a record without points.
+template <class T>
+std::unique_ptr<_ScanFrame<T>> _TransLMBReader<T>::readFrame(std::istream& in, const std::string& groupName,
+                                                             T factor) {
+    unsigned char record[layout::frameRecordSize];
+    readField(in, record);
+    const std::uint32_t count = loadUInt32LE(record + layout::pointCountOffset);
+    if (count == 0)
+        return nullptr;
+    if (!readExactly(in, points_, std::uint64_t(count) * layout::pointRecordSize))
+        throw ETransReadScanSectionFailed();
+
+    auto line = std::make_unique<_ScanLine<T>>(0u);
+    line->points.reserve(count);
+    const unsigned char* p = points_.data();
+    for (std::uint32_t i = 0; i < count; ++i, p += layout::pointRecordSize)
+        line->points.push_back(new _ScanPoint<T>(T(loadFloat32LE(p)) * factor,
+                                                 T(loadFloat32LE(p + 4)) * factor,
+                                                 T(loadFloat32LE(p + 8)) * factor));
+
+    auto frame = std::make_unique<_ScanFrame<T>>();
+    frame->setScanLine(line.release());
+    frame->addItem(frameInfo(groupName, record));
+    return frame;
 }
 
 template class _TransLMBReader<double>;
