@@ -165,8 +165,10 @@ SphereSums sumSelected(const _ScanSet<double>& set, int minLevel, double band) {
 
 // Solves the normal equations; false (centre and radius untouched) on a zero pivot.
 bool solveSphere(const SphereSums& s, MathVector& centre, double& radius) {
-    const double a[4][4] = {
-        {s.sxx, s.sxy, s.sxz, s.sx}, {s.sxy, s.syy, s.syz, s.sy}, {s.sxz, s.syz, s.szz, s.sz}, {s.sx, s.sy, s.sz, s.n}};
+    const double a[4][4] = {{s.sxx, s.sxy, s.sxz, s.sx},
+                            {s.sxy, s.syy, s.syz, s.sy},
+                            {s.sxz, s.syz, s.szz, s.sz},
+                            {s.sx, s.sy, s.sz, s.n}};
     double inverse[4][4];
     if (_invertMatrix(4, a, inverse) != 0) {
         return false;
@@ -229,7 +231,8 @@ void _robustFit(const _ScanSet<double>& set, _GeoSphere<double>& sphere, MathSta
                 fillStatistics(stat, shell.statistics, working.radius);
             }
             working.band = bandFor(stat, x);
-            sums = shell.smallestBeyond <= working.band ? sumSelected(set, minLevel, working.band) : shell.sums;
+            sums =
+                shell.smallestBeyond <= working.band ? sumSelected(set, minLevel, working.band) : shell.sums;
         }
         const bool solved = solveSphere(sums, working.centre, working.radius);
         storeSphere(sphere, working);
