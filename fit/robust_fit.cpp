@@ -30,29 +30,21 @@ constexpr int kShellLevel = 100;
 constexpr int kInsideShellLevel = 1;
 constexpr int kBeyondShellLevel = 0;
 
-// Moment sums of the algebraic sphere x^2 + y^2 + z^2 + D x + E y + F z + G = 0.
+// Moment sums of the algebraic sphere x^2 + y^2 + z^2 + D x + E y + F z + G = 0. Each sum still adds
+// its points one after the other; holding them side by side only lets the sums of one point be added
+// together.
 struct SphereSums {
-    double n = 0, sx = 0, sy = 0, sz = 0;
-    double sxx = 0, sxy = 0, sxz = 0, syy = 0, syz = 0, szz = 0;
-    double ssx = 0, ssy = 0, ssz = 0, ss = 0;
+    enum { kN, kX, kY, kZ, kXX, kXY, kXZ, kYY, kYZ, kZZ, kSX, kSY, kSZ, kS, kCount };
+    alignas(16) double sum[kCount] = {};
 
     void add(const MathVector& p) {
         const double x = p.x, y = p.y, z = p.z;
         const double s = -(x * x + y * y + z * z);
-        n += 1.0;
-        sx += x;
-        sy += y;
-        sz += z;
-        sxx += x * x;
-        sxy += x * y;
-        sxz += x * z;
-        syy += y * y;
-        syz += y * z;
-        szz += z * z;
-        ssx += s * x;
-        ssy += s * y;
-        ssz += s * z;
-        ss += s;
+        const double terms[kCount] = {1.0,   x,     y,     z,     x * x, x * y, x * z,
+                                      y * y, y * z, z * z, s * x, s * y, s * z, s};
+        for (int i = 0; i < kCount; ++i) {
+            sum[i] += terms[i];
+        }
     }
 };
 
@@ -164,16 +156,18 @@ SphereSums sumSelected(const _ScanSet<double>& set, int minLevel, double band) {
 }
 
 // Solves the normal equations; false (centre and radius untouched) on a zero pivot.
-bool solveSphere(const SphereSums& s, MathVector& centre, double& radius) {
-    const double a[4][4] = {{s.sxx, s.sxy, s.sxz, s.sx},
-                            {s.sxy, s.syy, s.syz, s.sy},
-                            {s.sxz, s.syz, s.szz, s.sz},
-                            {s.sx, s.sy, s.sz, s.n}};
+bool solveSphere(const SphereSums& sums, MathVector& centre, double& radius) {
+    using S = SphereSums;
+    const double* s = sums.sum;
+    const double a[4][4] = {{s[S::kXX], s[S::kXY], s[S::kXZ], s[S::kX]},
+                            {s[S::kXY], s[S::kYY], s[S::kYZ], s[S::kY]},
+                            {s[S::kXZ], s[S::kYZ], s[S::kZZ], s[S::kZ]},
+                            {s[S::kX], s[S::kY], s[S::kZ], s[S::kN]}};
     double inverse[4][4];
     if (_invertMatrix(4, a, inverse) != 0) {
         return false;
     }
-    const double b[4] = {s.ssx, s.ssy, s.ssz, s.ss};
+    const double b[4] = {s[S::kSX], s[S::kSY], s[S::kSZ], s[S::kS]};
     double coefficients[4];
     for (int row = 0; row < 4; ++row) {
         coefficients[row] =
