@@ -292,6 +292,19 @@ TEST(RobustSphereFitErrors, CoplanarPointsAreSingular) {
     EXPECT_EQ(sphere.getCenter().getCoordinates(), MathVector(0.0, 0.0, 0.0));
 }
 
+// A ball of 1 nm a millimetre from the origin: the radicand |centre|^2 - G is the difference of two
+// numbers near 1e6 that should differ by 1e-6, and rounding takes it below zero. The NaN radius is
+// refused, and the sphere keeps the centre of the failing fit.
+TEST(RobustSphereFitErrors, RadiusFromNegativeRadicandIsRefused) {
+    const MathVector centre(1000.0, 0.0, 0.0);
+    const auto set = makeFitSet(ZELM::fit_shapes::sphereCap(centre, 1e-3, 1.5, 2.5e-4, {}));
+    _GeoSphere<double> sphere;
+    MathStat<double> stat;
+    expectThrowsExactly<EGeoNegativeRadius>([&] { _robustFit(*set, sphere, stat, 100, 500.0); });
+    EXPECT_LT(centreError(sphere, centre), 10.0); // that fit is poor, but it is near the ball
+    EXPECT_EQ(sphere.getRadius(), 0.0);
+}
+
 TEST(RobustSphereFitErrors, NoSelectedPointIsSingular) {
     const ScanLines scan = ZELM::fit_shapes::sphereCap(kFarCentre, kBallRadius, 60 * kDegree, 2000.0, {});
     const auto set = makeFitSet(scan, 50);
