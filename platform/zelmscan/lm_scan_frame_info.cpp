@@ -10,8 +10,8 @@ namespace ZELM {
 
 LMScanFrameInfo::LMScanFrameInfo(std::string name, int frameNumber, int pointCount, int frameValue, double v0,
                                  double v1, double v2, double v3, double v4, double v5)
-    : name_(std::move(name)), frameNumber_(frameNumber), pointCount_(pointCount), frameValue_(frameValue),
-      values_{v0, v1, v2, v3, v4, v5} {}
+    : name_(std::move(name)), frameNumber_(frameNumber), pointCount_(pointCount),
+      frameValue_(frameValue), values_{v0, v1, v2, v3, v4, v5} {}
 
 void LMScanFrameInfo::write(std::ostream& os) const {
     writeItemField(os, name_);

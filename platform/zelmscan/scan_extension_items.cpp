@@ -8,8 +8,12 @@ namespace ZELM {
 
 namespace {
 
-ExtensionItem* createLMScanFrameInfo() { return new LMScanFrameInfo(); }
-ExtensionItem* createScanPointExtData() { return ScanPointExtData<double>::create(); }
+ExtensionItem* createLMScanFrameInfo() {
+    return new LMScanFrameInfo();
+}
+ExtensionItem* createScanPointExtData() {
+    return ScanPointExtData<double>::create();
+}
 
 } // namespace
 

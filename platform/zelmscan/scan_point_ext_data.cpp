@@ -6,9 +6,13 @@
 
 namespace ZELM {
 
-template <class T> void ScanPointExtData<T>::write(std::ostream& os) const { writeItemField(os, data_); }
+template <class T> void ScanPointExtData<T>::write(std::ostream& os) const {
+    writeItemField(os, data_);
+}
 
-template <class T> void ScanPointExtData<T>::read(std::istream& is) { data_ = readItemDouble(is); }
+template <class T> void ScanPointExtData<T>::read(std::istream& is) {
+    data_ = readItemDouble(is);
+}
 
 // NaN counts as equal to NaN, so an item read back from its text equals the item written.
 template <class T> bool ScanPointExtData<T>::isEqual(const ExtensionItem& other) const {

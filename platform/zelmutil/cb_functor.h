@@ -23,10 +23,11 @@ protected:
     using PlainFunction = void (*)();
 
     class AnyClass;
-    static constexpr std::size_t MEMBER_SIZE = sizeof(void (AnyClass::*)());
+    static constexpr std::size_t MEMBER_SIZE = sizeof(void(AnyClass::*)());
 
     CBFunctorBase() noexcept = default;
-    explicit CBFunctorBase(PlainFunction function) noexcept : function_(function), bound_(function != nullptr) {}
+    explicit CBFunctorBase(PlainFunction function) noexcept
+        : function_(function), bound_(function != nullptr) {}
 
     template <class Member>
     CBFunctorBase(void* callee, Member member) noexcept : callee_(callee), bound_(member != nullptr) {

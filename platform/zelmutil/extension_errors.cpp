@@ -2,8 +2,12 @@
 
 namespace ZELM {
 
-const char* EExtensionExists::what() const noexcept { return "class ZELM::EExtensionExists"; }
+const char* EExtensionExists::what() const noexcept {
+    return "class ZELM::EExtensionExists";
+}
 
-const char* EExtensionNotPresent::what() const noexcept { return "class ZELM::EExtensionNotPresent"; }
+const char* EExtensionNotPresent::what() const noexcept {
+    return "class ZELM::EExtensionNotPresent";
+}
 
 } // namespace ZELM

@@ -14,9 +14,13 @@ std::map<GUID, ExtensionItemFactory::Creator>& registry() {
 
 } // namespace
 
-void ExtensionItemFactory::registerKind(const GUID& key, Creator creator) { registry()[key] = creator; }
+void ExtensionItemFactory::registerKind(const GUID& key, Creator creator) {
+    registry()[key] = creator;
+}
 
-bool ExtensionItemFactory::isRegistered(const GUID& key) { return registry().contains(key); }
+bool ExtensionItemFactory::isRegistered(const GUID& key) {
+    return registry().contains(key);
+}
 
 ExtensionItem* ExtensionItemFactory::create(const GUID& key) {
     const auto found = registry().find(key);

@@ -85,8 +85,12 @@ std::string readItemText(std::istream& is) {
     return text;
 }
 
-int readItemInt(std::istream& is) { return parseWhole<int>(readNumberToken(is)); }
+int readItemInt(std::istream& is) {
+    return parseWhole<int>(readNumberToken(is));
+}
 
-double readItemDouble(std::istream& is) { return parseWhole<double>(readNumberToken(is)); }
+double readItemDouble(std::istream& is) {
+    return parseWhole<double>(readNumberToken(is));
+}
 
 } // namespace ZELM

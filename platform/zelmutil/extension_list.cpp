@@ -73,7 +73,8 @@ ExtensionList& ExtensionList::operator=(const ExtensionList& other) {
 ExtensionList::~ExtensionList() = default;
 
 std::vector<std::unique_ptr<ExtensionItem>>::const_iterator ExtensionList::find(const GUID& key) const {
-    return std::find_if(items_.begin(), items_.end(), [&](const auto& item) { return item->getKey() == key; });
+    return std::find_if(items_.begin(), items_.end(),
+                        [&](const auto& item) { return item->getKey() == key; });
 }
 
 ExtensionItemHandle ExtensionList::findItem(unsigned index) const {
@@ -98,8 +99,8 @@ ExtensionItemHandle ExtensionList::addItem(ExtensionItem* item) {
 }
 
 void ExtensionList::removeItem(const ExtensionItemHandle& handle) {
-    const auto found =
-        std::find_if(items_.begin(), items_.end(), [&](const auto& item) { return item.get() == handle.getBody(); });
+    const auto found = std::find_if(items_.begin(), items_.end(),
+                                    [&](const auto& item) { return item.get() == handle.getBody(); });
     if (found == items_.end())
         throw EExtensionNotPresent();
     items_.erase(found);

@@ -33,7 +33,9 @@ bool readHex(std::string_view text, std::size_t& pos, int digits, std::uint64_t&
     return true;
 }
 
-bool readChar(std::string_view text, std::size_t& pos, char wanted) { return text[pos++] == wanted; }
+bool readChar(std::string_view text, std::size_t& pos, char wanted) {
+    return text[pos++] == wanted;
+}
 
 } // namespace
 
@@ -85,6 +87,8 @@ std::optional<GUID> parseGuid(std::string_view text) {
     return guid;
 }
 
-std::ostream& operator<<(std::ostream& os, const GUID& guid) { return os << toString(guid); }
+std::ostream& operator<<(std::ostream& os, const GUID& guid) {
+    return os << toString(guid);
+}
 
 } // namespace ZELM

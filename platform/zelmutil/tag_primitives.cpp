@@ -7,7 +7,9 @@ namespace ZELM {
 
 namespace {
 
-bool isWhiteSpace(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool isWhiteSpace(int c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 
 // Consumes the expected characters one by one, stopping at the first that differs.
 bool expectText(std::istream& is, const std::string& text) {
@@ -21,9 +23,13 @@ bool expectText(std::istream& is, const std::string& text) {
 
 } // namespace
 
-void writeSimpleStartTag(std::ostream& os, const std::string& tag) { os << '<' << tag << ">\n"; }
+void writeSimpleStartTag(std::ostream& os, const std::string& tag) {
+    os << '<' << tag << ">\n";
+}
 
-void writeEndTag(std::ostream& os, const std::string& tag) { os << "</" << tag << ">\n"; }
+void writeEndTag(std::ostream& os, const std::string& tag) {
+    os << "</" << tag << ">\n";
+}
 
 bool checkStartTag(std::istream& is, const std::string& tag, bool closed) {
     ignoreWhiteSpace(is);

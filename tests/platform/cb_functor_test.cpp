@@ -4,8 +4,12 @@
 
 namespace {
 
-int twice(int x) { return 2 * x; }
-int thrice(int x) { return 3 * x; }
+int twice(int x) {
+    return 2 * x;
+}
+int thrice(int x) {
+    return 3 * x;
+}
 
 struct Counter {
     int total = 0;

@@ -64,7 +64,8 @@ class ExtensionListTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         ExtensionItemFactory::registerKind(kNoteKey, [] { return static_cast<ExtensionItem*>(new Note()); });
-        ExtensionItemFactory::registerKind(kMeasureKey, [] { return static_cast<ExtensionItem*>(new Measure()); });
+        ExtensionItemFactory::registerKind(kMeasureKey,
+                                           [] { return static_cast<ExtensionItem*>(new Measure()); });
     }
 
     static std::string textOf(const ExtensionList& list) {
@@ -105,7 +106,9 @@ struct BadText {
     std::string text;
 };
 
-void PrintTo(const BadText& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BadText& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const std::string kItem = "<ExtensionItem {11111111-2222-3333-4444-555555555556}> 0.5 1</ExtensionItem>";
 
@@ -114,13 +117,16 @@ const BadText kBadTexts[] = {
     {"wrong start", "<ExtensionLst>"},
     {"truncated after start", "<ExtensionList>"},
     {"truncated item", "<ExtensionList>\n<ExtensionItem {11111111-2222-3333-4444-5555555"},
-    {"malformed key", "<ExtensionList><ExtensionItem {11111111-2222-3333-4444-55555555555X}> 0.5 1</ExtensionItem>"},
+    {"malformed key",
+     "<ExtensionList><ExtensionItem {11111111-2222-3333-4444-55555555555X}> 0.5 1</ExtensionItem>"},
     {"unknown key", "<ExtensionList><ExtensionItem " + toString(kUnknownKey) + "> 0.5 1</ExtensionItem>"},
     {"repeated key", "<ExtensionList>" + kItem + kItem + "</ExtensionList>"},
     {"letters for a number", "<ExtensionList><ExtensionItem {11111111-2222-3333-4444-555555555556}> x 1"},
     {"text too short", "<ExtensionList><ExtensionItem {11111111-2222-3333-4444-555555555555}> 900:abc"},
-    {"absurd text length", "<ExtensionList><ExtensionItem {11111111-2222-3333-4444-555555555555}> 999999999999:ab"},
-    {"missing item end", "<ExtensionList><ExtensionItem {11111111-2222-3333-4444-555555555556}> 0.5 1</Item>"},
+    {"absurd text length",
+     "<ExtensionList><ExtensionItem {11111111-2222-3333-4444-555555555555}> 999999999999:ab"},
+    {"missing item end",
+     "<ExtensionList><ExtensionItem {11111111-2222-3333-4444-555555555556}> 0.5 1</Item>"},
     {"missing list end", "<ExtensionList>" + kItem + "</ExtensionLis>"},
     {"stray text", "<ExtensionList>" + kItem + " junk"},
 };

@@ -15,9 +15,10 @@ TEST(Guid, TextFormRoundTrips) {
 }
 
 TEST(Guid, MalformedTextIsRejected) {
-    for (const char* text : {"", "0123ABCD-4567-89EF-FEDC-BA9876543210", "{0123ABCD-4567-89EF-FEDC-BA987654321}",
-                             "{0123ABCD-4567-89EF-FEDCBA9876543210-}", "{0123ABCG-4567-89EF-FEDC-BA9876543210}",
-                             "{0123ABCD-4567-89EF-FEDC-BA9876543210)"})
+    for (const char* text :
+         {"", "0123ABCD-4567-89EF-FEDC-BA9876543210", "{0123ABCD-4567-89EF-FEDC-BA987654321}",
+          "{0123ABCD-4567-89EF-FEDCBA9876543210-}", "{0123ABCG-4567-89EF-FEDC-BA9876543210}",
+          "{0123ABCD-4567-89EF-FEDC-BA9876543210)"})
         EXPECT_FALSE(parseGuid(text)) << text;
 }
 

@@ -49,7 +49,8 @@ TEST(ScanExtensionItems, PointDataSurvivesTheListText) {
     list.addItem(data.release());
     const ExtensionList read = readBack(list);
     ASSERT_EQ(read, list);
-    const auto* item = dynamic_cast<const ScanPointExtData<double>*>(read.findItem(ScanPointExtDataKey).getBody());
+    const auto* item =
+        dynamic_cast<const ScanPointExtData<double>*>(read.findItem(ScanPointExtDataKey).getBody());
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->getData(), -12.345678901234567);
     EXPECT_THROW(list.addItem(ScanPointExtData<double>::create()), EExtensionExists);

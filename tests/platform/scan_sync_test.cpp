@@ -25,9 +25,10 @@ TEST(ScanSurfaceSync, WaitRaisesInsteadOfBlocking) {
         sync->wait();
         FAIL() << "wait returned";
     } catch (const EScanSurfaceRangeException& error) {
-        EXPECT_EQ(std::string(error.what()), "class ZELM::ERVException\n\t"
-                                             "class ZELM::EScanException\n\tIndex out of range.\n\t"
-                                             "class ZELM::EScanSurfaceRangeException\n\tIndex out of range.\n\t");
+        EXPECT_EQ(std::string(error.what()),
+                  "class ZELM::ERVException\n\t"
+                  "class ZELM::EScanException\n\tIndex out of range.\n\t"
+                  "class ZELM::EScanSurfaceRangeException\n\tIndex out of range.\n\t");
     }
 }
 
@@ -48,14 +49,13 @@ public:
 
 TEST(ScanSurfaceSync, GuardsHoldForTheirScope) {
     RecordingSync sync;
-    {
-        ScanSurfaceReadSyncGuard guard(&sync);
-    }
+    { ScanSurfaceReadSyncGuard guard(&sync); }
     {
         ScanSurfaceWriteSyncGuard guard(sync);
         sync.calls.push_back("inside");
     }
-    EXPECT_EQ(sync.calls, (std::vector<std::string>{"lockRead", "unlockRead", "lockWrite", "inside", "unlockWrite"}));
+    EXPECT_EQ(sync.calls,
+              (std::vector<std::string>{"lockRead", "unlockRead", "lockWrite", "inside", "unlockWrite"}));
 }
 
 TEST(ScanFrameSync, KeepsTheStateSet) {

@@ -27,7 +27,9 @@ struct StartTagCase {
     const char* rest; // what the check leaves unread
 };
 
-void PrintTo(const StartTagCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const StartTagCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const StartTagCase kStartTagCases[] = {
     {"closed", "<GeoLine>\n<x", "GeoLine", true, true, "\n<x"},
