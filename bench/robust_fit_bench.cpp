@@ -1,0 +1,193 @@
+// Robust sphere and plane fits against the cost of one plain least-squares sphere pass over the same
+// scan data (normal equations accumulated over every point, then solved), measured in the same run.
+//
+// The sphere data is a ball of radius 12.7 mm far from the origin, its cap up to 60 degrees from the
+// pole sampled by parallel scan lines, with 10 um Gaussian noise and 1% outliers 1-3 mm off the surface.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "core/scan_frame.h"
+#include "core/scan_surface.h"
+#include "fit/feat_scan_point.h"
+#include "fit/invert_matrix.h"
+#include "fit/robust_fit.h"
+#include "fit/robust_plane_fit.h"
+#include "tests/fit/fit_shapes.h"
+
+using namespace ZELM;
+
+namespace {
+
+const MathVector kCentre(20000.0, -15000.0, 300000.0);
+constexpr double kBallRadius = 12700.0;
+constexpr double kCapAngle = 60.0 * std::numbers::pi / 180.0;
+const fit_shapes::Noise kScannerNoise{10.0, 0.01, 1000.0, 3000.0, 42};
+
+// Line and point spacing that puts about `points` points on the cap.
+double capSpacing(double points) {
+    const double reach = kBallRadius * std::sin(kCapAngle);
+    return std::sqrt(std::numbers::pi * reach * reach / points);
+}
+
+// Each timed fit is paired with a yardstick pass right after it, so both see the same machine load;
+// yardstick_passes is the ratio of their summed times.
+
+// One plain least-squares sphere pass: the algebraic normal equations over every point, then solved.
+MathVector leastSquaresSpherePass(const _ScanSet<double>& set, double& radius) {
+    double s[14] = {};
+    for (const _ScanSurface<double>* surface : set.surfaces) {
+        for (const _ScanFrame<double>* frame : surface->frames) {
+            if (!frame->hasScanLine()) {
+                continue;
+            }
+            for (const _ScanPoint<double>* point : frame->getScanLine()->points) {
+                const MathVector& p = point->position().getCoordinates();
+                const double q = -(p.x * p.x + p.y * p.y + p.z * p.z);
+                s[0] += 1.0;
+                s[1] += p.x;
+                s[2] += p.y;
+                s[3] += p.z;
+                s[4] += p.x * p.x;
+                s[5] += p.x * p.y;
+                s[6] += p.x * p.z;
+                s[7] += p.y * p.y;
+                s[8] += p.y * p.z;
+                s[9] += p.z * p.z;
+                s[10] += q * p.x;
+                s[11] += q * p.y;
+                s[12] += q * p.z;
+                s[13] += q;
+            }
+        }
+    }
+    const double a[4][4] = {{s[4], s[5], s[6], s[1]},
+                            {s[5], s[7], s[8], s[2]},
+                            {s[6], s[8], s[9], s[3]},
+                            {s[1], s[2], s[3], s[0]}};
+    double inverse[4][4];
+    _invertMatrix(4, a, inverse);
+    double c[4];
+    for (int r = 0; r < 4; ++r) {
+        c[r] = inverse[r][0] * s[10] + inverse[r][1] * s[11] + inverse[r][2] * s[12] + inverse[r][3] * s[13];
+    }
+    const MathVector centre(-0.5 * c[0], -0.5 * c[1], -0.5 * c[2]);
+    radius = std::sqrt(centre.dot(centre) - c[3]);
+    return centre;
+}
+
+// Fit points of a set, to put every level back to 100 between timed calls.
+std::vector<_FeatScanPoint<double>*> fitPointsOf(const _ScanSet<double>& set) {
+    std::vector<_FeatScanPoint<double>*> points;
+    for (const _ScanSurface<double>* surface : set.surfaces) {
+        for (const _ScanFrame<double>* frame : surface->frames) {
+            for (_ScanPoint<double>* point : frame->getScanLine()->points) {
+                points.push_back(dynamic_cast<_FeatScanPoint<double>*>(point));
+            }
+        }
+    }
+    return points;
+}
+
+void resetPoints(const std::vector<_FeatScanPoint<double>*>& points) {
+    for (_FeatScanPoint<double>* point : points) {
+        point->level = 100;
+        point->residual = 0.0f;
+    }
+}
+
+template <class Fn> double secondsOf(Fn&& fn) {
+    const auto start = std::chrono::steady_clock::now();
+    fn();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double yardstickSeconds(const _ScanSet<double>& set) {
+    return secondsOf([&] {
+        double radius = 0.0;
+        benchmark::DoNotOptimize(leastSquaresSpherePass(set, radius));
+        benchmark::DoNotOptimize(radius);
+    });
+}
+
+void reportPerPoint(benchmark::State& state, double points) {
+    state.counters["points"] = points;
+    state.counters["ns_per_point"] = benchmark::Counter(
+        points * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_LeastSquaresSpherePass(benchmark::State& state) {
+    const auto scan = fit_shapes::sphereCap(kCentre, kBallRadius, kCapAngle,
+                                            capSpacing(double(state.range(0))), kScannerNoise);
+    const auto set = fit_shapes::makeFitSet(scan);
+    for (auto _ : state) {
+        double radius = 0.0;
+        benchmark::DoNotOptimize(leastSquaresSpherePass(*set, radius));
+        benchmark::DoNotOptimize(radius);
+    }
+    reportPerPoint(state, double(scan.pointCount()));
+}
+
+void BM_RobustSphereFit(benchmark::State& state) {
+    const auto scan = fit_shapes::sphereCap(kCentre, kBallRadius, kCapAngle,
+                                            capSpacing(double(state.range(0))), kScannerNoise);
+    const auto set = fit_shapes::makeFitSet(scan);
+    const auto points = fitPointsOf(*set);
+    _GeoSphere<double> sphere;
+    double total = 0.0;
+    double yardstick = 0.0;
+    for (auto _ : state) {
+        resetPoints(points);
+        MathStat<double> stat;
+        const double seconds = secondsOf([&] { _robustFit(*set, sphere, stat, 100, 0.0); });
+        state.SetIterationTime(seconds);
+        total += seconds;
+        yardstick += yardstickSeconds(*set);
+    }
+    reportPerPoint(state, double(scan.pointCount()));
+    state.counters["yardstick_passes"] = total / yardstick;
+    state.counters["centre_err_um"] = (sphere.getCenter().getCoordinates() - kCentre).length();
+    state.counters["radius_err_um"] = std::fabs(sphere.getRadius() - kBallRadius);
+}
+
+void BM_RobustPlaneFit(benchmark::State& state) {
+    const int side = int(std::lround(std::sqrt(double(state.range(0)))));
+    const auto scan = fit_shapes::planePatch(kCentre, side, side, 20.0, kScannerNoise);
+    const auto set = fit_shapes::makeFitSet(scan);
+    const auto points = fitPointsOf(*set);
+    _GeoPlane<double> plane;
+    double total = 0.0;
+    double yardstick = 0.0;
+    for (auto _ : state) {
+        resetPoints(points);
+        MathStat<double> stat;
+        const double seconds = secondsOf([&] { _robustFitPlane(*set, plane, stat, 100, 0.0); });
+        state.SetIterationTime(seconds);
+        total += seconds;
+        yardstick += yardstickSeconds(*set);
+    }
+    reportPerPoint(state, double(scan.pointCount()));
+    state.counters["yardstick_passes"] = total / yardstick;
+}
+
+BENCHMARK(BM_LeastSquaresSpherePass)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RobustSphereFit)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RobustPlaneFit)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

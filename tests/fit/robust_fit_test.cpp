@@ -1,0 +1,321 @@
+#include "fit/robust_fit.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <numbers>
+#include <ostream>
+
+#include "core/geo_functions.h"
+#include "core/geo_sphere_vol.h"
+#include "fit/feat_algorithm_parameters.h"
+#include "fit/feat_threshold.h"
+#include "fit/fit_point_walk.h"
+#include "fit/fit_statistics.h"
+#include "fit/point_labelling.h"
+#include "fit/sphere_fit.h"
+#include "tests/fit/expect_throw.h"
+#include "tests/fit/fit_shapes.h"
+
+using namespace ZELM;
+using ZELM::fit_shapes::makeFitSet;
+using ZELM::fit_shapes::Noise;
+using ZELM::fit_shapes::ScanLines;
+using ZELM::testing::expectThrowsExactly;
+
+namespace {
+
+const MathVector kFarCentre(20000.0, -15000.0, 300000.0);
+constexpr double kBallRadius = 12700.0;
+constexpr double kDegree = std::numbers::pi / 180.0;
+
+double centreError(const _GeoSphere<double>& sphere, const MathVector& centre) {
+    return (sphere.getCenter().getCoordinates() - centre).length();
+}
+
+// Levels of the outliers and of the surface points after a fit.
+struct LevelCounts {
+    int outliersSelected = 0;
+    int surfaceNotSelected = 0;
+};
+
+LevelCounts countLevels(const ScanLines& scan, const _ScanSet<double>& set) {
+    const std::vector<int> levels = ZELM::fit_shapes::levelsOf(set);
+    LevelCounts counts;
+    std::size_t i = 0;
+    for (const auto& flags : scan.outlier) {
+        for (const bool isOutlier : flags) {
+            if (isOutlier && levels[i] == 100) {
+                ++counts.outliersSelected;
+            }
+            if (!isOutlier && levels[i] != 100) {
+                ++counts.surfaceNotSelected;
+            }
+            ++i;
+        }
+    }
+    return counts;
+}
+
+struct SphereCase {
+    const char* name;
+    MathVector centre;
+    double capAngle;
+    double spacing;
+    Noise noise;
+    double centreTolerance; // micrometres
+    double radiusTolerance;
+};
+
+void PrintTo(const SphereCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// The noisy bounds were measured once on these fixtures (a cap's own geometry biases the algebraic fit
+// and magnifies the noise well beyond sigma / sqrt(n)) and are set at about twice the error seen.
+const SphereCase kSphereCases[] = {
+    {"ExactCapFarFromOrigin", kFarCentre, 60 * kDegree, 400.0, {}, 1e-3, 1e-3},
+    {"ExactHemisphereNearOrigin", MathVector(1.0, 2.0, 3.0), 90 * kDegree, 400.0, {}, 1e-6, 1e-6},
+    {"NoisyCap", kFarCentre, 60 * kDegree, 150.0, {10.0, 0.0, 0, 0, 7}, 2.0, 2.0},
+    {"NoisyCapWithOutliers", kFarCentre, 60 * kDegree, 150.0, {10.0, 0.02, 1000.0, 3000.0, 11}, 2.0, 2.0},
+};
+
+class RobustSphereFit : public ::testing::TestWithParam<SphereCase> {};
+
+TEST_P(RobustSphereFit, RecoversTheSphereAndSetsOutliersAside) {
+    const SphereCase& c = GetParam();
+    const ScanLines scan = ZELM::fit_shapes::sphereCap(c.centre, kBallRadius, c.capAngle, c.spacing, c.noise);
+    const auto set = makeFitSet(scan);
+    _GeoSphere<double> sphere;
+    MathStat<double> stat;
+
+    _robustFit(*set, sphere, stat, 100, 500.0);
+
+    EXPECT_LT(centreError(sphere, c.centre), c.centreTolerance);
+    EXPECT_NEAR(sphere.getRadius(), kBallRadius, c.radiusTolerance);
+    const LevelCounts counts = countLevels(scan, *set);
+    EXPECT_EQ(counts.outliersSelected, 0);
+    EXPECT_EQ(counts.surfaceNotSelected, 0);
+    // The statistics describe the shell of the last sphere but one: all surface points, about the noise.
+    EXPECT_NEAR(stat.getMeanValue(), kBallRadius, c.radiusTolerance + 1.0);
+    EXPECT_LE(stat.getOneSigmaError(), 1.2 * c.noise.sigma + 1e-3);
+    EXPECT_GE(stat.getOneSigmaError(), 0.8 * c.noise.sigma);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RobustSphereFit, ::testing::ValuesIn(kSphereCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A whole ball about the origin whose outliers come in opposite pairs: the first fit, outliers and all,
+// lands on the origin, where the convergence test alone would accept it with a swollen radius.
+TEST(RobustSphereFitDetails, FirstFitIsNeverAcceptedWithoutAShellFit) {
+    ScanLines scan = ZELM::fit_shapes::sphereCap(MathVector(), kBallRadius, 90 * kDegree, 400.0,
+                                                 {0.0, 0.03, 1000.0, 3000.0, 5});
+    const std::size_t half = scan.lines.size();
+    for (std::size_t i = 0; i < half; ++i) {
+        std::vector<MathVector> mirrored;
+        for (const MathVector& p : scan.lines[i]) {
+            mirrored.push_back(-p);
+        }
+        scan.lines.push_back(mirrored);
+        scan.outlier.push_back(scan.outlier[i]);
+    }
+    const auto set = makeFitSet(scan);
+    _GeoSphere<double> sphere;
+    MathStat<double> stat;
+    _robustFit(*set, sphere, stat, 100, 500.0);
+    EXPECT_LT(centreError(sphere, MathVector()), 1e-6);
+    EXPECT_NEAR(sphere.getRadius(), kBallRadius, 1e-6);
+    const LevelCounts counts = countLevels(scan, *set);
+    EXPECT_EQ(counts.outliersSelected, 0);
+    EXPECT_EQ(counts.surfaceNotSelected, 0);
+}
+
+// The fit step by step as the algorithm states it, with one walk per step and the library's own
+// least-squares sphere and volume labelling: the fused walks must give exactly the same results.
+void stepByStepFit(const _ScanSet<double>& set, _GeoSphere<double>& sphere, MathStat<double>& stat,
+                   int minLevel, double x) {
+    const FeatAlgorithmParameters& parameters = *FeatAlgorithmParameters::instance();
+    _GeoPoint<double> centre;
+    double radius = 0.0;
+    double band = x;
+    _GeoPoint<double> previous;
+    for (int k = 0; k < parameters.getMaxSphereFitIterations(); ++k) {
+        unsigned n = 0;
+        double sum = 0, sumAbs = 0, sumSquares = 0, maxAbs = 0;
+        double minD = std::numeric_limits<double>::infinity(), maxD = -minD;
+        _forEachFitPoint(set, [&](_FeatScanPoint<double>& point) {
+            if (point.level < minLevel) {
+                return;
+            }
+            if (k == 0) {
+                point.residual = 0.0f;
+                return;
+            }
+            const double d = _distance(point.getPoint(), centre);
+            point.residual = float(radius - d);
+            const double r = point.residual;
+            if (std::fabs(r) <= band) {
+                ++n;
+                sum += r;
+                sumAbs += std::fabs(r);
+                sumSquares += r * r;
+                minD = std::min(minD, d);
+                maxD = std::max(maxD, d);
+                maxAbs = std::max(maxAbs, std::fabs(r));
+            }
+        });
+        if (k >= 1 && n >= 2) {
+            _fillFitStat(stat, n, radius, maxD, minD, sumAbs / n, _oneSigmaError(sumSquares, n, sum / n),
+                         maxAbs);
+        }
+        band = 2.0 * stat.getOneSigmaError() >= x ? 2.0 * stat.getOneSigmaError() : x;
+        const int solved = _fitSphere(set, band, minLevel, centre, radius);
+        sphere.setCenter(centre);
+        sphere.setRadius(radius);
+        ASSERT_EQ(solved, 0);
+        if (k > 0 && _distance(centre, previous) <= parameters.getSphereCenterConvergeTol()) {
+            return;
+        }
+        const double inner = std::max(0.0, radius - band);
+        _labelPointsInVolume(set, _GeoSphereVol<double>(_GeoSphere<double>(centre, radius + band)), false, 0,
+                             100, 0, false);
+        _labelPointsInVolume(set, _GeoSphereVol<double>(_GeoSphere<double>(centre, inner)), true, 1, 100, 1,
+                             false);
+        previous = centre;
+    }
+}
+
+struct StepCase {
+    const char* name;
+    Noise noise;
+    double threshold;
+    double startingSigma; // OneSigmaError of the statistics handed in
+};
+
+void PrintTo(const StepCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const StepCase kStepCases[] = {
+    {"ScannerCap", {10.0, 0.02, 1000.0, 3000.0, 13}, 500.0, 0.0},
+    {"VeryNoisyCap", {300.0, 0.02, 1000.0, 3000.0, 14}, 500.0, 0.0},
+    {"NarrowThreshold", {10.0, 0.0, 0, 0, 15}, 25.0, 0.0},
+    // Twice the sigma handed in exceeds the threshold: the shell holds residuals beyond the threshold
+    // that the next band takes, which the walk's own sums leave out.
+    {"WideStartingBand", {10.0, 0.05, 1000.0, 3000.0, 16}, 500.0, 1500.0},
+};
+
+class RobustSphereFitSteps : public ::testing::TestWithParam<StepCase> {};
+
+TEST_P(RobustSphereFitSteps, FusedWalksGiveExactlyTheStepByStepResult) {
+    const StepCase& c = GetParam();
+    const ScanLines scan = ZELM::fit_shapes::sphereCap(kFarCentre, kBallRadius, 60 * kDegree, 250.0, c.noise);
+    const auto fused = makeFitSet(scan);
+    const auto stepped = makeFitSet(scan);
+    const MathStat<double> start(1, 0.0, 0.0, 0.0, 0.0, c.startingSigma, 0.0);
+    _GeoSphere<double> a, b;
+    MathStat<double> statA = start, statB = start;
+    _robustFit(*fused, a, statA, 100, c.threshold);
+    stepByStepFit(*stepped, b, statB, 100, c.threshold);
+    EXPECT_EQ(a.getCenter().getCoordinates(), b.getCenter().getCoordinates());
+    EXPECT_EQ(a.getRadius(), b.getRadius());
+    EXPECT_EQ(statA.getSampleSize(), statB.getSampleSize());
+    EXPECT_EQ(statA.getMeanValue(), statB.getMeanValue());
+    EXPECT_EQ(statA.getMaxValue(), statB.getMaxValue());
+    EXPECT_EQ(statA.getMinValue(), statB.getMinValue());
+    EXPECT_EQ(statA.getAverageError(), statB.getAverageError());
+    EXPECT_EQ(statA.getOneSigmaError(), statB.getOneSigmaError());
+    EXPECT_EQ(statA.getMaxError(), statB.getMaxError());
+    EXPECT_EQ(ZELM::fit_shapes::levelsOf(*fused), ZELM::fit_shapes::levelsOf(*stepped));
+    EXPECT_EQ(ZELM::fit_shapes::residualsOf(*fused), ZELM::fit_shapes::residualsOf(*stepped));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RobustSphereFitSteps, ::testing::ValuesIn(kStepCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RobustSphereFitDetails, ResidualsArePositiveInsideTheSphere) {
+    const ScanLines scan = ZELM::fit_shapes::sphereCap(kFarCentre, kBallRadius, 60 * kDegree, 1000.0, {});
+    ScanLines moved = scan;
+    moved.lines[0][0] = kFarCentre + (scan.lines[0][0] - kFarCentre) * 0.99; // 127 um inside
+    const auto set = makeFitSet(moved);
+    _GeoSphere<double> sphere;
+    MathStat<double> stat;
+    _robustFit(*set, sphere, stat, 100, 500.0);
+    // The moved point pulls the fitted sphere a little towards itself.
+    EXPECT_NEAR(ZELM::fit_shapes::residualsOf(*set)[0], 127.0, 5.0);
+}
+
+TEST(RobustSphereFitDetails, ZeroThresholdUsesTheSystemSphereThreshold) {
+    const ScanLines scan = ZELM::fit_shapes::sphereCap(kFarCentre, kBallRadius, 60 * kDegree, 300.0,
+                                                       {10.0, 0.02, 400.0, 3000.0, 3});
+    const auto withZero = makeFitSet(scan);
+    const auto withSystem = makeFitSet(scan);
+    _GeoSphere<double> a, b;
+    MathStat<double> statA, statB;
+    _robustFit(*withZero, a, statA, 100, 0.0);
+    _robustFit(*withSystem, b, statB, 100, FeatSystemSphereFitThreshold::instance()->getValue());
+    EXPECT_EQ(a.getCenter().getCoordinates(), b.getCenter().getCoordinates());
+    EXPECT_EQ(a.getRadius(), b.getRadius());
+    EXPECT_EQ(ZELM::fit_shapes::levelsOf(*withZero), ZELM::fit_shapes::levelsOf(*withSystem));
+}
+
+TEST(RobustSphereFitDetails, PointsBelowTheMinimumLevelTakeNoPart) {
+    ScanLines scan = ZELM::fit_shapes::sphereCap(kFarCentre, kBallRadius, 60 * kDegree, 400.0, {});
+    scan.lines.push_back({kFarCentre, kFarCentre + MathVector(5000.0, 0.0, 0.0)}); // far inside the ball
+    const auto set = makeFitSet(scan);
+    auto& stray = set->surfaces[0]->frames.back()->getScanLine()->points;
+    for (_ScanPoint<double>* point : stray) {
+        dynamic_cast<_FeatScanPoint<double>&>(*point).level = -3;
+    }
+    _GeoSphere<double> sphere;
+    MathStat<double> stat;
+    _robustFit(*set, sphere, stat, 100, 500.0);
+    EXPECT_LT(centreError(sphere, kFarCentre), 1e-3);
+    // A negative level is never relabelled.
+    EXPECT_EQ(ZELM::fit_shapes::levelsOf(*set).back(), -3);
+}
+
+TEST(RobustSphereFitErrors, CoplanarPointsAreSingular) {
+    std::vector<std::vector<MathVector>> lines;
+    for (int i = 0; i < 5; ++i) {
+        lines.push_back({MathVector(i * 100.0, 0.0, 0.0), MathVector(i * 100.0, 100.0, 0.0),
+                         MathVector(i * 100.0, 250.0, 0.0)});
+    }
+    const auto set = makeFitSet(lines);
+    _GeoSphere<double> sphere(_GeoPoint<double>(1.0, 1.0, 1.0), 5.0);
+    MathStat<double> stat;
+    expectThrowsExactly<EFeatExceededFitThreshold>([&] { _robustFit(*set, sphere, stat, 100, 500.0); },
+                                                   "Sphere-fit failed because of singularity in point data.");
+    // The working centre (still the origin) reached the sphere before the failure was reported.
+    EXPECT_EQ(sphere.getCenter().getCoordinates(), MathVector(0.0, 0.0, 0.0));
+}
+
+// A ball of 1 nm a millimetre from the origin: the radicand |centre|^2 - G is the difference of two
+// numbers near 1e6 that should differ by 1e-6, and rounding takes it below zero. The NaN radius is
+// refused, and the sphere keeps the centre of the failing fit.
+TEST(RobustSphereFitErrors, RadiusFromNegativeRadicandIsRefused) {
+    const MathVector centre(1000.0, 0.0, 0.0);
+    const auto set = makeFitSet(ZELM::fit_shapes::sphereCap(centre, 1e-3, 1.5, 2.5e-4, {}));
+    _GeoSphere<double> sphere;
+    MathStat<double> stat;
+    expectThrowsExactly<EGeoNegativeRadius>([&] { _robustFit(*set, sphere, stat, 100, 500.0); });
+    EXPECT_LT(centreError(sphere, centre), 10.0); // that fit is poor, but it is near the ball
+    EXPECT_EQ(sphere.getRadius(), 0.0);
+}
+
+TEST(RobustSphereFitErrors, NoSelectedPointIsSingular) {
+    const ScanLines scan = ZELM::fit_shapes::sphereCap(kFarCentre, kBallRadius, 60 * kDegree, 2000.0, {});
+    const auto set = makeFitSet(scan, 50);
+    _GeoSphere<double> sphere;
+    MathStat<double> stat;
+    expectThrowsExactly<EFeatExceededFitThreshold>([&] { _robustFit(*set, sphere, stat, 100, 500.0); },
+                                                   "Sphere-fit failed because of singularity in point data.");
+}
+
+TEST(RobustSphereFitErrors, SingularityMessageIsTheExportedConstant) {
+    EXPECT_STREQ(SphereFitSingularityMessage, "Sphere-fit failed because of singularity in point data.");
+}
+
+} // namespace
