@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/geo_circle.h"
 #include "feature/feat_common.h"
 
 namespace ZELM {
@@ -16,6 +17,9 @@ public:
     _FeatHole(const _FeatHole&) = default;
 
     std::unique_ptr<_FeatCommon<T>> extract(const _ScanSet<T>& scanSet) override;
+    // A point lies on the hole when its distance from the location is within the hole-fit threshold
+    // of the radius.
+    bool isOnFeature(const _GeoPoint<T>& point) const override;
     void write(std::ostream& os) const override;
     void read(std::istream& is) override;
 
@@ -25,6 +29,10 @@ public:
     void setRadius(T radius);
     void setExtrusion(T extrusion);
     void setFitOption(int fitOption);
+
+    // Turns a fitted circle's normal to the nominal orientation's side, when the record has a search
+    // region to say which side that is.
+    void _orientPlaneNormal(_GeoCircle<T>& circle) const;
 
 protected:
     // Block C, "Radius", "Extrusion", then a "FitOption" when one follows.

@@ -1,6 +1,5 @@
 #include "feature/feat_vertex_corner.h"
 
-#include "feature/feat_extraction.h"
 #include "feature/feat_text.h"
 
 namespace ZELM {
@@ -9,22 +8,21 @@ namespace {
 constexpr char kTag[] = "FeatVertexCorner";
 }
 
-template <class T> std::unique_ptr<_FeatCommon<T>> _FeatVertexCorner<T>::extract(const _ScanSet<T>&) {
-    _raiseExtractionNotAvailable(kTag);
-}
-
-template <class T> void _FeatVertexCorner<T>::write(std::ostream& os) const {
+template <class T>
+void _FeatVertexCorner<T>::write(std::ostream& os) const {
     writeFeatStartTag(os, kTag);
     this->writeCommonAttributes(os);
     writeFeatEndTag(os, kTag);
 }
 
-template <class T> void _FeatVertexCorner<T>::readVertexCornerAttributes(std::istream& is) {
+template <class T>
+void _FeatVertexCorner<T>::readVertexCornerAttributes(std::istream& is) {
     readStage<EFeatIOCornerNotRead>("Cannot read FeatVertexCorner common attributes from stream",
                                     [&] { this->readCommonAttributes(is); });
 }
 
-template <class T> void _FeatVertexCorner<T>::read(std::istream& is) {
+template <class T>
+void _FeatVertexCorner<T>::read(std::istream& is) {
     readFeatStartTag(is, kTag);
     readVertexCornerAttributes(is);
     readFeatEndTag(is, kTag);

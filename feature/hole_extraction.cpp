@@ -1,0 +1,239 @@
+// Hole extraction: boundary points where the scan lines cross the opening, a circle fit in the plane
+// of the sheet (largest inscribed, smallest circumscribed or least squares), iterated with the plane
+// refitted on a ring band about the circle until the circle centre stops moving.
+#include <cmath>
+#include <memory>
+
+#include "core/geo_circle.h"
+#include "core/geo_functions.h"
+#include "core/geo_line.h"
+#include "core/geo_plane.h"
+#include "core/math_matrix.h"
+#include "core/math_stat.h"
+#include "core/rv_exception.h"
+#include "core/scan_line.h"
+#include "core/scan_set.h"
+#include "feature/feat_extraction.h"
+#include "feature/feat_hole.h"
+#include "feature/feat_result_record.h"
+#include "fit/boundary_points.h"
+#include "fit/feat_algorithm_parameters.h"
+#include "fit/feat_scan_point.h"
+#include "fit/feat_threshold.h"
+#include "fit/fit_point_walk.h"
+#include "fit/min_max_circle_fit.h"
+#include "fit/plane_fit_by_blocks.h"
+#include "fit/plane_frame_projection.h"
+#include "fit/point_labelling.h"
+#include "fit/point_spacing.h"
+#include "fit/robust_plane_fit.h"
+#include "fit/subsampled_circle_fit.h"
+
+namespace ZELM {
+
+namespace {
+
+constexpr int kSelected = 100;
+constexpr double kFirstResidualLimit = 50000.0; // the whole neighbourhood counts as sheet at first
+constexpr double kLeastResidualLimit = 300.0;
+constexpr unsigned kMinMaxSamples = 100;
+constexpr unsigned kLeastSquaresSampleSize = 3;
+
+struct HoleParameters {
+    double convergeTolerance;
+    int maxIterations;
+    double ringInnerRadiusRatio;
+    double ringBandSize; // a whole number
+};
+
+HoleParameters readHoleParameters() {
+    const FeatAlgorithmParameters& parameters = *FeatAlgorithmParameters::instance();
+    return {parameters.getHoleCenterConvergeTol(), parameters.getMaxHoleFitIterations(),
+            parameters.getHoleRingBandInnerRadiusRatio(), std::trunc(parameters.getHoleRingBandSize())};
+}
+
+double extrusionLimit(double extrusion) {
+    return extrusion > kLeastResidualLimit ? extrusion : kLeastResidualLimit;
+}
+
+// Residual limit of the boundary search: the first pass takes everything; later ones narrow to the
+// extrusion only when the record has one.
+double residualLimitFor(int iteration, double extrusion, double current) {
+    if (iteration == 0) {
+        return kFirstResidualLimit;
+    }
+    return extrusion != 0.0 ? extrusionLimit(extrusion) : current;
+}
+
+// One surface: the steadiest block decides the plane; several surfaces: one robust fit over all.
+void fitFirstPlane(_ScanSet<double>& scratch, _GeoPlane<double>& plane, MathStat<double>& statistics,
+                   double threshold) {
+    if (scratch.surfaces.size() == 1) {
+        _robustFitPlaneByBlocks(scratch, plane, statistics, kSelected);
+    } else {
+        _robustFitPlane(scratch, plane, statistics, kSelected, threshold);
+    }
+}
+
+std::unique_ptr<_ScanLine<double>> emptyLine() {
+    return std::make_unique<_ScanLine<double>>(0);
+}
+
+void appendCopy(_ScanLine<double>& line, _ScanPoint<double>* point) {
+    line.points.reserve(line.points.size() + 1);
+    line.points.push_back(new _FeatScanPoint<double>(_fitPoint(point)));
+}
+
+// The boundary points of every surface about the plane: one line for the circle fit, whose points
+// are rewritten in the plane's frame, and one kept in scan coordinates for the result.
+struct BoundaryPoints {
+    std::unique_ptr<_ScanLine<double>> forFit = emptyLine();
+    std::unique_ptr<_ScanLine<double>> forResult = emptyLine();
+};
+
+BoundaryPoints collectBoundaryPoints(const _ScanSet<double>& scratch, const _GeoPlane<double>& plane,
+                                     double minGap, double residualLimit) {
+    BoundaryPoints boundary;
+    const bool addLineEnds = scratch.surfaces.size() > 1;
+    for (const _ScanSurface<double>* surface : scratch.surfaces) {
+        const std::unique_ptr<_ScanLine<double>> found(_extractBoundaryPoints(
+            *surface, plane.getPoint(), plane, plane, minGap, residualLimit, kSelected, addLineEnds));
+        for (_ScanPoint<double>* point : found->points) {
+            appendCopy(*boundary.forFit, point);
+            appendCopy(*boundary.forResult, point);
+        }
+    }
+    return boundary;
+}
+
+void fitCircleByOption(const _ScanLine<double>& line, int fitOption, _GeoCircle<double>& circle,
+                       MathStat<double>& statistics) {
+    switch (fitOption) {
+    case 1:
+        _fitCircleMinMax(line, circle, statistics, kSelected, kMinMaxSamples, true);
+        break;
+    case 2:
+        _fitCircleLSE(line, circle, statistics, kSelected, kLeastSquaresSampleSize);
+        break;
+    default:
+        _fitCircleMinMax(line, circle, statistics, kSelected, kMinMaxSamples, false);
+        break;
+    }
+}
+
+// The circle is fitted in the plane's frame, whose x axis points from the first boundary point
+// towards the plane's point, and brought back to scan coordinates.
+void fitCircleInPlane(const _ScanLine<double>& boundary, const _GeoPlane<double>& plane, int fitOption,
+                      _GeoCircle<double>& circle, MathStat<double>& statistics) {
+    const MathVector towardsPlanePoint = plane.getPoint() - boundary.points.front()->getPoint();
+    double meanDistance = 0.0;
+    const MathMatrix toFrame =
+        _projectToPlaneFrame(boundary, plane.getPoint(), plane.getNormal(), towardsPlanePoint, meanDistance);
+    fitCircleByOption(boundary, fitOption, circle, statistics);
+    circle.transform(toFrame.inverse());
+}
+
+// The state of one hole extraction between its steps.
+template <class T> class _HoleFit {
+public:
+    _HoleFit(_FeatHole<T>& nominal, const _ScanSet<T>& input)
+        : nominal_(nominal), parameters_(readHoleParameters()), minGap_(20.0 * _computePointSpacing(input)) {}
+
+    std::unique_ptr<_FeatCommon<T>> run(FeatScratch<_ScanSet<T>>& scratch) {
+        _ScanSet<T>& set = scratch.get();
+        setUp(set);
+        for (int iteration = 0; iteration < parameters_.maxIterations; ++iteration) {
+            residualLimit_ = residualLimitFor(iteration, nominal_.getExtrusion(), residualLimit_);
+            BoundaryPoints boundary = collectBoundaryPoints(set, plane_, minGap_, residualLimit_);
+            if (boundary.forFit->points.empty()) {
+                if (set.surfaces.size() == 1) {
+                    minGap_ *= 0.8;
+                }
+                continue;
+            }
+            fitCircleInPlane(*boundary.forFit, plane_, nominal_.getFitOption(), circle_, circleStatistics_);
+            boundary.forFit.reset();
+            if (iteration >= 1 &&
+                _distance(previous_.getCenter(), circle_.getCenter()) <= parameters_.convergeTolerance) {
+                return finish(scratch, *boundary.forResult);
+            }
+            refitPlaneOnRingBand(set);
+        }
+        throw EFeatFeatureNotFound("Hole-fit: Unable to extract feature within max. iterations");
+    }
+
+private:
+    void setUp(_ScanSet<T>& set) {
+        nominal_.markSearchRegion(set, 1, kSelected);
+        fitFirstPlane(set, plane_, planeStatistics_, planeThreshold_.getValue());
+        nominal_.markSearchRegion(set, 1, kSelected); // the plane fit changed levels inside the region
+        residualLimit_ = extrusionLimit(nominal_.getExtrusion());
+    }
+
+    // Steps 9 to 13: the plane of the ring band about the circle becomes the reference of the next
+    // boundary search, whose residuals are the distances from it.
+    void refitPlaneOnRingBand(_ScanSet<T>& set) {
+        const double inner = circle_.getRadius() * parameters_.ringInnerRadiusRatio;
+        _labelPointsInCylinder(set, _GeoLine<T>(circle_.getCenter(), circle_.getNormal()), inner,
+                               inner + parameters_.ringBandSize, nominal_.getRefSurfaceDeviationLimit());
+        _robustFitPlane(set, plane_, ringPlaneStatistics_, kSelected, planeThreshold_.getValue());
+        _setPointLevel(set, 1, kSelected);
+        _computeResiduals(set, kSelected, 2.0 * residualLimit_, plane_, planeStatistics_);
+        circle_.setCenter(_project(circle_.getCenter(), plane_));
+        previous_ = circle_;
+    }
+
+    std::unique_ptr<_FeatCommon<T>> finish(FeatScratch<_ScanSet<T>>& scratch, const _ScanLine<T>& boundary) {
+        for (const _ScanPoint<T>* point : boundary.points) {
+            nominal_.getIntermediateResult().add(new _GeoPoint<T>(point->getPoint()));
+        }
+        nominal_._orientPlaneNormal(circle_);
+        scratch.release();
+        auto result =
+            _newResultRecord<_FeatHole<T>>(circle_.getCenter(), circle_.getNormal(), circle_.getRadius());
+        result->setAxisStatistics(0, ringPlaneStatistics_);
+        result->setAxisStatistics(1, circleStatistics_);
+        result->setStoreProjectedResults(nominal_.getStoreProjectedResults());
+        nominal_.transformResultsInto(*result, plane_, circle_.getCenter());
+        return result;
+    }
+
+    _FeatHole<T>& nominal_;
+    const HoleParameters parameters_;
+    double minGap_;
+    const FeatLocalPlaneFitThreshold planeThreshold_;
+    _GeoCircle<T> circle_;            // working circle c
+    _GeoCircle<T> previous_;          // circle p of the previous iteration
+    _GeoPlane<T> plane_;              // working plane P
+    MathStat<T> planeStatistics_;     // s1
+    MathStat<T> ringPlaneStatistics_; // s2
+    MathStat<T> circleStatistics_;    // sc
+    double residualLimit_ = 0.0;      // b
+};
+
+} // namespace
+
+template <class T> std::unique_ptr<_FeatCommon<T>> _FeatHole<T>::extract(const _ScanSet<T>& scanSet) {
+    return _runExtraction(_makeExtractionScratch(scanSet), [&](FeatScratch<_ScanSet<T>>& scratch) {
+        _HoleFit<T> fit(*this, scanSet);
+        return fit.run(scratch);
+    });
+}
+
+template <class T> bool _FeatHole<T>::isOnFeature(const _GeoPoint<T>& point) const {
+    const FeatLocalHoleFitThreshold threshold;
+    return std::abs(_distance(point, this->location_) - radius_) < threshold.getValue();
+}
+
+template <class T> void _FeatHole<T>::_orientPlaneNormal(_GeoCircle<T>& circle) const {
+    const bool hasSearchRegion = this->searchRadius_ > 0 || this->refSurfaceDeviationLimit_ > 0;
+    if (hasSearchRegion && this->orientation_.dot(circle.getNormal()) < 0.0) {
+        circle.setNormal(-circle.getNormal());
+    }
+}
+
+template std::unique_ptr<_FeatCommon<double>> _FeatHole<double>::extract(const _ScanSet<double>&);
+template bool _FeatHole<double>::isOnFeature(const _GeoPoint<double>&) const;
+template void _FeatHole<double>::_orientPlaneNormal(_GeoCircle<double>&) const;
+
+} // namespace ZELM

@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "core/geo_functions.h"
+#include "core/scan_set.h"
+#include "feature/feat_hole.h"
+#include "fit/feat_algorithm_parameters.h"
+#include "tests/feature/extraction_expectations.h"
+#include "tests/support/synthetic_scan.h"
+
+namespace ZELM {
+namespace {
+
+using testing_support::farTiltedPose;
+using testing_support::PlateWithHole;
+using testing_support::ScanOptions;
+using testing_support::scanPlateWithHole;
+
+constexpr double kPointSpacing = 50.0;
+
+ScanOptions plateScanner() {
+    ScanOptions options;
+    options.pose = farTiltedPose();
+    options.lineSpacing = 200.0;
+    options.pointSpacing = kPointSpacing;
+    return options;
+}
+
+MathVector plateNormal(const MathMatrix& pose) {
+    return pose.apply(MathVector(0.0, 0.0, 1.0)) - pose.getTranslation();
+}
+
+const _FeatHole<double>& asHole(const std::unique_ptr<_FeatCommon<double>>& record) {
+    return dynamic_cast<const _FeatHole<double>&>(*record);
+}
+
+struct HoleCase {
+    const char* name;
+    double radius;
+    int fitOption;
+    // Every boundary point lies between the rim and one point spacing beyond it (the last point before
+    // the opening), so no circle fit can be off by more than a point spacing.
+    double tolerance;
+};
+
+class HoleExtraction : public ::testing::TestWithParam<HoleCase> {};
+
+TEST_P(HoleExtraction, ExactPlateGivesTheHoleWithinItsPointSpacing) {
+    const HoleCase& c = GetParam();
+    const ScanOptions options = plateScanner();
+    const auto scan = scanPlateWithHole(PlateWithHole{15000.0, c.radius}, options);
+    _FeatHole<double> nominal;
+    nominal.setFitOption(c.fitOption);
+
+    const auto result = nominal.extract(*scan);
+
+    const _FeatHole<double>& hole = asHole(result);
+    EXPECT_LT(test::distanceBetween(hole.getLocation(), options.pose.getTranslation()), c.tolerance);
+    EXPECT_NEAR(hole.getRadius(), c.radius, c.tolerance);
+    // The plane fits centre raw sums of coordinates near 1e6 um: the normal is good to about 1e-5 rad.
+    EXPECT_NEAR(std::abs(hole.getOrientation().dot(plateNormal(options.pose))), 1.0, 1e-10);
+    EXPECT_EQ(hole.getExtrusion(), 0.0);
+    EXPECT_EQ(hole.getFitOption(), 0);
+    ASSERT_EQ(hole.getAxisStatisticsList().size(), 2u);
+    EXPECT_LT(hole.getAxisStatistics(0).getMaxError(), 1e-3); // the ring-band plane of an exact plate
+    EXPECT_LT(hole.getAxisStatistics(1).getMaxError(), c.tolerance);
+    // The boundary points on the circle, sorted by angle, in the result and mirrored in the nominal.
+    EXPECT_GT(hole.getIntermediateResult().size(), 20u);
+    EXPECT_EQ(nominal.getIntermediateResult().size(), hole.getIntermediateResult().size());
+}
+
+INSTANTIATE_TEST_SUITE_P(RadiiAndCircleFits, HoleExtraction,
+                         ::testing::Values(HoleCase{"SmallInscribed", 3000.0, 0, kPointSpacing},
+                                           HoleCase{"MediumInscribed", 5000.0, 0, kPointSpacing},
+                                           HoleCase{"LargeInscribed", 8000.0, 0, kPointSpacing},
+                                           HoleCase{"MediumCircumscribed", 5000.0, 1, kPointSpacing},
+                                           HoleCase{"MediumLeastSquares", 5000.0, 2, kPointSpacing}),
+                         [](const ::testing::TestParamInfo<HoleCase>& info) { return info.param.name; });
+
+TEST(HoleExtractionNoise, NoisyPlateWithOutliersKeepsTheHole) {
+    ScanOptions options = plateScanner();
+    options.noiseSigma = 10.0;
+    options.outlierFraction = 0.01;
+    options.outlierDistance = 2000.0;
+    options.seed = 11;
+    const auto scan = scanPlateWithHole(PlateWithHole{15000.0, 5000.0}, options);
+
+    const auto result = _FeatHole<double>().extract(*scan);
+
+    const _FeatHole<double>& hole = asHole(result);
+    EXPECT_LT(test::distanceBetween(hole.getLocation(), options.pose.getTranslation()), 2.0 * kPointSpacing);
+    EXPECT_NEAR(hole.getRadius(), 5000.0, 2.0 * kPointSpacing);
+    EXPECT_NEAR(std::abs(hole.getOrientation().dot(plateNormal(options.pose))), 1.0, 1e-6);
+    // The ring-band plane leaves the outliers 2 mm off the sheet out of its statistics.
+    EXPECT_LT(hole.getAxisStatistics(0).getMaxError(), 100.0);
+    // The statistics describe distances, the absolute values of the noise: sigma * sqrt(1 - 2 / pi).
+    EXPECT_NEAR(hole.getAxisStatistics(0).getOneSigmaError(), 6.03, 0.6);
+}
+
+// With a search region the result's normal is turned to the nominal orientation's side.
+TEST(HoleExtractionNormal, SearchRegionOrientsTheNormalToTheNominalSide) {
+    const ScanOptions options = plateScanner();
+    const auto scan = scanPlateWithHole(PlateWithHole{15000.0, 5000.0}, options);
+    const MathVector normal = plateNormal(options.pose);
+    for (const double side : {1.0, -1.0}) {
+        _FeatHole<double> nominal(_GeoPoint<double>(options.pose.getTranslation()), side * normal, 5000.0);
+        nominal.setSearchRadius(14000.0);
+
+        const auto result = nominal.extract(*scan);
+
+        EXPECT_NEAR(asHole(result).getOrientation().dot(side * normal), 1.0, 1e-10) << side;
+    }
+}
+
+class HoleIterationLimit : public ::testing::Test {
+protected:
+    void TearDown() override { FeatAlgorithmParameters::instance()->setMaxHoleFitIterations(10); }
+};
+
+TEST_F(HoleIterationLimit, OneIterationCanNeverConverge) {
+    FeatAlgorithmParameters::instance()->setMaxHoleFitIterations(1);
+    const auto scan = scanPlateWithHole(PlateWithHole{15000.0, 5000.0}, plateScanner());
+
+    test::expectFeatureErrorCopy(
+        [&] { _FeatHole<double>().extract(*scan); },
+        test::featureNotFoundText("Hole-fit: Unable to extract feature within max. iterations"));
+}
+
+struct OnFeatureCase {
+    double x;
+    bool accepted;
+};
+
+TEST(HoleIsOnFeature, AcceptsPointsWithinTheHoleThresholdOfTheRim) {
+    const _FeatHole<double> hole(_GeoPoint<double>(0.0, 0.0, 0.0), MathVector(0.0, 0.0, 1.0), 10000.0);
+    for (const OnFeatureCase c : {OnFeatureCase{10400.0, true}, OnFeatureCase{9600.0, true},
+                                  OnFeatureCase{10500.0, false}, OnFeatureCase{10600.0, false}}) {
+        EXPECT_EQ(hole.isOnFeature(_GeoPoint<double>(c.x, 0.0, 0.0)), c.accepted) << c.x;
+    }
+    // The distance is the full three-dimensional one.
+    EXPECT_TRUE(hole.isOnFeature(_GeoPoint<double>(10000.0, 0.0, 3000.0)));  // 10440 from the location
+    EXPECT_FALSE(hole.isOnFeature(_GeoPoint<double>(10000.0, 0.0, 3500.0))); // 10595
+}
+
+} // namespace
+} // namespace ZELM

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "core/scan_set.h"
+#include "feature/feat_vertex_corner.h"
+#include "tests/feature/extraction_expectations.h"
+#include "tests/support/synthetic_scan.h"
+
+namespace ZELM {
+namespace {
+
+using testing_support::farTiltedPose;
+using testing_support::ScanOptions;
+using testing_support::scanThreePlaneVertex;
+using testing_support::ThreePlaneVertex;
+
+// The refinement patches sit about 5 patch radii (25 mm) back from the vertex along the mean normal,
+// so the faces reach well beyond 15 mm from their edges.
+constexpr double kHalfWidth = 25000.0;
+
+ScanOptions cornerScanner() {
+    ScanOptions options;
+    options.pose = farTiltedPose();
+    options.lineSpacing = 250.0;
+    options.pointSpacing = 250.0;
+    return options;
+}
+
+MathVector unit(MathVector v) {
+    return v.normalize();
+}
+
+MathVector rotated(const MathMatrix& pose, const MathVector& v) {
+    return pose.apply(v) - pose.getTranslation();
+}
+
+// The outward mean normal of the corner in scan coordinates.
+MathVector expectedOrientation(const ThreePlaneVertex& corner, const MathMatrix& pose) {
+    return unit(rotated(pose, corner.normals[0] + corner.normals[1] + corner.normals[2]));
+}
+
+struct CornerCase {
+    const char* name;
+    ThreePlaneVertex corner;
+};
+
+ThreePlaneVertex skewedCorner() {
+    ThreePlaneVertex corner;
+    corner.normals[0] = unit(MathVector(0.75, 0.1, 0.65));
+    corner.normals[1] = unit(MathVector(-0.35, 0.7, 0.6));
+    corner.normals[2] = unit(MathVector(-0.45, -0.55, 0.7));
+    corner.halfWidth = kHalfWidth;
+    return corner;
+}
+
+ThreePlaneVertex cubeCorner() {
+    ThreePlaneVertex corner;
+    corner.halfWidth = kHalfWidth;
+    return corner;
+}
+
+class VertexCornerExtraction : public ::testing::TestWithParam<CornerCase> {};
+
+TEST_P(VertexCornerExtraction, ExactCornerGivesTheVertexWithinANanometre) {
+    const ThreePlaneVertex& corner = GetParam().corner;
+    const ScanOptions options = cornerScanner();
+    const auto scan = scanThreePlaneVertex(corner, options);
+    _FeatVertexCorner<double> nominal;
+
+    const auto result = nominal.extract(*scan);
+
+    EXPECT_LT(test::distanceBetween(result->getLocation(), options.pose.getTranslation()), 1e-3);
+    EXPECT_NEAR(result->getOrientation().dot(expectedOrientation(corner, options.pose)), 1.0, 1e-12);
+    EXPECT_EQ(result->getSearchRadius(), 0.0);
+    EXPECT_THROW(result->getAxisStatistics(0), EFeatAxisStatisticsNotFound);
+    EXPECT_EQ(result->getIntermediateResult().size(), 0u);
+    EXPECT_EQ(nominal.getIntermediateResult().size(), 0u);
+}
+
+TEST_P(VertexCornerExtraction, NoisyCornerWithOutliersStaysWithinThreeMicrometres) {
+    const ThreePlaneVertex& corner = GetParam().corner;
+    ScanOptions options = cornerScanner();
+    options.noiseSigma = 10.0;
+    options.outlierFraction = 0.01;
+    options.outlierDistance = 2000.0;
+    options.seed = 5;
+    const auto scan = scanThreePlaneVertex(corner, options);
+
+    const auto result = _FeatVertexCorner<double>().extract(*scan);
+
+    // Each patch holds about a thousand points; the outliers 2 mm off their face are rejected by the
+    // plane fits, which would otherwise move the vertex by tens of micrometres.
+    EXPECT_LT(test::distanceBetween(result->getLocation(), options.pose.getTranslation()), 3.0);
+    EXPECT_NEAR(result->getOrientation().dot(expectedOrientation(corner, options.pose)), 1.0, 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Corners, VertexCornerExtraction,
+                         ::testing::Values(CornerCase{"CubeCornerAlongItsDiagonal", cubeCorner()},
+                                           CornerCase{"SkewedCorner", skewedCorner()}),
+                         [](const ::testing::TestParamInfo<CornerCase>& info) { return info.param.name; });
+
+// With a search radius the orientation is turned to the nominal's side; without, the faces decide.
+TEST(VertexCornerOrientation, SearchRadiusTurnsTheOrientationToTheNominalSide) {
+    const ThreePlaneVertex corner = cubeCorner();
+    const ScanOptions options = cornerScanner();
+    const auto scan = scanThreePlaneVertex(corner, options);
+    const MathVector outward = expectedOrientation(corner, options.pose);
+    struct Case {
+        double searchRadius;
+        double nominalSide;
+        double resultSide;
+    };
+    for (const Case c : {Case{0.0, -1.0, 1.0}, Case{1000.0, -1.0, -1.0}, Case{1000.0, 1.0, 1.0}}) {
+        _FeatVertexCorner<double> nominal(_GeoPoint<double>(0.0, 0.0, 0.0), c.nominalSide * outward);
+        nominal.setSearchRadius(c.searchRadius);
+
+        const auto result = nominal.extract(*scan);
+
+        EXPECT_NEAR(result->getOrientation().dot(outward), c.resultSide, 1e-12)
+            << c.searchRadius << " " << c.nominalSide;
+    }
+}
+
+// A flat plate: every seed falls on the same sheet, so the faces are parallel.
+TEST(VertexCornerFailure, OneFlatSheetHasNoVertex) {
+    const auto plate =
+        testing_support::scanPlateWithHole(testing_support::PlateWithHole{kHalfWidth, 0.0}, cornerScanner());
+
+    test::expectFeatureErrorCopy(
+        [&] { _FeatVertexCorner<double>().extract(*plate); },
+        test::featureNotFoundText(
+            "VertexCorner-fit: Unable to compute intersection betweem parallel planes"));
+}
+
+} // namespace
+} // namespace ZELM
