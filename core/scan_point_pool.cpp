@@ -33,6 +33,7 @@ struct ChunkHeader {
     std::max_align_t alignment[1];
 };
 std::atomic<ChunkHeader*> chunkList{nullptr};
+std::atomic<std::size_t> chunkCount{0};
 
 // Trivially constructible, so a thread reaches its cache without an initialisation guard.
 struct ThreadCache {
@@ -42,7 +43,9 @@ struct ThreadCache {
 };
 thread_local ThreadCache cache;
 
-std::size_t classOf(std::size_t size) { return (size + granule - 1) / granule - 1; }
+std::size_t classOf(std::size_t size) {
+    return (size + granule - 1) / granule - 1;
+}
 
 void addChunk(std::size_t sizeClass) {
     auto* chunk = static_cast<ChunkHeader*>(std::malloc(chunkBytes));
@@ -52,6 +55,7 @@ void addChunk(std::size_t sizeClass) {
     while (!chunkList.compare_exchange_weak(chunk->previous, chunk, std::memory_order_release,
                                             std::memory_order_relaxed)) {
     }
+    chunkCount.fetch_add(1, std::memory_order_relaxed);
     char* begin = reinterpret_cast<char*>(chunk->alignment);
     char* end = reinterpret_cast<char*>(chunk) + chunkBytes;
     ZELM_POOL_POISON(begin, end - begin);
@@ -77,6 +81,10 @@ void* ScanPointPool::allocate(std::size_t size) {
     cache.carve[sizeClass] += slotBytes;
     ZELM_POOL_UNPOISON(slot, slotBytes);
     return slot;
+}
+
+std::size_t ScanPointPool::reservedBytes() noexcept {
+    return chunkCount.load(std::memory_order_relaxed) * chunkBytes;
 }
 
 void ScanPointPool::release(void* slot, std::size_t size) noexcept {

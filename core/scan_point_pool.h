@@ -15,6 +15,9 @@ public:
     static void release(void* slot, std::size_t size) noexcept;
 
     static constexpr std::size_t maxPooledSize() { return 128; }
+
+    // Bytes taken from the heap for slots so far, over all threads (for memory figures).
+    static std::size_t reservedBytes() noexcept;
 };
 
 } // namespace ZELM

@@ -2,18 +2,25 @@
 
 #include <charconv>
 #include <istream>
+#include <iterator>
 #include <memory>
 #include <ostream>
 #include <string>
 
 #include "core/rv_exception.h"
 #include "core/tagged_text.h"
-#include "platform/zelmscan/scan_sync.h"
 #include "platform/zelmutil/rv_persist.h"
 #include "platform/zelmutil/tag_primitives.h"
 
 namespace ZELM {
 namespace {
+
+// Counts and indices in the C locale, whatever the stream's locale would group or translate.
+template <class Integer> std::string decimal(Integer value) {
+    char digits[24];
+    const auto result = std::to_chars(std::begin(digits), std::end(digits), value);
+    return std::string(digits, result.ptr);
+}
 
 // Indexed by ScanFrameState.
 constexpr const char* stateNames[] = {"EMPTY", "FULL", "RECTIFIED", "POSITIONED", "ERROR", "INSERTED"};
@@ -34,7 +41,7 @@ int stateOf(const std::string& name) {
 void writeFrame(std::ostream& out, const _ScanFrame<double>& frame) {
     out << "<ScanFrame";
     if (RVPersist::instance().getExtractorFormat() != 0)
-        out << " Index=\"" << frame.index << '"';
+        out << " Index=\"" << decimal(frame.index) << '"';
     out << " Line=\"" << (frame.hasScanLine() ? "True" : "False") << '"';
     out << " State=\"" << stateName(frame.state) << "\">" << std::endl;
     if (frame.hasScanLine()) {
@@ -93,7 +100,7 @@ void readPosition(std::istream& in, _ScanPoint<double>& point) {
 } // namespace
 
 std::ostream& operator<<(std::ostream& out, const _ScanSurface<double>& surface) {
-    out << "<ScanSurface Frames=\"" << static_cast<unsigned>(surface.size()) << "\">" << std::endl;
+    out << "<ScanSurface Frames=\"" << decimal(static_cast<unsigned>(surface.size())) << "\">" << std::endl;
     for (ScanPosition position = surface.begin(); !(position == surface.end()); ++position)
         writeFrame(out, *surface.at(position.index()));
     out << surface.extensionList();
@@ -102,7 +109,7 @@ std::ostream& operator<<(std::ostream& out, const _ScanSurface<double>& surface)
 }
 
 std::ostream& operator<<(std::ostream& out, const _ScanLine<double>& line) {
-    out << "<ScanLine Points=\"" << line.points.size() << "\">" << std::endl;
+    out << "<ScanLine Points=\"" << decimal(line.points.size()) << "\">" << std::endl;
     for (const _ScanPoint<double>* point : line.points)
         writePoint(out, *point);
     out << line.extensionList();

@@ -192,13 +192,18 @@ template <class Store> void readTriple(std::istream& is, const std::string& tag,
     }
 }
 
+// "e" and the row and column digits.
+std::string matrixAttribute(int row, int column) {
+    return {'e', static_cast<char>('0' + row), static_cast<char>('0' + column)};
+}
+
 // Row i: "<Row", the digit i, then e<i>0, e<i>1, e<i>2.
 MathVector readRow(std::istream& is, int row) {
     if (!checkStartTag(is, kRowTag, false) || is.get() != '0' + row)
         throw ERVIOAttributeNotRead();
     MathVector values;
     for (int column = 0; column < 3; ++column) {
-        const std::string name = "e" + std::to_string(row) + std::to_string(column);
+        const std::string name = matrixAttribute(row, column);
         const bool last = column == 2;
         values[column] = readAttribute<double>(is, name, last, last);
     }
@@ -311,7 +316,7 @@ void writeMathMatrix(std::ostream& os, const MathMatrix& matrix) {
         const MathVector values = matrix.getRow(row);
         os << '<' << kRowTag << row;
         for (int column = 0; column < 3; ++column) {
-            const std::string name = "e" + std::to_string(row) + std::to_string(column);
+            const std::string name = matrixAttribute(row, column);
             writeAttribute(os, name, sixteenDigits(values[column]).view());
         }
         os << "/>\n";

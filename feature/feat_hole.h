@@ -6,8 +6,7 @@ namespace ZELM {
 
 // Round hole in a sheet; FitOption picks the circle fit: 0 largest inscribed, 1 smallest
 // circumscribed, 2 least squares.
-template <class T>
-class _FeatHole : public _FeatCommon<T> {
+template <class T> class _FeatHole : public _FeatCommon<T> {
 public:
     static constexpr unsigned short RadiusMask = 256;
     static constexpr unsigned short ExtrusionMask = 512;

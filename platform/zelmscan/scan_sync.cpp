@@ -19,8 +19,9 @@ public:
     explicit SingleThreadSurfaceSync(const _ScanSurface<double>* surface) : surface_(surface) {}
 
     const _ScanSurface<double>* getSurface() const override { return surface_; }
-    void beginTeardown() override { tearingDown_ = true; }
-    void endTeardown() override { tearingDown_ = false; }
+    // Nothing waits on another thread, so the teardown needs no hand-over.
+    void beginTeardown() override {}
+    void endTeardown() override {}
 
     // No other thread can add the frame that the caller waits for.
     void wait() override { throw EScanSurfaceRangeException("Index out of range."); }
@@ -44,7 +45,6 @@ private:
     }
 
     const _ScanSurface<double>* surface_;
-    bool tearingDown_ = false;
     Holder holder_ = Holder::None;
 };
 

@@ -8,7 +8,8 @@ namespace ZELM {
 class ExtensionItem;
 
 // Keyed item operations. An object exposes them by installing a proxy (normally an ExtensionList it
-// owns) to which every operation is forwarded; without a proxy the object holds no items.
+// owns) to which every operation is forwarded. Without a proxy the object holds no items: lookups raise
+// EExtensionNotPresent, and addItem deletes the item and raises EExtensionNotPresent too.
 class ExtensionInterface {
 public:
     virtual ~ExtensionInterface();

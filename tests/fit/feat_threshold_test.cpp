@@ -16,8 +16,7 @@ const char kThresholdText[] = "Threshold value must be greater than zero";
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // Puts the process-wide value back, so that tests run in one process do not see each other.
-template <class System>
-class RestoreSystemValue {
+template <class System> class RestoreSystemValue {
 public:
     RestoreSystemValue() : saved_(System::instance()->getValue()) {}
     ~RestoreSystemValue() { System::instance()->setValue(saved_); }
@@ -82,6 +81,34 @@ TEST(FeatThreshold, FitArgumentFallsBackToTheSystemValueOfItsKind) {
     EXPECT_EQ(_lineFitThresholdOrSystem(0.0), 100.0);
     EXPECT_EQ(_planeFitThresholdOrSystem(-1.0), 500.0);
     EXPECT_EQ(_sphereFitThresholdOrSystem(kNaN), 500.0);
+}
+
+} // namespace
+
+namespace {
+
+// Fails its first construction for lack of memory, then succeeds.
+struct FailsOnce {
+    static inline int attempts = 0;
+    FailsOnce() {
+        if (attempts++ == 0)
+            throw std::bad_alloc();
+    }
+};
+
+TEST(ProcessObject, AllocationFailureSaysBadAllocationAndTheNextCallTriesAgain) {
+    FailsOnce* slot = nullptr;
+    try {
+        _createProcessObject(slot);
+        ADD_FAILURE() << "nothing thrown";
+    } catch (const std::bad_alloc& error) {
+        EXPECT_STREQ(error.what(), "bad allocation");
+    }
+    EXPECT_EQ(slot, nullptr);
+    FailsOnce* created = _createProcessObject(slot);
+    EXPECT_NE(created, nullptr);
+    EXPECT_EQ(_createProcessObject(slot), created);
+    delete created;
 }
 
 } // namespace

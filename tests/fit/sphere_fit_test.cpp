@@ -22,13 +22,18 @@ struct SphereCase {
     double centreTolerance, radiusTolerance;
 };
 
-void PrintTo(const SphereCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SphereCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SphereFit : public ::testing::TestWithParam<SphereCase> {};
 
 TEST_P(SphereFit, RecoversCentreAndRadius) {
     const SphereCase& c = GetParam();
     auto set = makeFitSet(sphereLines(c.centre, c.radius, 40, 60, c.maxPolar, Noise(c.noise)));
+    if (c.maxPolar == kPi / 2) {
+        ASSERT_EQ(fitPoints(*set).size(), 2400u);
+    }
     _GeoPoint<double> centre;
     double radius = 0.0;
     ASSERT_EQ(_fitSphere(*set, 1.0, 100, centre, radius), 0);
@@ -36,16 +41,18 @@ TEST_P(SphereFit, RecoversCentreAndRadius) {
     EXPECT_NEAR(radius, c.radius, c.radiusTolerance);
 }
 
-// About 2000 points. The noisy hemisphere is held to 5 sigma / sqrt(n) on the radius and twice that on
-// the centre; the 60-degree cap has a bias of its own, bounded by the error measured once on this
-// fixture, with a margin.
+// 40 lines of up to 60 points (2400 on the hemisphere). The noisy hemisphere is held to 5 sigma / sqrt(n)
+// on the radius and twice that on the centre. The 60-degree cap has a bias of its own: measured once on
+// this fixture, centre 2.23 and radius 1.89 off; bounded at twice that. The exact far sphere loses about
+// 1e-5 to the raw (uncentred) sums at 300 mm from the origin.
 INSTANTIATE_TEST_SUITE_P(
     Cases, SphereFit,
-    ::testing::Values(SphereCase{"ExactNearOrigin", MathVector(100, -200, 300), 12700.0, kPi / 2, 0.0, 1e-6, 1e-6},
-                      SphereCase{"ExactFar", MathVector(20000, -15000, 300000), 12700.0, kPi / 3, 0.0, 1e-3, 1e-3},
-                      SphereCase{"NoisyHemisphereFar", MathVector(20000, -15000, 300000), 12700.0, kPi / 2, 10.0,
-                                 2 * 5 * 10.0 / std::sqrt(2000.0), 5 * 10.0 / std::sqrt(2000.0)},
-                      SphereCase{"NoisyCapFar", MathVector(20000, -15000, 300000), 12700.0, kPi / 3, 10.0, 5.0, 5.0}),
+    ::testing::Values(
+        SphereCase{"ExactNearOrigin", MathVector(100, -200, 300), 12700.0, kPi / 2, 0.0, 1e-6, 1e-6},
+        SphereCase{"ExactFar", MathVector(20000, -15000, 300000), 12700.0, kPi / 3, 0.0, 1e-4, 1e-4},
+        SphereCase{"NoisyHemisphereFar", MathVector(20000, -15000, 300000), 12700.0, kPi / 2, 10.0,
+                   2 * 5 * 10.0 / std::sqrt(2400.0), 5 * 10.0 / std::sqrt(2400.0)},
+        SphereCase{"NoisyCapFar", MathVector(20000, -15000, 300000), 12700.0, kPi / 3, 10.0, 4.5, 3.8}),
     [](const ::testing::TestParamInfo<SphereCase>& info) { return info.param.name; });
 
 TEST(SphereFitSelection, ResidualEqualToTheThresholdIsSelected) {

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "core/geo_plane.h"
+#include "core/scan_line.h"
+#include "core/scan_surface.h"
+
+namespace ZELM {
+
+// Walk values of _extractEdgePoints.
+inline constexpr int kWalkFromLineEnd = 0;
+inline constexpr int kWalkFromLineStart = 1;
+
+// One point per frame with a scan line where the line, walked from its first point (walk 1) or its last
+// point (walk 0), leaves the reference plane: the first point at least the edge distance off the plane
+// after the walk has come nearer than that. A line that never leaves, and every line in farthest-point
+// mode, gives instead the point farthest from the plane's normal through the walk's starting point.
+// Any other walk value gives an empty line. The new line belongs to the caller.
+_ScanLine<double>* _extractEdgePoints(const _ScanSurface<double>& surface, const _GeoPlane<double>& plane,
+                                      int walk, double edgeDistance, int minLevel, bool farthestPointMode);
+
+} // namespace ZELM
