@@ -29,8 +29,9 @@ void BM_LineOfPooledPoints(benchmark::State& state) {
     if (!firstLineBytes.contains(n)) {
         const std::size_t before = ScanPointPool::reservedBytes();
         _ScanLine<double> first(n);
-        firstLineBytes[n] =
-            static_cast<double>(ScanPointPool::reservedBytes() - before + first.points.capacity() * sizeof(void*)) / n;
+        firstLineBytes[n] = static_cast<double>(ScanPointPool::reservedBytes() - before +
+                                                first.points.capacity() * sizeof(void*)) /
+                            n;
     }
     state.counters["bytes_per_point"] = firstLineBytes[n];
     for (auto _ : state) {

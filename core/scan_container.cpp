@@ -6,8 +6,7 @@
 
 namespace ZELM {
 
-template <class T>
-_ScanContainer<T>::_ScanContainer() {
+template <class T> _ScanContainer<T>::_ScanContainer() {
     setProxy(&extensions_);
 }
 
@@ -17,11 +16,9 @@ _ScanContainer<T>::_ScanContainer(const _ScanContainer& other)
     setProxy(&extensions_);
 }
 
-template <class T>
-_ScanContainer<T>::~_ScanContainer() = default;
+template <class T> _ScanContainer<T>::~_ScanContainer() = default;
 
-template <class T>
-void _ScanContainer<T>::readExtensions(std::istream& in) {
+template <class T> void _ScanContainer<T>::readExtensions(std::istream& in) {
     try {
         in >> extensions_;
     } catch (const ERVException&) {

@@ -9,8 +9,7 @@
 namespace ZELM {
 
 // Base of sets, surfaces, frames and lines: item operations go to the container's own list.
-template <class T>
-class _ScanContainer : public ExtensionInterface {
+template <class T> class _ScanContainer : public ExtensionInterface {
 public:
     ~_ScanContainer() override;
 

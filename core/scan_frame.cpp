@@ -7,8 +7,7 @@
 
 namespace ZELM {
 
-template <class T>
-_ScanFrame<T>::_ScanFrame() : sync_(ScanFrameSyncCreator(this)) {}
+template <class T> _ScanFrame<T>::_ScanFrame() : sync_(ScanFrameSyncCreator(this)) {}
 
 template <class T>
 _ScanFrame<T>::_ScanFrame(const _ScanFrame& other)
@@ -24,38 +23,33 @@ _ScanFrame<T>::_ScanFrame(const _ScanFrame& other)
     attachment_ = attachment.release();
 }
 
-template <class T>
-_ScanFrame<T>::~_ScanFrame() {
+template <class T> _ScanFrame<T>::~_ScanFrame() {
     delete line_;
     delete attachment_;
     delete sync_;
 }
 
-template <class T>
-_ScanLine<T>* _ScanFrame<T>::getScanLine() const {
+template <class T> _ScanLine<T>* _ScanFrame<T>::getScanLine() const {
     if (line_ == nullptr)
         throw EScanFrameNoScanLine();
     return line_;
 }
 
-template <class T>
-void _ScanFrame<T>::setScanLine(_ScanLine<T>* line) {
+template <class T> void _ScanFrame<T>::setScanLine(_ScanLine<T>* line) {
     if (line == line_)
         return;
     delete line_;
     line_ = line;
 }
 
-template <class T>
-void _ScanFrame<T>::setAttachment(ScanFrameAttachment* attachment) {
+template <class T> void _ScanFrame<T>::setAttachment(ScanFrameAttachment* attachment) {
     if (attachment == attachment_)
         return;
     delete attachment_;
     attachment_ = attachment;
 }
 
-template <class T>
-int _ScanFrame<T>::forEachPoint(const ScanPointCallback& callback, ScanCursor& cursor) {
+template <class T> int _ScanFrame<T>::forEachPoint(const ScanPointCallback& callback, ScanCursor& cursor) {
     if (line_ == nullptr)
         return 0;
     cursor.frame = this;

@@ -19,8 +19,7 @@ public:
 };
 
 // One position of the scanner along a surface, with at most one scan line.
-template <class T>
-class _ScanFrame : public _ScanContainer<T> {
+template <class T> class _ScanFrame : public _ScanContainer<T> {
 public:
     _ScanFrame();
     // Deep: the line and its points are new objects; the copy gets its own sync object.

@@ -4,8 +4,7 @@
 
 namespace ZELM {
 
-template <class T>
-_ScanLine<T>::_ScanLine(unsigned n) {
+template <class T> _ScanLine<T>::_ScanLine(unsigned n) {
     points.reserve(n);
     try {
         for (unsigned i = 0; i < n; ++i)
@@ -26,20 +25,17 @@ _ScanLine<T>::_ScanLine(const _ScanLine& other) : _ScanContainer<T>(other), IsRe
     }
 }
 
-template <class T>
-_ScanLine<T>::~_ScanLine() {
+template <class T> _ScanLine<T>::~_ScanLine() {
     clear();
 }
 
-template <class T>
-void _ScanLine<T>::clear() {
+template <class T> void _ScanLine<T>::clear() {
     for (_ScanPoint<T>* point : points)
         delete point;
     points.clear();
 }
 
-template <class T>
-void _ScanLine<T>::copyPoints(const _ScanLine& other) {
+template <class T> void _ScanLine<T>::copyPoints(const _ScanLine& other) {
     points.reserve(points.size() + other.points.size());
     for (const _ScanPoint<T>* point : other.points)
         points.push_back(new _ScanPoint<T>(*point));
@@ -49,7 +45,8 @@ template <class T>
 _ScanLine<T>* _ScanLine<T>::copyInVolume(const _GeoBoundingVol<T>& volume, bool useInside) const {
     auto selected = std::make_unique<_ScanLine>(0u);
     for (const _ScanPoint<T>* point : points) {
-        const bool keep = useInside ? volume.isInside(point->position()) : volume.isOutside(point->position());
+        const bool keep =
+            useInside ? volume.isInside(point->position()) : volume.isOutside(point->position());
         if (!keep)
             continue;
         auto copy = std::make_unique<_ScanPoint<T>>(*point);
@@ -61,8 +58,7 @@ _ScanLine<T>* _ScanLine<T>::copyInVolume(const _GeoBoundingVol<T>& volume, bool 
     return selected.release();
 }
 
-template <class T>
-int _ScanLine<T>::forEachPoint(const ScanPointCallback& callback, ScanCursor& cursor) {
+template <class T> int _ScanLine<T>::forEachPoint(const ScanPointCallback& callback, ScanCursor& cursor) {
     int visited = 0;
     for (_ScanPoint<T>* point : points) {
         cursor.point = point;

@@ -9,8 +9,7 @@
 namespace ZELM {
 
 // The measured points of one frame, in scan order; the line owns them.
-template <class T>
-class _ScanLine : public _ScanContainer<T> {
+template <class T> class _ScanLine : public _ScanContainer<T> {
 public:
     // n points at the origin, without extension lists. The default of 16 is what the format readers
     // expect to replace; they build lines with an explicit count.

@@ -4,11 +4,9 @@
 
 namespace ZELM {
 
-template <class T>
-_ScanPoint<T>::_ScanPoint() = default;
+template <class T> _ScanPoint<T>::_ScanPoint() = default;
 
-template <class T>
-_ScanPoint<T>::_ScanPoint(T x, T y, T z) : position_(x, y, z) {}
+template <class T> _ScanPoint<T>::_ScanPoint(T x, T y, T z) : position_(x, y, z) {}
 
 template <class T>
 _ScanPoint<T>::_ScanPoint(const _ScanPoint& other) : ExtensionInterface(other), position_(other.position_) {
@@ -16,13 +14,11 @@ _ScanPoint<T>::_ScanPoint(const _ScanPoint& other) : ExtensionInterface(other), 
         ensureExtensionList(other.extensionList());
 }
 
-template <class T>
-_ScanPoint<T>::~_ScanPoint() {
+template <class T> _ScanPoint<T>::~_ScanPoint() {
     delete extensionList();
 }
 
-template <class T>
-ExtensionList* _ScanPoint<T>::ensureExtensionList(const ExtensionList* initial) {
+template <class T> ExtensionList* _ScanPoint<T>::ensureExtensionList(const ExtensionList* initial) {
     if (ExtensionList* existing = extensionList())
         return existing;
     setProxy(initial != nullptr ? new ExtensionList(*initial) : new ExtensionList());

@@ -12,8 +12,7 @@ namespace ZELM {
 // One measured point (micrometres) with an extension list made on first use. The list the point owns
 // is its proxy, so the point keeps no second pointer to it. Points come from ScanPointPool; each one
 // can still be deleted on its own. A derived point class must not install a proxy of its own.
-template <class T>
-class _ScanPoint : public ExtensionInterface {
+template <class T> class _ScanPoint : public ExtensionInterface {
 public:
     _ScanPoint();
     _ScanPoint(T x, T y, T z);

@@ -43,7 +43,9 @@ struct ThreadCache {
 };
 thread_local ThreadCache cache;
 
-std::size_t classOf(std::size_t size) { return (size + granule - 1) / granule - 1; }
+std::size_t classOf(std::size_t size) {
+    return (size + granule - 1) / granule - 1;
+}
 
 void addChunk(std::size_t sizeClass) {
     auto* chunk = static_cast<ChunkHeader*>(std::malloc(chunkBytes));

@@ -8,8 +8,8 @@ namespace {
 
 // The part of one surface that lies in the volume, or null when nothing does.
 template <class T>
-std::unique_ptr<_ScanSurface<T>> surfaceInVolume(const _ScanSurface<T>& source, const _GeoBoundingVol<T>& volume,
-                                                 bool useInside) {
+std::unique_ptr<_ScanSurface<T>> surfaceInVolume(const _ScanSurface<T>& source,
+                                                 const _GeoBoundingVol<T>& volume, bool useInside) {
     auto selected = std::make_unique<_ScanSurface<T>>();
     for (int i = 0; i < source.size(); ++i) {
         const _ScanFrame<T>* frame = source.at(i);
@@ -31,11 +31,9 @@ std::unique_ptr<_ScanSurface<T>> surfaceInVolume(const _ScanSurface<T>& source, 
 
 } // namespace
 
-template <class T>
-_ScanSet<T>::_ScanSet(int n) : surfaces(n > 0 ? n : 0, nullptr) {}
+template <class T> _ScanSet<T>::_ScanSet(int n) : surfaces(n > 0 ? n : 0, nullptr) {}
 
-template <class T>
-_ScanSet<T>::_ScanSet(const _ScanSet& other) : _ScanContainer<T>(other) {
+template <class T> _ScanSet<T>::_ScanSet(const _ScanSet& other) : _ScanContainer<T>(other) {
     try {
         surfaces.reserve(other.surfaces.size());
         for (const _ScanSurface<T>* surface : other.surfaces)
@@ -46,13 +44,11 @@ _ScanSet<T>::_ScanSet(const _ScanSet& other) : _ScanContainer<T>(other) {
     }
 }
 
-template <class T>
-_ScanSet<T>::~_ScanSet() {
+template <class T> _ScanSet<T>::~_ScanSet() {
     clear();
 }
 
-template <class T>
-void _ScanSet<T>::clear() {
+template <class T> void _ScanSet<T>::clear() {
     for (_ScanSurface<T>* surface : surfaces)
         delete surface;
     surfaces.clear();
@@ -71,8 +67,7 @@ _ScanSet<T>* _ScanSet<T>::copyInVolume(const _GeoBoundingVol<T>& volume, bool us
     return selected.release();
 }
 
-template <class T>
-int _ScanSet<T>::forEachPoint(const ScanPointCallback& callback, ScanCursor& cursor) {
+template <class T> int _ScanSet<T>::forEachPoint(const ScanPointCallback& callback, ScanCursor& cursor) {
     cursor.scanSet = this;
     int visited = 0;
     for (_ScanSurface<T>* surface : surfaces)

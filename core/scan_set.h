@@ -9,8 +9,7 @@
 namespace ZELM {
 
 // The surfaces of one scan, in order; the set owns them.
-template <class T>
-class _ScanSet : public _ScanContainer<T> {
+template <class T> class _ScanSet : public _ScanContainer<T> {
 public:
     // n null entries; the system passes 0 and appends surfaces.
     explicit _ScanSet(int n = 0);

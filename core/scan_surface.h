@@ -13,8 +13,7 @@ class ScanSurfaceSyncInterface;
 // A sequence of frames, possibly still being filled: until `complete` is 1, readers of frames that do
 // not exist yet wait on the sync object. The system runs on one thread, where nothing can add a frame
 // while a walk waits: such a wait ends in EScanSurfaceRangeException instead of hanging.
-template <class T>
-class _ScanSurface : public _ScanContainer<T> {
+template <class T> class _ScanSurface : public _ScanContainer<T> {
 public:
     explicit _ScanSurface(unsigned reserve = 0);
     // Deep: copies of the frames, the same complete flag, a sync object of its own.

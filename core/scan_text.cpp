@@ -1,8 +1,8 @@
 #include "core/scan_text.h"
 
 #include <charconv>
-#include <iterator>
 #include <istream>
+#include <iterator>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -16,8 +16,7 @@ namespace ZELM {
 namespace {
 
 // Counts and indices in the C locale, whatever the stream's locale would group or translate.
-template <class Integer>
-std::string decimal(Integer value) {
+template <class Integer> std::string decimal(Integer value) {
     char digits[24];
     const auto result = std::to_chars(std::begin(digits), std::end(digits), value);
     return std::string(digits, result.ptr);

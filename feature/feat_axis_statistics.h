@@ -5,8 +5,7 @@
 namespace ZELM {
 
 // Statistics of one fit of an extraction, stored under the fit's axis key (0, 1 or 2).
-template <class T>
-struct FeatAxisStatistics {
+template <class T> struct FeatAxisStatistics {
     MathStat<T> statistics;
     int axis = 0;
 };

@@ -8,8 +8,9 @@ namespace ZELM {
 // Observer of a record's result points: the member function receives (subject, entity, mask). The
 // object is not owned and must stay attached no longer than it lives.
 template <class T, class Callee>
-typename _FeatIntermediateResult<T>::Observer bindResultObserver(
-    Callee& object, void (Callee::*member)(Subject<_GeoEntity<T>*, unsigned short>*, _GeoEntity<T>*, unsigned short)) {
+typename _FeatIntermediateResult<T>::Observer
+bindResultObserver(Callee& object, void (Callee::*member)(Subject<_GeoEntity<T>*, unsigned short>*,
+                                                          _GeoEntity<T>*, unsigned short)) {
     return typename _FeatIntermediateResult<T>::Observer(object, member);
 }
 

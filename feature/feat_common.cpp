@@ -15,8 +15,7 @@
 
 namespace ZELM {
 
-template <class T>
-_FeatCommon<T>::_FeatCommon(std::string key) : key_(std::move(key)) {}
+template <class T> _FeatCommon<T>::_FeatCommon(std::string key) : key_(std::move(key)) {}
 
 template <class T>
 _FeatCommon<T>::_FeatCommon(std::string key, const _GeoPoint<T>& location, const MathVector& orientation)
@@ -30,8 +29,7 @@ _FeatCommon<T>::_FeatCommon(const _FeatCommon& other)
       searchRadius_(other.searchRadius_), refSurfaceDeviationLimit_(other.refSurfaceDeviationLimit_),
       storeProjectedResults_(other.storeProjectedResults_) {}
 
-template <class T>
-_FeatCommon<T>& _FeatCommon<T>::operator=(const _FeatCommon& other) {
+template <class T> _FeatCommon<T>& _FeatCommon<T>::operator=(const _FeatCommon& other) {
     key_ = other.key_;
     location_ = other.location_;
     orientation_ = other.orientation_;
@@ -41,17 +39,15 @@ _FeatCommon<T>& _FeatCommon<T>::operator=(const _FeatCommon& other) {
     return *this;
 }
 
-template <class T>
-_FeatCommon<T>::~_FeatCommon() = default;
+template <class T> _FeatCommon<T>::~_FeatCommon() = default;
 
-template <class T>
-MathVector _FeatCommon<T>::getDirection() const {
+template <class T> MathVector _FeatCommon<T>::getDirection() const {
     return orientation_;
 }
 
-template <class T>
-void _FeatCommon<T>::setDirection(const MathVector& direction) {
-    normalizedOr<EFeatDegenerateDirectionVector>(direction, "Cannot accept degenerate vector as feature direction");
+template <class T> void _FeatCommon<T>::setDirection(const MathVector& direction) {
+    normalizedOr<EFeatDegenerateDirectionVector>(direction,
+                                                 "Cannot accept degenerate vector as feature direction");
 }
 
 template <class T>
@@ -59,25 +55,27 @@ int _FeatCommon<T>::markSearchRegion(_ScanSet<T>& scanSet, int candidateLevel, i
     const bool inCylinder = searchRadius_ > 0;
     const bool inBand = refSurfaceDeviationLimit_ > 0;
     if (inCylinder) {
-        const _GeoCylinderOpenVol<T> cylinder(_GeoCylinderOpen<T>(_GeoLine<T>(location_, orientation_), searchRadius_));
+        const _GeoCylinderOpenVol<T> cylinder(
+            _GeoCylinderOpen<T>(_GeoLine<T>(location_, orientation_), searchRadius_));
         _labelPointsInVolume(scanSet, cylinder, false, candidateLevel, regionLevel, candidateLevel, false);
     }
     if (inBand) {
         const _GeoPlaneBoxVol<T> band(_GeoPlane<T>(location_, orientation_), refSurfaceDeviationLimit_);
-        // After the cylinder only its inside is narrowed further; on its own the band selects from all candidates.
+        // After the cylinder only its inside is narrowed further; on its own the band selects from all
+        // candidates.
         const int minimumLevel = inCylinder ? regionLevel : candidateLevel;
         _labelPointsInVolume(scanSet, band, false, minimumLevel, regionLevel, candidateLevel, false);
     }
     return 0;
 }
 
-template <class T>
-bool _FeatCommon<T>::isOnFeature(const _GeoPoint<T>&) const {
+template <class T> bool _FeatCommon<T>::isOnFeature(const _GeoPoint<T>&) const {
     return true;
 }
 
 template <class T>
-void _FeatCommon<T>::transformResultsInto(_FeatCommon& target, const _GeoPlane<T>& plane, const _GeoPoint<T>& centre) {
+void _FeatCommon<T>::transformResultsInto(_FeatCommon& target, const _GeoPlane<T>& plane,
+                                          const _GeoPoint<T>& centre) {
     target.storeProjectedResults_ = storeProjectedResults_;
     for (const auto& entity : intermediateResult_.entities()) {
         const auto& point = dynamic_cast<const _GeoPoint<T>&>(*entity);
@@ -94,30 +92,26 @@ void _FeatCommon<T>::transformResultsInto(_FeatCommon& target, const _GeoPlane<T
     }
 }
 
-template <class T>
-void _FeatCommon<T>::setLocation(const _GeoPoint<T>& location) {
+template <class T> void _FeatCommon<T>::setLocation(const _GeoPoint<T>& location) {
     location_ = location;
     notifyChange(location_[0], FeatMask::LocationX);
     notifyChange(location_[1], FeatMask::LocationY);
     notifyChange(location_[2], FeatMask::LocationZ);
 }
 
-template <class T>
-void _FeatCommon<T>::setOrientation(const MathVector& orientation) {
+template <class T> void _FeatCommon<T>::setOrientation(const MathVector& orientation) {
     orientation_ = normalizedOr<EFeatDegenerateOrientationVector>(
         orientation, "Cannot accept degenerate vector as feature orientation");
     notifyVector(orientation_, FeatMask::OrientationX, FeatMask::OrientationY, FeatMask::OrientationZ);
 }
 
-template <class T>
-void _FeatCommon<T>::setSearchRadius(T searchRadius) {
-    searchRadius_ =
-        nonNegativeOr<EFeatNegativeSearchRadius>(searchRadius, "SearchRadius value must be greater or equal to zero");
+template <class T> void _FeatCommon<T>::setSearchRadius(T searchRadius) {
+    searchRadius_ = nonNegativeOr<EFeatNegativeSearchRadius>(
+        searchRadius, "SearchRadius value must be greater or equal to zero");
     notifyChange(searchRadius_, FeatMask::SearchRadius);
 }
 
-template <class T>
-void _FeatCommon<T>::setRefSurfaceDeviationLimit(T limit) {
+template <class T> void _FeatCommon<T>::setRefSurfaceDeviationLimit(T limit) {
     refSurfaceDeviationLimit_ = nonNegativeOr<EFeatNegativeRefSurfaceDeviationLimit>(
         limit, "Reference surface deviation limit must be greater or equal to zero");
     notifyChange(refSurfaceDeviationLimit_, FeatMask::RefSurfaceDeviationLimit);
@@ -131,8 +125,7 @@ void _FeatCommon<T>::notifyVector(const MathVector& v, unsigned short maskX, uns
     notifyChange(v.z, maskZ);
 }
 
-template <class T>
-int _FeatCommon<T>::setAxisStatistics(int axis, const MathStat<T>& statistics) {
+template <class T> int _FeatCommon<T>::setAxisStatistics(int axis, const MathStat<T>& statistics) {
     const auto entry = std::find_if(axisStatistics_.begin(), axisStatistics_.end(),
                                     [axis](const FeatAxisStatistics<T>& e) { return e.axis == axis; });
     if (entry != axisStatistics_.end()) {
@@ -142,8 +135,7 @@ int _FeatCommon<T>::setAxisStatistics(int axis, const MathStat<T>& statistics) {
     return static_cast<int>(axisStatistics_.size());
 }
 
-template <class T>
-const MathStat<T>& _FeatCommon<T>::getAxisStatistics(int axis) const {
+template <class T> const MathStat<T>& _FeatCommon<T>::getAxisStatistics(int axis) const {
     for (const FeatAxisStatistics<T>& entry : axisStatistics_) {
         if (entry.axis == axis) {
             return entry.statistics;
@@ -152,8 +144,7 @@ const MathStat<T>& _FeatCommon<T>::getAxisStatistics(int axis) const {
     throw EFeatAxisStatisticsNotFound();
 }
 
-template <class T>
-void _FeatCommon<T>::writeCommonAttributes(std::ostream& os) const {
+template <class T> void _FeatCommon<T>::writeCommonAttributes(std::ostream& os) const {
     writeFeatPoint(os, location_);
     writeFeatVector(os, orientation_);
     writeFeatScalar(os, "SearchRadius", searchRadius_);
@@ -162,8 +153,7 @@ void _FeatCommon<T>::writeCommonAttributes(std::ostream& os) const {
     }
 }
 
-template <class T>
-void _FeatCommon<T>::readCommonAttributes(std::istream& is) {
+template <class T> void _FeatCommon<T>::readCommonAttributes(std::istream& is) {
     readStage<EFeatIOLocationNotRead>("Cannot read feature location from stream",
                                       [&] { readFeatPoint(is, location_); });
     readStage<EFeatIOVectorNotRead>("Cannot read feature orientation from stream",
@@ -172,8 +162,9 @@ void _FeatCommon<T>::readCommonAttributes(std::istream& is) {
                                           [&] { searchRadius_ = readFeatDouble(is, "SearchRadius"); });
     readStage<EFeatIORefSurfDevLimitNotRead>(
         "Cannot read feature reference surface deviation limit from stream", [&] {
-            refSurfaceDeviationLimit_ =
-                lookAheadFor(is, "RefSurfaceDeviationLimit") ? readFeatDouble(is, "RefSurfaceDeviationLimit") : T(0);
+            refSurfaceDeviationLimit_ = lookAheadFor(is, "RefSurfaceDeviationLimit")
+                                            ? readFeatDouble(is, "RefSurfaceDeviationLimit")
+                                            : T(0);
         });
 }
 

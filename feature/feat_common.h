@@ -15,8 +15,7 @@
 
 namespace ZELM {
 
-template <class T>
-class _ScanSet;
+template <class T> class _ScanSet;
 
 // Change masks of the common members; kinds number their own members from 256 up.
 namespace FeatMask {
@@ -54,8 +53,7 @@ inline constexpr char LineRange[] = "<FeatLineRangeKey/>";
 
 // Base of every feature record: the nominal (before extraction) or measured (after) description of a
 // feature, its observers, the fit statistics of its extraction and the result points found on the way.
-template <class T>
-class _FeatCommon {
+template <class T> class _FeatCommon {
 public:
     explicit _FeatCommon(std::string key);
     // Raises EFeatDegenerateOrientationVector for an orientation that cannot be normalised.
@@ -74,7 +72,8 @@ public:
     virtual void read(std::istream& is) = 0;
     virtual int markSearchRegion(_ScanSet<T>& scanSet, int candidateLevel, int regionLevel) const;
     virtual bool isOnFeature(const _GeoPoint<T>& point) const;
-    virtual void transformResultsInto(_FeatCommon& target, const _GeoPlane<T>& plane, const _GeoPoint<T>& centre);
+    virtual void transformResultsInto(_FeatCommon& target, const _GeoPlane<T>& plane,
+                                      const _GeoPoint<T>& centre);
 
     const std::string& getKey() const { return key_; }
     const _GeoPoint<T>& getLocation() const { return location_; }
@@ -104,8 +103,7 @@ protected:
     void notifyVector(const MathVector& v, unsigned short maskX, unsigned short maskY, unsigned short maskZ);
 
     // Normalised copy of v; a vector shorter than the normalisation tolerance (or NaN) raises Error.
-    template <class Error>
-    static MathVector normalizedOr(const MathVector& v, const char* description);
+    template <class Error> static MathVector normalizedOr(const MathVector& v, const char* description);
 
     // Tagged text of the block that every kind but the sphere starts with.
     void writeCommonAttributes(std::ostream& os) const;
@@ -135,8 +133,7 @@ MathVector _FeatCommon<T>::normalizedOr(const MathVector& v, const char* descrip
 }
 
 // Validation shared by setters of lengths: NaN fails as a negative value does.
-template <class Error, class T>
-T nonNegativeOr(T value, const char* description) {
+template <class Error, class T> T nonNegativeOr(T value, const char* description) {
     if (!(value >= T(0))) {
         throw Error(description);
     }

@@ -5,8 +5,7 @@
 namespace ZELM {
 
 // Corner between two surfaces; the direction runs along the corner line.
-template <class T>
-class _FeatCorner : public _FeatCommon<T> {
+template <class T> class _FeatCorner : public _FeatCommon<T> {
 public:
     _FeatCorner() : _FeatCommon<T>(FeatKey::Corner) {}
     _FeatCorner(const _GeoPoint<T>& location, const MathVector& orientation, const MathVector& direction)

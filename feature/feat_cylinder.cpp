@@ -20,13 +20,11 @@ _FeatCylinder<T>::_FeatCylinder(const _GeoPoint<T>& location, const MathVector& 
     setDirection(direction);
 }
 
-template <class T>
-std::unique_ptr<_FeatCommon<T>> _FeatCylinder<T>::extract(const _ScanSet<T>&) {
+template <class T> std::unique_ptr<_FeatCommon<T>> _FeatCylinder<T>::extract(const _ScanSet<T>&) {
     _raiseExtractionNotAvailable(kTag);
 }
 
-template <class T>
-void _FeatCylinder<T>::setDirection(const MathVector& direction) {
+template <class T> void _FeatCylinder<T>::setDirection(const MathVector& direction) {
     try {
         this->setOrientation(direction);
     } catch (const EFeatDegenerateOrientationVector&) {
@@ -34,20 +32,17 @@ void _FeatCylinder<T>::setDirection(const MathVector& direction) {
     }
 }
 
-template <class T>
-void _FeatCylinder<T>::setRadius(T radius) {
+template <class T> void _FeatCylinder<T>::setRadius(T radius) {
     radius_ = nonNegativeOr<EFeatNegativeRadius>(radius, kNegativeRadius);
     this->notifyChange(radius_, RadiusMask);
 }
 
-template <class T>
-void _FeatCylinder<T>::setLength(T length) {
+template <class T> void _FeatCylinder<T>::setLength(T length) {
     length_ = nonNegativeOr<EFeatNegativeLength>(length, kNegativeLength);
     this->notifyChange(length_, LengthMask);
 }
 
-template <class T>
-void _FeatCylinder<T>::write(std::ostream& os) const {
+template <class T> void _FeatCylinder<T>::write(std::ostream& os) const {
     writeFeatStartTag(os, kTag);
     this->writeCommonAttributes(os);
     writeFeatScalar(os, "Radius", radius_);
@@ -55,8 +50,7 @@ void _FeatCylinder<T>::write(std::ostream& os) const {
     writeFeatEndTag(os, kTag);
 }
 
-template <class T>
-void _FeatCylinder<T>::read(std::istream& is) {
+template <class T> void _FeatCylinder<T>::read(std::istream& is) {
     readFeatStartTag(is, kTag);
     readStage<EFeatIOCylinderNotRead>("Cannot read FeatCylinder common attributes from stream",
                                       [&] { this->readCommonAttributes(is); });

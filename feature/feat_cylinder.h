@@ -5,8 +5,7 @@
 namespace ZELM {
 
 // Cylinder: its axis is the record's orientation, so setDirection turns the orientation.
-template <class T>
-class _FeatCylinder : public _FeatCommon<T> {
+template <class T> class _FeatCylinder : public _FeatCommon<T> {
 public:
     static constexpr unsigned short RadiusMask = 256;
     static constexpr unsigned short LengthMask = 512;

@@ -30,40 +30,35 @@ template <class T>
 _FeatEdge<T>::_FeatEdge(std::string key, const _GeoPoint<T>& location, const MathVector& orientation,
                         const MathVector& direction)
     : _FeatCommon<T>(std::move(key), location, orientation),
-      direction_(this->template normalizedOr<EFeatDegenerateDirectionVector>(direction, kDegenerateDirection)) {}
+      direction_(
+          this->template normalizedOr<EFeatDegenerateDirectionVector>(direction, kDegenerateDirection)) {}
 
-template <class T>
-std::unique_ptr<_FeatCommon<T>> _FeatEdge<T>::extract(const _ScanSet<T>&) {
+template <class T> std::unique_ptr<_FeatCommon<T>> _FeatEdge<T>::extract(const _ScanSet<T>&) {
     _raiseExtractionNotAvailable(kTag);
 }
 
-template <class T>
-void _FeatEdge<T>::setDirection(const MathVector& direction) {
+template <class T> void _FeatEdge<T>::setDirection(const MathVector& direction) {
     direction_ = this->template normalizedOr<EFeatDegenerateDirectionVector>(direction, kDegenerateDirection);
     this->notifyVector(direction_, FeatMask::DirectionX, FeatMask::DirectionY, FeatMask::DirectionZ);
 }
 
-template <class T>
-void _FeatEdge<T>::setEdgeLocation(std::uint32_t edgeLocation) {
+template <class T> void _FeatEdge<T>::setEdgeLocation(std::uint32_t edgeLocation) {
     edgeLocation_ = edgeLocation;
     this->notifyChange(static_cast<T>(edgeLocation_), EdgeLocationMask);
 }
 
-template <class T>
-void _FeatEdge<T>::setEdgeProjection(std::uint32_t edgeProjection) {
+template <class T> void _FeatEdge<T>::setEdgeProjection(std::uint32_t edgeProjection) {
     edgeProjection_ = edgeProjection;
     this->notifyChange(static_cast<T>(edgeProjection_), EdgeProjectionMask);
 }
 
-template <class T>
-void _FeatEdge<T>::setExtrusion(T extrusion) {
-    extrusion_ =
-        nonNegativeOr<EFeatNegativeExtrusion>(extrusion, "Edge extrusion value must be greater or equal to zero");
+template <class T> void _FeatEdge<T>::setExtrusion(T extrusion) {
+    extrusion_ = nonNegativeOr<EFeatNegativeExtrusion>(
+        extrusion, "Edge extrusion value must be greater or equal to zero");
     this->notifyChange(extrusion_, ExtrusionMask);
 }
 
-template <class T>
-void _FeatEdge<T>::writeEdgeAttributes(std::ostream& os) const {
+template <class T> void _FeatEdge<T>::writeEdgeAttributes(std::ostream& os) const {
     this->writeCommonAttributes(os);
     writeFeatVector(os, direction_);
     writeFeatScalar(os, "Extrusion", extrusionAsUnsigned(extrusion_));
@@ -71,8 +66,7 @@ void _FeatEdge<T>::writeEdgeAttributes(std::ostream& os) const {
     writeFeatScalar(os, "EdgeProjection", static_cast<unsigned>(edgeProjection_));
 }
 
-template <class T>
-void _FeatEdge<T>::readEdgeAttributes(std::istream& is) {
+template <class T> void _FeatEdge<T>::readEdgeAttributes(std::istream& is) {
     readStage<EFeatIOEdgeNotRead>("Cannot read FeatEdge common attributes from stream",
                                   [&] { this->readCommonAttributes(is); });
     readStage<EFeatIOEdgeNotRead>("Cannot read FeatEdge direction from stream",
@@ -84,15 +78,13 @@ void _FeatEdge<T>::readEdgeAttributes(std::istream& is) {
     edgeProjection_ = readOptionalUnsigned(is, "EdgeProjection");
 }
 
-template <class T>
-void _FeatEdge<T>::write(std::ostream& os) const {
+template <class T> void _FeatEdge<T>::write(std::ostream& os) const {
     writeFeatStartTag(os, kTag);
     writeEdgeAttributes(os);
     writeFeatEndTag(os, kTag);
 }
 
-template <class T>
-void _FeatEdge<T>::read(std::istream& is) {
+template <class T> void _FeatEdge<T>::read(std::istream& is) {
     readFeatStartTag(is, kTag);
     readEdgeAttributes(is);
     readFeatEndTag(is, kTag);

@@ -7,8 +7,7 @@
 namespace ZELM {
 
 // Edge of a sheet; the direction runs along the edge.
-template <class T>
-class _FeatEdge : public _FeatCommon<T> {
+template <class T> class _FeatEdge : public _FeatCommon<T> {
 public:
     static constexpr unsigned short EdgeLocationMask = 2048;
     static constexpr unsigned short ExtrusionMask = 4096;

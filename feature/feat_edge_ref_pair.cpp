@@ -10,13 +10,11 @@ constexpr char kTag[] = "FeatEdgeRefPair";
 constexpr char kPairTag[] = "EdgePair";
 } // namespace
 
-template <class T>
-std::unique_ptr<_FeatCommon<T>> _FeatEdgeRefPair<T>::extract(const _ScanSet<T>&) {
+template <class T> std::unique_ptr<_FeatCommon<T>> _FeatEdgeRefPair<T>::extract(const _ScanSet<T>&) {
     return nullptr;
 }
 
-template <class T>
-void _FeatEdgeRefPair<T>::write(std::ostream& os) const {
+template <class T> void _FeatEdgeRefPair<T>::write(std::ostream& os) const {
     writeFeatStartTag(os, kTag);
     this->writeEdgeAttributes(os);
     writeFeatStartTag(os, kPairTag);
@@ -26,8 +24,7 @@ void _FeatEdgeRefPair<T>::write(std::ostream& os) const {
     writeFeatEndTag(os, kTag);
 }
 
-template <class T>
-void _FeatEdgeRefPair<T>::read(std::istream& is) {
+template <class T> void _FeatEdgeRefPair<T>::read(std::istream& is) {
     readFeatStartTag(is, kTag);
     this->readEdgeAttributes(is);
     // The pair's own tags report with the record's tag.

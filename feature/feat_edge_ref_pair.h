@@ -7,8 +7,7 @@ namespace ZELM {
 
 // Edge measured against a reference edge. Its own fixture-edge part holds the part edge's location,
 // orientation and direction; the pair keeps both edges.
-template <class T>
-class _FeatEdgeRefPair : public _FeatFixtureEdge<T> {
+template <class T> class _FeatEdgeRefPair : public _FeatFixtureEdge<T> {
 public:
     _FeatEdgeRefPair() : _FeatFixtureEdge<T>(FeatKey::EdgeRefPair) {}
     _FeatEdgeRefPair(const _FeatEdgeRefPair&) = default;

@@ -5,8 +5,7 @@
 
 namespace ZELM {
 
-template <class T>
-std::unique_ptr<_ScanSet<T>> _makeExtractionScratch(const _ScanSet<T>& input) {
+template <class T> std::unique_ptr<_ScanSet<T>> _makeExtractionScratch(const _ScanSet<T>& input) {
     return std::unique_ptr<_ScanSet<T>>(_makeFeatScanSet(input, 100));
 }
 

@@ -9,27 +9,23 @@ namespace {
 constexpr char kTag[] = "FeatFixtureEdge";
 }
 
-template <class T>
-std::unique_ptr<_FeatCommon<T>> _FeatFixtureEdge<T>::extract(const _ScanSet<T>&) {
+template <class T> std::unique_ptr<_FeatCommon<T>> _FeatFixtureEdge<T>::extract(const _ScanSet<T>&) {
     _raiseExtractionNotAvailable(kTag);
 }
 
-template <class T>
-void _FeatFixtureEdge<T>::setSearchDirection(std::uint32_t searchDirection) {
+template <class T> void _FeatFixtureEdge<T>::setSearchDirection(std::uint32_t searchDirection) {
     searchDirection_ = searchDirection;
     this->notifyChange(static_cast<T>(searchDirection_), SearchDirectionMask);
 }
 
-template <class T>
-void _FeatFixtureEdge<T>::write(std::ostream& os) const {
+template <class T> void _FeatFixtureEdge<T>::write(std::ostream& os) const {
     writeFeatStartTag(os, kTag);
     this->writeEdgeAttributes(os);
     writeFeatScalar(os, "SearchDirection", static_cast<unsigned>(searchDirection_));
     writeFeatEndTag(os, kTag);
 }
 
-template <class T>
-void _FeatFixtureEdge<T>::read(std::istream& is) {
+template <class T> void _FeatFixtureEdge<T>::read(std::istream& is) {
     readFeatStartTag(is, kTag);
     readStage<EFeatIOFixtureEdgeNotRead>("Cannot read FeatFixtureEdge common attributes from stream",
                                          [&] { this->readEdgeAttributes(is); });

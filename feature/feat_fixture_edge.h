@@ -5,8 +5,7 @@
 namespace ZELM {
 
 // Edge of a part held in a fixture; SearchDirection 0 searches from the head of a scan line, 1 from its tail.
-template <class T>
-class _FeatFixtureEdge : public _FeatEdge<T> {
+template <class T> class _FeatFixtureEdge : public _FeatEdge<T> {
 public:
     static constexpr unsigned short SearchDirectionMask = 8192;
 

@@ -20,25 +20,22 @@ _FeatGapFlush<T>::_FeatGapFlush(const _GeoPoint<T>& location, const MathVector& 
     direction_ = this->template normalizedOr<EFeatDegenerateDirectionVector>(direction, kDegenerateDirection);
 }
 
-template <class T>
-std::unique_ptr<_FeatCommon<T>> _FeatGapFlush<T>::extract(const _ScanSet<T>&) {
+template <class T> std::unique_ptr<_FeatCommon<T>> _FeatGapFlush<T>::extract(const _ScanSet<T>&) {
     _raiseExtractionNotAvailable(kTag);
 }
 
-template <class T>
-void _FeatGapFlush<T>::setDirection(const MathVector& direction) {
+template <class T> void _FeatGapFlush<T>::setDirection(const MathVector& direction) {
     direction_ = this->template normalizedOr<EFeatDegenerateDirectionVector>(direction, kDegenerateDirection);
     this->notifyVector(direction_, FeatMask::DirectionX, FeatMask::DirectionY, FeatMask::DirectionZ);
 }
 
-template <class T>
-void _FeatGapFlush<T>::setExtrusion(T extrusion) {
-    extrusion_ = nonNegativeOr<EFeatNegativeExtrusion>(extrusion, "Extrusion value must be greater or equal to zero");
+template <class T> void _FeatGapFlush<T>::setExtrusion(T extrusion) {
+    extrusion_ =
+        nonNegativeOr<EFeatNegativeExtrusion>(extrusion, "Extrusion value must be greater or equal to zero");
     this->notifyChange(extrusion_, ExtrusionMask);
 }
 
-template <class T>
-void _FeatGapFlush<T>::write(std::ostream& os) const {
+template <class T> void _FeatGapFlush<T>::write(std::ostream& os) const {
     writeFeatStartTag(os, kTag);
     this->writeCommonAttributes(os);
     writeFeatVector(os, direction_);
@@ -48,8 +45,7 @@ void _FeatGapFlush<T>::write(std::ostream& os) const {
     writeFeatEndTag(os, kTag);
 }
 
-template <class T>
-void _FeatGapFlush<T>::read(std::istream& is) {
+template <class T> void _FeatGapFlush<T>::read(std::istream& is) {
     readFeatStartTag(is, kTag);
     readStage<EFeatIOGapFlushNotRead>("Cannot read FeatGapFlush common attributes from stream",
                                       [&] { this->readCommonAttributes(is); });

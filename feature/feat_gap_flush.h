@@ -5,14 +5,13 @@
 namespace ZELM {
 
 // Gap and flush between two panels; the direction runs along the gap.
-template <class T>
-class _FeatGapFlush : public _FeatCommon<T> {
+template <class T> class _FeatGapFlush : public _FeatCommon<T> {
 public:
     static constexpr unsigned short ExtrusionMask = 8192;
 
     _FeatGapFlush() : _FeatCommon<T>(FeatKey::GapFlush) {}
-    _FeatGapFlush(const _GeoPoint<T>& location, const MathVector& orientation, const MathVector& direction, T gap,
-                  T flush);
+    _FeatGapFlush(const _GeoPoint<T>& location, const MathVector& orientation, const MathVector& direction,
+                  T gap, T flush);
     _FeatGapFlush(const _FeatGapFlush&) = default;
 
     std::unique_ptr<_FeatCommon<T>> extract(const _ScanSet<T>& scanSet) override;

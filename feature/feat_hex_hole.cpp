@@ -9,22 +9,20 @@ namespace {
 constexpr char kTag[] = "FeatHexHole";
 }
 
-template <class T>
-std::unique_ptr<_FeatCommon<T>> _FeatHexHole<T>::extract(const _ScanSet<T>&) {
+template <class T> std::unique_ptr<_FeatCommon<T>> _FeatHexHole<T>::extract(const _ScanSet<T>&) {
     _raiseExtractionNotAvailable(kTag);
 }
 
-template <class T>
-void _FeatHexHole<T>::write(std::ostream& os) const {
+template <class T> void _FeatHexHole<T>::write(std::ostream& os) const {
     writeFeatStartTag(os, kTag);
     this->writeHoleAttributes(os);
     writeFeatEndTag(os, kTag);
 }
 
-template <class T>
-void _FeatHexHole<T>::read(std::istream& is) {
+template <class T> void _FeatHexHole<T>::read(std::istream& is) {
     readFeatStartTag(is, kTag);
-    readStage<EFeatIOHoleNotRead>("Cannot read FeatHexHole body from stream", [&] { this->readHoleAttributes(is); });
+    readStage<EFeatIOHoleNotRead>("Cannot read FeatHexHole body from stream",
+                                  [&] { this->readHoleAttributes(is); });
     readFeatEndTag(is, kTag);
 }
 

@@ -5,8 +5,7 @@
 namespace ZELM {
 
 // Hexagonal hole: the hole's members and key; only the class tells the two apart.
-template <class T>
-class _FeatHexHole : public _FeatHole<T> {
+template <class T> class _FeatHexHole : public _FeatHole<T> {
 public:
     _FeatHexHole() = default;
     _FeatHexHole(const _GeoPoint<T>& location, const MathVector& orientation, T radius)

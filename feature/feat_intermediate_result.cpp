@@ -9,12 +9,13 @@ namespace ZELM {
 
 namespace {
 
-template <class T>
-MathVector coordinatesOf(const _GeoEntity<T>& entity) {
+template <class T> MathVector coordinatesOf(const _GeoEntity<T>& entity) {
     return dynamic_cast<const _GeoPoint<T>&>(entity).getCoordinates();
 }
 
-// Hoare partition around the first element of each range; recurse on the left part, loop on the right.
+// Hoare partition around the first element of each range. The two parts are sorted independently, so
+// recursing on the smaller one (and looping on the other) gives the same order with a stack depth of
+// log n even for input that arrives in reverse angular order.
 template <class Item>
 void quickSortByKey(std::vector<double>& keys, std::vector<Item>& items, long lo, long hi) {
     while (lo < hi) {
@@ -34,26 +35,28 @@ void quickSortByKey(std::vector<double>& keys, std::vector<Item>& items, long lo
             std::swap(keys[up], keys[down]);
             std::swap(items[up], items[down]);
         }
-        quickSortByKey(keys, items, lo, down);
-        lo = down + 1;
+        if (down - lo < hi - down) {
+            quickSortByKey(keys, items, lo, down);
+            lo = down + 1;
+        } else {
+            quickSortByKey(keys, items, down + 1, hi);
+            hi = down;
+        }
     }
 }
 
 } // namespace
 
-template <class T>
-void _FeatIntermediateResult<T>::add(_GeoEntity<T>* entity) {
+template <class T> void _FeatIntermediateResult<T>::add(_GeoEntity<T>* entity) {
     entities_.emplace_back(entity);
     this->notify(entity, FEAT_RESULT_MASK);
 }
 
-template <class T>
-void _FeatIntermediateResult<T>::clear() {
+template <class T> void _FeatIntermediateResult<T>::clear() {
     entities_.clear();
 }
 
-template <class T>
-void _FeatIntermediateResult<T>::sortByAngle(const _GeoPoint<T>& centre) {
+template <class T> void _FeatIntermediateResult<T>::sortByAngle(const _GeoPoint<T>& centre) {
     if (entities_.size() < 3) {
         return;
     }

@@ -14,12 +14,12 @@ inline constexpr unsigned short FEAT_RESULT_MASK = 0xFFFF;
 
 // Result points of an extraction. The list owns its entities; every addition is published at once, so
 // observers of a nominal record see the points while they are being found.
-template <class T>
-class _FeatIntermediateResult : public Subject<_GeoEntity<T>*, unsigned short> {
+template <class T> class _FeatIntermediateResult : public Subject<_GeoEntity<T>*, unsigned short> {
 public:
     _FeatIntermediateResult() = default;
     // A copied record starts without result points.
-    _FeatIntermediateResult(const _FeatIntermediateResult& other) : Subject<_GeoEntity<T>*, unsigned short>(other) {}
+    _FeatIntermediateResult(const _FeatIntermediateResult& other)
+        : Subject<_GeoEntity<T>*, unsigned short>(other) {}
     _FeatIntermediateResult& operator=(const _FeatIntermediateResult&) { return *this; }
     ~_FeatIntermediateResult() override = default;
 

@@ -6,8 +6,7 @@
 namespace ZELM {
 
 // Range along a nominal line; the orientation is the line's direction.
-template <class T>
-class _FeatLineRange : public _FeatCommon<T> {
+template <class T> class _FeatLineRange : public _FeatCommon<T> {
 public:
     _FeatLineRange() : _FeatCommon<T>(FeatKey::LineRange) {}
     _FeatLineRange(const _GeoPoint<T>& location, const _GeoLine<T>& line)

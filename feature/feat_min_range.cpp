@@ -9,13 +9,11 @@ namespace {
 constexpr char kTag[] = "FeatMinRange";
 }
 
-template <class T>
-std::unique_ptr<_FeatCommon<T>> _FeatMinRange<T>::extract(const _ScanSet<T>&) {
+template <class T> std::unique_ptr<_FeatCommon<T>> _FeatMinRange<T>::extract(const _ScanSet<T>&) {
     _raiseExtractionNotAvailable(kTag);
 }
 
-template <class T>
-void _FeatMinRange<T>::setDirection(const MathVector& direction) {
+template <class T> void _FeatMinRange<T>::setDirection(const MathVector& direction) {
     try {
         this->setOrientation(direction);
     } catch (const EFeatDegenerateOrientationVector&) {
@@ -23,17 +21,16 @@ void _FeatMinRange<T>::setDirection(const MathVector& direction) {
     }
 }
 
-template <class T>
-void _FeatMinRange<T>::write(std::ostream& os) const {
+template <class T> void _FeatMinRange<T>::write(std::ostream& os) const {
     writeFeatStartTag(os, kTag);
     this->writeCommonAttributes(os);
     writeFeatEndTag(os, kTag);
 }
 
-template <class T>
-void _FeatMinRange<T>::read(std::istream& is) {
+template <class T> void _FeatMinRange<T>::read(std::istream& is) {
     readFeatStartTag(is, kTag);
-    readStage<EFeatIOPatchNotRead>("Cannot read FeatMinRange common attributes from stream", [&] { this->readCommonAttributes(is); });
+    readStage<EFeatIOPatchNotRead>("Cannot read FeatMinRange common attributes from stream",
+                                   [&] { this->readCommonAttributes(is); });
     readFeatEndTag(is, kTag);
 }
 

@@ -5,8 +5,7 @@
 namespace ZELM {
 
 // Point of minimum range along the orientation; setDirection turns the orientation.
-template <class T>
-class _FeatMinRange : public _FeatCommon<T> {
+template <class T> class _FeatMinRange : public _FeatCommon<T> {
 public:
     _FeatMinRange() : _FeatCommon<T>(FeatKey::MinRange) {}
     _FeatMinRange(const _GeoPoint<T>& location, const MathVector& orientation)

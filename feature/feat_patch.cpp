@@ -9,22 +9,20 @@ namespace {
 constexpr char kTag[] = "FeatPatch";
 }
 
-template <class T>
-std::unique_ptr<_FeatCommon<T>> _FeatPatch<T>::extract(const _ScanSet<T>&) {
+template <class T> std::unique_ptr<_FeatCommon<T>> _FeatPatch<T>::extract(const _ScanSet<T>&) {
     _raiseExtractionNotAvailable(kTag);
 }
 
-template <class T>
-void _FeatPatch<T>::write(std::ostream& os) const {
+template <class T> void _FeatPatch<T>::write(std::ostream& os) const {
     writeFeatStartTag(os, kTag);
     this->writeCommonAttributes(os);
     writeFeatEndTag(os, kTag);
 }
 
-template <class T>
-void _FeatPatch<T>::read(std::istream& is) {
+template <class T> void _FeatPatch<T>::read(std::istream& is) {
     readFeatStartTag(is, kTag);
-    readStage<EFeatIOPatchNotRead>("Cannot read FeatPatch common attributes from stream", [&] { this->readCommonAttributes(is); });
+    readStage<EFeatIOPatchNotRead>("Cannot read FeatPatch common attributes from stream",
+                                   [&] { this->readCommonAttributes(is); });
     readFeatEndTag(is, kTag);
 }
 

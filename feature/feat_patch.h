@@ -5,8 +5,7 @@
 namespace ZELM {
 
 // Surface patch: a location on a surface and its normal.
-template <class T>
-class _FeatPatch : public _FeatCommon<T> {
+template <class T> class _FeatPatch : public _FeatCommon<T> {
 public:
     _FeatPatch() : _FeatCommon<T>(FeatKey::Patch) {}
     _FeatPatch(const _GeoPoint<T>& location, const MathVector& orientation)

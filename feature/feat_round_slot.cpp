@@ -14,27 +14,24 @@ _FeatRoundSlot<T>::_FeatRoundSlot(const _GeoPoint<T>& location, const MathVector
                                   const MathVector& direction, T length, T width, T radius)
     : _FeatSlot<T>(FeatKey::RoundSlot, location, orientation, direction, length, width), radius_(radius) {}
 
-template <class T>
-std::unique_ptr<_FeatCommon<T>> _FeatRoundSlot<T>::extract(const _ScanSet<T>&) {
+template <class T> std::unique_ptr<_FeatCommon<T>> _FeatRoundSlot<T>::extract(const _ScanSet<T>&) {
     _raiseExtractionNotAvailable(kTag);
 }
 
-template <class T>
-void _FeatRoundSlot<T>::setRadius(T radius) {
-    radius_ = nonNegativeOr<EFeatNegativeRadius>(radius, "Round slot radius value must be greater or equal to zero");
+template <class T> void _FeatRoundSlot<T>::setRadius(T radius) {
+    radius_ = nonNegativeOr<EFeatNegativeRadius>(radius,
+                                                 "Round slot radius value must be greater or equal to zero");
     this->notifyChange(radius_, RadiusMask);
 }
 
-template <class T>
-void _FeatRoundSlot<T>::setFitOption(int fitOption) {
+template <class T> void _FeatRoundSlot<T>::setFitOption(int fitOption) {
     if (fitOption < 0 || fitOption > 1) {
         throw EFeatInvalidRoundSlotFitOption("RoundSlot-fit method unknown");
     }
     fitOption_ = fitOption;
 }
 
-template <class T>
-void _FeatRoundSlot<T>::write(std::ostream& os) const {
+template <class T> void _FeatRoundSlot<T>::write(std::ostream& os) const {
     writeFeatStartTag(os, kTag);
     this->writeSlotAttributes(os);
     writeFeatScalar(os, "Radius", radius_);
@@ -44,8 +41,7 @@ void _FeatRoundSlot<T>::write(std::ostream& os) const {
     writeFeatEndTag(os, kTag);
 }
 
-template <class T>
-void _FeatRoundSlot<T>::read(std::istream& is) {
+template <class T> void _FeatRoundSlot<T>::read(std::istream& is) {
     readFeatStartTag(is, kTag);
     readStage<EFeatIORoundSlotNotRead>("Cannot read FeatRoundSlot common attributes from stream",
                                        [&] { this->readSlotAttributes(is); });

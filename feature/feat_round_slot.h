@@ -5,8 +5,7 @@
 namespace ZELM {
 
 // Slot with round ends; FitOption picks the slot fit: 0 parallel edges, 1 all edges.
-template <class T>
-class _FeatRoundSlot : public _FeatSlot<T> {
+template <class T> class _FeatRoundSlot : public _FeatSlot<T> {
 public:
     static constexpr unsigned short RadiusMask = 16384;
 

@@ -9,18 +9,15 @@ namespace {
 constexpr char kTag[] = "FeatSTypeCorner";
 }
 
-template <class T>
-std::unique_ptr<_FeatCommon<T>> _FeatSTypeCorner<T>::extract(const _ScanSet<T>&) {
+template <class T> std::unique_ptr<_FeatCommon<T>> _FeatSTypeCorner<T>::extract(const _ScanSet<T>&) {
     _raiseExtractionNotAvailable(kTag);
 }
 
-template <class T>
-void _FeatSTypeCorner<T>::write(std::ostream& os) const {
+template <class T> void _FeatSTypeCorner<T>::write(std::ostream& os) const {
     this->writeCorner(os, kTag);
 }
 
-template <class T>
-void _FeatSTypeCorner<T>::read(std::istream& is) {
+template <class T> void _FeatSTypeCorner<T>::read(std::istream& is) {
     readFeatStartTag(is, kTag);
     readStage<EFeatIOSTypeCornerNotRead>("Cannot read FeatSTypeCorner common attributes from stream",
                                          [&] { this->readCornerAttributes(is); });

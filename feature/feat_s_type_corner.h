@@ -5,8 +5,7 @@
 namespace ZELM {
 
 // S-shaped corner: the corner's members under a key of its own.
-template <class T>
-class _FeatSTypeCorner : public _FeatCorner<T> {
+template <class T> class _FeatSTypeCorner : public _FeatCorner<T> {
 public:
     _FeatSTypeCorner() : _FeatCorner<T>(FeatKey::STypeCorner) {}
     _FeatSTypeCorner(const _GeoPoint<T>& location, const MathVector& orientation, const MathVector& direction)

@@ -16,35 +16,31 @@ _FeatSlot<T>::_FeatSlot(std::string key, const _GeoPoint<T>& location, const Mat
     : _FeatCommon<T>(std::move(key), location, orientation),
       length_(nonNegativeOr<EFeatNegativeLength>(length, kNegativeLength)),
       width_(nonNegativeOr<EFeatNegativeWidth>(width, kNegativeWidth)),
-      direction_(this->template normalizedOr<EFeatDegenerateDirectionVector>(direction, kDegenerateDirection)) {}
+      direction_(
+          this->template normalizedOr<EFeatDegenerateDirectionVector>(direction, kDegenerateDirection)) {}
 
-template <class T>
-void _FeatSlot<T>::setDirection(const MathVector& direction) {
+template <class T> void _FeatSlot<T>::setDirection(const MathVector& direction) {
     direction_ = this->template normalizedOr<EFeatDegenerateDirectionVector>(direction, kDegenerateDirection);
     this->notifyVector(direction_, FeatMask::DirectionX, FeatMask::DirectionY, FeatMask::DirectionZ);
 }
 
-template <class T>
-void _FeatSlot<T>::setLength(T length) {
+template <class T> void _FeatSlot<T>::setLength(T length) {
     length_ = nonNegativeOr<EFeatNegativeLength>(length, kNegativeLength);
     this->notifyChange(length_, LengthMask);
 }
 
-template <class T>
-void _FeatSlot<T>::setWidth(T width) {
+template <class T> void _FeatSlot<T>::setWidth(T width) {
     width_ = nonNegativeOr<EFeatNegativeWidth>(width, kNegativeWidth);
     this->notifyChange(width_, WidthMask);
 }
 
-template <class T>
-void _FeatSlot<T>::setExtrusion(T extrusion) {
+template <class T> void _FeatSlot<T>::setExtrusion(T extrusion) {
     extrusion_ =
         nonNegativeOr<EFeatNegativeExtrusion>(extrusion, "Slot extrusion must be greater or equal to zero");
     this->notifyChange(extrusion_, ExtrusionMask);
 }
 
-template <class T>
-void _FeatSlot<T>::writeSlotAttributes(std::ostream& os) const {
+template <class T> void _FeatSlot<T>::writeSlotAttributes(std::ostream& os) const {
     this->writeCommonAttributes(os);
     writeFeatVector(os, direction_);
     writeFeatScalar(os, "Length", length_);
@@ -52,8 +48,7 @@ void _FeatSlot<T>::writeSlotAttributes(std::ostream& os) const {
     writeFeatScalar(os, "Extrusion", extrusion_);
 }
 
-template <class T>
-void _FeatSlot<T>::readSlotAttributes(std::istream& is) {
+template <class T> void _FeatSlot<T>::readSlotAttributes(std::istream& is) {
     readStage<EFeatIOSlotNotRead>("Cannot read FeatSlot common attributes from stream",
                                   [&] { this->readCommonAttributes(is); });
     readStage<EFeatIOSlotNotRead>("Cannot read FeatSlot-specific attributes from stream", [&] {

@@ -5,8 +5,7 @@
 namespace ZELM {
 
 // Common part of the round and square slot: sizes and the long axis of the opening.
-template <class T>
-class _FeatSlot : public _FeatCommon<T> {
+template <class T> class _FeatSlot : public _FeatCommon<T> {
 public:
     static constexpr unsigned short LengthMask = 2048;
     static constexpr unsigned short WidthMask = 4096;

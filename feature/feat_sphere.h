@@ -5,8 +5,7 @@
 namespace ZELM {
 
 // Sphere: centre in the location, no orientation of its own in the tagged text.
-template <class T>
-class _FeatSphere : public _FeatCommon<T> {
+template <class T> class _FeatSphere : public _FeatCommon<T> {
 public:
     static constexpr unsigned short RadiusMask = 256;
 

@@ -9,20 +9,17 @@ namespace {
 constexpr char kTag[] = "FeatSquareSlot";
 }
 
-template <class T>
-std::unique_ptr<_FeatCommon<T>> _FeatSquareSlot<T>::extract(const _ScanSet<T>&) {
+template <class T> std::unique_ptr<_FeatCommon<T>> _FeatSquareSlot<T>::extract(const _ScanSet<T>&) {
     _raiseExtractionNotAvailable(kTag);
 }
 
-template <class T>
-void _FeatSquareSlot<T>::write(std::ostream& os) const {
+template <class T> void _FeatSquareSlot<T>::write(std::ostream& os) const {
     writeFeatStartTag(os, kTag);
     this->writeSlotAttributes(os);
     writeFeatEndTag(os, kTag);
 }
 
-template <class T>
-void _FeatSquareSlot<T>::read(std::istream& is) {
+template <class T> void _FeatSquareSlot<T>::read(std::istream& is) {
     readFeatStartTag(is, kTag);
     readStage<EFeatIOSquareSlotNotRead>("Cannot read FeatSquareSlot common attributes from stream",
                                         [&] { this->readSlotAttributes(is); });

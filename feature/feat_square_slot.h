@@ -5,8 +5,7 @@
 namespace ZELM {
 
 // Slot with square ends.
-template <class T>
-class _FeatSquareSlot : public _FeatSlot<T> {
+template <class T> class _FeatSquareSlot : public _FeatSlot<T> {
 public:
     _FeatSquareSlot() : _FeatSlot<T>(FeatKey::SquareSlot) {}
     _FeatSquareSlot(const _GeoPoint<T>& location, const MathVector& orientation, const MathVector& direction,

@@ -48,8 +48,7 @@ bool lookAheadFor(std::istream& is, const std::string& name);
 
 // Runs one stage of a reader: the element and feature read errors raised inside it become Error with
 // the stage's description; every other error passes unchanged.
-template <class Error, class Body>
-void readStage(const char* description, Body&& body) {
+template <class Error, class Body> void readStage(const char* description, Body&& body) {
     try {
         body();
     } catch (const ERVIOException&) {

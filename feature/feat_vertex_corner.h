@@ -5,8 +5,7 @@
 namespace ZELM {
 
 // Vertex where three surfaces meet.
-template <class T>
-class _FeatVertexCorner : public _FeatCommon<T> {
+template <class T> class _FeatVertexCorner : public _FeatCommon<T> {
 public:
     _FeatVertexCorner() : _FeatCommon<T>(FeatKey::VertexCorner) {}
     _FeatVertexCorner(const _GeoPoint<T>& location, const MathVector& orientation)

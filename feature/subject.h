@@ -9,8 +9,7 @@ namespace ZELM {
 
 // Observer list keyed by callback identity: one entry per observer, carrying the union of the event
 // bits it asked for. Observers are called synchronously, in the order they were first attached.
-template <class T, class M>
-class Subject {
+template <class T, class M> class Subject {
 public:
     using Observer = CBFunctor3<Subject<T, M>*, T, M>;
 

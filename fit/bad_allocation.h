@@ -12,8 +12,7 @@ public:
 
 // Allocates a process-wide object, turning an allocation failure into BadAllocation. The pointer stays
 // null on failure, so the next call tries again.
-template <class T>
-T* _createProcessObject(T*& slot) {
+template <class T> T* _createProcessObject(T*& slot) {
     if (slot == nullptr) {
         try {
             slot = new T();

@@ -44,7 +44,8 @@ void _computeDeviationStats(const _ScanLine<double>& line, int minLevel, double 
                  _oneSigmaError(sumSquares, count, mean), largestAbs);
 }
 
-_GeoPoint<double> _projectOnCircle(const _GeoPoint<double>& centre, const MathVector&, const _GeoPoint<double>&) {
+_GeoPoint<double> _projectOnCircle(const _GeoPoint<double>& centre, const MathVector&,
+                                   const _GeoPoint<double>&) {
     return centre;
 }
 

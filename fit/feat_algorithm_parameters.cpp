@@ -18,19 +18,27 @@ namespace {
 FeatAlgorithmParameters* theParameters = nullptr;
 
 // Comparisons stand so that NaN fails every check.
-bool isPositive(double value) { return value > 0.0; }
-bool isAtLeastOne(double value) { return value >= 1.0; }
-bool isVertexAngle(double value) { return value >= 0.0 && value <= std::numbers::pi / 2.0; }
+bool isPositive(double value) {
+    return value > 0.0;
+}
+bool isAtLeastOne(double value) {
+    return value >= 1.0;
+}
+bool isVertexAngle(double value) {
+    return value >= 0.0 && value <= std::numbers::pi / 2.0;
+}
 
 } // namespace
 
-FeatAlgorithmParameters* FeatAlgorithmParameters::instance() { return _createProcessObject(theParameters); }
+FeatAlgorithmParameters* FeatAlgorithmParameters::instance() {
+    return _createProcessObject(theParameters);
+}
 
-#define ZELM_DEFINE_SETTER(type, name, check, exception, description)                                  \
-    void FeatAlgorithmParameters::set##name(type value) {                                              \
-        if (!check(value))                                                                             \
-            throw exception(description);                                                              \
-        name##_ = value;                                                                               \
+#define ZELM_DEFINE_SETTER(type, name, check, exception, description)                                        \
+    void FeatAlgorithmParameters::set##name(type value) {                                                    \
+        if (!check(value))                                                                                   \
+            throw exception(description);                                                                    \
+        name##_ = value;                                                                                     \
     }
 ZELM_FEAT_ALGORITHM_SETTERS(ZELM_DEFINE_SETTER)
 #undef ZELM_DEFINE_SETTER

@@ -8,8 +8,7 @@ namespace ZELM {
 
 // A scan point that also carries the residual of the last fit and a selection level. Fits and labellings
 // consider only the points whose level is at least their minimum level.
-template <class T>
-class _FeatScanPoint : public _ScanPoint<T> {
+template <class T> class _FeatScanPoint : public _ScanPoint<T> {
 public:
     // A copy of the scan point (its extension list included), level 1 and residual 0.
     explicit _FeatScanPoint(const _ScanPoint<T>& source) : _ScanPoint<T>(source) {}

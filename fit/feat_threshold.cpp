@@ -18,9 +18,13 @@ void checkThreshold(double value) {
 
 FeatThresholdInterface::~FeatThresholdInterface() = default;
 
-double FeatThresholdInterface::getValue() const { return value_; }
+double FeatThresholdInterface::getValue() const {
+    return value_;
+}
 
-void FeatThresholdInterface::setValue(double value) { storeChecked(value); }
+void FeatThresholdInterface::setValue(double value) {
+    storeChecked(value);
+}
 
 void FeatThresholdInterface::storeChecked(double value) {
     checkThreshold(value);
@@ -32,18 +36,20 @@ FeatPlaneFitThreshold::~FeatPlaneFitThreshold() = default;
 FeatHoleFitThreshold::~FeatHoleFitThreshold() = default;
 FeatSphereFitThreshold::~FeatSphereFitThreshold() = default;
 
-#define ZELM_SYSTEM_THRESHOLD(Kind, defaultValue)                                                      \
-    namespace {                                                                                        \
-    FeatSystem##Kind##FitThreshold* system##Kind##Threshold = nullptr;                                 \
-    }                                                                                                  \
-    FeatSystem##Kind##FitThreshold* FeatSystem##Kind##FitThreshold::instance() {                      \
-        return _createProcessObject(system##Kind##Threshold);                                         \
-    }                                                                                                  \
-    FeatSystem##Kind##FitThreshold::FeatSystem##Kind##FitThreshold() { storeChecked(defaultValue); }   \
-    FeatSystem##Kind##FitThreshold::~FeatSystem##Kind##FitThreshold() = default;                      \
-    FeatLocal##Kind##FitThreshold::FeatLocal##Kind##FitThreshold() {                                   \
-        storeChecked(FeatSystem##Kind##FitThreshold::instance()->getValue());                          \
-    }                                                                                                  \
+#define ZELM_SYSTEM_THRESHOLD(Kind, defaultValue)                                                            \
+    namespace {                                                                                              \
+    FeatSystem##Kind##FitThreshold* system##Kind##Threshold = nullptr;                                       \
+    }                                                                                                        \
+    FeatSystem##Kind##FitThreshold* FeatSystem##Kind##FitThreshold::instance() {                             \
+        return _createProcessObject(system##Kind##Threshold);                                                \
+    }                                                                                                        \
+    FeatSystem##Kind##FitThreshold::FeatSystem##Kind##FitThreshold() {                                       \
+        storeChecked(defaultValue);                                                                          \
+    }                                                                                                        \
+    FeatSystem##Kind##FitThreshold::~FeatSystem##Kind##FitThreshold() = default;                             \
+    FeatLocal##Kind##FitThreshold::FeatLocal##Kind##FitThreshold() {                                         \
+        storeChecked(FeatSystem##Kind##FitThreshold::instance()->getValue());                                \
+    }                                                                                                        \
     FeatLocal##Kind##FitThreshold::~FeatLocal##Kind##FitThreshold() = default;
 
 ZELM_SYSTEM_THRESHOLD(Line, 100.0)

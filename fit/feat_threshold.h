@@ -50,8 +50,7 @@ public:
     ~FeatSystemLineFitThreshold() override;
 
 private:
-    template <class T>
-    friend T* _createProcessObject(T*& slot);
+    template <class T> friend T* _createProcessObject(T*& slot);
     FeatSystemLineFitThreshold();
 };
 
@@ -61,8 +60,7 @@ public:
     ~FeatSystemPlaneFitThreshold() override;
 
 private:
-    template <class T>
-    friend T* _createProcessObject(T*& slot);
+    template <class T> friend T* _createProcessObject(T*& slot);
     FeatSystemPlaneFitThreshold();
 };
 
@@ -72,8 +70,7 @@ public:
     ~FeatSystemHoleFitThreshold() override;
 
 private:
-    template <class T>
-    friend T* _createProcessObject(T*& slot);
+    template <class T> friend T* _createProcessObject(T*& slot);
     FeatSystemHoleFitThreshold();
 };
 
@@ -83,8 +80,7 @@ public:
     ~FeatSystemSphereFitThreshold() override;
 
 private:
-    template <class T>
-    friend T* _createProcessObject(T*& slot);
+    template <class T> friend T* _createProcessObject(T*& slot);
     FeatSystemSphereFitThreshold();
 };
 

@@ -19,7 +19,9 @@ namespace ZELM {
 
 using _PointIterator = std::vector<_ScanPoint<double>*>::const_iterator;
 
-inline const std::vector<_ScanPoint<double>*>& _points(const _ScanLine<double>& line) { return line.points; }
+inline const std::vector<_ScanPoint<double>*>& _points(const _ScanLine<double>& line) {
+    return line.points;
+}
 
 // Every point that reaches a fit is a fit point: the copies into fit points guarantee it, and the
 // sanitised builds check the down-cast.
@@ -27,16 +29,19 @@ inline _FeatScanPoint<double>& _fitPoint(_ScanPoint<double>* point) {
     return *static_cast<_FeatScanPoint<double>*>(point);
 }
 
-inline const MathVector& _vectorOf(const _GeoPoint<double>& point) { return point.getCoordinates(); }
+inline const MathVector& _vectorOf(const _GeoPoint<double>& point) {
+    return point.getCoordinates();
+}
 
-inline const MathVector& _coordinates(const _ScanPoint<double>& point) { return point.position().getCoordinates(); }
+inline const MathVector& _coordinates(const _ScanPoint<double>& point) {
+    return point.position().getCoordinates();
+}
 
 inline void _setCoordinates(_ScanPoint<double>& point, const MathVector& coordinates) {
     point.position().setCoordinates(coordinates);
 }
 
-template <class Visit>
-void _forEachScanLine(const _ScanSurface<double>& surface, Visit&& visit) {
+template <class Visit> void _forEachScanLine(const _ScanSurface<double>& surface, Visit&& visit) {
     for (ScanPosition pos = surface.begin(); pos != surface.end(); ++pos) {
         const _ScanFrame<double>* frame = surface.at(pos.index());
         if (frame->hasScanLine())
@@ -44,20 +49,17 @@ void _forEachScanLine(const _ScanSurface<double>& surface, Visit&& visit) {
     }
 }
 
-template <class Visit>
-void _forEachScanLine(const _ScanSet<double>& set, Visit&& visit) {
+template <class Visit> void _forEachScanLine(const _ScanSet<double>& set, Visit&& visit) {
     for (const _ScanSurface<double>* surface : set.surfaces)
         _forEachScanLine(*surface, visit);
 }
 
-template <class Visit>
-void _forEachFitPoint(const _ScanLine<double>& line, Visit&& visit) {
+template <class Visit> void _forEachFitPoint(const _ScanLine<double>& line, Visit&& visit) {
     for (_ScanPoint<double>* point : _points(line))
         visit(_fitPoint(point));
 }
 
-template <class Visit>
-void _forEachFitPoint(const _ScanSet<double>& set, Visit&& visit) {
+template <class Visit> void _forEachFitPoint(const _ScanSet<double>& set, Visit&& visit) {
     _forEachScanLine(set, [&](const _ScanLine<double>& line) { _forEachFitPoint(line, visit); });
 }
 

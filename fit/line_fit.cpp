@@ -13,9 +13,8 @@ namespace ZELM {
 namespace {
 
 MathVector solveLineDirection(const _CentredMoments& m) {
-    const double j[3][3] = {{m.myy + m.mzz, -m.mxy, -m.mxz},
-                            {-m.mxy, m.mxx + m.mzz, -m.myz},
-                            {-m.mxz, -m.myz, m.mxx + m.myy}};
+    const double j[3][3] = {
+        {m.myy + m.mzz, -m.mxy, -m.mxz}, {-m.mxy, m.mxx + m.mzz, -m.myz}, {-m.mxz, -m.myz, m.mxx + m.myy}};
     const double c00 = _cofactor(j, 0, 0);
     const double c11 = _cofactor(j, 1, 1);
     const double c22 = _cofactor(j, 2, 2);

@@ -77,7 +77,8 @@ void _planeFromMoments(const _MomentSums& sums, _GeoPlane<double>& plane) {
 
 int _fitPlane(const _ScanLine<double>& line, int minLevel, float threshold, _GeoPlane<double>& plane) {
     _MomentSums sums;
-    _forEachFitPoint(line, [&](const _FeatScanPoint<double>& point) { addIfSelected(sums, point, minLevel, threshold); });
+    _forEachFitPoint(
+        line, [&](const _FeatScanPoint<double>& point) { addIfSelected(sums, point, minLevel, threshold); });
     requireThreePoints(sums.n);
     try {
         _planeFromMoments(sums, plane);
@@ -89,7 +90,8 @@ int _fitPlane(const _ScanLine<double>& line, int minLevel, float threshold, _Geo
 
 int _fitPlaneToSet(const _ScanSet<double>& set, int minLevel, float threshold, _GeoPlane<double>& plane) {
     _MomentSums sums;
-    _forEachFitPoint(set, [&](const _FeatScanPoint<double>& point) { addIfSelected(sums, point, minLevel, threshold); });
+    _forEachFitPoint(
+        set, [&](const _FeatScanPoint<double>& point) { addIfSelected(sums, point, minLevel, threshold); });
     _planeFromMoments(sums, plane);
     return 0;
 }

@@ -8,7 +8,8 @@
 
 namespace ZELM {
 
-void _solvePlaneNormal(double mxx, double myy, double mzz, double mxy, double mxz, double myz, MathVector& normal) {
+void _solvePlaneNormal(double mxx, double myy, double mzz, double mxy, double mxz, double myz,
+                       MathVector& normal) {
     const double m[3][3] = {{mxx, mxy, mxz}, {mxy, myy, myz}, {mxz, myz, mzz}};
     const double c00 = _cofactor(m, 0, 0);
     const double c11 = _cofactor(m, 1, 1);

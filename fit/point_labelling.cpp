@@ -20,8 +20,8 @@ bool passes(const _GeoBoundingVol<double>& volume, bool outsideTest, const _Scan
 }
 
 // Applies the labelling rule to one point; returns whether it passed.
-bool label(_FeatScanPoint<double>& point, const _GeoBoundingVol<double>& volume, bool outsideTest, int minLevel,
-           int passLevel, int failLevel, bool leaveFailing) {
+bool label(_FeatScanPoint<double>& point, const _GeoBoundingVol<double>& volume, bool outsideTest,
+           int minLevel, int passLevel, int failLevel, bool leaveFailing) {
     if (point.level < minLevel)
         return false;
     if (passes(volume, outsideTest, point)) {
@@ -39,8 +39,9 @@ double pointDistance(const _ScanPoint<double>* a, const _ScanPoint<double>* b) {
 
 } // namespace
 
-unsigned _labelPointsInVolume(const _ScanSet<double>& set, const _GeoBoundingVol<double>& volume, bool outsideTest,
-                              int minLevel, int passLevel, int failLevel, bool leaveFailing) {
+unsigned _labelPointsInVolume(const _ScanSet<double>& set, const _GeoBoundingVol<double>& volume,
+                              bool outsideTest, int minLevel, int passLevel, int failLevel,
+                              bool leaveFailing) {
     unsigned passed = 0;
     _forEachFitPoint(set, [&](_FeatScanPoint<double>& point) {
         if (label(point, volume, outsideTest, minLevel, passLevel, failLevel, leaveFailing))
@@ -49,8 +50,8 @@ unsigned _labelPointsInVolume(const _ScanSet<double>& set, const _GeoBoundingVol
     return passed;
 }
 
-int _labelRangeInVolume(const _ScanLine<double>& line, const _GeoBoundingVol<double>& volume, bool outsideTest,
-                        int minLevel, int passLevel, int failLevel, bool leaveFailing) {
+int _labelRangeInVolume(const _ScanLine<double>& line, const _GeoBoundingVol<double>& volume,
+                        bool outsideTest, int minLevel, int passLevel, int failLevel, bool leaveFailing) {
     int passed = 0;
     _forEachFitPoint(line, [&](_FeatScanPoint<double>& point) {
         if (label(point, volume, outsideTest, minLevel, passLevel, failLevel, leaveFailing))
@@ -89,8 +90,8 @@ void _markOutliers(const _ScanSet<double>& set, int minLevel, float limit, int n
     });
 }
 
-double _computeResiduals(const _ScanSet<double>& set, int minLevel, double limit, const _GeoPlane<double>& plane,
-                         MathStat<double>& stat, int* count) {
+double _computeResiduals(const _ScanSet<double>& set, int minLevel, double limit,
+                         const _GeoPlane<double>& plane, MathStat<double>& stat, int* count) {
     const MathVector p0 = _vectorOf(plane.getPoint());
     const MathVector n = plane.getDirection();
     unsigned counted = 0;
@@ -178,9 +179,10 @@ void _markJumpPoints(const _ScanLine<double>& line, double maxGap, int minLevel,
     }
 }
 
-void _markJumpPointsOnSurface(const _ScanSurface<double>& surface, double maxGap, int minLevel, int newLevel) {
-    _forEachScanLine(surface,
-                     [&](const _ScanLine<double>& line) { _markJumpPoints(line, maxGap, minLevel, newLevel); });
+void _markJumpPointsOnSurface(const _ScanSurface<double>& surface, double maxGap, int minLevel,
+                              int newLevel) {
+    _forEachScanLine(
+        surface, [&](const _ScanLine<double>& line) { _markJumpPoints(line, maxGap, minLevel, newLevel); });
 }
 
 } // namespace ZELM

@@ -13,10 +13,11 @@ namespace ZELM {
 // Among the points with level >= minLevel, those that pass the volume test (inside, or outside when
 // outsideTest is set) get passLevel, the others failLevel unless leaveFailing is set. Returns the number
 // that passed.
-unsigned _labelPointsInVolume(const _ScanSet<double>& set, const _GeoBoundingVol<double>& volume, bool outsideTest,
-                              int minLevel, int passLevel, int failLevel, bool leaveFailing);
-int _labelRangeInVolume(const _ScanLine<double>& line, const _GeoBoundingVol<double>& volume, bool outsideTest,
-                        int minLevel, int passLevel, int failLevel, bool leaveFailing);
+unsigned _labelPointsInVolume(const _ScanSet<double>& set, const _GeoBoundingVol<double>& volume,
+                              bool outsideTest, int minLevel, int passLevel, int failLevel,
+                              bool leaveFailing);
+int _labelRangeInVolume(const _ScanLine<double>& line, const _GeoBoundingVol<double>& volume,
+                        bool outsideTest, int minLevel, int passLevel, int failLevel, bool leaveFailing);
 
 // Ring band about an axis: points between the radii (and within the band about the plane through the
 // axis point, when bandHalfWidth > 0) end at 100, those within the inner radius at 1, others at 0.
@@ -32,8 +33,8 @@ void _markOutliers(const _ScanSet<double>& set, int minLevel, float limit, int n
 // Stores every selected point's distance from the plane as its residual and fills the statistics from
 // those not greater than the limit. Returns their one-sigma error, or -1.0 (statistics untouched) when
 // fewer than 2 count. The number counted goes to *count when given.
-double _computeResiduals(const _ScanSet<double>& set, int minLevel, double limit, const _GeoPlane<double>& plane,
-                         MathStat<double>& stat, int* count = nullptr);
+double _computeResiduals(const _ScanSet<double>& set, int minLevel, double limit,
+                         const _GeoPlane<double>& plane, MathStat<double>& stat, int* count = nullptr);
 
 // Points farther than maxGap from each of their neighbours in the line get newLevel.
 void _markIsolatedPoints(const _ScanLine<double>& line, double maxGap, int minLevel, int newLevel);

@@ -60,7 +60,8 @@ int _fitSphere(const _ScanSet<double>& set, double threshold, int minLevel, _Geo
     const double rhs[4] = {s.bx, s.by, s.bz, s.b};
     double k[4];
     for (int r = 0; r < 4; ++r)
-        k[r] = inverse[r][0] * rhs[0] + inverse[r][1] * rhs[1] + inverse[r][2] * rhs[2] + inverse[r][3] * rhs[3];
+        k[r] =
+            inverse[r][0] * rhs[0] + inverse[r][1] * rhs[1] + inverse[r][2] * rhs[2] + inverse[r][3] * rhs[3];
     const MathVector c(-0.5 * k[0], -0.5 * k[1], -0.5 * k[2]);
     centre = _GeoPoint<double>(c);
     radius = std::sqrt(c.dot(c) - k[3]);

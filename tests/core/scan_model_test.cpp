@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -10,14 +11,16 @@
 #include "core/scan_cursor.h"
 #include "core/scan_set.h"
 #include "platform/zelmscan/scan_point_ext_data.h"
+#include "platform/zelmscan/scan_sync.h"
 
 namespace ZELM {
 namespace {
 
 using Point = std::array<double, 3>;
 
-const std::string rangeText = "class ZELM::ERVException\n\tclass ZELM::EScanException\n\tIndex out of range.\n\t"
-                              "class ZELM::EScanSurfaceRangeException\n\tIndex out of range.\n\t";
+const std::string rangeText =
+    "class ZELM::ERVException\n\tclass ZELM::EScanException\n\tIndex out of range.\n\t"
+    "class ZELM::EScanSurfaceRangeException\n\tIndex out of range.\n\t";
 
 _ScanLine<double>* makeLine(const std::vector<Point>& points) {
     auto* line = new _ScanLine<double>(static_cast<unsigned>(points.size()));
@@ -65,8 +68,8 @@ struct Visit {
 struct Recorder {
     std::vector<Visit> visits;
     void visit(ScanCursor& cursor) {
-        visits.push_back({cursor.scanSet, cursor.surface, cursor.frame, cursor.point,
-                          cursor.point->position()[0]});
+        visits.push_back(
+            {cursor.scanSet, cursor.surface, cursor.frame, cursor.point, cursor.point->position()[0]});
     }
 };
 
@@ -183,9 +186,10 @@ TEST(ScanSurface, AddFrameToCompleteSurfaceLeavesTheFrameWithTheCaller) {
         surface->addFrame(frame.get());
         ADD_FAILURE();
     } catch (const EScanSurfaceComplete& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "class ZELM::ERVException\n\tclass ZELM::EScanException\n\tCan't modify a completed surface.\n\t"
-                  "class ZELM::EScanSurfaceComplete\n\tCan't modify a completed surface.\n\t");
+        EXPECT_EQ(
+            std::string(e.what()),
+            "class ZELM::ERVException\n\tclass ZELM::EScanException\n\tCan't modify a completed surface.\n\t"
+            "class ZELM::EScanSurfaceComplete\n\tCan't modify a completed surface.\n\t");
     }
     EXPECT_EQ(surface->size(), 1);
 }
@@ -209,6 +213,61 @@ TEST(ScanSurfaceWait, WaitsOnAnIncompleteSurfaceRaiseInsteadOfHanging) {
     EXPECT_TRUE(position == partial->end());
     EXPECT_THROW(++position, EScanSurfaceRangeException);
     EXPECT_EQ(position.index(), 2);
+}
+
+// Stands in for a filling thread: each wait runs `onWait`, as if another thread had changed the surface.
+class ScriptedSync : public ScanSurfaceSyncInterface {
+public:
+    ScriptedSync(const _ScanSurface<double>* surface, std::function<void()> onWait)
+        : surface_(surface), onWait_(std::move(onWait)) {}
+    const _ScanSurface<double>* getSurface() const override { return surface_; }
+    void beginTeardown() override {}
+    void endTeardown() override {}
+    void wait() override {
+        ++waits;
+        onWait_();
+    }
+    void signal() override {}
+    void lockRead() override {}
+    void unlockRead() override {}
+    void lockWrite() override {}
+    void unlockWrite() override {}
+    int waits = 0;
+
+private:
+    const _ScanSurface<double>* surface_;
+    std::function<void()> onWait_;
+};
+
+ScriptedSync& installSync(_ScanSurface<double>& surface, std::function<void()> onWait) {
+    delete surface.sync;
+    auto* sync = new ScriptedSync(&surface, std::move(onWait));
+    surface.sync = sync;
+    return *sync;
+}
+
+TEST(ScanSurfaceWait, WaitsUntilTheFrameArrives) {
+    std::unique_ptr<_ScanSurface<double>> surface(makeSurface({&lineA}, false));
+    ScriptedSync& sync = installSync(*surface, [&] { surface->frames.push_back(makeFrame(&lineB)); });
+    _ScanFrame<double>* const third = surface->at(3);
+    EXPECT_EQ(third, surface->frames[3]);
+    EXPECT_EQ(sync.waits, 3);
+    EXPECT_EQ((surface->begin() + 6).index(), 6); // waits for frames 4, 5 and 6
+    EXPECT_EQ(surface->size(), 7);
+    EXPECT_EQ(sync.waits, 6);
+    EXPECT_TRUE(surface->begin() + 7 == surface->end()); // the end position itself never waits
+    EXPECT_EQ(sync.waits, 6);
+}
+
+TEST(ScanSurfaceWait, AWaitThatChangesNothingOrCompletesTheSurfaceEndsTheWalk) {
+    std::unique_ptr<_ScanSurface<double>> idle(makeSurface({&lineA}, false));
+    ScriptedSync& idleSync = installSync(*idle, [] {});
+    EXPECT_THROW(idle->at(2), EScanSurfaceRangeException);
+    EXPECT_EQ(idleSync.waits, 1);
+
+    std::unique_ptr<_ScanSurface<double>> finished(makeSurface({&lineA}, false));
+    installSync(*finished, [&] { finished->complete = 1; });
+    EXPECT_THROW(finished->waitForFrame(2), EScanSurfaceRangeException);
 }
 
 TEST(ScanPosition, MovesAndCompares) {
@@ -237,7 +296,8 @@ class ScanSurfaceErase : public testing::TestWithParam<EraseCase> {};
 TEST_P(ScanSurfaceErase, RemovesTheRangeAndClosesTheGap) {
     const EraseCase& c = GetParam();
     std::unique_ptr<_ScanSurface<double>> surface(makeSurface({&lineA, &lineB, &lineC}));
-    const ScanPosition result = surface->erase(ScanPosition(surface.get(), c.first), ScanPosition(surface.get(), c.last));
+    const ScanPosition result =
+        surface->erase(ScanPosition(surface.get(), c.first), ScanPosition(surface.get(), c.last));
     EXPECT_TRUE(result == ScanPosition(surface.get(), c.first));
     ASSERT_EQ(surface->frames.size(), c.remaining.size());
     for (std::size_t i = 0; i < c.remaining.size(); ++i)
@@ -258,7 +318,8 @@ TEST(ScanSurfaceEraseBounds, BadBoundsThrowAndChangeNothing) {
             << first << " " << last;
         EXPECT_EQ(surface->size(), 3);
     }
-    EXPECT_TRUE(surface->erase(surface->beginUnsynchronized(), surface->end()) == ScanPosition(surface.get(), 0));
+    EXPECT_TRUE(surface->erase(surface->beginUnsynchronized(), surface->end()) ==
+                ScanPosition(surface.get(), 0));
     EXPECT_EQ(surface->size(), 0);
 }
 
@@ -412,7 +473,8 @@ TEST(ScanPointPool, DerivedPointsOfOtherSizesShareThePool) {
     };
     std::vector<_ScanPoint<double>*> points;
     for (int i = 0; i < 3000; ++i)
-        points.push_back(i % 2 ? static_cast<_ScanPoint<double>*>(new Tagged()) : new _ScanPoint<double>(i, 0, 0));
+        points.push_back(i % 2 ? static_cast<_ScanPoint<double>*>(new Tagged())
+                               : new _ScanPoint<double>(i, 0, 0));
     for (std::size_t i = 0; i < points.size(); i += 2)
         EXPECT_EQ(points[i]->getPoint()[0], static_cast<double>(i));
     EXPECT_EQ(static_cast<Tagged*>(points[1])->level, 3);

@@ -154,7 +154,8 @@ TEST(ScanText, RoundTripGivesBackEveryValue) {
         // Matrices are written with 16 significant digits.
         for (int r = 0; r < 4; ++r)
             for (int c = 0; c < 4; ++c)
-                EXPECT_NEAR(b.transform[r][c], a.transform[r][c], 1e-15 * std::max(1.0, std::abs(a.transform[r][c])))
+                EXPECT_NEAR(b.transform[r][c], a.transform[r][c],
+                            1e-15 * std::max(1.0, std::abs(a.transform[r][c])))
                     << k;
         const _ScanLine<double>& la = *a.getScanLine();
         const _ScanLine<double>& lb = *b.getScanLine();
@@ -167,7 +168,8 @@ TEST(ScanText, RoundTripGivesBackEveryValue) {
             // A point written without a list comes back with an empty one.
             ASSERT_NE(lb.points[i]->extensionList(), nullptr);
             const ExtensionList none;
-            const ExtensionList& expected = la.points[i]->extensionList() ? *la.points[i]->extensionList() : none;
+            const ExtensionList& expected =
+                la.points[i]->extensionList() ? *la.points[i]->extensionList() : none;
             EXPECT_EQ(*lb.points[i]->extensionList(), expected);
         }
     }
@@ -230,24 +232,25 @@ TEST_P(ScanTextReadError, RaisesTheElementsErrorAndKeepsWhatWasRead) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ScanTextReadError,
-    testing::Values(BadText{"SurfaceTag", "<ScanSurface ", "<ScanSurfac ", "ERVIOBadHeader", 0, 0},
-                    BadText{"SurfaceEnd", "</ScanSurface>", "</ScanSurfaceX>", "EScanSurfaceBadRead", 2, 1},
-                    BadText{"MoreFramesAnnounced", "Frames=\"2\"", "Frames=\"3\"", "EScanFrameBadRead", 2, 0},
-                    BadText{"HugeFrameCount", "Frames=\"2\"", "Frames=\"4294967295\"", "EScanFrameBadRead", 2, 0},
-                    BadText{"FewerFramesAnnounced", "Frames=\"2\"", "Frames=\"1\"", "EScanContainerBadRead", 1, 0},
-                    BadText{"LowerCaseLine", "Line=\"True\"", "Line=\"true\"", "EScanFrameBadRead", 0, 0},
-                    BadText{"UnnamedState", "State=\"ERROR\"", "State=\"\"", "EScanFrameBadRead", 1, 0},
-                    BadText{"IndexTooLarge", "Index=\"4\"", "Index=\"2147483648\"", "EScanFrameBadRead", 0, 0},
-                    BadText{"IndexNotWhole", "Index=\"4\"", "Index=\"4.5\"", "EScanFrameBadRead", 0, 0},
-                    BadText{"FrameEnd", "</ScanFrame>", "</ScanFrameX>", "EScanFrameBadRead", 0, 0},
-                    BadText{"MatrixTag", "<MathMatrix>", "<MathMatrx>", "ERVIOBadHeader", 0, 0},
-                    BadText{"HugePointCount", "Points=\"1\"", "Points=\"4000000000\"", "EScanPointBadRead", 0, 0},
-                    BadText{"FewerPointsAnnounced", "Points=\"1\"", "Points=\"0\"", "EScanContainerBadRead", 0, 0},
-                    BadText{"PointEnd", "</ScanPoint>", "</ScanPointX>", "EScanPointBadRead", 0, 0},
-                    BadText{"PositionTag", "<GeoPoint", "<GeoPt", "EScanPointBadRead", 0, 0},
-                    BadText{"PointList", "<ExtensionList>", "<ExtensionLst>", "EScanPointBadRead", 0, 0},
-                    BadText{"RectifiedFlag", "<IsRectified", "<IsRect", "EScanLineBadRead", 0, 0},
-                    BadText{"LineEnd", "</ScanLine>", "</ScanLineX>", "EScanLineBadRead", 0, 0}),
+    testing::Values(
+        BadText{"SurfaceTag", "<ScanSurface ", "<ScanSurfac ", "ERVIOBadHeader", 0, 0},
+        BadText{"SurfaceEnd", "</ScanSurface>", "</ScanSurfaceX>", "EScanSurfaceBadRead", 2, 1},
+        BadText{"MoreFramesAnnounced", "Frames=\"2\"", "Frames=\"3\"", "EScanFrameBadRead", 2, 0},
+        BadText{"HugeFrameCount", "Frames=\"2\"", "Frames=\"4294967295\"", "EScanFrameBadRead", 2, 0},
+        BadText{"FewerFramesAnnounced", "Frames=\"2\"", "Frames=\"1\"", "EScanContainerBadRead", 1, 0},
+        BadText{"LowerCaseLine", "Line=\"True\"", "Line=\"true\"", "EScanFrameBadRead", 0, 0},
+        BadText{"UnnamedState", "State=\"ERROR\"", "State=\"\"", "EScanFrameBadRead", 1, 0},
+        BadText{"IndexTooLarge", "Index=\"4\"", "Index=\"2147483648\"", "EScanFrameBadRead", 0, 0},
+        BadText{"IndexNotWhole", "Index=\"4\"", "Index=\"4.5\"", "EScanFrameBadRead", 0, 0},
+        BadText{"FrameEnd", "</ScanFrame>", "</ScanFrameX>", "EScanFrameBadRead", 0, 0},
+        BadText{"MatrixTag", "<MathMatrix>", "<MathMatrx>", "ERVIOBadHeader", 0, 0},
+        BadText{"HugePointCount", "Points=\"1\"", "Points=\"4000000000\"", "EScanPointBadRead", 0, 0},
+        BadText{"FewerPointsAnnounced", "Points=\"1\"", "Points=\"0\"", "EScanContainerBadRead", 0, 0},
+        BadText{"PointEnd", "</ScanPoint>", "</ScanPointX>", "EScanPointBadRead", 0, 0},
+        BadText{"PositionTag", "<GeoPoint", "<GeoPt", "EScanPointBadRead", 0, 0},
+        BadText{"PointList", "<ExtensionList>", "<ExtensionLst>", "EScanPointBadRead", 0, 0},
+        BadText{"RectifiedFlag", "<IsRectified", "<IsRect", "EScanLineBadRead", 0, 0},
+        BadText{"LineEnd", "</ScanLine>", "</ScanLineX>", "EScanLineBadRead", 0, 0}),
     [](const auto& info) { return info.param.name; });
 
 // Damaged text of any kind ends in success or in an error of the system's tree.

@@ -11,8 +11,7 @@
 namespace ZELM::test {
 
 // The error a case expects, built lazily so its what-text comes from the exception tree itself.
-template <class Error>
-std::function<void()> raises(const char* description = NO_WHAT) {
+template <class Error> std::function<void()> raises(const char* description = NO_WHAT) {
     return [description] { throw Error(description); };
 }
 

@@ -51,7 +51,8 @@ TEST_F(ExtractionFrame, ScratchReleasedBeforeAFailingResultIsFreedOnce) {
                                 [](FeatScratch<CountedScratch>& s) -> int {
                                     s.release();
                                     // the result record's constructor fails after the release
-                                    throw EFeatNegativeRadius("Hole radius value must be greater or equal to zero");
+                                    throw EFeatNegativeRadius(
+                                        "Hole radius value must be greater or equal to zero");
                                 }),
                  EFeatException);
     EXPECT_EQ(deletions, 1);

@@ -58,8 +58,40 @@ TEST(SortByAngle, OrdersARingFromJustPastTheOppositeOfTheFirstPoint) {
         result.add(new Point(onCircle(degrees, 10, 0)));
     }
     result.sortByAngle(Point(0, 0, 0));
-    expectNear(pointsOf(result), {onCircle(135, 10, 0), onCircle(90, 10, 0), onCircle(45, 10, 0), onCircle(0, 10, 0),
-                                  onCircle(315, 10, 0), onCircle(270, 10, 0), onCircle(180, 10, 0)});
+    expectNear(pointsOf(result),
+               {onCircle(135, 10, 0), onCircle(90, 10, 0), onCircle(45, 10, 0), onCircle(0, 10, 0),
+                onCircle(315, 10, 0), onCircle(270, 10, 0), onCircle(180, 10, 0)});
+}
+
+TEST(SortByAngle, CollinearFirstPointsGiveUnsignedAngles) {
+    _FeatIntermediateResult<double> result;
+    for (const Point& p :
+         {Point(-1, 0, 0), Point(2, 0, 0), Point(0, -1, 0), Point(1, 0, 0), Point(0, 1, 0)}) {
+        result.add(new Point(p));
+    }
+    // The first two points are opposite, so the reference normal is zero and no angle is negative.
+    result.sortByAngle(Point(0, 0, 0));
+    const std::vector<Point> sorted = pointsOf(result);
+    ASSERT_EQ(sorted.size(), 5u);
+    EXPECT_EQ(sorted[0], Point(-1, 0, 0));
+    EXPECT_EQ(sorted[1][1] * sorted[2][1], -1.0); // the two at 90 degrees, in either order
+    EXPECT_GT(sorted[3][0], 0.0);                 // the two at 180 degrees from the first
+    EXPECT_GT(sorted[4][0], 0.0);
+}
+
+TEST(SortByAngle, AReverseOrderedRingOfManyPointsIsSorted) {
+    _FeatIntermediateResult<double> result;
+    result.add(new Point(onCircle(0, 10, 0)));
+    // Keys arrive in descending order: the partitions are as lopsided as they can be.
+    for (int i = 1; i < 3000; ++i) {
+        result.add(new Point(onCircle(i * (179.0 / 3000), 10, 0)));
+    }
+    result.sortByAngle(Point(0, 0, 0));
+    const std::vector<Point> sorted = pointsOf(result);
+    EXPECT_EQ(sorted.back(), onCircle(0, 10, 0));
+    for (std::size_t i = 1; i < sorted.size(); ++i) {
+        ASSERT_GT(sorted[i][0], sorted[i - 1][0]) << i; // from the far side towards the first point
+    }
 }
 
 TEST(SortByAngle, LeavesTwoPointsAlone) {
@@ -133,7 +165,8 @@ TEST_P(TransformResults, CopiesTheAcceptedPointsSortedIntoBothRecords) {
     expectNear(pointsOf(target.getIntermediateResult()), sorted);
     expectNear(pointsOf(nominal.getIntermediateResult()), sorted);
     // The target saw each accepted point as it was added (unsorted); the nominal saw the sorted copies.
-    expectNear(targetSeen.points, {onCircle(0, 10, z), onCircle(90, 10, z), onCircle(270, 10, z), onCircle(45, 10, z)});
+    expectNear(targetSeen.points,
+               {onCircle(0, 10, z), onCircle(90, 10, z), onCircle(270, 10, z), onCircle(45, 10, z)});
     expectNear(nominalSeen.points, sorted);
 }
 
@@ -147,7 +180,8 @@ TEST(TransformResultsRejected, ATargetRejectingEverythingLeavesBothEmpty) {
     HalfPlaneRecord nominal;
     nominal.getIntermediateResult().add(new Point(1, 0, 0));
     nominal.getIntermediateResult().add(new Point(0, 1, 0));
-    nominal.transformResultsInto(target, _GeoPlane<double>(Point(0, 0, 0), MathVector(0, 0, 1)), Point(0, 0, 0));
+    nominal.transformResultsInto(target, _GeoPlane<double>(Point(0, 0, 0), MathVector(0, 0, 1)),
+                                 Point(0, 0, 0));
     EXPECT_EQ(target.getIntermediateResult().size(), 0u);
     EXPECT_EQ(nominal.getIntermediateResult().size(), 0u);
 }

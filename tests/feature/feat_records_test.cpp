@@ -79,7 +79,9 @@ struct ConstructorCase {
     std::function<void()> expected;
 };
 
-void PrintTo(const ConstructorCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ConstructorCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class FailingConstructors : public ::testing::TestWithParam<ConstructorCase> {};
 
@@ -93,10 +95,12 @@ INSTANTIATE_TEST_SUITE_P(
         ConstructorCase{"OrientationBeforeEverything", [] { _FeatHole<double>(kAt, kZero, -1); },
                         test::raises<EFeatDegenerateOrientationVector>(
                             "Cannot accept degenerate vector as feature orientation")},
-        ConstructorCase{"HoleRadius", [] { _FeatHole<double>(kAt, kUp, -1); },
-                        test::raises<EFeatNegativeRadius>("Hole radius value must be greater or equal to zero")},
-        ConstructorCase{"HexHoleRadius", [] { _FeatHexHole<double>(kAt, kUp, -1); },
-                        test::raises<EFeatNegativeRadius>("Hole radius value must be greater or equal to zero")},
+        ConstructorCase{
+            "HoleRadius", [] { _FeatHole<double>(kAt, kUp, -1); },
+            test::raises<EFeatNegativeRadius>("Hole radius value must be greater or equal to zero")},
+        ConstructorCase{
+            "HexHoleRadius", [] { _FeatHexHole<double>(kAt, kUp, -1); },
+            test::raises<EFeatNegativeRadius>("Hole radius value must be greater or equal to zero")},
         ConstructorCase{"SlotLengthBeforeWidth", [] { _FeatSquareSlot<double>(kAt, kUp, kAlong, -1, -1); },
                         test::raises<EFeatNegativeLength>("Slot length must be greater or equal to zero")},
         ConstructorCase{"SlotWidth", [] { _FeatRoundSlot<double>(kAt, kUp, kAlong, 1, -1, 0); },
@@ -104,10 +108,12 @@ INSTANTIATE_TEST_SUITE_P(
         ConstructorCase{"SlotDirection", [] { _FeatRoundSlot<double>(kAt, kUp, kZero, 1, 1, 0); },
                         test::raises<EFeatDegenerateDirectionVector>(
                             "Cannot accept degenerate vector as slot direction")},
-        ConstructorCase{"CylinderRadiusBeforeLength", [] { _FeatCylinder<double>(kAt, kUp, -1, -1); },
-                        test::raises<EFeatNegativeRadius>("Cylinder radius must be greater or equal to zero")},
-        ConstructorCase{"CylinderLength", [] { _FeatCylinder<double>(kAt, kUp, 1, -1); },
-                        test::raises<EFeatNegativeLength>("Cylinder length must be greater or equal to zero")},
+        ConstructorCase{
+            "CylinderRadiusBeforeLength", [] { _FeatCylinder<double>(kAt, kUp, -1, -1); },
+            test::raises<EFeatNegativeRadius>("Cylinder radius must be greater or equal to zero")},
+        ConstructorCase{
+            "CylinderLength", [] { _FeatCylinder<double>(kAt, kUp, 1, -1); },
+            test::raises<EFeatNegativeLength>("Cylinder length must be greater or equal to zero")},
         ConstructorCase{"CylinderDirection", [] { _FeatCylinder<double>(kAt, kZero, 1, 1); },
                         test::raises<EFeatDegenerateDirectionVector>(
                             "Cannot accept degenerate vector as cylinder direction")},

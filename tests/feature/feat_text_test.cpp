@@ -94,8 +94,7 @@ Fields fixtureEdgeFields(const Record& r, int level) {
     return f;
 }
 
-template <class Kind>
-Kind& populateCommon(Kind& record) {
+template <class Kind> Kind& populateCommon(Kind& record) {
     record.setSearchRadius(2500.125);
     record.setRefSurfaceDeviationLimit(333.3);
     return record;
@@ -120,10 +119,11 @@ struct KindCase {
     std::function<Fields(const Record&, int)> fields;
 };
 
-void PrintTo(const KindCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const KindCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
-template <class Kind>
-std::function<std::unique_ptr<Record>()> emptyOf() {
+template <class Kind> std::function<std::unique_ptr<Record>()> emptyOf() {
     return [] { return std::make_unique<Kind>(); };
 }
 
@@ -131,7 +131,8 @@ std::vector<KindCase> kindCases() {
     return {
         {"RoundSlot",
          [] {
-             auto r = std::make_unique<_FeatRoundSlot<double>>(kLocation, kOrientation, kDirection, 20000.5, 8000.25, 4000.1);
+             auto r = std::make_unique<_FeatRoundSlot<double>>(kLocation, kOrientation, kDirection, 20000.5,
+                                                               8000.25, 4000.1);
              populateCommon(*r).setExtrusion(0.3);
              r->setFitOption(1);
              return r;
@@ -146,7 +147,8 @@ std::vector<KindCase> kindCases() {
          }},
         {"SquareSlot",
          [] {
-             auto r = std::make_unique<_FeatSquareSlot<double>>(kLocation, kOrientation, kDirection, 15000, 0.7);
+             auto r =
+                 std::make_unique<_FeatSquareSlot<double>>(kLocation, kOrientation, kDirection, 15000, 0.7);
              populateCommon(*r).setExtrusion(600);
              return r;
          },
@@ -162,7 +164,8 @@ std::vector<KindCase> kindCases() {
          [](const Record& r, int level) {
              const auto& h = dynamic_cast<const _FeatHole<double>&>(r);
              Fields f = commonFields(r, level);
-             f.insert(f.end(), {h.getRadius(), h.getExtrusion(), level > 1 ? static_cast<double>(h.getFitOption()) : 0.0});
+             f.insert(f.end(), {h.getRadius(), h.getExtrusion(),
+                                level > 1 ? static_cast<double>(h.getFitOption()) : 0.0});
              return f;
          }},
         {"HexHole",
@@ -278,7 +281,8 @@ std::vector<KindCase> kindCases() {
              return r;
          },
          emptyOf<_FeatEdge<double>>(), edgeFields},
-        {"FixtureEdge", [] { return std::make_unique<_FeatFixtureEdge<double>>(populatedFixtureEdge(5.5, 1)); },
+        {"FixtureEdge",
+         [] { return std::make_unique<_FeatFixtureEdge<double>>(populatedFixtureEdge(5.5, 1)); },
          emptyOf<_FeatFixtureEdge<double>>(), fixtureEdgeFields},
         {"EdgeRefPair",
          [] {
@@ -297,7 +301,8 @@ std::vector<KindCase> kindCases() {
          [](const Record& r, int level) {
              Fields f = edgeFields(r, level);
              const EdgePair<double> pair = dynamic_cast<const _FeatEdgeRefPair<double>&>(r).getEdgePair();
-             for (const Record* edge : {static_cast<const Record*>(&pair.reference), static_cast<const Record*>(&pair.part)}) {
+             for (const Record* edge :
+                  {static_cast<const Record*>(&pair.reference), static_cast<const Record*>(&pair.part)}) {
                  const Fields e = fixtureEdgeFields(*edge, level);
                  f.insert(f.end(), e.begin(), e.end());
              }
@@ -305,7 +310,8 @@ std::vector<KindCase> kindCases() {
          }},
         {"GapFlush",
          [] {
-             auto r = std::make_unique<_FeatGapFlush<double>>(kLocation, kOrientation, kDirection, 150.015, -75.25);
+             auto r = std::make_unique<_FeatGapFlush<double>>(kLocation, kOrientation, kDirection, 150.015,
+                                                              -75.25);
              populateCommon(*r).setExtrusion(0.1);
              return r;
          },
@@ -338,7 +344,8 @@ TEST_P(RoundTrip, ReadBackGivesTheWrittenMembers) {
 INSTANTIATE_TEST_SUITE_P(EveryKindAtEveryLevel, RoundTrip,
                          ::testing::Combine(::testing::ValuesIn(kindCases()), ::testing::Values(0, 1, 2, 3)),
                          [](const auto& info) {
-                             return std::get<0>(info.param).name + "Level" + std::to_string(std::get<1>(info.param));
+                             return std::get<0>(info.param).name + "Level" +
+                                    std::to_string(std::get<1>(info.param));
                          });
 
 TEST(FeatText, WritesTheElementsInOrderWithTheLevelGates) {
@@ -348,7 +355,8 @@ TEST(FeatText, WritesTheElementsInOrderWithTheLevelGates) {
         bool deviationLimit;
         bool fitOption;
     };
-    for (const Expectation e : {Expectation{0, false, false}, {1, true, false}, {2, true, true}, {3, true, true}}) {
+    for (const Expectation e :
+         {Expectation{0, false, false}, {1, true, false}, {2, true, true}, {3, true, true}}) {
         const FormatLevel format(e.level);
         const std::string text = written(hole);
         SCOPED_TRACE(text);
@@ -380,8 +388,13 @@ TEST(FeatText, EdgeExtrusionOutsideTheUnsignedRangeIsClamped) {
         unsigned expected;
     };
     const unsigned largest = std::numeric_limits<unsigned>::max();
-    for (const Case c : {Case{-5.0, 0u}, {std::numeric_limits<double>::quiet_NaN(), 0u}, {0.99, 0u}, {1234.9, 1234u},
-                         {4294967294.5, 4294967294u}, {4294967295.0, largest}, {1e300, largest},
+    for (const Case c : {Case{-5.0, 0u},
+                         {std::numeric_limits<double>::quiet_NaN(), 0u},
+                         {0.99, 0u},
+                         {1234.9, 1234u},
+                         {4294967294.5, 4294967294u},
+                         {4294967295.0, largest},
+                         {1e300, largest},
                          {std::numeric_limits<double>::infinity(), largest}}) {
         EXPECT_EQ(extrusionAsUnsigned(c.extrusion), c.expected) << c.extrusion;
     }
@@ -462,10 +475,12 @@ TEST(FeatText, DirectionsAreStoredAsReadExceptTheCorners) {
     _FeatCorner<double> corner;
     test::ChangeRecorder recorder;
     recorder.listenTo(corner);
-    std::istringstream twice(replaced(written(_FeatCorner<double>()), along, "<MathVector X=\"0\" Y=\"2\" Z=\"0\"/>"));
+    std::istringstream twice(
+        replaced(written(_FeatCorner<double>()), along, "<MathVector X=\"0\" Y=\"2\" Z=\"0\"/>"));
     corner.read(twice);
     EXPECT_EQ(corner.getDirection(), MathVector(0, 1, 0));
-    EXPECT_EQ(recorder.events, (std::vector<test::ChangeRecorder::Event>{{256, 0.0}, {512, 1.0}, {1024, 0.0}}));
+    EXPECT_EQ(recorder.events,
+              (std::vector<test::ChangeRecorder::Event>{{256, 0.0}, {512, 1.0}, {1024, 0.0}}));
 }
 
 TEST(FeatText, SphereReaderStoresCentreAndRadiusBeforeCheckingTheSearchRadius) {
@@ -473,12 +488,14 @@ TEST(FeatText, SphereReaderStoresCentreAndRadiusBeforeCheckingTheSearchRadius) {
     sphere.setLocation(Point(1, 2, 3));
     sphere.setRadius(7);
     sphere.setSearchRadius(4);
-    std::istringstream is(replaced(written(sphere), "<SearchRadius value=\"4\"/>", "<SearchRadius value=\"-4\"/>"));
+    std::istringstream is(
+        replaced(written(sphere), "<SearchRadius value=\"4\"/>", "<SearchRadius value=\"-4\"/>"));
     _FeatSphere<double> target;
     test::ChangeRecorder recorder;
     recorder.listenTo(target);
-    test::expectSameError([&] { target.read(is); },
-                          test::raises<EFeatNegativeSearchRadius>("SearchRadius value must be greater or equal to zero"));
+    test::expectSameError(
+        [&] { target.read(is); },
+        test::raises<EFeatNegativeSearchRadius>("SearchRadius value must be greater or equal to zero"));
     EXPECT_EQ(target.getLocation(), Point(1, 2, 3));
     EXPECT_EQ(target.getRadius(), 7.0);
     EXPECT_EQ(recorder.events, (std::vector<test::ChangeRecorder::Event>{{1, 1.0}, {2, 2.0}, {4, 3.0}}));
@@ -511,7 +528,9 @@ struct ReadErrorCase {
     std::function<void()> expected;
 };
 
-void PrintTo(const ReadErrorCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ReadErrorCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ReadErrors : public ::testing::TestWithParam<ReadErrorCase> {};
 
@@ -524,8 +543,7 @@ TEST_P(ReadErrors, RaiseTheStageError) {
     test::expectSameError([&] { target->read(is); }, c.expected);
 }
 
-template <class Error>
-std::function<void()> raises(const char* description) {
+template <class Error> std::function<void()> raises(const char* description) {
     return test::raises<Error>(description);
 }
 
@@ -548,46 +566,58 @@ INSTANTIATE_TEST_SUITE_P(
                       raises<EFeatIOHoleNotRead>("Cannot read FeatHole common attributes from stream")},
         ReadErrorCase{"HoleRadius", emptyOf<_FeatHole<double>>(), "<Radius value", "<Radius vlue", 1,
                       raises<EFeatIOHoleNotRead>("Cannot read FeatHole-specific attributes from stream")},
-        ReadErrorCase{"HoleFitOption", emptyOf<_FeatHole<double>>(), "<FitOption value", "<FitOption valu", 1,
-                      raises<EFeatIOCircleFitOptionNotRead>("Cannot read FeatHole circle-fit option from stream")},
-        ReadErrorCase{"HoleFitOptionOutOfRange", emptyOf<_FeatHole<double>>(), "<FitOption value=\"0\"",
-                      "<FitOption value=\"1e30\"", 1,
-                      raises<EFeatIOCircleFitOptionNotRead>("Cannot read FeatHole circle-fit option from stream")},
+        ReadErrorCase{
+            "HoleFitOption", emptyOf<_FeatHole<double>>(), "<FitOption value", "<FitOption valu", 1,
+            raises<EFeatIOCircleFitOptionNotRead>("Cannot read FeatHole circle-fit option from stream")},
+        ReadErrorCase{
+            "HoleFitOptionOutOfRange", emptyOf<_FeatHole<double>>(), "<FitOption value=\"0\"",
+            "<FitOption value=\"1e30\"", 1,
+            raises<EFeatIOCircleFitOptionNotRead>("Cannot read FeatHole circle-fit option from stream")},
         ReadErrorCase{"HexHoleBody", emptyOf<_FeatHexHole<double>>(), "<Extrusion value", "<Extrusion val", 1,
                       raises<EFeatIOHoleNotRead>("Cannot read FeatHexHole body from stream")},
         ReadErrorCase{"HexHoleStartTag", emptyOf<_FeatHexHole<double>>(), "<FeatHexHole>", "<FeatHole>", 1,
                       raises<EFeatIOBadHeader>("Cannot read FeatHexHole start tag from stream")},
-        ReadErrorCase{"RoundSlotCommon", emptyOf<_FeatRoundSlot<double>>(), "<Width value", "<Widht value", 1,
-                      raises<EFeatIORoundSlotNotRead>("Cannot read FeatRoundSlot common attributes from stream")},
-        ReadErrorCase{"RoundSlotRadius", emptyOf<_FeatRoundSlot<double>>(), "<Radius value", "<Radius valeu", 1,
-                      raises<EFeatIORoundSlotNotRead>("Cannot read FeatRoundSlot radius from stream")},
-        ReadErrorCase{"RoundSlotFitOption", emptyOf<_FeatRoundSlot<double>>(), "<FitOption value", "<FitOption x", 1,
+        ReadErrorCase{
+            "RoundSlotCommon", emptyOf<_FeatRoundSlot<double>>(), "<Width value", "<Widht value", 1,
+            raises<EFeatIORoundSlotNotRead>("Cannot read FeatRoundSlot common attributes from stream")},
+        ReadErrorCase{"RoundSlotRadius", emptyOf<_FeatRoundSlot<double>>(), "<Radius value", "<Radius valeu",
+                      1, raises<EFeatIORoundSlotNotRead>("Cannot read FeatRoundSlot radius from stream")},
+        ReadErrorCase{"RoundSlotFitOption", emptyOf<_FeatRoundSlot<double>>(), "<FitOption value",
+                      "<FitOption x", 1,
                       raises<EFeatIORoundSlotFitOptionNotRead>(
                           "Cannot read FeatRoundSlot slot-fit option from stream")},
-        ReadErrorCase{"SquareSlotDirection", emptyOf<_FeatSquareSlot<double>>(), kVector, kBadVector, 2,
-                      raises<EFeatIOSquareSlotNotRead>("Cannot read FeatSquareSlot common attributes from stream")},
-        ReadErrorCase{"CylinderCommon", emptyOf<_FeatCylinder<double>>(), kVector, kBadVector, 1,
-                      raises<EFeatIOCylinderNotRead>("Cannot read FeatCylinder common attributes from stream")},
-        ReadErrorCase{"CylinderLength", emptyOf<_FeatCylinder<double>>(), "<Length value", "<Length valeu", 1,
-                      raises<EFeatIOCylinderNotRead>("Cannot read FeatCylinder-specific attributes from stream")},
+        ReadErrorCase{
+            "SquareSlotDirection", emptyOf<_FeatSquareSlot<double>>(), kVector, kBadVector, 2,
+            raises<EFeatIOSquareSlotNotRead>("Cannot read FeatSquareSlot common attributes from stream")},
+        ReadErrorCase{
+            "CylinderCommon", emptyOf<_FeatCylinder<double>>(), kVector, kBadVector, 1,
+            raises<EFeatIOCylinderNotRead>("Cannot read FeatCylinder common attributes from stream")},
+        ReadErrorCase{
+            "CylinderLength", emptyOf<_FeatCylinder<double>>(), "<Length value", "<Length valeu", 1,
+            raises<EFeatIOCylinderNotRead>("Cannot read FeatCylinder-specific attributes from stream")},
         ReadErrorCase{"SphereCenter", emptyOf<_FeatSphere<double>>(), kPoint, kBadPoint, 1,
                       raises<EFeatIOSphereNotRead>("Cannot read FeatSphere center from stream")},
         ReadErrorCase{"SphereRadius", emptyOf<_FeatSphere<double>>(), "<Radius value", "<Radius valeu", 1,
                       raises<EFeatIOSphereNotRead>("Cannot read FeatSphere-specific attributes from stream")},
-        ReadErrorCase{"CornerCommon", emptyOf<_FeatCorner<double>>(), "<SearchRadius value", "<SearchRadius valeu", 1,
+        ReadErrorCase{"CornerCommon", emptyOf<_FeatCorner<double>>(), "<SearchRadius value",
+                      "<SearchRadius valeu", 1,
                       raises<EFeatIOCornerNotRead>("Cannot read FeatCorner common attributes from stream")},
         ReadErrorCase{"CornerDirection", emptyOf<_FeatCorner<double>>(), kVector, kBadVector, 2,
                       raises<EFeatIOCornerNotRead>("Cannot read FeatCorner direction vector from stream")},
-        ReadErrorCase{"CornerZeroDirection", emptyOf<_FeatCorner<double>>(), "<MathVector X=\"1\" Y=\"0\" Z=\"0\"/>",
-                      "<MathVector X=\"0\" Y=\"0\" Z=\"0\"/>", 1,
-                      raises<EFeatDegenerateDirectionVector>("Cannot accept degenerate vector as corner direction")},
-        ReadErrorCase{"STypeCornerDirection", emptyOf<_FeatSTypeCorner<double>>(), kVector, kBadVector, 2,
-                      raises<EFeatIOSTypeCornerNotRead>("Cannot read FeatSTypeCorner common attributes from stream")},
-        ReadErrorCase{"STypeCornerZeroDirection", emptyOf<_FeatSTypeCorner<double>>(),
-                      "<MathVector X=\"1\" Y=\"0\" Z=\"0\"/>", "<MathVector X=\"0\" Y=\"0\" Z=\"0\"/>", 1,
-                      raises<EFeatDegenerateDirectionVector>("Cannot accept degenerate vector as corner direction")},
-        ReadErrorCase{"VertexCorner", emptyOf<_FeatVertexCorner<double>>(), kPoint, kBadPoint, 1,
-                      raises<EFeatIOCornerNotRead>("Cannot read FeatVertexCorner common attributes from stream")},
+        ReadErrorCase{
+            "CornerZeroDirection", emptyOf<_FeatCorner<double>>(), "<MathVector X=\"1\" Y=\"0\" Z=\"0\"/>",
+            "<MathVector X=\"0\" Y=\"0\" Z=\"0\"/>", 1,
+            raises<EFeatDegenerateDirectionVector>("Cannot accept degenerate vector as corner direction")},
+        ReadErrorCase{
+            "STypeCornerDirection", emptyOf<_FeatSTypeCorner<double>>(), kVector, kBadVector, 2,
+            raises<EFeatIOSTypeCornerNotRead>("Cannot read FeatSTypeCorner common attributes from stream")},
+        ReadErrorCase{
+            "STypeCornerZeroDirection", emptyOf<_FeatSTypeCorner<double>>(),
+            "<MathVector X=\"1\" Y=\"0\" Z=\"0\"/>", "<MathVector X=\"0\" Y=\"0\" Z=\"0\"/>", 1,
+            raises<EFeatDegenerateDirectionVector>("Cannot accept degenerate vector as corner direction")},
+        ReadErrorCase{
+            "VertexCorner", emptyOf<_FeatVertexCorner<double>>(), kPoint, kBadPoint, 1,
+            raises<EFeatIOCornerNotRead>("Cannot read FeatVertexCorner common attributes from stream")},
         ReadErrorCase{"Patch", emptyOf<_FeatPatch<double>>(), kVector, kBadVector, 1,
                       raises<EFeatIOPatchNotRead>("Cannot read FeatPatch common attributes from stream")},
         ReadErrorCase{"MinRange", emptyOf<_FeatMinRange<double>>(), kPoint, kBadPoint, 1,
@@ -600,29 +630,38 @@ INSTANTIATE_TEST_SUITE_P(
                       raises<EFeatIOEdgeNotRead>("Cannot read FeatEdge common attributes from stream")},
         ReadErrorCase{"EdgeDirection", emptyOf<_FeatEdge<double>>(), kVector, kBadVector, 2,
                       raises<EFeatIOEdgeNotRead>("Cannot read FeatEdge direction from stream")},
-        ReadErrorCase{"EdgeExtrusion", emptyOf<_FeatEdge<double>>(), "<Extrusion value", "<Extrusion valeu", 1,
-                      raises<EFeatIOEdgeNotRead>("Cannot read FeatEdge extrusion from stream")},
-        ReadErrorCase{"EdgeLocation", emptyOf<_FeatEdge<double>>(), "<EdgeLocation value", "<EdgeLocation valeu", 1,
-                      raises<EFeatIOEdgeNotRead>("Cannot read FeatEdge edge location from stream")},
-        ReadErrorCase{"FixtureEdgeCommon", emptyOf<_FeatFixtureEdge<double>>(), "<EdgeLocation value",
+        ReadErrorCase{"EdgeExtrusion", emptyOf<_FeatEdge<double>>(), "<Extrusion value", "<Extrusion valeu",
+                      1, raises<EFeatIOEdgeNotRead>("Cannot read FeatEdge extrusion from stream")},
+        ReadErrorCase{"EdgeLocation", emptyOf<_FeatEdge<double>>(), "<EdgeLocation value",
                       "<EdgeLocation valeu", 1,
-                      raises<EFeatIOFixtureEdgeNotRead>("Cannot read FeatFixtureEdge common attributes from stream")},
-        ReadErrorCase{"FixtureEdgeSearchDirection", emptyOf<_FeatFixtureEdge<double>>(), "<SearchDirection value",
-                      "<SearchDirection valeu", 1,
-                      raises<EFeatIOFixtureEdgeNotRead>("Cannot read FeatFixtureEdge search direction from stream")},
-        ReadErrorCase{"EdgeRefPairCommonPassesThrough", emptyOf<_FeatEdgeRefPair<double>>(), kPoint, kBadPoint, 1,
+                      raises<EFeatIOEdgeNotRead>("Cannot read FeatEdge edge location from stream")},
+        ReadErrorCase{
+            "FixtureEdgeCommon", emptyOf<_FeatFixtureEdge<double>>(), "<EdgeLocation value",
+            "<EdgeLocation valeu", 1,
+            raises<EFeatIOFixtureEdgeNotRead>("Cannot read FeatFixtureEdge common attributes from stream")},
+        ReadErrorCase{
+            "FixtureEdgeSearchDirection", emptyOf<_FeatFixtureEdge<double>>(), "<SearchDirection value",
+            "<SearchDirection valeu", 1,
+            raises<EFeatIOFixtureEdgeNotRead>("Cannot read FeatFixtureEdge search direction from stream")},
+        ReadErrorCase{"EdgeRefPairCommonPassesThrough", emptyOf<_FeatEdgeRefPair<double>>(), kPoint,
+                      kBadPoint, 1,
                       raises<EFeatIOEdgeNotRead>("Cannot read FeatEdge common attributes from stream")},
-        ReadErrorCase{"EdgeRefPairPairStart", emptyOf<_FeatEdgeRefPair<double>>(), "<EdgePair>", "<EdgePairs>", 1,
+        ReadErrorCase{"EdgeRefPairPairStart", emptyOf<_FeatEdgeRefPair<double>>(), "<EdgePair>",
+                      "<EdgePairs>", 1,
                       raises<EFeatIOBadHeader>("Cannot read FeatEdgeRefPair start tag from stream")},
-        ReadErrorCase{"EdgeRefPairPairEnd", emptyOf<_FeatEdgeRefPair<double>>(), "</EdgePair>", "</EdgePairs>", 1,
+        ReadErrorCase{"EdgeRefPairPairEnd", emptyOf<_FeatEdgeRefPair<double>>(), "</EdgePair>",
+                      "</EdgePairs>", 1,
                       raises<EFeatIOBadFooter>("Cannot read FeatEdgeRefPair end tag from stream")},
-        ReadErrorCase{"EdgeRefPairInnerEdge", emptyOf<_FeatEdgeRefPair<double>>(), "<SearchDirection value",
-                      "<SearchDirection valeu", 2,
-                      raises<EFeatIOFixtureEdgeNotRead>("Cannot read FeatFixtureEdge search direction from stream")},
-        ReadErrorCase{"GapFlushCommon", emptyOf<_FeatGapFlush<double>>(), kPoint, kBadPoint, 1,
-                      raises<EFeatIOGapFlushNotRead>("Cannot read FeatGapFlush common attributes from stream")},
-        ReadErrorCase{"GapFlushFlush", emptyOf<_FeatGapFlush<double>>(), "<Flush value", "<Flush valeu", 1,
-                      raises<EFeatIOGapFlushNotRead>("Cannot read FeatGapFlush-specific attributes from stream")}),
+        ReadErrorCase{
+            "EdgeRefPairInnerEdge", emptyOf<_FeatEdgeRefPair<double>>(), "<SearchDirection value",
+            "<SearchDirection valeu", 2,
+            raises<EFeatIOFixtureEdgeNotRead>("Cannot read FeatFixtureEdge search direction from stream")},
+        ReadErrorCase{
+            "GapFlushCommon", emptyOf<_FeatGapFlush<double>>(), kPoint, kBadPoint, 1,
+            raises<EFeatIOGapFlushNotRead>("Cannot read FeatGapFlush common attributes from stream")},
+        ReadErrorCase{
+            "GapFlushFlush", emptyOf<_FeatGapFlush<double>>(), "<Flush value", "<Flush valeu", 1,
+            raises<EFeatIOGapFlushNotRead>("Cannot read FeatGapFlush-specific attributes from stream")}),
     [](const auto& info) { return info.param.name; });
 
 } // namespace

@@ -12,7 +12,9 @@ using DoubleSubject = Subject<double, unsigned short>;
 
 struct Listener {
     explicit Listener(std::string name, std::vector<std::string>& log) : name(std::move(name)), log(&log) {}
-    void onEvent(DoubleSubject*, double, unsigned short mask) { log->push_back(name + ":" + std::to_string(mask)); }
+    void onEvent(DoubleSubject*, double, unsigned short mask) {
+        log->push_back(name + ":" + std::to_string(mask));
+    }
     DoubleSubject::Observer observer() { return DoubleSubject::Observer(*this, &Listener::onEvent); }
 
     std::string name;

@@ -37,7 +37,9 @@ struct CircleCase {
     double centreTolerance, radiusTolerance;
 };
 
-void PrintTo(const CircleCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CircleCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CircleInPlaneFrame : public ::testing::TestWithParam<CircleCase> {};
 
@@ -64,13 +66,14 @@ TEST_P(CircleInPlaneFrame, RecoversCentreAndRadius) {
 // y 2.10 and radius 1.35 off; bounded at about twice that.
 INSTANTIATE_TEST_SUITE_P(
     Cases, CircleInPlaneFrame,
-    ::testing::Values(
-        CircleCase{"ExactFar", MathVector(20000, -15000, 300000), 0.6, -0.8, 6000.0, 0.0, 2 * kPi, 0.0, 1e-5, 1e-5},
-        CircleCase{"ExactArc", MathVector(20000, -15000, 300000), 1.2, 0.4, 6000.0, 0.3, kPi / 2, 0.0, 1e-5, 1e-5},
-        CircleCase{"NoisyFull", MathVector(20000, -15000, 300000), 0.6, -0.8, 6000.0, 0.0, 2 * kPi, 10.0,
-                   5 * 10.0 * std::sqrt(2.0 / 360), 5 * 10.0 / std::sqrt(360.0)},
-        CircleCase{"NoisyArc", MathVector(-40000, 25000, 280000), 0.3, 2.0, 6000.0, 0.5, 2 * kPi / 3, 10.0, 4.5,
-                   3.0}),
+    ::testing::Values(CircleCase{"ExactFar", MathVector(20000, -15000, 300000), 0.6, -0.8, 6000.0, 0.0,
+                                 2 * kPi, 0.0, 1e-5, 1e-5},
+                      CircleCase{"ExactArc", MathVector(20000, -15000, 300000), 1.2, 0.4, 6000.0, 0.3,
+                                 kPi / 2, 0.0, 1e-5, 1e-5},
+                      CircleCase{"NoisyFull", MathVector(20000, -15000, 300000), 0.6, -0.8, 6000.0, 0.0,
+                                 2 * kPi, 10.0, 5 * 10.0 * std::sqrt(2.0 / 360), 5 * 10.0 / std::sqrt(360.0)},
+                      CircleCase{"NoisyArc", MathVector(-40000, 25000, 280000), 0.3, 2.0, 6000.0, 0.5,
+                                 2 * kPi / 3, 10.0, 4.5, 3.0}),
     [](const ::testing::TestParamInfo<CircleCase>& info) { return info.param.name; });
 
 TEST(CircleFit, TooFewPoints) {
@@ -79,8 +82,8 @@ TEST(CircleFit, TooFewPoints) {
     expectThrowsExactly<EFeatCircleFitInsufficientData>([&] { _fitCircle(*two, circle, 100, false); },
                                                         "Circle-fit failed because number of points < 3.");
 
-    auto four = makeFitLine({MathVector(1000, 0, 0), MathVector(0, 1000, 0), MathVector(-1000, 0, 0),
-                             MathVector(0, -1000, 0)});
+    auto four = makeFitLine(
+        {MathVector(1000, 0, 0), MathVector(0, 1000, 0), MathVector(-1000, 0, 0), MathVector(0, -1000, 0)});
     fitPoints(*four)[0]->level = 1;
     fitPoints(*four)[1]->level = 1;
     expectThrowsExactly<EFeatCircleFitInsufficientData>([&] { _fitCircle(*four, circle, 100, true); },
@@ -94,7 +97,8 @@ TEST(CircleFit, SingularDataThrowsAndKeepsTheCircle) {
     _GeoCircle<double> circle(_GeoPoint<double>(1, 2, 3), MathVector(0, 1, 0), 7.0);
     auto same = makeFitLine({MathVector(0, 0, 5), MathVector(0, 0, 5), MathVector(0, 0, 5)});
     expectThrowsExactly<EFeatCircleFitSingularData>(
-        [&] { _fitCircle(*same, circle, 100, true); }, "Circle-fit failed because of the singularity in point data.");
+        [&] { _fitCircle(*same, circle, 100, true); },
+        "Circle-fit failed because of the singularity in point data.");
     EXPECT_EQ(circle.getRadius(), 7.0);
     EXPECT_EQ(circle.getNormal(), MathVector(0, 1, 0));
     EXPECT_EQ(circle.getCenter().getCoordinates(), MathVector(1, 2, 3));
@@ -102,8 +106,8 @@ TEST(CircleFit, SingularDataThrowsAndKeepsTheCircle) {
 
 TEST(CircleFit, CollinearPointsOnTheXAxisTakeTheReducedSystem) {
     // The y sums vanish, so the determinant is 0 and C11 is the only non-zero diagonal cofactor: E = 0.
-    auto line = makeFitLine({MathVector(-2000, 0, 0), MathVector(-500, 0, 0), MathVector(1000, 0, 0),
-                             MathVector(3000, 0, 0)});
+    auto line = makeFitLine(
+        {MathVector(-2000, 0, 0), MathVector(-500, 0, 0), MathVector(1000, 0, 0), MathVector(3000, 0, 0)});
     _GeoCircle<double> circle;
     _fitCircle(*line, circle, 100, true);
     EXPECT_EQ(circle.getCenter().y(), 0.0);
@@ -112,8 +116,8 @@ TEST(CircleFit, CollinearPointsOnTheXAxisTakeTheReducedSystem) {
 TEST(PlaneFrameProjection, PointsOffThePlaneAreProjectedAndTheirMeanDistanceReported) {
     auto line = makeFitLine({MathVector(1, 2, 13), MathVector(2, 2, -7), MathVector(1, 3, 3)});
     double mean = 0.0;
-    const MathMatrix frame =
-        _projectToPlaneFrame(*line, _GeoPoint<double>(1, 2, 3), MathVector(0, 0, 5), MathVector(2, 0, 7), mean);
+    const MathMatrix frame = _projectToPlaneFrame(*line, _GeoPoint<double>(1, 2, 3), MathVector(0, 0, 5),
+                                                  MathVector(2, 0, 7), mean);
     EXPECT_DOUBLE_EQ(mean, 20.0 / 3);
     const std::vector<_FeatScanPoint<double>*> p = fitPoints(*line);
     EXPECT_EQ(p[0]->getPoint().getCoordinates(), MathVector(0, 0, 0));
@@ -126,8 +130,9 @@ TEST(PlaneFrameProjection, PointsOffThePlaneAreProjectedAndTheirMeanDistanceRepo
     _projectToPlaneFrame(*empty, _GeoPoint<double>(1, 2, 3), MathVector(0, 0, 1), MathVector(1, 0, 0), mean);
     EXPECT_EQ(mean, 0.0);
 
-    expectThrowsExactly<EGeoDegenerateZAxisVector>(
-        [&] { _projectToPlaneFrame(*line, _GeoPoint<double>(), MathVector(0, 0, 0), MathVector(1, 0, 0), mean); });
+    expectThrowsExactly<EGeoDegenerateZAxisVector>([&] {
+        _projectToPlaneFrame(*line, _GeoPoint<double>(), MathVector(0, 0, 0), MathVector(1, 0, 0), mean);
+    });
 }
 
 } // namespace

@@ -21,7 +21,8 @@ TEST(DeviationStatistics, RadialDeviationsFromACircle) {
     Points points;
     for (int i = 0; i < 5; ++i) {
         const double a = 0.3 + i * 1.1;
-        points.push_back(MathVector(20000 + (1000 + offsets[i]) * std::cos(a), -15000 + (1000 + offsets[i]) * std::sin(a), 300000));
+        points.push_back(MathVector(20000 + (1000 + offsets[i]) * std::cos(a),
+                                    -15000 + (1000 + offsets[i]) * std::sin(a), 300000));
     }
     auto line = makeFitLine(points);
     fitPoints(*line)[4]->level = 1;

@@ -5,8 +5,8 @@
 #include <functional>
 #include <limits>
 #include <ostream>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "tests/fit/expect_throw.h"
 
@@ -60,10 +60,11 @@ struct SetterCase {
     std::function<void(const std::function<void()>&)> expectRejected; // empty: accepted
 };
 
-void PrintTo(const SetterCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SetterCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
-template <class E>
-std::function<void(const std::function<void()>&)> rejects(const char* text) {
+template <class E> std::function<void(const std::function<void()>&)> rejects(const char* text) {
     return [text](const std::function<void()>& action) { expectThrowsExactly<E>(action, text); };
 }
 
@@ -77,11 +78,11 @@ const char kTolerance[] = "Hole-fit convergence tolerance value must be greater 
 const char kRatio[] = "Hole-fit ring-band inner radius ratio value must be >= 1.0";
 const char kBand[] = "Hole-fit ring-band size value must be greater than zero";
 
-#define CASE(label, name, value, rejection)                                                            \
-    SetterCase {                                                                                       \
-        label, [](FeatAlgorithmParameters& p) { p.set##name(value); },                                 \
-            [](const FeatAlgorithmParameters& p) { return static_cast<double>(p.get##name()); }, value, \
-            rejection                                                                                  \
+#define CASE(label, name, value, rejection)                                                                  \
+    SetterCase {                                                                                             \
+        label, [](FeatAlgorithmParameters& p) { p.set##name(value); },                                       \
+            [](const FeatAlgorithmParameters& p) { return static_cast<double>(p.get##name()); }, value,      \
+            rejection                                                                                        \
     }
 
 std::vector<SetterCase> setterCases() {
@@ -92,7 +93,8 @@ std::vector<SetterCase> setterCases() {
         CASE("EdgeBackupNegative", EdgeRefPatchBackupDistance, -5.0,
              rejects<EFeatNonPositiveRefPatchBackupDistance>(kEdgeBackup)),
         CASE("EdgeBackupSet", EdgeRefPatchBackupDistance, 7.0, nullptr),
-        CASE("GapRadiusZero", GapFlushRefPatchRadius, 0.0, rejects<EFeatNonPositiveRefPatchRadius>(kGapRadius)),
+        CASE("GapRadiusZero", GapFlushRefPatchRadius, 0.0,
+             rejects<EFeatNonPositiveRefPatchRadius>(kGapRadius)),
         CASE("GapRadiusSet", GapFlushRefPatchRadius, 2.5, nullptr),
         CASE("GapBackupNaN", GapFlushRefPatchBackupDistance, kNaN,
              rejects<EFeatNonPositiveRefPatchBackupDistance>(kGapBackup)),
@@ -101,10 +103,12 @@ std::vector<SetterCase> setterCases() {
         CASE("AngleHalfPi", GapFlushMinVertexAngle, kHalfPi, nullptr),
         CASE("AngleAboveHalfPi", GapFlushMinVertexAngle, 1.5707963267948968,
              rejects<EFeatMinVertexAngleOutOfRange>(kAngle)),
-        CASE("AngleNegative", GapFlushMinVertexAngle, -1e-300, rejects<EFeatMinVertexAngleOutOfRange>(kAngle)),
+        CASE("AngleNegative", GapFlushMinVertexAngle, -1e-300,
+             rejects<EFeatMinVertexAngleOutOfRange>(kAngle)),
         CASE("AngleNaN", GapFlushMinVertexAngle, kNaN, rejects<EFeatMinVertexAngleOutOfRange>(kAngle)),
         CASE("IterationsZero", MaxHoleFitIterations, 0, rejects<EFeatNonPositiveIterations>(kIterations)),
-        CASE("IterationsNegative", MaxHoleFitIterations, -3, rejects<EFeatNonPositiveIterations>(kIterations)),
+        CASE("IterationsNegative", MaxHoleFitIterations, -3,
+             rejects<EFeatNonPositiveIterations>(kIterations)),
         CASE("IterationsSet", MaxHoleFitIterations, 1, nullptr),
         CASE("ToleranceZero", HoleCenterConvergeTol, 0.0, rejects<EFeatNonPositiveConvergeTol>(kTolerance)),
         CASE("ToleranceNaN", HoleCenterConvergeTol, kNaN, rejects<EFeatNonPositiveConvergeTol>(kTolerance)),
@@ -112,7 +116,8 @@ std::vector<SetterCase> setterCases() {
         CASE("RatioOne", HoleRingBandInnerRadiusRatio, 1.0, nullptr),
         CASE("RatioBelowOne", HoleRingBandInnerRadiusRatio, 0.999,
              rejects<EFeatInvalidRingBandInnerRadiusRatio>(kRatio)),
-        CASE("RatioNaN", HoleRingBandInnerRadiusRatio, kNaN, rejects<EFeatInvalidRingBandInnerRadiusRatio>(kRatio)),
+        CASE("RatioNaN", HoleRingBandInnerRadiusRatio, kNaN,
+             rejects<EFeatInvalidRingBandInnerRadiusRatio>(kRatio)),
         CASE("BandZero", HoleRingBandSize, 0.0, rejects<EFeatNonPositiveBandSize>(kBand)),
         CASE("BandNaN", HoleRingBandSize, kNaN, rejects<EFeatNonPositiveBandSize>(kBand)),
         CASE("BandSet", HoleRingBandSize, 100.0, nullptr),

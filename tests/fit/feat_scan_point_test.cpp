@@ -48,8 +48,8 @@ TEST(FeatScanPoint, BuiltFromAScanPointAtLevelOneWithItsOwnExtensionList) {
 }
 
 TEST(MakeFeatScanSet, CopiesLinesIntoFreshFramesOfFitPoints) {
-    auto plain = makeScanSet({{{MathVector(1, 2, 3), MathVector(4, 5, 6)}, {MathVector(7, 8, 9)}},
-                              {{MathVector(-1, -2, -3)}}});
+    auto plain = makeScanSet(
+        {{{MathVector(1, 2, 3), MathVector(4, 5, 6)}, {MathVector(7, 8, 9)}}, {{MathVector(-1, -2, -3)}}});
     // A frame without a line in the middle of the first surface, and frame data the copy must not keep.
     _ScanSurface<double>& first = *plain->surfaces[0];
     first.complete = 0;

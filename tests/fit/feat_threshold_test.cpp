@@ -16,8 +16,7 @@ const char kThresholdText[] = "Threshold value must be greater than zero";
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // Puts the process-wide value back, so that tests run in one process do not see each other.
-template <class System>
-class RestoreSystemValue {
+template <class System> class RestoreSystemValue {
 public:
     RestoreSystemValue() : saved_(System::instance()->getValue()) {}
     ~RestoreSystemValue() { System::instance()->setValue(saved_); }

@@ -42,7 +42,8 @@ private:
 };
 
 // Scan lines across a plane patch: `lines` lines of `perLine` points, spacing in micrometres.
-inline Lines planeLines(const TiltedFrame& f, int lines, int perLine, double spacing, Noise noise = Noise(0.0)) {
+inline Lines planeLines(const TiltedFrame& f, int lines, int perLine, double spacing,
+                        Noise noise = Noise(0.0)) {
     Lines result;
     for (int l = 0; l < lines; ++l) {
         Points line;

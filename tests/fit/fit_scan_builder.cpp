@@ -46,7 +46,9 @@ std::unique_ptr<_ScanLine<double>> makeFitLine(const Points& points, int level) 
     return line;
 }
 
-const _ScanSurface<double>& firstSurface(const _ScanSet<double>& set) { return *set.surfaces.at(0); }
+const _ScanSurface<double>& firstSurface(const _ScanSet<double>& set) {
+    return *set.surfaces.at(0);
+}
 
 std::vector<_FeatScanPoint<double>*> fitPoints(const _ScanLine<double>& line) {
     std::vector<_FeatScanPoint<double>*> result;

@@ -28,7 +28,9 @@ struct LineCase {
     double tiltA, tiltB;
 };
 
-void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LineCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ExactLine : public ::testing::TestWithParam<LineCase> {};
 

@@ -68,7 +68,9 @@ struct NormalCase {
     MathVector expected;
 };
 
-void PrintTo(const NormalCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const NormalCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SolvePlaneNormal : public ::testing::TestWithParam<NormalCase> {};
 
@@ -94,7 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SolvePlaneNormalFailure, AllZeroOrNaNCofactorsThrowAndKeepTheVector) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    const double cases[][6] = {{0, 0, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 0}, {1, 1, 1, 1, 1, 1}, {nan, 1, 1, 0, 0, 0}};
+    const double cases[][6] = {
+        {0, 0, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 0}, {1, 1, 1, 1, 1, 1}, {nan, 1, 1, 0, 0, 0}};
     for (const auto& m : cases) {
         MathVector normal(9, 9, 9);
         expectThrowsExactly<EFeatPlaneVectorNoSolution>(

@@ -31,7 +31,9 @@ struct PlaneCase {
     double tiltA, tiltB;
 };
 
-void PrintTo(const PlaneCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PlaneCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ExactPlane : public ::testing::TestWithParam<PlaneCase> {};
 
@@ -61,13 +63,13 @@ TEST_P(ExactPlane, EveryFitRecoversIt) {
     EXPECT_LT(distanceFromPlane(f.origin, fromEnds), 1e-6);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Poses, ExactPlane,
-    ::testing::Values(PlaneCase{"NearOrigin", MathVector(0, 0, 0), 0.3, 0.2},
-                      PlaneCase{"FarAndTilted", MathVector(20000, -15000, 300000), 0.7, -1.1},
-                      PlaneCase{"Steep", MathVector(-50000, 80000, 250000), 1.4, 2.5},
-                      PlaneCase{"AxisAligned", MathVector(1000, 2000, 3000), 0.0, 0.0}),
-    [](const ::testing::TestParamInfo<PlaneCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Poses, ExactPlane,
+                         ::testing::Values(PlaneCase{"NearOrigin", MathVector(0, 0, 0), 0.3, 0.2},
+                                           PlaneCase{"FarAndTilted", MathVector(20000, -15000, 300000), 0.7,
+                                                     -1.1},
+                                           PlaneCase{"Steep", MathVector(-50000, 80000, 250000), 1.4, 2.5},
+                                           PlaneCase{"AxisAligned", MathVector(1000, 2000, 3000), 0.0, 0.0}),
+                         [](const ::testing::TestParamInfo<PlaneCase>& info) { return info.param.name; });
 
 TEST(PlaneFit, NoisyPlaneWithinTheFixtureTolerance) {
     const double sigma = 10.0;
@@ -105,7 +107,8 @@ TEST(PlaneFit, SelectionByLevelAndStrictResidualBound) {
 }
 
 TEST(PlaneFit, CollinearPointsLeaveThePlaneOrThrow) {
-    auto line = makeFitLine({MathVector(0, 5, 7), MathVector(10, 5, 7), MathVector(20, 5, 7), MathVector(40, 5, 7)});
+    auto line =
+        makeFitLine({MathVector(0, 5, 7), MathVector(10, 5, 7), MathVector(20, 5, 7), MathVector(40, 5, 7)});
     _GeoPlane<double> plane(_GeoPoint<double>(1, 2, 3), MathVector(0, 1, 0));
     EXPECT_EQ(_fitPlane(*line, 100, 1.0f, plane), -1);
     EXPECT_EQ(plane.getNormal(), MathVector(0, 1, 0));
@@ -113,7 +116,7 @@ TEST(PlaneFit, CollinearPointsLeaveThePlaneOrThrow) {
 
     auto set = makeFitSet({{MathVector(0, 5, 7), MathVector(10, 5, 7), MathVector(20, 5, 7)}});
     expectThrowsExactly<EFeatPlaneVectorNoSolution>([&] { _fitPlaneToSet(*set, 100, 1.0f, plane); },
-                                                     "Plane normal vector cannot be solved.");
+                                                    "Plane normal vector cannot be solved.");
 }
 
 TEST(PlaneFit, PlaneThroughTheDiagonalIsSolved) {
@@ -129,7 +132,8 @@ TEST(PlaneFitToSurface, EndSelectorsTakeCountPlusOnePointsPerEnd) {
     // Each line: its ends lie on z = 0, its middle far above. Count 0 takes one point per end.
     Lines lines;
     for (int l = 0; l < 3; ++l)
-        lines.push_back({MathVector(0, l * 100.0, 0), MathVector(10, l * 100.0, 5000), MathVector(20, l * 100.0, 0)});
+        lines.push_back(
+            {MathVector(0, l * 100.0, 0), MathVector(10, l * 100.0, 5000), MathVector(20, l * 100.0, 0)});
     auto set = makeFitSet(lines);
     _GeoPlane<double> plane;
     ASSERT_EQ(_fitPlaneToSurface(firstSurface(*set), 100, 0, 2, plane), 0);

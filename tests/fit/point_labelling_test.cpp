@@ -42,7 +42,9 @@ struct VolumeCase {
     Levels expected;
 };
 
-void PrintTo(const VolumeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const VolumeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LabelPointsInVolume : public ::testing::TestWithParam<VolumeCase> {};
 
@@ -52,21 +54,23 @@ TEST_P(LabelPointsInVolume, AppliesTheCallersPattern) {
     auto set = makeFitSet(kBandPoints);
     setLevels(fitPoints(*set), kStartLevels);
     const _GeoPlaneBoxVol<double> band(_GeoPlane<double>(_GeoPoint<double>(), MathVector(0, 0, 1)), 100.0);
-    EXPECT_EQ(_labelPointsInVolume(*set, band, c.outsideTest, c.minLevel, c.passLevel, c.failLevel, c.leaveFailing),
-              c.passed);
+    EXPECT_EQ(
+        _labelPointsInVolume(*set, band, c.outsideTest, c.minLevel, c.passLevel, c.failLevel, c.leaveFailing),
+        c.passed);
     EXPECT_EQ(levelsOf(fitPoints(*set)), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Patterns, LabelPointsInVolume,
-    ::testing::Values(VolumeCase{"SelectInsideSetAsideOthers", false, 1, 100, 1, false, 2, {100, 100, 1, 0, 1}},
-                      VolumeCase{"FirstCut", false, 0, 100, 0, false, 3, {100, 100, 0, 100, 0}},
-                      VolumeCase{"SelectOutside", true, 1, 100, 1, false, 2, {1, 1, 100, 0, 100}},
-                      VolumeCase{"NarrowSelection", false, 100, 100, 1, false, 1, {100, 50, 1, 0, 1}},
-                      VolumeCase{"SetAsideOutsideOnly", true, 100, 1, 100, true, 1, {100, 50, 1, 0, 1}},
-                      VolumeCase{"SetAsideInsideOnly", false, 1, 1, 100, true, 2, {1, 1, 1, 0, 100}},
-                      VolumeCase{"PromotePreliminary", false, 50, 100, 1, true, 2, {100, 100, 1, 0, 100}},
-                      VolumeCase{"AllBelowMinimum", false, 101, 7, 7, false, 0, {100, 50, 1, 0, 100}}),
+    ::testing::Values(
+        VolumeCase{"SelectInsideSetAsideOthers", false, 1, 100, 1, false, 2, {100, 100, 1, 0, 1}},
+        VolumeCase{"FirstCut", false, 0, 100, 0, false, 3, {100, 100, 0, 100, 0}},
+        VolumeCase{"SelectOutside", true, 1, 100, 1, false, 2, {1, 1, 100, 0, 100}},
+        VolumeCase{"NarrowSelection", false, 100, 100, 1, false, 1, {100, 50, 1, 0, 1}},
+        VolumeCase{"SetAsideOutsideOnly", true, 100, 1, 100, true, 1, {100, 50, 1, 0, 1}},
+        VolumeCase{"SetAsideInsideOnly", false, 1, 1, 100, true, 2, {1, 1, 1, 0, 100}},
+        VolumeCase{"PromotePreliminary", false, 50, 100, 1, true, 2, {100, 100, 1, 0, 100}},
+        VolumeCase{"AllBelowMinimum", false, 101, 7, 7, false, 0, {100, 50, 1, 0, 100}}),
     [](const ::testing::TestParamInfo<VolumeCase>& info) { return info.param.name; });
 
 TEST(LabelRangeInVolume, LabelsOneLine) {
@@ -83,7 +87,9 @@ struct CylinderCase {
     Levels expected;
 };
 
-void PrintTo(const CylinderCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CylinderCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LabelPointsInCylinder : public ::testing::TestWithParam<CylinderCase> {};
 
@@ -99,20 +105,21 @@ TEST_P(LabelPointsInCylinder, SelectsTheRingBand) {
     EXPECT_EQ(levelsOf(fitPoints(*set)), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, LabelPointsInCylinder,
-    ::testing::Values(CylinderCase{"RingWithBand", 100, 200, 100, {1, 100, 0, 0, 0}},
-                      CylinderCase{"NoBand", 100, 200, 0, {1, 100, 0, 100, 0}},
-                      CylinderCase{"NoInnerRadius", 0, 200, 0, {100, 100, 0, 100, 0}}),
-    [](const ::testing::TestParamInfo<CylinderCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, LabelPointsInCylinder,
+                         ::testing::Values(CylinderCase{"RingWithBand", 100, 200, 100, {1, 100, 0, 0, 0}},
+                                           CylinderCase{"NoBand", 100, 200, 0, {1, 100, 0, 100, 0}},
+                                           CylinderCase{"NoInnerRadius", 0, 200, 0, {100, 100, 0, 100, 0}}),
+                         [](const ::testing::TestParamInfo<CylinderCase>& info) { return info.param.name; });
 
 TEST(LabelPointsInCylinderFailure, BadArgumentsChangeNoLevel) {
     auto set = makeFitSet({{MathVector(50, 0, 0)}});
     expectThrowsExactly<EGeoNegativeRadius>([&] {
-        _labelPointsInCylinder(*set, _GeoLine<double>(_GeoPoint<double>(), MathVector(0, 0, 1)), -1.0, 200, 0);
+        _labelPointsInCylinder(*set, _GeoLine<double>(_GeoPoint<double>(), MathVector(0, 0, 1)), -1.0, 200,
+                               0);
     });
     expectThrowsExactly<EGeoNegativeRadius>([&] {
-        _labelPointsInCylinder(*set, _GeoLine<double>(_GeoPoint<double>(), MathVector(0, 0, 1)), 1.0, -200, 10);
+        _labelPointsInCylinder(*set, _GeoLine<double>(_GeoPoint<double>(), MathVector(0, 0, 1)), 1.0, -200,
+                               10);
     });
     EXPECT_EQ(fitPoints(*set)[0]->level, 100);
 }
@@ -177,7 +184,9 @@ struct LineCase {
     Levels expected;
 };
 
-void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LineCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 Points alongX(const std::vector<double>& xs) {
     Points points;
@@ -201,7 +210,9 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"SparseFiveStepExcursion",
                  {0, 1, 2, 200, 400, 600, 800, 1000, 3, 4},
                  {100, 100, 100, 1, 1, 1, 1, 1, 100, 100}},
-        LineCase{"DenseStretch", {0, 1, 2, 200, 210, 220, 230, 240, 3}, {100, 100, 100, 100, 100, 100, 100, 100, 100}},
+        LineCase{"DenseStretch",
+                 {0, 1, 2, 200, 210, 220, 230, 240, 3},
+                 {100, 100, 100, 100, 100, 100, 100, 100, 100}},
         LineCase{"TwoPoints", {0, 1000}, {100, 100}},
         LineCase{"NoReturn", {0, 1, 2, 500, 600, 700}, {100, 100, 100, 100, 100, 100}}),
     [](const ::testing::TestParamInfo<LineCase>& info) { return info.param.name; });
@@ -216,10 +227,11 @@ TEST_P(MarkIsolatedPoints, MarksPointsFarFromEveryNeighbour) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MarkIsolatedPoints,
-    ::testing::Values(LineCase{"ThreePointsAllExamined", {0, 500, 1000}, {1, 1, 1}},
-                      LineCase{"TwoPointsUntouched", {0, 500}, {100, 100}},
-                      LineCase{"GapExactlyMaxIsNotIsolated", {0, 100, 150, 400, 410, 900}, {100, 100, 100, 100, 100, 1}},
-                      LineCase{"FirstAndMiddle", {-300, 0, 50, 300, 600, 650}, {1, 100, 100, 1, 100, 100}}),
+    ::testing::Values(
+        LineCase{"ThreePointsAllExamined", {0, 500, 1000}, {1, 1, 1}},
+        LineCase{"TwoPointsUntouched", {0, 500}, {100, 100}},
+        LineCase{"GapExactlyMaxIsNotIsolated", {0, 100, 150, 400, 410, 900}, {100, 100, 100, 100, 100, 1}},
+        LineCase{"FirstAndMiddle", {-300, 0, 50, 300, 600, 650}, {1, 100, 100, 1, 100, 100}}),
     [](const ::testing::TestParamInfo<LineCase>& info) { return info.param.name; });
 
 TEST(MarkPoints, KeepResidualsAndSkipPointsBelowTheMinimum) {
@@ -236,8 +248,8 @@ TEST(MarkJumpPointsOnSurface, EveryLineOfTheSurface) {
     auto set = makeFitSet({alongX({0, 1, 2, 500, 510, 520, 3, 4}), alongX({0, 1, 2, 3}),
                            alongX({0, 1, 2, 500, 510, 520, 3, 4})});
     _markJumpPointsOnSurface(firstSurface(*set), 100.0, 100, 7);
-    EXPECT_EQ(levelsOf(fitPoints(*set)), (Levels{100, 100, 100, 7, 7, 7, 100, 100, 100, 100, 100, 100, 100, 100,
-                                                 100, 7, 7, 7, 100, 100}));
+    EXPECT_EQ(levelsOf(fitPoints(*set)), (Levels{100, 100, 100, 7,   7,   7, 100, 100, 100, 100,
+                                                 100, 100, 100, 100, 100, 7, 7,   7,   100, 100}));
 }
 
 } // namespace

@@ -22,7 +22,9 @@ struct SphereCase {
     double centreTolerance, radiusTolerance;
 };
 
-void PrintTo(const SphereCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SphereCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SphereFit : public ::testing::TestWithParam<SphereCase> {};
 
@@ -45,11 +47,12 @@ TEST_P(SphereFit, RecoversCentreAndRadius) {
 // 1e-5 to the raw (uncentred) sums at 300 mm from the origin.
 INSTANTIATE_TEST_SUITE_P(
     Cases, SphereFit,
-    ::testing::Values(SphereCase{"ExactNearOrigin", MathVector(100, -200, 300), 12700.0, kPi / 2, 0.0, 1e-6, 1e-6},
-                      SphereCase{"ExactFar", MathVector(20000, -15000, 300000), 12700.0, kPi / 3, 0.0, 1e-4, 1e-4},
-                      SphereCase{"NoisyHemisphereFar", MathVector(20000, -15000, 300000), 12700.0, kPi / 2, 10.0,
-                                 2 * 5 * 10.0 / std::sqrt(2400.0), 5 * 10.0 / std::sqrt(2400.0)},
-                      SphereCase{"NoisyCapFar", MathVector(20000, -15000, 300000), 12700.0, kPi / 3, 10.0, 4.5, 3.8}),
+    ::testing::Values(
+        SphereCase{"ExactNearOrigin", MathVector(100, -200, 300), 12700.0, kPi / 2, 0.0, 1e-6, 1e-6},
+        SphereCase{"ExactFar", MathVector(20000, -15000, 300000), 12700.0, kPi / 3, 0.0, 1e-4, 1e-4},
+        SphereCase{"NoisyHemisphereFar", MathVector(20000, -15000, 300000), 12700.0, kPi / 2, 10.0,
+                   2 * 5 * 10.0 / std::sqrt(2400.0), 5 * 10.0 / std::sqrt(2400.0)},
+        SphereCase{"NoisyCapFar", MathVector(20000, -15000, 300000), 12700.0, kPi / 3, 10.0, 4.5, 3.8}),
     [](const ::testing::TestParamInfo<SphereCase>& info) { return info.param.name; });
 
 TEST(SphereFitSelection, ResidualEqualToTheThresholdIsSelected) {

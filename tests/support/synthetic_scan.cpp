@@ -31,7 +31,8 @@ private:
 
 // The part as the scanner sees it from +z: the height at (x, y), or nothing where it sees no surface.
 template <class Height>
-std::unique_ptr<_ScanSet<double>> scanHeightField(double halfWidth, const Height& height, const ScanOptions& options) {
+std::unique_ptr<_ScanSet<double>> scanHeightField(double halfWidth, const Height& height,
+                                                  const ScanOptions& options) {
     Noise noise(options.seed);
     auto set = std::make_unique<_ScanSet<double>>(0);
     const int lines = static_cast<int>(std::floor(2.0 * halfWidth / options.lineSpacing)) + 1;
@@ -109,7 +110,8 @@ std::unique_ptr<_ScanSet<double>> scanPlateWithHole(const PlateWithHole& shape, 
     return scanHeightField(shape.halfWidth, height, options);
 }
 
-std::unique_ptr<_ScanSet<double>> scanThreePlaneVertex(const ThreePlaneVertex& shape, const ScanOptions& options) {
+std::unique_ptr<_ScanSet<double>> scanThreePlaneVertex(const ThreePlaneVertex& shape,
+                                                       const ScanOptions& options) {
     const auto height = [&](double x, double y) -> std::optional<double> {
         double lowest = INFINITY;
         for (const MathVector& n : shape.normals)

@@ -15,12 +15,12 @@ namespace ZELM::testing_support {
 // Noise and outliers move points along the scanner's view axis (z of the part) before the pose moves
 // the whole part; the same seed gives the same points on every machine.
 struct ScanOptions {
-    MathMatrix pose;               // rigid transform applied to every point
-    double lineSpacing = 200.0;    // between frames
-    double pointSpacing = 100.0;   // between points of a line
+    MathMatrix pose;             // rigid transform applied to every point
+    double lineSpacing = 200.0;  // between frames
+    double pointSpacing = 100.0; // between points of a line
     int surfaceCount = 1;
-    double noiseSigma = 0.0;       // Gaussian noise along the view axis
-    double outlierFraction = 0.0;  // share of points moved by +-outlierDistance
+    double noiseSigma = 0.0;      // Gaussian noise along the view axis
+    double outlierFraction = 0.0; // share of points moved by +-outlierDistance
     double outlierDistance = 2000.0;
     std::uint64_t seed = 1;
 };
@@ -57,7 +57,8 @@ MathMatrix farTiltedPose();
 
 std::unique_ptr<_ScanSet<double>> scanSphereCap(const SphereCap& shape, const ScanOptions& options);
 std::unique_ptr<_ScanSet<double>> scanPlateWithHole(const PlateWithHole& shape, const ScanOptions& options);
-std::unique_ptr<_ScanSet<double>> scanThreePlaneVertex(const ThreePlaneVertex& shape, const ScanOptions& options);
+std::unique_ptr<_ScanSet<double>> scanThreePlaneVertex(const ThreePlaneVertex& shape,
+                                                       const ScanOptions& options);
 
 // Every point of the set in walking order.
 std::vector<MathVector> collectPoints(const _ScanSet<double>& set);
