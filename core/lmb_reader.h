@@ -1,0 +1,33 @@
+#pragma once
+
+#include <istream>
+#include <string>
+#include <vector>
+
+#include "core/scan_frame.h"
+#include "core/trans_reader.h"
+
+namespace ZELM {
+
+// Reads LMB files: scan passes of frames in millimetres; each pass becomes one complete surface, each
+// frame with points one frame carrying an LMScanFrameInfo item.
+template <class T> class _TransLMBReader final : public _TransReader<T> {
+public:
+    // One set holding a surface per pass. A pass cut short ends the read with the passes before it.
+    _ScanSet<T>* read(const std::string& path) override;
+    // One new set per pass, appended once the pass has been read.
+    void read(const std::string& path, ScanSetList<T>& sets) override;
+
+    // A new complete surface for the next pass of the stream; any failure is ETransReadScanSectionFailed.
+    _ScanSurface<T>* readScanPass(std::istream& in, float scale);
+
+private:
+    std::unique_ptr<_ScanSurface<T>> readPass(std::istream& in, float scale);
+    std::unique_ptr<_ScanFrame<T>> readFrame(std::istream& in, const std::string& groupName, T factor);
+
+    std::vector<unsigned char> points_; // point records of the frame being read, reused
+};
+
+extern template class _TransLMBReader<double>;
+
+} // namespace ZELM

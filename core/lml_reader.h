@@ -1,0 +1,32 @@
+#pragma once
+
+#include <istream>
+#include <string>
+#include <vector>
+
+#include "core/trans_reader.h"
+
+namespace ZELM {
+
+// Reads LML files, the text form of the LMB passes: each pass becomes one complete surface, each frame
+// with points one frame carrying an LMScanFrameInfo item. Numbers are parsed in the C locale.
+template <class T> class _TransLMLReader final : public _TransReader<T> {
+public:
+    // One set holding a surface per pass. A pass cut short ends the read with the passes before it.
+    _ScanSet<T>* read(const std::string& path) override;
+    // One new set per pass, appended once the pass has been read.
+    void read(const std::string& path, ScanSetList<T>& sets) override;
+
+    // A new complete surface for the next pass of the stream; any failure is ETransReadScanSectionFailed.
+    _ScanSurface<T>* readScanPass(std::istream& in, double scale);
+
+private:
+    std::unique_ptr<_ScanSurface<T>> readPass(std::istream& in, double scale);
+
+    std::string field_;               // the field being parsed, reused
+    std::vector<double> coordinates_; // x, y, z of the frame being read, reused
+};
+
+extern template class _TransLMLReader<double>;
+
+} // namespace ZELM

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <istream>
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/rv_exception.h"
+#include "core/scan_set.h"
+#include "core/scan_surface.h"
+
+namespace ZELM {
+
+// The caller's list of scan sets: readers append to it (the list then owns the sets), writers walk it.
+template <class T> using ScanSetList = std::list<_ScanSet<T>*>;
+
+// A scan file open for binary or text input, with a read buffer large enough that the readers' record
+// and block reads cost few system calls.
+class ScanFileInput {
+public:
+    // A missing file, one that cannot be opened or one that cannot be read at all (a folder, say)
+    // raises ETransFileOpenFailed.
+    ScanFileInput(const std::string& path, bool binary);
+    ScanFileInput(const ScanFileInput&) = delete;
+    ScanFileInput& operator=(const ScanFileInput&) = delete;
+
+    std::istream& stream() { return stream_; }
+
+    static constexpr std::size_t bufferSize = std::size_t(1) << 16;
+
+private:
+    std::unique_ptr<char[]> buffer_;
+    std::ifstream stream_;
+};
+
+// Bytes between the read position and the end of the stream, or -1 when the stream cannot tell.
+std::int64_t bytesLeftInStream(std::istream& in);
+
+// Reads exactly n bytes into buf. Memory grows with the bytes that actually arrive, so a count that a
+// damaged file announces never sizes an allocation by itself. False when the stream ends first.
+bool readExactly(std::istream& in, std::vector<unsigned char>& buf, std::uint64_t n);
+
+// Base of the scan-file readers. Every reader holds a list of section names; only the BIN reader fills it.
+template <class T> class _TransReader {
+public:
+    // A new set owned by the caller.
+    virtual _ScanSet<T>* read(const std::string& path) = 0;
+    // Appends new sets to the caller's list, which then owns them.
+    virtual void read(const std::string& path, ScanSetList<T>& sets) = 0;
+
+    std::list<std::string>& sectionNames() { return sectionNames_; }
+    const std::list<std::string>& sectionNames() const { return sectionNames_; }
+
+protected:
+    _TransReader() = default;
+    _TransReader(const _TransReader&) = default;
+    _TransReader& operator=(const _TransReader&) = default;
+    ~_TransReader() = default; // not virtual: a reader is never deleted through this base
+
+    // The pass loop shared by the Lumora readers: a pass that fails ends the read and keeps the passes
+    // before it; any other error becomes ETransFileOpenFailed. `take` receives each surface read.
+    template <class ReadPass, class Take>
+    static void readPasses(std::uint64_t passCount, ReadPass readPass, Take take);
+
+    std::list<std::string> sectionNames_;
+};
+
+template <class T>
+template <class ReadPass, class Take>
+void _TransReader<T>::readPasses(std::uint64_t passCount, ReadPass readPass, Take take) {
+    for (std::uint64_t pass = 0; pass < passCount; ++pass) {
+        std::unique_ptr<_ScanSurface<T>> surface;
+        try {
+            surface.reset(readPass());
+        } catch (const ETransReadScanSectionFailed&) {
+            return;
+        }
+        try {
+            take(std::move(surface));
+        } catch (...) {
+            throw ETransFileOpenFailed();
+        }
+    }
+}
+
+} // namespace ZELM
