@@ -14,31 +14,36 @@ _FeatHole<T>::_FeatHole(const _GeoPoint<T>& location, const MathVector& orientat
     : _FeatCommon<T>(FeatKey::Hole, location, orientation),
       radius_(nonNegativeOr<EFeatNegativeRadius>(radius, kNegativeRadius)) {}
 
-template <class T> void _FeatHole<T>::setRadius(T radius) {
+template <class T>
+void _FeatHole<T>::setRadius(T radius) {
     radius_ = nonNegativeOr<EFeatNegativeRadius>(radius, kNegativeRadius);
     this->notifyChange(radius_, RadiusMask);
 }
 
-template <class T> void _FeatHole<T>::setExtrusion(T extrusion) {
-    extrusion_ = nonNegativeOr<EFeatNegativeExtrusion>(
-        extrusion, "Hole extrusion value must be greater or equal to zero");
+template <class T>
+void _FeatHole<T>::setExtrusion(T extrusion) {
+    extrusion_ =
+        nonNegativeOr<EFeatNegativeExtrusion>(extrusion, "Hole extrusion value must be greater or equal to zero");
     this->notifyChange(extrusion_, ExtrusionMask);
 }
 
-template <class T> void _FeatHole<T>::setFitOption(int fitOption) {
+template <class T>
+void _FeatHole<T>::setFitOption(int fitOption) {
     if (fitOption < 0 || fitOption > 2) {
         throw EFeatInvalidCircleFitOption("Circle-fit method unknown");
     }
     fitOption_ = fitOption;
 }
 
-template <class T> void _FeatHole<T>::writeHoleAttributes(std::ostream& os) const {
+template <class T>
+void _FeatHole<T>::writeHoleAttributes(std::ostream& os) const {
     this->writeCommonAttributes(os);
     writeFeatScalar(os, "Radius", radius_);
     writeFeatScalar(os, "Extrusion", extrusion_);
 }
 
-template <class T> void _FeatHole<T>::readHoleAttributes(std::istream& is) {
+template <class T>
+void _FeatHole<T>::readHoleAttributes(std::istream& is) {
     readStage<EFeatIOHoleNotRead>("Cannot read FeatHole common attributes from stream",
                                   [&] { this->readCommonAttributes(is); });
     readStage<EFeatIOHoleNotRead>("Cannot read FeatHole-specific attributes from stream", [&] {
@@ -50,7 +55,8 @@ template <class T> void _FeatHole<T>::readHoleAttributes(std::istream& is) {
     });
 }
 
-template <class T> void _FeatHole<T>::write(std::ostream& os) const {
+template <class T>
+void _FeatHole<T>::write(std::ostream& os) const {
     writeFeatStartTag(os, kTag);
     writeHoleAttributes(os);
     if (featFormatLevel() > 1) {
@@ -59,7 +65,8 @@ template <class T> void _FeatHole<T>::write(std::ostream& os) const {
     writeFeatEndTag(os, kTag);
 }
 
-template <class T> void _FeatHole<T>::read(std::istream& is) {
+template <class T>
+void _FeatHole<T>::read(std::istream& is) {
     readFeatStartTag(is, kTag);
     readHoleAttributes(is);
     readFeatEndTag(is, kTag);

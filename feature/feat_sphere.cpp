@@ -8,12 +8,14 @@ namespace {
 constexpr char kTag[] = "FeatSphere";
 }
 
-template <class T> void _FeatSphere<T>::setRadius(T radius) {
+template <class T>
+void _FeatSphere<T>::setRadius(T radius) {
     radius_ = nonNegativeOr<EFeatNegativeRadius>(radius, "Sphere radius must be greater or equal to zero");
     this->notifyChange(radius_, RadiusMask);
 }
 
-template <class T> void _FeatSphere<T>::write(std::ostream& os) const {
+template <class T>
+void _FeatSphere<T>::write(std::ostream& os) const {
     writeFeatStartTag(os, kTag);
     writeFeatPoint(os, this->location_);
     writeFeatScalar(os, "SearchRadius", this->searchRadius_);
@@ -23,11 +25,11 @@ template <class T> void _FeatSphere<T>::write(std::ostream& os) const {
 
 // The centre and the search radius go through the setters, so observers see them and the search
 // radius is checked; the radius is stored as read.
-template <class T> void _FeatSphere<T>::read(std::istream& is) {
+template <class T>
+void _FeatSphere<T>::read(std::istream& is) {
     readFeatStartTag(is, kTag);
     _GeoPoint<T> centre;
-    readStage<EFeatIOSphereNotRead>("Cannot read FeatSphere center from stream",
-                                    [&] { readFeatPoint(is, centre); });
+    readStage<EFeatIOSphereNotRead>("Cannot read FeatSphere center from stream", [&] { readFeatPoint(is, centre); });
     T searchRadius = 0;
     readStage<EFeatIOSphereNotRead>("Cannot read FeatSphere-specific attributes from stream", [&] {
         searchRadius = readFeatDouble(is, "SearchRadius");

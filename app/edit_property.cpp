@@ -1,0 +1,10 @@
+#include "app/edit_property.h"
+
+#include "app/c_locale_text.h"
+#include "app/edit_dialog_run.h"
+
+bool CEditProperty::editValues(const std::string& title, std::initializer_list<IntegerField> fields) {
+    return runEditDialog(
+        ui_, model_, title, fields, [](const IntegerField& field) { return cFormat("%d", *field.value); },
+        [](const std::string& text) { return cParseInt(text); });
+}

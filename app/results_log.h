@@ -1,0 +1,38 @@
+#pragma once
+
+#include <ctime>
+#include <filesystem>
+#include <string>
+
+class UserInterface;
+
+// The results log: a text file of entries, each a line of 80 '-' and the entry's text, every line end
+// written as CR LF. The file is opened and closed per entry, so it is complete on disk after each one.
+class ResultsLog {
+public:
+    // The log starts as "Orbisk.log" in the given folder (the working directory at start-up); with no
+    // folder it has no path, and the first entry asks the user for a file.
+    ResultsLog(UserInterface& ui, const std::filesystem::path& folder);
+
+    const std::string& path() const { return path_; }
+
+    // Appends one entry. With no path the user is asked for one first; a path chosen there starts the
+    // file afresh. A file that cannot be opened silently gets nothing.
+    void write(const std::string& text);
+
+    // "Change Log File": on Yes and a chosen file, later entries go there (appended).
+    void change();
+    // "Clear Current Log File": on Yes the file is emptied and gets a new start entry.
+    void clear();
+
+    void writeStartEntry();
+
+    // "Orbisk started at <hour without leading zero>:<minutes>  <locale date>.\r\n"
+    static std::string startEntryText(const std::tm& localTime);
+    // The bytes of one entry as they go to the file.
+    static std::string entryBytes(const std::string& text);
+
+private:
+    UserInterface& ui_;
+    std::string path_;
+};

@@ -1,0 +1,129 @@
+#pragma once
+
+#include <exception>
+#include <list>
+#include <memory>
+#include <string>
+
+#include "app/measured_point.h"
+#include "app/results_log.h"
+#include "app/user_interface.h"
+#include "core/geo_entity.h"
+#include "core/geo_point.h"
+#include "core/math_matrix.h"
+#include "core/math_stat.h"
+#include "core/math_vector.h"
+#include "feature/feat_round_slot.h"
+#include "feature/subject.h"
+
+class GLDataContainer;
+
+namespace ZELM {
+template <class T> class _ScanSet;
+template <class T> class _FeatCommon;
+} // namespace ZELM
+
+// The program's one document: the scan data, the point tags, the renderer, the results log and the
+// settings that the commands work on. Every interaction with the user goes through the interface it
+// is given, which must outlive it.
+class CRVDataViewDoc {
+public:
+    using ScanSet = ZELM::_ScanSet<double>;
+    using Feature = ZELM::_FeatCommon<double>;
+    using ScanSetList = std::list<ScanSet*>; // owned
+    using PointTagList = std::list<MeasuredPoint>;
+
+    static constexpr char kOpenFilter[] =
+        "Zelvantrix Binary Files (*.bin)|*.bin|Lumora Binary Files (*.lmb)|*.lmb|Lumora ASCII Files "
+        "(*.lml)|*.lml|XYZ Files (*.xyz)|*.xyz|XML Files (*.xml)|*.xml|All Files (*.*)|*.*||";
+    static constexpr char kOpenTitle[] = "Select Scan Data File(s)...";
+
+    // Creates the renderer and the log in the current working directory, then logs the start.
+    explicit CRVDataViewDoc(UserInterface& ui);
+    ~CRVDataViewDoc();
+    CRVDataViewDoc(const CRVDataViewDoc&) = delete;
+    CRVDataViewDoc& operator=(const CRVDataViewDoc&) = delete;
+
+    // Members the commands of the program reach directly.
+    UserInterface& ui() { return ui_; }
+    const OpenFilesRequest& openDialog() const { return openDialog_; }
+    GLDataContainer& renderer() { return *renderer_; }
+    ScanSetList& scanSets() { return scanSets_; }
+    int scanSetCount() const { return static_cast<int>(scanSets_.size()); }
+    PointTagList& pointTags() { return pointTags_; }
+    int pointTagCount() const { return static_cast<int>(pointTags_.size()); }
+    ZELM::_FeatRoundSlot<double>& nominalFeature() { return nominalFeature_; }
+    ZELM::MathMatrix& transform() { return transform_; }
+    const std::string& logPath() const { return log_.path(); }
+    bool registerFeatureForTesting = false;
+    bool useFeatNominal = false;
+
+    // Scan sets and point tags.
+    void deleteAllScanSets();
+    void showScanSets();
+    void addPointTag(const MeasuredPoint& tag);
+
+    // Progress of long operations, shown by the main frame.
+    void beginProgress() { ui_.beginProgress(); }
+    void setProgress(int position) { ui_.setProgress(position); }
+    void endProgress() { ui_.endProgress(); }
+
+    // The results log.
+    void writeLog(const std::string& text) { log_.write(text); }
+    void OnChangeLogFile() { log_.change(); }
+    void OnClearCurrentLogFile() { log_.clear(); }
+
+    std::string unitName() const;
+
+    // Feature extraction shared by every feature command.
+    // The new result, already displayed (the renderer owns it), or null after an error of the system's
+    // tree, which has been reported.
+    Feature* extractFeature(Feature& record, const ScanSet& scanSet);
+    // "Algorithm Error: <what>" in a box titled "Extracting Feature" and in the log.
+    void reportAlgorithmError(const std::exception& error);
+    // The nominal dialogs; false when one was cancelled (the values confirmed before it stay stored).
+    bool askFeatureNominals(Feature& record, ZELM::MathVector* direction);
+    // One value in the display unit; returns micrometres (the initial value when not accepted).
+    double askValue(const std::string& label, double initial);
+    void registerFeatureTest(const Feature& record, const Feature& result);
+    void onIntermediateResult(ZELM::Subject<ZELM::_GeoEntity<double>*, unsigned short>* subject,
+                              ZELM::_GeoEntity<double>* entity, unsigned short mask);
+    void showIntermediateResults(const Feature& record);
+
+    // Verification commands.
+    void OnSingleSphereTarget();
+    void OnSphereDistance();
+    void OnSingleHoleTarget();
+    void OnHoleDistance();
+    void OnSingleVertexCornerTarget();
+    void OnVertexCornerDistance();
+    void OnBallBarLength();
+
+    // The first surface of every scan set, copied into one new set owned by the caller.
+    std::unique_ptr<ScanSet> mergeScanSets() const;
+    void showStatistics(const ZELM::MathStat<double>& stat, const std::string& title,
+                        const std::string& label, bool withMean, bool toLog);
+    void extractOnEachScanSet(Feature& record);
+    // Deviations of the displayed results after the first from the merged-fit centre.
+    void showCenterStatistics(const ZELM::_GeoPoint<double>& reference);
+    void measureDistances(Feature& record);
+    void showFeatureCenters();
+    void showDistanceStatistics();
+    void showBallBarLengths(double nominal);
+
+private:
+    struct SingleTarget;
+    void runSingleTarget(const SingleTarget& target);
+    // Runs a command body; an error that would leave it is reported as an algorithm error.
+    template <class Body> void runCommand(Body&& body);
+    Feature* displayResult(std::unique_ptr<Feature> result);
+
+    UserInterface& ui_;
+    OpenFilesRequest openDialog_{kOpenTitle, kOpenFilter};
+    std::unique_ptr<GLDataContainer> renderer_;
+    ScanSetList scanSets_;
+    PointTagList pointTags_;
+    ZELM::_FeatRoundSlot<double> nominalFeature_;
+    ZELM::MathMatrix transform_;
+    ResultsLog log_;
+};

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "app/user_interface.h"
+
+// A user interface that plays a script: every prompt must be the next one expected, and every
+// expected prompt must have come by the time the script is destroyed (or verify() is called).
+// Progress, status, title and view updates are not prompts; they are recorded for the test to read.
+class ScriptedUI : public UserInterface {
+public:
+    ScriptedUI() = default;
+    ~ScriptedUI() override;
+    ScriptedUI(const ScriptedUI&) = delete;
+    ScriptedUI& operator=(const ScriptedUI&) = delete;
+
+    ScriptedUI& expectMessage(std::string text, std::string title, MessageButtons buttons,
+                              MessageAnswer answer);
+    // An empty answer cancels.
+    ScriptedUI& expectOpenFiles(std::string title, std::vector<std::filesystem::path> answer);
+    // nullopt cancels.
+    ScriptedUI& expectSaveFile(std::string title, std::optional<std::filesystem::path> answer);
+    // The dialog's title and the shown texts of its rows (labels and value texts, in row order, for
+    // the rows shown); the answer is the texts typed into those rows (nullopt: Cancel).
+    ScriptedUI& expectEdit(std::string title, std::vector<std::string> shownTexts,
+                           std::optional<std::vector<std::string>> typed);
+    // Boolean dialog: the answer is the check states of the shown rows.
+    ScriptedUI& expectChecks(std::string title, std::vector<bool> shown,
+                             std::optional<std::vector<bool>> answer);
+    // A message whose text the test cannot know in advance; read it afterwards from messages().
+    ScriptedUI& expectAnyMessage(std::string title, MessageButtons buttons, MessageAnswer answer);
+    // `during` runs while the box is open (before it is dismissed).
+    ScriptedUI& expectResult(std::string text, std::function<void()> during = {});
+    ScriptedUI& expectColour(COLORREF initial, std::optional<COLORREF> answer);
+
+    // Fails the test for every expected prompt still waiting.
+    void verify();
+
+    // Everything the program showed, in order, one line per prompt (for failure messages).
+    const std::vector<std::string>& transcript() const { return transcript_; }
+    // The texts of every message box shown, in order.
+    const std::vector<std::string>& messages() const { return messages_; }
+    int viewUpdates() const { return viewUpdates_; }
+    const std::vector<int>& progress() const { return progress_; }
+    const std::string& frameTitle() const { return frameTitle_; }
+
+    MessageAnswer messageBox(const std::string& text, const std::string& title,
+                             MessageButtons buttons) override;
+    std::vector<std::filesystem::path> chooseFilesToOpen(const OpenFilesRequest& request) override;
+    std::optional<std::filesystem::path> chooseFileToSave(const SaveFileRequest& request) override;
+    bool editValues(PropertyDialogModel& dialog) override;
+    void showResult(const std::string& text) override;
+    std::optional<COLORREF> chooseColour(COLORREF initial) override;
+    void beginProgress() override { progress_.push_back(-1); }
+    void setProgress(int position) override { progress_.push_back(position); }
+    void endProgress() override { progress_.push_back(-2); }
+    void setStatusText(int, const std::string&) override {}
+    void setFrameTitle(const std::string& title) override { frameTitle_ = title; }
+    void updateAllViews() override { ++viewUpdates_; }
+
+private:
+    struct Message {
+        std::string text, title;
+        MessageButtons buttons;
+        MessageAnswer answer;
+        bool anyText = false;
+    };
+    struct OpenFiles {
+        std::string title;
+        std::vector<std::filesystem::path> answer;
+    };
+    struct SaveFile {
+        std::string title;
+        std::optional<std::filesystem::path> answer;
+    };
+    struct Edit {
+        std::string title;
+        std::vector<std::string> shown;
+        std::optional<std::vector<std::string>> typed;
+    };
+    struct Checks {
+        std::string title;
+        std::vector<bool> shown;
+        std::optional<std::vector<bool>> answer;
+    };
+    struct Result {
+        std::string text;
+        std::function<void()> during;
+    };
+    struct ColourPick {
+        COLORREF initial;
+        std::optional<COLORREF> answer;
+    };
+    using Step = std::variant<Message, OpenFiles, SaveFile, Edit, Checks, Result, ColourPick>;
+
+    // The next step when it is of kind S; otherwise the test fails and nullopt is returned.
+    template <class S> std::optional<S> next(const std::string& prompt);
+
+    std::deque<Step> script_;
+    std::vector<std::string> transcript_;
+    std::vector<std::string> messages_;
+    std::vector<int> progress_;
+    std::string frameTitle_;
+    int viewUpdates_ = 0;
+};
