@@ -77,13 +77,7 @@ template <class T> void _TransLMBReader<T>::read(const std::string& path, ScanSe
 
     this->readPasses(
         header.passes, [&] { return readScanPass(in, header.scale); },
-        [&](std::unique_ptr<_ScanSurface<T>> surface) {
-            auto set = std::make_unique<_ScanSet<T>>(0);
-            set->surfaces.push_back(surface.get());
-            surface.release();
-            sets.push_back(set.get());
-            set.release();
-        });
+        this->eachPassAsSet(sets));
 }
 
 template <class T> _ScanSurface<T>* _TransLMBReader<T>::readScanPass(std::istream& in, float scale) {

@@ -163,13 +163,7 @@ template <class T> void _TransLMLReader<T>::read(const std::string& path, ScanSe
     const LMLFileHeader header = readFileHeader(in, field_);
     this->readPasses(
         header.passes, [&] { return readScanPass(in, header.scale); },
-        [&](std::unique_ptr<_ScanSurface<T>> surface) {
-            auto set = std::make_unique<_ScanSet<T>>(0);
-            set->surfaces.push_back(surface.get());
-            surface.release();
-            sets.push_back(set.get());
-            set.release();
-        });
+        this->eachPassAsSet(sets));
 }
 
 template <class T> _ScanSurface<T>* _TransLMLReader<T>::readScanPass(std::istream& in, double scale) {

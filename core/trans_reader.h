@@ -65,6 +65,17 @@ protected:
     template <class ReadPass, class Take>
     static void readPasses(std::uint64_t passCount, ReadPass readPass, Take take);
 
+    // A Take for readPasses that makes every pass a scan set of its own on the caller's list.
+    static auto eachPassAsSet(ScanSetList<T>& sets) {
+        return [&sets](std::unique_ptr<_ScanSurface<T>> surface) {
+            auto set = std::make_unique<_ScanSet<T>>(0);
+            set->surfaces.push_back(surface.get());
+            surface.release();
+            sets.push_back(set.get());
+            set.release();
+        };
+    }
+
     std::list<std::string> sectionNames_;
 };
 
