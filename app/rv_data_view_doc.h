@@ -17,6 +17,7 @@
 #include "feature/subject.h"
 
 class GLDataContainer;
+enum class ScanFileKind;
 
 namespace ZELM {
 template <class T> class _ScanSet;
@@ -75,6 +76,13 @@ public:
 
     std::string unitName() const;
 
+    // Opening and saving scan data.
+    void OnFileOpen();
+    bool OnOpenDocument(const std::string& path); // always true
+    void loadScanData(const std::string& path);
+    void OnFileSave();
+    void OnFileSaveAs();
+
     // Feature extraction shared by every feature command.
     // The new result, already displayed (the renderer owns it), or null after an error of the system's
     // tree, which has been reported.
@@ -112,6 +120,9 @@ public:
     void showBallBarLengths(double nominal);
 
 private:
+    void openScanFile(const std::string& path);
+    ScanSetList setsToSaveInOneFile(const char* question);
+    void saveScanSetsAs(const std::string& path, ScanFileKind kind);
     struct SingleTarget;
     void runSingleTarget(const SingleTarget& target);
     // Runs a command body; an error that would leave it is reported as an algorithm error.
@@ -119,7 +130,7 @@ private:
     Feature* displayResult(std::unique_ptr<Feature> result);
 
     UserInterface& ui_;
-    OpenFilesRequest openDialog_{kOpenTitle, kOpenFilter};
+    OpenFilesRequest openDialog_{kOpenTitle, kOpenFilter, {}};
     std::unique_ptr<GLDataContainer> renderer_;
     ScanSetList scanSets_;
     PointTagList pointTags_;

@@ -19,6 +19,7 @@ enum class MessageAnswer { Ok, Yes, No, Cancel };
 struct OpenFilesRequest {
     std::string title;
     std::string filter;
+    std::filesystem::path initialName; // the file last opened, once there is one
 };
 
 struct SaveFileRequest {

@@ -1,0 +1,413 @@
+#include "app/document_loaders.h"
+
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <vector>
+
+#include "app/edit_property.h"
+#include "app/scan_set_element.h"
+#include "app/spot_finder.h"
+#include "core/bin_reader.h"
+#include "core/rv_exception.h"
+#include "core/scan_cursor.h"
+#include "core/trans_reader.h"
+
+using namespace ZELM;
+
+namespace {
+
+using Set = _ScanSet<double>;
+using Surface = _ScanSurface<double>;
+using Frame = _ScanFrame<double>;
+using Line = _ScanLine<double>;
+using Point = _ScanPoint<double>;
+
+constexpr double MILLIMETRE = 1000.0;
+
+// Every loader checks its open, so a missing file (or a folder) is reported rather than loaded as
+// nothing: ETransFileOpenFailed.
+std::ifstream openForReading(const std::string& path, bool binary) {
+    return openScanFileForReading(path, binary);
+}
+
+// ---- building the structure ----------------------------------------------------------------------
+
+// A frame with the default index, state and transform holding a new empty line.
+std::unique_ptr<Frame> newFrameWithLine() {
+    auto frame = std::make_unique<Frame>();
+    frame->setScanLine(new Line(0));
+    return frame;
+}
+
+void appendFrame(Surface& surface, std::unique_ptr<Frame> frame) {
+    surface.addFrame(frame.get());
+    frame.release();
+}
+
+void appendPoint(Line& line, double x, double y, double z) {
+    std::unique_ptr<Point> point(new Point(x, y, z));
+    line.points.push_back(point.get());
+    point.release();
+}
+
+// A set of one surface; the loaders fill the surface and then hand the set over with appendSet.
+std::unique_ptr<Set> newSetWithSurface() {
+    auto set = std::make_unique<Set>();
+    set->surfaces.reserve(1);
+    set->surfaces.push_back(new Surface(0));
+    return set;
+}
+
+void appendSet(DocumentScanSets& sets, std::unique_ptr<Set> set) {
+    sets.push_back(set.get());
+    set.release();
+}
+
+// ---- text input ----------------------------------------------------------------------------------
+
+// The next line of at most 127 characters, its line end included; a longer line comes back in pieces.
+bool readShortLine(std::istream& in, std::string& line) {
+    constexpr std::size_t LONGEST = 127;
+    line.clear();
+    for (int c = in.get(); c != std::char_traits<char>::eof(); c = in.get()) {
+        line.push_back(static_cast<char>(c));
+        if (c == '\n' || line.size() == LONGEST)
+            break;
+    }
+    return !line.empty();
+}
+
+// Reads a number at `at` as the C library's "%lf" does (leading white space and sign allowed);
+// false when there is none.
+bool parseNumber(const char*& at, const char* end, double& value) {
+    while (at != end && std::isspace(static_cast<unsigned char>(*at)))
+        ++at;
+    const char* start = at;
+    if (start != end && *start == '+')
+        ++start;
+    const auto [next, error] = std::from_chars(start, end, value);
+    if (error != std::errc())
+        return false;
+    at = next;
+    return true;
+}
+
+// Three numbers separated by `separator`: the x, y and z of a point line.
+bool parseThree(const std::string& line, char separator, double (&xyz)[3]) {
+    const char* at = line.data();
+    const char* end = at + line.size();
+    for (int i = 0; i < 3; ++i) {
+        if (i > 0) {
+            if (at == end || *at != separator)
+                return false;
+            ++at;
+        }
+        if (!parseNumber(at, end, xyz[i]))
+            return false;
+    }
+    return true;
+}
+
+// Whitespace-separated numbers of a whole text file, read until the end or the first word that is not
+// a number.
+class NumberReader {
+public:
+    explicit NumberReader(std::istream& in)
+        : text_(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), at_(text_.data()),
+          end_(text_.data() + text_.size()) {}
+
+    bool next(double& value) {
+        if (!parseNumber(at_, end_, value))
+            return false;
+        if (at_ != end_ && !std::isspace(static_cast<unsigned char>(*at_)))
+            return false; // a word that only starts like a number
+        return true;
+    }
+
+    // All N numbers of the next record, or false.
+    template <std::size_t N> bool next(double (&record)[N]) {
+        for (double& value : record)
+            if (!next(value))
+                return false;
+        return true;
+    }
+
+private:
+    std::string text_;
+    const char* at_;
+    const char* end_;
+};
+
+// ---- images --------------------------------------------------------------------------------------
+
+struct BoxField {
+    const char* label;
+    int value;
+    int upper;
+};
+
+struct ImageFormat {
+    int rowBytes;
+    int columns; // used bytes of a row
+    int rows;    // most rows read
+    BoxField top, left, bottom, right;
+};
+
+const ImageFormat RAW_FORMAT{
+    648, 648, 494, {"Top", 10, 481}, {"Left", 10, 647}, {"Bottom", 481, 481}, {"Right", 647, 647}};
+const ImageFormat IMG_FORMAT{
+    1024, 768, 482, {"Top", 150, 481}, {"Left", 280, 767}, {"Bottom", 350, 481}, {"Right", 600, 767}};
+
+// The values as they stand after the dialog are used however it ends: the defaults after Cancel.
+ProcessingBox askProcessingBox(const ImageFormat& format, LoaderHost& host) {
+    ProcessingBox box{format.left.value, format.top.value, format.right.value, format.bottom.value};
+    CEditProperty(host.userInterface())
+        .editValues("Processing Box Settings",
+                    {{format.top.label, "", &box.top, 0, format.top.upper},
+                     {format.left.label, "", &box.left, 0, format.left.upper},
+                     {format.bottom.label, "", &box.bottom, 0, format.bottom.upper},
+                     {format.right.label, "", &box.right, 0, format.right.upper}});
+    return box;
+}
+
+// The used columns of every row; bytes the file does not hold stay 0.
+std::vector<unsigned char> readImage(std::istream& in, const ImageFormat& format) {
+    std::vector<unsigned char> image(static_cast<std::size_t>(format.rows) * format.columns, 0);
+    std::vector<char> row(format.rowBytes);
+    for (int r = 0; r < format.rows && in; ++r) {
+        in.read(row.data(), format.rowBytes);
+        const auto got = std::min<std::streamsize>(in.gcount(), format.columns);
+        std::copy_n(row.data(), got, reinterpret_cast<char*>(image.data()) + std::size_t(r) * format.columns);
+    }
+    return image;
+}
+
+// One frame per row of the box, one point per column: (row, column, grey value).
+std::unique_ptr<Set> imageScanSet(const std::vector<unsigned char>& image, int columns,
+                                  const ProcessingBox& box) {
+    auto set = newSetWithSurface();
+    Surface& surface = *set->surfaces.front();
+    for (int r = box.top; r <= box.bottom; ++r) {
+        auto frame = newFrameWithLine();
+        Line& line = *frame->getScanLine();
+        if (box.right >= box.left)
+            line.points.reserve(std::size_t(box.right - box.left + 1));
+        for (int c = box.left; c <= box.right; ++c)
+            line.points.push_back(new Point(r, c, image[std::size_t(r) * columns + c]));
+        appendFrame(surface, std::move(frame));
+    }
+    surface.complete = 1;
+    return set;
+}
+
+SpotHistogram boxHistogram(const std::vector<unsigned char>& image, int columns, const ProcessingBox& box) {
+    SpotHistogram histogram{};
+    for (int r = box.top; r <= box.bottom; ++r)
+        for (int c = box.left; c <= box.right; ++c)
+            ++histogram[image[std::size_t(r) * columns + c]];
+    return histogram;
+}
+
+// ---- XYZ -----------------------------------------------------------------------------------------
+
+bool isMarkerLine(const std::string& line) {
+    return (!line.empty() && line[0] == 'L') || (line.size() >= 3 && line[1] == 'L' && line[2] == 'H');
+}
+
+// The frames of an XYZ file: a marker opens a frame when none is open and closes it at every 500th
+// line; a point needs a current line and opens a frame when there is none yet.
+class XyzFrames {
+public:
+    explicit XyzFrames(Surface& surface) : surface_(surface) {}
+
+    void marker(unsigned lineCount) {
+        if (!open_)
+            openFrame();
+        if (lineCount % 500 == 0)
+            closeFrame(); // the current line stays current
+    }
+
+    void point(double x, double y, double z) {
+        if (current_ == nullptr)
+            openFrame();
+        appendPoint(*current_, x, y, z);
+    }
+
+    void finish() {
+        if (open_)
+            closeFrame();
+    }
+
+private:
+    void openFrame() {
+        open_ = newFrameWithLine();
+        current_ = open_->getScanLine();
+    }
+    void closeFrame() { appendFrame(surface_, std::move(open_)); }
+
+    Surface& surface_;
+    std::unique_ptr<Frame> open_;
+    Line* current_ = nullptr; // owned by the open frame or by one already appended
+};
+
+// ---- ASC -----------------------------------------------------------------------------------------
+
+class AscFrames {
+public:
+    explicit AscFrames(Surface& surface) : surface_(surface) {}
+
+    void point(const MathVector& p) {
+        if (!open_)
+            open_ = newFrameWithLine();
+        Line& line = *open_->getScanLine();
+        if ((p - previous_).length() > MAX_STEP || line.points.size() >= MAX_POINTS) {
+            appendFrame(surface_, std::move(open_));
+            open_ = newFrameWithLine();
+        }
+        appendPoint(*open_->getScanLine(), p.x, p.y, p.z);
+        previous_ = p;
+    }
+
+    // A file without a readable point leaves the surface without frames.
+    void finish() {
+        if (open_)
+            appendFrame(surface_, std::move(open_));
+    }
+
+private:
+    static constexpr double MAX_STEP = 8000.0;
+    static constexpr std::size_t MAX_POINTS = 1000;
+
+    Surface& surface_;
+    std::unique_ptr<Frame> open_;
+    MathVector previous_; // the origin before the first point
+};
+
+// ---- TFM -----------------------------------------------------------------------------------------
+
+class PointTransformer {
+public:
+    explicit PointTransformer(const MathMatrix& transform) : transform_(transform) {}
+
+    // R p + T without any test of the rotation.
+    void applyTransformToPoint(ScanCursor& cursor) {
+        _GeoPoint<double>& p = cursor.point->position();
+        p.setCoordinates(transform_.apply(p.getCoordinates()));
+    }
+
+private:
+    const MathMatrix& transform_;
+};
+
+} // namespace
+
+void loadBinFile(const std::string& path, DocumentScanSets& sets, LoaderHost& host) {
+    _TransBinType3Reader<double>().read(path, sets);
+    host.setProgress(50);
+}
+
+void loadRawFile(const std::string& path, DocumentScanSets& sets, LoaderHost& host) {
+    std::ifstream in = openForReading(path, true);
+    const ProcessingBox box = askProcessingBox(RAW_FORMAT, host);
+    const std::vector<unsigned char> image = readImage(in, RAW_FORMAT);
+    appendSet(sets, imageScanSet(image, RAW_FORMAT.columns, box));
+}
+
+void loadImgFile(const std::string& path, DocumentScanSets& sets, LoaderHost& host) {
+    std::ifstream in = openForReading(path, true);
+    const ProcessingBox box = askProcessingBox(IMG_FORMAT, host);
+    const std::vector<unsigned char> image = readImage(in, IMG_FORMAT);
+    _findSpot(host, image.data(), boxHistogram(image, IMG_FORMAT.columns, box), box);
+    appendSet(sets, imageScanSet(image, IMG_FORMAT.columns, box));
+}
+
+void loadXmlFile(const std::string& path, DocumentScanSets& sets, LoaderHost& host) {
+    std::ifstream in = openForReading(path, false);
+    std::unique_ptr<Set> set = readScanSetElement(in);
+    host.setProgress(50);
+    appendSet(sets, std::move(set));
+}
+
+void loadDatFile(const std::string& path, DocumentScanSets& sets, LoaderHost& host) {
+    std::ifstream in = openForReading(path, false);
+    auto set = newSetWithSurface();
+    auto frame = newFrameWithLine();
+    Line& line = *frame->getScanLine();
+    NumberReader numbers(in);
+    double record[9];
+    while (numbers.next(record)) {
+        appendPoint(line, record[0], record[1], record[2]);
+        host.addPointTag(MeasuredPoint(_GeoPoint<double>(record[0], record[1], record[2]),
+                                       MathVector(record[6], record[7], record[8])));
+    }
+    Surface& surface = *set->surfaces.front();
+    appendFrame(surface, std::move(frame));
+    surface.complete = 1;
+    appendSet(sets, std::move(set));
+}
+
+void loadXyzFile(const std::string& path, DocumentScanSets& sets, LoaderHost& host) {
+    std::ifstream in = openForReading(path, false);
+    auto set = newSetWithSurface();
+    Surface& surface = *set->surfaces.front();
+    XyzFrames frames(surface);
+    unsigned lineCount = 0;
+    std::string text;
+    while (readShortLine(in, text)) {
+        double xyz[3];
+        if (isMarkerLine(text))
+            frames.marker(lineCount);
+        else if (parseThree(text, ';', xyz))
+            frames.point(xyz[0] * MILLIMETRE, xyz[1] * MILLIMETRE, xyz[2] * MILLIMETRE);
+        ++lineCount;
+        if (lineCount % 30 == 0)
+            host.setProgress(int(lineCount % 100));
+    }
+    frames.finish();
+    surface.complete = 1;
+    appendSet(sets, std::move(set));
+}
+
+void loadAscFile(const std::string& path, DocumentScanSets& sets, LoaderHost& host) {
+    std::ifstream in = openForReading(path, false);
+    auto set = newSetWithSurface();
+    Surface& surface = *set->surfaces.front();
+    AscFrames frames(surface);
+    unsigned pointCount = 0;
+    std::string text;
+    readShortLine(in, text); // the first line is a title
+    while (readShortLine(in, text)) {
+        double xyz[3];
+        if (!parseThree(text, ',', xyz))
+            continue;
+        frames.point(MathVector(xyz[0], xyz[1], xyz[2]) * MILLIMETRE);
+        ++pointCount;
+        if (pointCount % 30 == 0)
+            host.setProgress(int(pointCount % 100));
+    }
+    frames.finish();
+    surface.complete = 1;
+    appendSet(sets, std::move(set));
+}
+
+void loadTfmFile(const std::string& path, DocumentScanSets& sets, MathMatrix& transform) {
+    std::ifstream in = openForReading(path, false);
+    NumberReader numbers(in);
+    // Read into a temporary so that a short file leaves the transform and the points alone.
+    double values[12];
+    if (!numbers.next(values))
+        throw ETransReadHeaderFailed();
+    MathMatrix read(values[0], values[1], values[2], values[4], values[5], values[6], values[8], values[9],
+                    values[10], MathVector(values[3], values[7], values[11]) * MILLIMETRE);
+    transform = read;
+    PointTransformer transformer(transform);
+    ScanCursor cursor;
+    const ScanPointCallback callback(transformer, &PointTransformer::applyTransformToPoint);
+    for (Set* set : sets)
+        set->forEachPoint(callback, cursor);
+}

@@ -1,0 +1,192 @@
+// The Open command and the command-line open of the document.
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/document_loaders.h"
+#include "app/loader_host.h"
+#include "app/rv_data_view_doc.h"
+#include "app/scan_file_kind.h"
+#include "core/bin_reader.h"
+#include "core/lmb_reader.h"
+#include "core/lml_reader.h"
+#include "core/rv_exception.h"
+#include "core/scan_set.h"
+
+using namespace ZELM;
+
+namespace {
+
+// The Open command's order of extensions: the first found anywhere in the path wins.
+constexpr std::array<ScanFileExtension, 10> OPEN_EXTENSIONS{{
+    {".bin", ScanFileKind::Bin},
+    {".raw", ScanFileKind::Raw},
+    {".xml", ScanFileKind::Xml},
+    {".dat", ScanFileKind::Dat},
+    {".img", ScanFileKind::Img},
+    {".lmb", ScanFileKind::Lmb},
+    {".lml", ScanFileKind::Lml},
+    {".xyz", ScanFileKind::Xyz},
+    {".asc", ScanFileKind::Asc},
+    {".tfm", ScanFileKind::Tfm},
+}};
+
+// The open-document operation reads the translator formats only.
+constexpr std::array<ScanFileExtension, 3> DOCUMENT_EXTENSIONS{{
+    {".bin", ScanFileKind::Bin},
+    {".lml", ScanFileKind::Lml},
+    {".lmb", ScanFileKind::Lmb},
+}};
+
+constexpr char FILE_OPEN_ERROR[] = "File Open Error";
+
+// The document as the loaders see it.
+class DocumentLoaderHost : public LoaderHost {
+public:
+    explicit DocumentLoaderHost(CRVDataViewDoc& doc) : doc_(doc) {}
+    UserInterface& userInterface() override { return doc_.ui(); }
+    void setProgress(int position) override { doc_.setProgress(position); }
+    void addPointTag(const MeasuredPoint& tag) override { doc_.addPointTag(tag); }
+
+private:
+    CRVDataViewDoc& doc_;
+};
+
+void loadLmb(const std::string& path, DocumentScanSets& sets, LoaderHost& host) {
+    _TransLMBReader<double>().read(path, sets);
+    host.setProgress(50);
+}
+
+// One set for the whole file, one surface per pass.
+void loadLml(const std::string& path, DocumentScanSets& sets, LoaderHost& host) {
+    std::unique_ptr<_ScanSet<double>> set(_TransLMLReader<double>().read(path));
+    sets.push_back(set.get());
+    set.release();
+    host.setProgress(50);
+}
+
+using Loader = void (*)(const std::string&, DocumentScanSets&, LoaderHost&);
+
+Loader loaderFor(ScanFileKind kind) {
+    switch (kind) {
+    case ScanFileKind::Bin:
+        return loadBinFile;
+    case ScanFileKind::Raw:
+        return loadRawFile;
+    case ScanFileKind::Xml:
+        return loadXmlFile;
+    case ScanFileKind::Dat:
+        return loadDatFile;
+    case ScanFileKind::Img:
+        return loadImgFile;
+    case ScanFileKind::Lmb:
+        return loadLmb;
+    case ScanFileKind::Lml:
+        return loadLml;
+    case ScanFileKind::Xyz:
+        return loadXyzFile;
+    case ScanFileKind::Asc:
+        return loadAscFile;
+    case ScanFileKind::Tfm:
+        break;
+    }
+    return nullptr;
+}
+
+void reportLoadError(UserInterface& ui, const std::exception& error) {
+    ui.messageBox(error.what(), FILE_OPEN_ERROR, MessageButtons::Ok);
+}
+
+} // namespace
+
+void CRVDataViewDoc::OnFileOpen() {
+    const std::vector<std::filesystem::path> paths = ui_.chooseFilesToOpen(openDialog_);
+    if (paths.empty())
+        return;
+    if (!scanSets_.empty() && ui_.messageBox("Dispose previous scan data?", kApplicationTitle,
+                                             MessageButtons::YesNo) == MessageAnswer::Yes)
+        deleteAllScanSets();
+    if (!pointTags_.empty() &&
+        ui_.messageBox("Clear point tags?", "Point Tag", MessageButtons::YesNo) == MessageAnswer::Yes)
+        pointTags_.clear();
+    beginProgress();
+    for (const std::filesystem::path& path : paths)
+        openScanFile(path.string());
+    openDialog_.initialName = paths.back();
+    if (!scanSets_.empty())
+        showScanSets();
+    ui_.updateAllViews();
+    endProgress();
+}
+
+// One path of the Open command, under its own error handler.
+void CRVDataViewDoc::openScanFile(const std::string& path) {
+    writeLog("Loading scan data from " + path + "\r\n");
+    ui_.setFrameTitle(path);
+    const std::optional<ScanFileKind> kind = findScanFileKind(path, OPEN_EXTENSIONS);
+    if (!kind)
+        return;
+    if (*kind == ScanFileKind::Tfm) {
+        // A transform that cannot be read moves nothing, so the loaded sets stay.
+        try {
+            loadTfmFile(path, scanSets_, transform_);
+        } catch (const ETransFileOpenFailed&) {
+            ui_.messageBox("File open failed.", FILE_OPEN_ERROR, MessageButtons::Ok);
+        } catch (const std::exception& error) {
+            reportLoadError(ui_, error);
+        }
+        return;
+    }
+    DocumentLoaderHost host(*this);
+    const Loader load = loaderFor(*kind);
+    try {
+        load(path, scanSets_, host);
+    } catch (const ETransFileOpenFailed&) {
+        deleteAllScanSets();
+        ui_.messageBox("File open failed.", FILE_OPEN_ERROR, MessageButtons::Ok);
+    } catch (const std::exception& error) {
+        // Every set goes with a failed load, so the user is told why.
+        deleteAllScanSets();
+        reportLoadError(ui_, error);
+    }
+}
+
+bool CRVDataViewDoc::OnOpenDocument(const std::string& path) {
+    loadScanData(path);
+    return true;
+}
+
+void CRVDataViewDoc::loadScanData(const std::string& path) {
+    writeLog("Loading scan data from " + path + "\r\n");
+    ui_.setFrameTitle(path);
+    const std::optional<ScanFileKind> kind = findScanFileKind(path, DOCUMENT_EXTENSIONS);
+    if (kind) {
+        try {
+            switch (*kind) {
+            case ScanFileKind::Bin:
+                _TransBinType3Reader<double>().read(path, scanSets_);
+                break;
+            case ScanFileKind::Lml:
+                _TransLMLReader<double>().read(path, scanSets_);
+                break;
+            default:
+                _TransLMBReader<double>().read(path, scanSets_);
+                break;
+            }
+        } catch (const ETransFileOpenFailed&) {
+            deleteAllScanSets();
+            ui_.messageBox("Cannot open data file: \"" + path + "\".", "File open failed...",
+                           MessageButtons::Ok);
+        } catch (const std::exception& error) {
+            deleteAllScanSets();
+            reportLoadError(ui_, error);
+        }
+    }
+    openDialog_.initialName = path;
+    if (!scanSets_.empty()) {
+        showScanSets();
+        ui_.updateAllViews();
+    }
+}

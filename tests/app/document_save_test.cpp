@@ -1,0 +1,222 @@
+#include <cmath>
+#include <iterator>
+#include <list>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/rv_data_view_doc.h"
+#include "app/scan_set_element.h"
+#include "core/bin_reader.h"
+#include "core/lmb_reader.h"
+#include "core/scan_set.h"
+#include "tests/app/document_fixture.h"
+#include "tests/support/synthetic_scan.h"
+
+using namespace ZELM;
+
+namespace {
+
+class SaveTest : public DocumentTest {
+protected:
+    std::string file(const std::string& name) const { return (folder_ / name).string(); }
+
+    // Sets of a far, tilted sphere cap with noise, so coordinates have many digits.
+    void loadScans(int sets, int surfaces = 1) {
+        for (int i = 0; i < sets; ++i) {
+            testing_support::ScanOptions options;
+            options.pose = testing_support::farTiltedPose();
+            options.surfaceCount = surfaces;
+            options.lineSpacing = 3000.0;
+            options.pointSpacing = 3000.0;
+            options.noiseSigma = 3.0;
+            options.seed = 7 + i;
+            doc_->scanSets().push_back(testing_support::scanSphereCap({}, options).release());
+        }
+    }
+
+    // The Save As dialog's answer; the questions that follow are the caller's to expect.
+    void chooseSaveAs(const std::string& name) { ui_.expectSaveFile("", folder_ / name); }
+    void saveAs(const std::string& name) {
+        chooseSaveAs(name);
+        doc_->OnFileSaveAs();
+    }
+
+    std::vector<MathVector> pointsOf(int set) const {
+        auto at = doc_->scanSets().begin();
+        std::advance(at, set);
+        return testing_support::collectPoints(**at);
+    }
+
+    // Reads a file back through the Open command into a fresh list (the document's sets are replaced).
+    void reopen(const std::string& name) {
+        ui_.expectOpenFiles("Select Scan Data File(s)...", {folder_ / name});
+        ui_.expectMessage("Dispose previous scan data?", "Orbisk", MessageButtons::YesNo, MessageAnswer::Yes);
+        doc_->OnFileOpen();
+    }
+};
+
+TEST_F(SaveTest, SaveWritesEveryScanSetToOutputXmlAndOpenReadsTheFirst) {
+    loadScans(2);
+    const auto first = pointsOf(0);
+    ui_.expectMessage("Scan data saved as \"output.xml\"", "Orbisk", MessageButtons::Ok, MessageAnswer::Ok);
+    doc_->OnFileSave();
+
+    const std::string text = readBytes(folder_ / "output.xml");
+    std::size_t elements = 0;
+    for (auto at = text.find("<ScanSet "); at != std::string::npos; at = text.find("<ScanSet ", at + 1))
+        ++elements;
+    EXPECT_EQ(elements, 2u);
+
+    reopen("output.xml");
+    ASSERT_EQ(doc_->scanSetCount(), 1);
+    EXPECT_EQ(pointsOf(0), first); // shortest round-trip digits
+}
+
+TEST_F(SaveTest, SaveWithoutScanSetsDoesNothing) {
+    doc_->OnFileSave();
+    doc_->OnFileSaveAs(); // no dialog either
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "output.xml"));
+}
+
+TEST_F(SaveTest, BinHoldsWholeMicrometresOneSetPerSection) {
+    loadScans(2, 2);
+    const auto points = pointsOf(0);
+    chooseSaveAs("all.BIN");
+    ui_.expectMessage("Save all ScanSets into one binary file?", "Orbisk", MessageButtons::YesNo,
+                      MessageAnswer::Yes);
+    doc_->OnFileSaveAs();
+
+    std::list<_ScanSet<double>*> read;
+    _TransBinType3Reader<double>().read(file("all.BIN"), read);
+    EXPECT_EQ(read.size(), 4u); // one per surface of each set
+    std::vector<MathVector> back;
+    for (int i = 0; i < 2; ++i)
+        for (const MathVector& p : testing_support::collectPoints(**std::next(read.begin(), i)))
+            back.push_back(p);
+    for (_ScanSet<double>* set : read)
+        delete set;
+    ASSERT_EQ(back.size(), points.size());
+    for (std::size_t i = 0; i < back.size(); ++i)
+        EXPECT_EQ(back[i],
+                  MathVector(std::trunc(points[i].x), std::trunc(points[i].y), std::trunc(points[i].z)));
+}
+
+TEST_F(SaveTest, OneSetIsWrittenWithoutAsking) {
+    loadScans(1);
+    saveAs("one.bin");
+    std::list<_ScanSet<double>*> read;
+    _TransBinType3Reader<double>().read(file("one.bin"), read);
+    EXPECT_EQ(read.size(), 1u);
+    for (_ScanSet<double>* set : read)
+        delete set;
+}
+
+TEST_F(SaveTest, LmbAnsweredNoHoldsTheFirstSetInFloatMillimetres) {
+    loadScans(3);
+    const auto points = pointsOf(0);
+    chooseSaveAs("first.lmb");
+    ui_.expectMessage("Save all ScanSets into one LMB file?", "Orbisk", MessageButtons::YesNo,
+                      MessageAnswer::No);
+    doc_->OnFileSaveAs();
+
+    reopen("first.lmb");
+    ASSERT_EQ(doc_->scanSetCount(), 1);
+    const auto back = pointsOf(0);
+    ASSERT_EQ(back.size(), points.size());
+    for (std::size_t i = 0; i < back.size(); ++i)
+        EXPECT_LE((back[i] - points[i]).length(), 0.2) << i; // a float of about 1000 mm
+}
+
+TEST_F(SaveTest, LmlThroughOpenGivesOneSetForAllPasses) {
+    loadScans(2, 2);
+    const auto first = pointsOf(0), second = pointsOf(1);
+    chooseSaveAs("all.lml");
+    ui_.expectMessage("Save all ScanSets into one LML file?", "Orbisk", MessageButtons::YesNo,
+                      MessageAnswer::Yes);
+    doc_->OnFileSaveAs();
+
+    reopen("all.lml");
+    ASSERT_EQ(doc_->scanSetCount(), 1);
+    EXPECT_EQ(doc_->scanSets().front()->surfaces.size(), 4u);
+    auto expected = first;
+    expected.insert(expected.end(), second.begin(), second.end());
+    const auto back = pointsOf(0);
+    ASSERT_EQ(back.size(), expected.size());
+    for (std::size_t i = 0; i < back.size(); ++i)
+        EXPECT_LE((back[i] - expected[i]).length(), 0.2) << i;
+}
+
+TEST_F(SaveTest, XmlHoldsEverySetAndOpenReadsTheFirst) {
+    loadScans(2);
+    const auto first = pointsOf(0);
+    saveAs("sets.xml");
+    reopen("sets.xml");
+    ASSERT_EQ(doc_->scanSetCount(), 1);
+    EXPECT_EQ(pointsOf(0), first);
+}
+
+TEST_F(SaveTest, XyzHoldsMillimetresThatReadBackToTheSamePoints) {
+    loadScans(2);
+    auto expected = pointsOf(0);
+    const auto second = pointsOf(1);
+    expected.insert(expected.end(), second.begin(), second.end());
+    saveAs("points.xyz");
+
+    reopen("points.xyz");
+    ASSERT_EQ(doc_->scanSetCount(), 1);
+    const auto back = pointsOf(0);
+    ASSERT_EQ(back.size(), expected.size());
+    for (std::size_t i = 0; i < back.size(); ++i)
+        EXPECT_LE((back[i] - expected[i]).length(), 1e-9) << i;
+}
+
+TEST_F(SaveTest, XyzLineOfAPointInMillimetres) {
+    auto set = std::make_unique<_ScanSet<double>>();
+    auto surface = std::make_unique<_ScanSurface<double>>();
+    auto frame = std::make_unique<_ScanFrame<double>>();
+    auto* line = new _ScanLine<double>(1);
+    line->points[0]->position().setCoordinates(1000, 2000, 3000);
+    frame->setScanLine(line);
+    surface->addFrame(frame.release());
+    surface->complete = 1;
+    set->surfaces.push_back(surface.release());
+    doc_->scanSets().push_back(set.release());
+
+    saveAs("one.xyz");
+
+    EXPECT_EQ(readBytes(folder_ / "one.xyz"), "1;\t2;\t3;\t0.0;\t0.1;\n");
+}
+
+TEST_F(SaveTest, UnknownExtensionLeavesAnExistingFileAlone) {
+    loadScans(1);
+    writeBytes(folder_ / "keep.txt", "precious");
+    chooseSaveAs("keep.txt");
+    ui_.expectMessage("File format not supported.", "Orbisk", MessageButtons::Ok, MessageAnswer::Ok);
+    doc_->OnFileSaveAs();
+    EXPECT_EQ(readBytes(folder_ / "keep.txt"), "precious");
+}
+
+TEST_F(SaveTest, UnwritablePathCannotBeSaved) {
+    loadScans(1);
+    chooseSaveAs("no-such-folder/scan.bin");
+    ui_.expectMessage("Scan data cannot be saved!", "Orbisk", MessageButtons::Ok, MessageAnswer::Ok);
+    doc_->OnFileSaveAs();
+    EXPECT_EQ(ui_.progress(), (std::vector<int>{-1, -2}));
+}
+
+// The chosen folder is used even when the working directory is elsewhere.
+TEST_F(SaveTest, SaveAsWritesToTheChosenFolder) {
+    loadScans(1);
+    std::filesystem::create_directory(folder_ / "elsewhere");
+    std::filesystem::create_directory(folder_ / "chosen");
+    std::filesystem::current_path(folder_ / "elsewhere");
+    saveAs("chosen/scan.bin");
+    std::filesystem::current_path(folder_);
+    EXPECT_TRUE(std::filesystem::exists(folder_ / "chosen" / "scan.bin"));
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "elsewhere" / "scan.bin"));
+}
+
+} // namespace
