@@ -29,11 +29,8 @@ using Point = _ScanPoint<double>;
 
 constexpr double MILLIMETRE = 1000.0;
 
-// Every loader checks its open, so a missing file (or a folder) is reported rather than loaded as
-// nothing: ETransFileOpenFailed.
-std::ifstream openForReading(const std::string& path, bool binary) {
-    return openScanFileForReading(path, binary);
-}
+// Every loader opens through ScanFileInput, so a missing file (or a folder) raises ETransFileOpenFailed
+// rather than loading as nothing.
 
 // ---- building the structure ----------------------------------------------------------------------
 
@@ -312,14 +309,16 @@ void loadBinFile(const std::string& path, DocumentScanSets& sets, LoaderHost& ho
 }
 
 void loadRawFile(const std::string& path, DocumentScanSets& sets, LoaderHost& host) {
-    std::ifstream in = openForReading(path, true);
+    ScanFileInput file(path, true);
+    std::istream& in = file.stream();
     const ProcessingBox box = askProcessingBox(RAW_FORMAT, host);
     const std::vector<unsigned char> image = readImage(in, RAW_FORMAT);
     appendSet(sets, imageScanSet(image, RAW_FORMAT.columns, box));
 }
 
 void loadImgFile(const std::string& path, DocumentScanSets& sets, LoaderHost& host) {
-    std::ifstream in = openForReading(path, true);
+    ScanFileInput file(path, true);
+    std::istream& in = file.stream();
     const ProcessingBox box = askProcessingBox(IMG_FORMAT, host);
     const std::vector<unsigned char> image = readImage(in, IMG_FORMAT);
     _findSpot(host, image.data(), boxHistogram(image, IMG_FORMAT.columns, box), box);
@@ -327,14 +326,16 @@ void loadImgFile(const std::string& path, DocumentScanSets& sets, LoaderHost& ho
 }
 
 void loadXmlFile(const std::string& path, DocumentScanSets& sets, LoaderHost& host) {
-    std::ifstream in = openForReading(path, false);
+    ScanFileInput file(path, false);
+    std::istream& in = file.stream();
     std::unique_ptr<Set> set = readScanSetElement(in);
     host.setProgress(50);
     appendSet(sets, std::move(set));
 }
 
 void loadDatFile(const std::string& path, DocumentScanSets& sets, LoaderHost& host) {
-    std::ifstream in = openForReading(path, false);
+    ScanFileInput file(path, false);
+    std::istream& in = file.stream();
     auto set = newSetWithSurface();
     auto frame = newFrameWithLine();
     Line& line = *frame->getScanLine();
@@ -352,7 +353,8 @@ void loadDatFile(const std::string& path, DocumentScanSets& sets, LoaderHost& ho
 }
 
 void loadXyzFile(const std::string& path, DocumentScanSets& sets, LoaderHost& host) {
-    std::ifstream in = openForReading(path, false);
+    ScanFileInput file(path, false);
+    std::istream& in = file.stream();
     auto set = newSetWithSurface();
     Surface& surface = *set->surfaces.front();
     XyzFrames frames(surface);
@@ -374,7 +376,8 @@ void loadXyzFile(const std::string& path, DocumentScanSets& sets, LoaderHost& ho
 }
 
 void loadAscFile(const std::string& path, DocumentScanSets& sets, LoaderHost& host) {
-    std::ifstream in = openForReading(path, false);
+    ScanFileInput file(path, false);
+    std::istream& in = file.stream();
     auto set = newSetWithSurface();
     Surface& surface = *set->surfaces.front();
     AscFrames frames(surface);
@@ -396,7 +399,8 @@ void loadAscFile(const std::string& path, DocumentScanSets& sets, LoaderHost& ho
 }
 
 void loadTfmFile(const std::string& path, DocumentScanSets& sets, MathMatrix& transform) {
-    std::ifstream in = openForReading(path, false);
+    ScanFileInput file(path, false);
+    std::istream& in = file.stream();
     NumberReader numbers(in);
     // Read into a temporary so that a short file leaves the transform and the points alone.
     double values[12];

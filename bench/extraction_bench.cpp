@@ -73,8 +73,9 @@ const _ScanSet<double>& scanFor(Part part, double points) {
 void reportPoints(benchmark::State& state, const _ScanSet<double>& scan) {
     const double points = static_cast<double>(collectPoints(scan).size());
     state.counters["points"] = points;
-    state.counters["ns_per_point"] = benchmark::Counter(
-        points * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    // Seconds per point, shown with an SI prefix (n for nanoseconds).
+    state.counters["per_point"] = benchmark::Counter(points, benchmark::Counter::kIsIterationInvariantRate |
+                                                                 benchmark::Counter::kInvert);
 }
 
 template <Part part> void BM_ScratchCopy(benchmark::State& state) {

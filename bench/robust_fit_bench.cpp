@@ -6,7 +6,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <numbers>
@@ -34,6 +33,9 @@ double capSpacing(double points) {
     const double reach = kBallRadius * std::sin(kCapAngle);
     return std::sqrt(std::numbers::pi * reach * reach / points);
 }
+
+// Each timed fit is paired with a yardstick pass right after it, so both see the same machine load;
+// yardstick_passes is the ratio of their summed times.
 
 // One plain least-squares sphere pass: the algebraic normal equations over every point, then solved.
 MathVector leastSquaresSpherePass(const _ScanSet<double>& set, double& radius) {
@@ -104,18 +106,12 @@ template <class Fn> double secondsOf(Fn&& fn) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Median of several yardstick passes over the set.
 double yardstickSeconds(const _ScanSet<double>& set) {
-    std::vector<double> times;
-    for (int i = 0; i < 7; ++i) {
-        times.push_back(secondsOf([&] {
-            double radius = 0.0;
-            benchmark::DoNotOptimize(leastSquaresSpherePass(set, radius));
-            benchmark::DoNotOptimize(radius);
-        }));
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return secondsOf([&] {
+        double radius = 0.0;
+        benchmark::DoNotOptimize(leastSquaresSpherePass(set, radius));
+        benchmark::DoNotOptimize(radius);
+    });
 }
 
 void reportPerPoint(benchmark::State& state, double points) {
@@ -141,18 +137,19 @@ void BM_RobustSphereFit(benchmark::State& state) {
                                             capSpacing(double(state.range(0))), kScannerNoise);
     const auto set = fit_shapes::makeFitSet(scan);
     const auto points = fitPointsOf(*set);
-    const double yardstick = yardstickSeconds(*set);
     _GeoSphere<double> sphere;
     double total = 0.0;
+    double yardstick = 0.0;
     for (auto _ : state) {
         resetPoints(points);
         MathStat<double> stat;
         const double seconds = secondsOf([&] { _robustFit(*set, sphere, stat, 100, 0.0); });
         state.SetIterationTime(seconds);
         total += seconds;
+        yardstick += yardstickSeconds(*set);
     }
     reportPerPoint(state, double(scan.pointCount()));
-    state.counters["yardstick_passes"] = total / double(state.iterations()) / yardstick;
+    state.counters["yardstick_passes"] = total / yardstick;
     state.counters["centre_err_um"] = (sphere.getCenter().getCoordinates() - kCentre).length();
     state.counters["radius_err_um"] = std::fabs(sphere.getRadius() - kBallRadius);
 }
@@ -162,18 +159,19 @@ void BM_RobustPlaneFit(benchmark::State& state) {
     const auto scan = fit_shapes::planePatch(kCentre, side, side, 20.0, kScannerNoise);
     const auto set = fit_shapes::makeFitSet(scan);
     const auto points = fitPointsOf(*set);
-    const double yardstick = yardstickSeconds(*set);
     _GeoPlane<double> plane;
     double total = 0.0;
+    double yardstick = 0.0;
     for (auto _ : state) {
         resetPoints(points);
         MathStat<double> stat;
         const double seconds = secondsOf([&] { _robustFitPlane(*set, plane, stat, 100, 0.0); });
         state.SetIterationTime(seconds);
         total += seconds;
+        yardstick += yardstickSeconds(*set);
     }
     reportPerPoint(state, double(scan.pointCount()));
-    state.counters["yardstick_passes"] = total / double(state.iterations()) / yardstick;
+    state.counters["yardstick_passes"] = total / yardstick;
 }
 
 BENCHMARK(BM_LeastSquaresSpherePass)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);

@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <charconv>
 #include <cstdint>
@@ -129,26 +131,57 @@ std::size_t heapInUse() {
     return info.uordblks + info.hblkhd;
 }
 
+// Heap held by one loaded set, per point. Measured before anything is timed, in a child process of its own:
+// the point pool keeps its chunks for the life of the process, so a set loaded after another one would
+// reuse them and seem free (and a fork during the timed runs would make the pool's pages copy-on-write).
+template <class Reader> double bytesPerLoadedPoint(const std::string& path) {
+    int channel[2];
+    if (pipe(channel) != 0)
+        return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        const std::size_t before = heapInUse();
+        Reader reader;
+        std::unique_ptr<_ScanSet<double>> set(reader.read(path));
+        const double perPoint = double(heapInUse() - before) / double(pointsPerFile);
+        [[maybe_unused]] const auto written = write(channel[1], &perPoint, sizeof perPoint);
+        _exit(0);
+    }
+    double perPoint = -1;
+    [[maybe_unused]] const auto got = read(channel[0], &perPoint, sizeof perPoint);
+    waitpid(child, nullptr, 0);
+    close(channel[0]);
+    close(channel[1]);
+    return perPoint;
+}
+
+std::map<std::string, double>& bytesPerPoint() {
+    static std::map<std::string, double> measured;
+    return measured;
+}
+
 template <class Reader> void intoScanSet(benchmark::State& state, const std::string& path) {
     for (auto _ : state) {
         Reader reader;
         std::unique_ptr<_ScanSet<double>> set(reader.read(path));
         benchmark::DoNotOptimize(set.get());
+        // Releasing the set is not part of reading it.
+        state.PauseTiming();
+        set.reset();
+        state.ResumeTiming();
     }
-    // Memory held by one loaded set, per point, outside the timed loop.
-    const std::size_t before = heapInUse();
-    Reader reader;
-    std::unique_ptr<_ScanSet<double>> set(reader.read(path));
-    state.counters["bytes_per_point"] = double(heapInUse() - before) / double(pointsPerFile);
+    state.counters["bytes_per_point"] = bytesPerPoint()[path];
     state.SetItemsProcessed(state.iterations() * std::int64_t(pointsPerFile));
 }
 
-// Baselines: the same bytes into x, y, z doubles, read in large blocks and decoded field by field.
+// Baselines: the same bytes into x, y, z doubles, read in large blocks and decoded field by field. Like the
+// point pool, which keeps its memory from one read to the next, they reuse their buffers.
 void binIntoDoubles(benchmark::State& state) {
     std::vector<unsigned char> block(std::size_t(pointsPerLine) * 16);
+    std::vector<double> xyz;
     for (auto _ : state) {
         std::ifstream in(binFile(), std::ios::binary);
-        std::vector<double> xyz;
+        xyz.clear();
         unsigned char header[256 + 84];
         in.read(reinterpret_cast<char*>(header), sizeof header);
         const std::int32_t points = loadInt32LE(header + 256);
@@ -170,23 +203,30 @@ void binIntoDoubles(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * std::int64_t(pointsPerFile));
 }
 
+// The whole file in one read.
+void readWholeFile(const std::string& path, std::vector<char>& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    in.seekg(0, std::ios::end);
+    bytes.resize(static_cast<std::size_t>(in.tellg()));
+    in.seekg(0);
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
 void lmbIntoDoubles(benchmark::State& state) {
-    std::vector<unsigned char> block;
+    std::vector<char> file;
+    std::vector<double> xyz;
     for (auto _ : state) {
-        std::ifstream in(lmbFile(), std::ios::binary);
-        std::vector<double> xyz;
-        unsigned char header[12 + 268];
-        in.read(reinterpret_cast<char*>(header), sizeof header);
-        const std::int32_t frames = loadInt32LE(header + 12 + 264);
-        in.ignore(16);
+        readWholeFile(lmbFile(), file);
+        const auto* bytes = reinterpret_cast<const unsigned char*>(file.data());
+        xyz.clear();
+        xyz.reserve(file.size() / 4);
+        const std::int32_t frames = loadInt32LE(bytes + 12 + 264);
+        std::size_t at = 12 + 268 + 16;
         for (std::int32_t f = 0; f < frames; ++f) {
-            unsigned char record[56];
-            in.read(reinterpret_cast<char*>(record), sizeof record);
-            const std::uint32_t count = loadUInt32LE(record + 20);
-            block.resize(std::size_t(count) * 12);
-            in.read(reinterpret_cast<char*>(block.data()), std::streamsize(block.size()));
-            for (std::uint32_t i = 0; i < count * 3; ++i)
-                xyz.push_back(double(loadFloat32LE(block.data() + 4 * i)) * 1000.0);
+            const std::uint32_t count = loadUInt32LE(bytes + at + 20);
+            at += 56;
+            for (std::uint32_t i = 0; i < count * 3; ++i, at += 4)
+                xyz.push_back(double(loadFloat32LE(bytes + at)) * 1000.0);
         }
         benchmark::DoNotOptimize(xyz.data());
     }
@@ -194,10 +234,12 @@ void lmbIntoDoubles(benchmark::State& state) {
 }
 
 void lmlIntoDoubles(benchmark::State& state) {
+    std::vector<char> text;
+    std::vector<double> numbers;
     for (auto _ : state) {
-        std::ifstream in(lmlFile());
-        const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        std::vector<double> numbers;
+        readWholeFile(lmlFile(), text);
+        numbers.clear();
+        numbers.reserve(pointsPerFile * 3 + std::size_t(linesPerFile) * 10);
         const char* p = text.data();
         const char* end = p + text.size();
         while (p < end) {
@@ -207,7 +249,7 @@ void lmlIntoDoubles(benchmark::State& state) {
             while (p < end && *p != '\t' && *p != '\n' && *p != ' ')
                 ++p;
             double value;
-            if (std::from_chars(word, p, value).ptr == p && word != p)
+            if (word != p && std::from_chars(word, p, value).ptr == p)
                 numbers.push_back(value * 1000.0);
         }
         benchmark::DoNotOptimize(numbers.data());
@@ -238,10 +280,14 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+            // With repetitions, the medians stand for the runs.
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median")
+                continue;
+            const std::string& name = run.run_name.function_name;
+            times_[name] = run.GetAdjustedRealTime();
             const auto bytes = run.counters.find("bytes_per_point");
             if (bytes != run.counters.end())
-                bytesPerPoint_[run.benchmark_name()] = bytes->second.value;
+                bytesPerPoint_[name] = bytes->second.value;
         }
     }
     void Finalize() override {
@@ -267,6 +313,10 @@ private:
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    // The files are made and the memory measured before anything is timed.
+    bytesPerPoint()[binFile()] = bytesPerLoadedPoint<_TransBinType3Reader<double>>(binFile());
+    bytesPerPoint()[lmbFile()] = bytesPerLoadedPoint<_TransLMBReader<double>>(lmbFile());
+    bytesPerPoint()[lmlFile()] = bytesPerLoadedPoint<_TransLMLReader<double>>(lmlFile());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -39,13 +39,14 @@ private:
     void checkSectionFits(const BinSectionHeader& header) const;
     void readLineInto(_ScanSurface<T>& surface, std::size_t points);
 
-    std::ifstream in_;
+    ScanFileInput file_;
+    std::istream& in_;
     std::int64_t bytesLeft_ = 0;
     std::vector<unsigned char> records_;
 };
 
 template <class T>
-BinSectionSource<T>::BinSectionSource(const std::string& path) : in_(openScanFileForReading(path, true)) {
+BinSectionSource<T>::BinSectionSource(const std::string& path) : file_(path, true), in_(file_.stream()) {
     unsigned char header[layout::fileHeaderSize];
     in_.read(reinterpret_cast<char*>(header), sizeof header);
     if (in_.gcount() != static_cast<std::streamsize>(sizeof header))
@@ -113,13 +114,14 @@ template <class T> void BinSectionSource<T>::readLineInto(_ScanSurface<T>& surfa
         accepted +=
             loadInt32LE(record + i * layout::recordSize + layout::qualityOffset) >= layout::acceptedQuality;
 
-    auto line = std::make_unique<_ScanLine<T>>(accepted);
-    std::size_t next = 0;
+    // Built at once with the accepted points: the same line as P points with the rejected ones deleted.
+    auto line = std::make_unique<_ScanLine<T>>(0u);
+    line->points.reserve(accepted);
     for (std::size_t i = 0; i < points; ++i, record += layout::recordSize) {
         if (loadInt32LE(record + layout::qualityOffset) < layout::acceptedQuality)
             continue;
-        line->points[next++]->position().setCoordinates(T(loadInt32LE(record)), T(loadInt32LE(record + 4)),
-                                                        T(loadInt32LE(record + 8)));
+        line->points.push_back(new _ScanPoint<T>(T(loadInt32LE(record)), T(loadInt32LE(record + 4)),
+                                                 T(loadInt32LE(record + 8))));
     }
     line->IsRectified = true;
 

@@ -56,7 +56,8 @@ LMBFileHeader readFileHeader(std::istream& in) {
 } // namespace
 
 template <class T> _ScanSet<T>* _TransLMBReader<T>::read(const std::string& path) {
-    std::ifstream in = openScanFileForReading(path, true);
+    ScanFileInput file(path, true);
+    std::istream& in = file.stream();
     const LMBFileHeader header = readFileHeader(in);
 
     auto set = std::make_unique<_ScanSet<T>>(0);
@@ -70,18 +71,13 @@ template <class T> _ScanSet<T>* _TransLMBReader<T>::read(const std::string& path
 }
 
 template <class T> void _TransLMBReader<T>::read(const std::string& path, ScanSetList<T>& sets) {
-    std::ifstream in = openScanFileForReading(path, true);
+    ScanFileInput file(path, true);
+    std::istream& in = file.stream();
     const LMBFileHeader header = readFileHeader(in);
 
     this->readPasses(
         header.passes, [&] { return readScanPass(in, header.scale); },
-        [&](std::unique_ptr<_ScanSurface<T>> surface) {
-            auto set = std::make_unique<_ScanSet<T>>(0);
-            set->surfaces.push_back(surface.get());
-            surface.release();
-            sets.push_back(set.get());
-            set.release();
-        });
+        this->eachPassAsSet(sets));
 }
 
 template <class T> _ScanSurface<T>* _TransLMBReader<T>::readScanPass(std::istream& in, float scale) {
@@ -108,30 +104,41 @@ std::unique_ptr<_ScanSurface<T>> _TransLMBReader<T>::readPass(std::istream& in, 
         readField(in, groupName);
         const std::string name = fixedText(groupName, sizeof groupName);
         for (std::int32_t f = 0; f < framesPerGroup; ++f) {
-            unsigned char record[layout::frameRecordSize];
-            readField(in, record);
-            const std::uint32_t count = loadUInt32LE(record + layout::pointCountOffset);
-            if (count == 0)
+            std::unique_ptr<_ScanFrame<T>> frame = readFrame(in, name, factor);
+            if (frame == nullptr)
                 continue;
-            if (!readExactly(in, points_, std::uint64_t(count) * layout::pointRecordSize))
-                throw ETransReadScanSectionFailed();
-
-            auto line = std::make_unique<_ScanLine<T>>(count);
-            const unsigned char* p = points_.data();
-            for (std::uint32_t i = 0; i < count; ++i, p += layout::pointRecordSize)
-                line->points[i]->position().setCoordinates(T(loadFloat32LE(p)) * factor,
-                                                           T(loadFloat32LE(p + 4)) * factor,
-                                                           T(loadFloat32LE(p + 8)) * factor);
-
-            auto frame = std::make_unique<_ScanFrame<T>>();
-            frame->setScanLine(line.release());
-            frame->addItem(frameInfo(name, record));
             surface->addFrame(frame.get());
             frame.release();
         }
     }
     surface->complete = 1;
     return surface;
+}
+
+// The next frame record and its points; null for a record without points.
+template <class T>
+std::unique_ptr<_ScanFrame<T>> _TransLMBReader<T>::readFrame(std::istream& in, const std::string& groupName,
+                                                             T factor) {
+    unsigned char record[layout::frameRecordSize];
+    readField(in, record);
+    const std::uint32_t count = loadUInt32LE(record + layout::pointCountOffset);
+    if (count == 0)
+        return nullptr;
+    if (!readExactly(in, points_, std::uint64_t(count) * layout::pointRecordSize))
+        throw ETransReadScanSectionFailed();
+
+    auto line = std::make_unique<_ScanLine<T>>(0u);
+    line->points.reserve(count);
+    const unsigned char* p = points_.data();
+    for (std::uint32_t i = 0; i < count; ++i, p += layout::pointRecordSize)
+        line->points.push_back(new _ScanPoint<T>(T(loadFloat32LE(p)) * factor,
+                                                 T(loadFloat32LE(p + 4)) * factor,
+                                                 T(loadFloat32LE(p + 8)) * factor));
+
+    auto frame = std::make_unique<_ScanFrame<T>>();
+    frame->setScanLine(line.release());
+    frame->addItem(frameInfo(groupName, record));
+    return frame;
 }
 
 template class _TransLMBReader<double>;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/scan_frame.h"
 #include "core/trans_reader.h"
 
 namespace ZELM {
@@ -22,6 +23,7 @@ public:
 
 private:
     std::unique_ptr<_ScanSurface<T>> readPass(std::istream& in, float scale);
+    std::unique_ptr<_ScanFrame<T>> readFrame(std::istream& in, const std::string& groupName, T factor);
 
     std::vector<unsigned char> points_; // point records of the frame being read, reused
 };

@@ -107,10 +107,45 @@ LMLFileHeader readFileHeader(std::istream& in, std::string& field) {
     }
 }
 
+// The next frame line and its point lines; null for a frame without points. The coordinates are parsed
+// into a buffer first, which grows with the text actually read, then become the line's points.
+template <class T>
+std::unique_ptr<_ScanFrame<T>> readFrame(LmlFields& fields, std::vector<double>& coordinates, T factor) {
+    const std::string name(fields.word());
+    const int frameNumber = fields.integer<int>();
+    const unsigned count = fields.integer<unsigned>();
+    const int frameValue = fields.integer<int>();
+    fields.integer<unsigned>(); // not read by the format
+    double values[6];
+    for (double& value : values)
+        value = fields.real();
+    if (count == 0)
+        return nullptr;
+
+    coordinates.clear();
+    for (unsigned i = 0; i < count; ++i) {
+        coordinates.push_back(fields.real());
+        coordinates.push_back(fields.real());
+        coordinates.push_back(fields.real());
+    }
+    auto line = std::make_unique<_ScanLine<T>>(0u);
+    line->points.reserve(count);
+    const double* c = coordinates.data();
+    for (unsigned i = 0; i < count; ++i, c += 3)
+        line->points.push_back(new _ScanPoint<T>(T(c[0]) * factor, T(c[1]) * factor, T(c[2]) * factor));
+
+    auto frame = std::make_unique<_ScanFrame<T>>();
+    frame->setScanLine(line.release());
+    frame->addItem(new LMScanFrameInfo(name, frameNumber, static_cast<int>(count), frameValue, values[0],
+                                       values[1], values[2], values[3], values[4], values[5]));
+    return frame;
+}
+
 } // namespace
 
 template <class T> _ScanSet<T>* _TransLMLReader<T>::read(const std::string& path) {
-    std::ifstream in = openScanFileForReading(path, false);
+    ScanFileInput file(path, false);
+    std::istream& in = file.stream();
     const LMLFileHeader header = readFileHeader(in, field_);
     auto set = std::make_unique<_ScanSet<T>>(0);
     this->readPasses(
@@ -123,17 +158,12 @@ template <class T> _ScanSet<T>* _TransLMLReader<T>::read(const std::string& path
 }
 
 template <class T> void _TransLMLReader<T>::read(const std::string& path, ScanSetList<T>& sets) {
-    std::ifstream in = openScanFileForReading(path, false);
+    ScanFileInput file(path, false);
+    std::istream& in = file.stream();
     const LMLFileHeader header = readFileHeader(in, field_);
     this->readPasses(
         header.passes, [&] { return readScanPass(in, header.scale); },
-        [&](std::unique_ptr<_ScanSurface<T>> surface) {
-            auto set = std::make_unique<_ScanSet<T>>(0);
-            set->surfaces.push_back(surface.get());
-            surface.release();
-            sets.push_back(set.get());
-            set.release();
-        });
+        this->eachPassAsSet(sets));
 }
 
 template <class T> _ScanSurface<T>* _TransLMLReader<T>::readScanPass(std::istream& in, double scale) {
@@ -158,34 +188,9 @@ std::unique_ptr<_ScanSurface<T>> _TransLMLReader<T>::readPass(std::istream& in, 
     for (unsigned group = 0; group < groups; ++group) {
         fields.word(); // the group name; frames carry their own names
         for (unsigned f = 0; f < framesPerGroup; ++f) {
-            const std::string name(fields.word());
-            const int frameNumber = fields.integer<int>();
-            const unsigned count = fields.integer<unsigned>();
-            const int frameValue = fields.integer<int>();
-            fields.integer<unsigned>(); // not read by the format
-            double values[6];
-            for (double& value : values)
-                value = fields.real();
-            if (count == 0)
+            std::unique_ptr<_ScanFrame<T>> frame = readFrame(fields, coordinates_, factor);
+            if (frame == nullptr)
                 continue;
-
-            coordinates_.clear();
-            for (unsigned i = 0; i < count; ++i) {
-                coordinates_.push_back(fields.real());
-                coordinates_.push_back(fields.real());
-                coordinates_.push_back(fields.real());
-            }
-            auto line = std::make_unique<_ScanLine<T>>(count);
-            const double* c = coordinates_.data();
-            for (unsigned i = 0; i < count; ++i, c += 3)
-                line->points[i]->position().setCoordinates(T(c[0]) * factor, T(c[1]) * factor,
-                                                           T(c[2]) * factor);
-
-            auto frame = std::make_unique<_ScanFrame<T>>();
-            frame->setScanLine(line.release());
-            frame->addItem(new LMScanFrameInfo(name, frameNumber, static_cast<int>(count), frameValue,
-                                               values[0], values[1], values[2], values[3], values[4],
-                                               values[5]));
             surface->addFrame(frame.get());
             frame.release();
         }

@@ -4,16 +4,17 @@
 
 namespace ZELM {
 
-std::ifstream openScanFileForReading(const std::string& path, bool binary) {
-    std::ifstream in(path, binary ? std::ios::in | std::ios::binary : std::ios::in);
-    if (!in.is_open())
+ScanFileInput::ScanFileInput(const std::string& path, bool binary) : buffer_(new char[bufferSize]) {
+    // The buffer is set before opening, the only time a file stream is sure to take it.
+    stream_.rdbuf()->pubsetbuf(buffer_.get(), static_cast<std::streamsize>(bufferSize));
+    stream_.open(path, binary ? std::ios::in | std::ios::binary : std::ios::in);
+    if (!stream_.is_open())
         throw ETransFileOpenFailed();
     // A folder opens like a file but fails its first read; an empty file only reaches its end.
-    in.peek();
-    if (in.bad())
+    stream_.peek();
+    if (stream_.bad())
         throw ETransFileOpenFailed();
-    in.clear(in.rdstate() & ~std::ios::failbit & ~std::ios::eofbit);
-    return in;
+    stream_.clear();
 }
 
 std::int64_t bytesLeftInStream(std::istream& in) {

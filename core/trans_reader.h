@@ -17,9 +17,24 @@ namespace ZELM {
 // The caller's list of scan sets: readers append to it (the list then owns the sets), writers walk it.
 template <class T> using ScanSetList = std::list<_ScanSet<T>*>;
 
-// Opens a scan file for binary or text input. A missing file, one that cannot be opened or one that
-// cannot be read at all (a folder, say) raises ETransFileOpenFailed.
-std::ifstream openScanFileForReading(const std::string& path, bool binary);
+// A scan file open for binary or text input, with a read buffer large enough that the readers' record
+// and block reads cost few system calls.
+class ScanFileInput {
+public:
+    // A missing file, one that cannot be opened or one that cannot be read at all (a folder, say)
+    // raises ETransFileOpenFailed.
+    ScanFileInput(const std::string& path, bool binary);
+    ScanFileInput(const ScanFileInput&) = delete;
+    ScanFileInput& operator=(const ScanFileInput&) = delete;
+
+    std::istream& stream() { return stream_; }
+
+    static constexpr std::size_t bufferSize = std::size_t(1) << 16;
+
+private:
+    std::unique_ptr<char[]> buffer_;
+    std::ifstream stream_;
+};
 
 // Bytes between the read position and the end of the stream, or -1 when the stream cannot tell.
 std::int64_t bytesLeftInStream(std::istream& in);
@@ -49,6 +64,17 @@ protected:
     // before it; any other error becomes ETransFileOpenFailed. `take` receives each surface read.
     template <class ReadPass, class Take>
     static void readPasses(std::uint64_t passCount, ReadPass readPass, Take take);
+
+    // A Take for readPasses that makes every pass a scan set of its own on the caller's list.
+    static auto eachPassAsSet(ScanSetList<T>& sets) {
+        return [&sets](std::unique_ptr<_ScanSurface<T>> surface) {
+            auto set = std::make_unique<_ScanSet<T>>(0);
+            set->surfaces.push_back(surface.get());
+            surface.release();
+            sets.push_back(set.get());
+            set.release();
+        };
+    }
 
     std::list<std::string> sectionNames_;
 };

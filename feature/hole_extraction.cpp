@@ -170,7 +170,7 @@ private:
         residualLimit_ = extrusionLimit(nominal_.getExtrusion());
     }
 
-    // Steps 9 to 13: the plane of the ring band about the circle becomes the reference of the next
+    // Not converged yet: the plane of the ring band about the circle becomes the reference of the next
     // boundary search, whose residuals are the distances from it.
     void refitPlaneOnRingBand(_ScanSet<T>& set) {
         const double inner = circle_.getRadius() * parameters_.ringInnerRadiusRatio;

@@ -1,10 +1,12 @@
 // Robust sphere fit: algebraic sphere by normal equations, refitted on a shell of points around the
 // last sphere until the centre moves by no more than the convergence tolerance.
 //
-// The points are copied once into flat buffers; each iteration then makes two passes over them: the
-// shell relabelling of the previous iteration fused with this iteration's residuals and statistics
-// (both need the same distance to the same centre), and the normal equations of the fit (both of its
-// sums in one walk). Residuals and levels reach the points when the fit ends, also when it throws.
+// Each iteration walks the points once. The walk of iteration k applies the shell labels of
+// iteration k - 1, writes the residuals and statistics of iteration k (both need the same distance to
+// the same centre) and takes the fit's sums (both of its passes) over the points within the
+// threshold x, the narrowest band the fit can use. Only when the band turns out wider than x and some
+// residual lies between the two is a second walk needed for the sums. Sums are taken in walking order
+// either way, so the fit is the one its own walks would give.
 
 #include "fit/robust_fit.h"
 
@@ -14,7 +16,7 @@
 #include "core/rv_exception.h"
 #include "fit/feat_algorithm_parameters.h"
 #include "fit/feat_threshold.h"
-#include "fit/fit_point_buffer.h"
+#include "fit/fit_point_walk.h"
 #include "fit/fit_statistics.h"
 #include "fit/invert_matrix.h"
 
@@ -28,85 +30,144 @@ constexpr int kShellLevel = 100;
 constexpr int kInsideShellLevel = 1;
 constexpr int kBeyondShellLevel = 0;
 
-// Moment sums of the algebraic sphere x^2 + y^2 + z^2 + D x + E y + F z + G = 0.
+// Moment sums of the algebraic sphere x^2 + y^2 + z^2 + D x + E y + F z + G = 0. Each sum still adds
+// its points one after the other; holding them side by side only lets the sums of one point be added
+// together.
 struct SphereSums {
-    double n = 0, sx = 0, sy = 0, sz = 0;
-    double sxx = 0, sxy = 0, sxz = 0, syy = 0, syz = 0, szz = 0;
-    double ssx = 0, ssy = 0, ssz = 0, ss = 0;
+    enum { kN, kX, kY, kZ, kXX, kXY, kXZ, kYY, kYZ, kZZ, kSX, kSY, kSZ, kS, kCount };
+    alignas(16) double sum[kCount] = {};
 
-    void add(double x, double y, double z, double weight) {
+    void add(const MathVector& p) {
+        const double x = p.x, y = p.y, z = p.z;
         const double s = -(x * x + y * y + z * z);
-        n += weight;
-        sx += x;
-        sy += y;
-        sz += z;
-        sxx += x * x;
-        sxy += x * y;
-        sxz += x * z;
-        syy += y * y;
-        syz += y * z;
-        szz += z * z;
-        ssx += s * x;
-        ssy += s * y;
-        ssz += s * z;
-        ss += s;
+        const double terms[kCount] = {1.0,   x,     y,     z,     x * x, x * y, x * z,
+                                      y * y, y * z, z * z, s * x, s * y, s * z, s};
+        for (int i = 0; i < kCount; ++i) {
+            sum[i] += terms[i];
+        }
     }
 };
 
-// Residual statistics of the points within the band of the shell.
+// Residual statistics of the selected points within the band of the shell.
 struct ShellStatistics {
     unsigned count = 0;
     double sum = 0, sumAbs = 0, sumSquares = 0;
     double minDistance = std::numeric_limits<double>::infinity();
     double maxDistance = -std::numeric_limits<double>::infinity();
     double maxAbs = 0;
+
+    void add(double distance, double residual) {
+        const double a = std::fabs(residual);
+        ++count;
+        sum += residual;
+        sumAbs += a;
+        sumSquares += residual * residual;
+        minDistance = distance < minDistance ? distance : minDistance;
+        maxDistance = distance > maxDistance ? distance : maxDistance;
+        maxAbs = a > maxAbs ? a : maxAbs;
+    }
 };
 
-// The sphere being refined and the band of residuals that the next fit accepts.
+// The sphere being refined and the band about it.
 struct WorkingSphere {
     MathVector centre;
     double radius = 0;
     double band = 0;
 };
 
-// Iteration 0: every selected residual becomes 0, so every selected point is within any band and
-// the fit's sums can be taken in the same walk.
-SphereSums zeroResidualsAndSum(FitPointBuffer& points, int minLevel) {
+// What one walk over a shell gathers for the next fit.
+struct ShellWalk {
+    ShellStatistics statistics;
+    SphereSums sums;                                                 // residuals within x
+    double smallestBeyond = std::numeric_limits<double>::infinity(); // smallest selected |residual| > x
+};
+
+// Iteration 0: every selected residual becomes 0, so every selected point lies within any band.
+SphereSums zeroResidualsAndSum(const _ScanSet<double>& set, int minLevel) {
     SphereSums sums;
-    const std::size_t count = points.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        const bool selected = points.level[i] >= minLevel;
-        points.residual[i] = selected ? 0.0f : points.residual[i];
-        sums.add(selected ? points.x[i] : 0.0, selected ? points.y[i] : 0.0, selected ? points.z[i] : 0.0,
-                 selected ? 1.0 : 0.0);
-    }
+    _forEachScanLine(set, [&](const _ScanLine<double>& line) {
+        for (_ScanPoint<double>* p : line.points) {
+            _FeatScanPoint<double>& point = _fitPoint(p);
+            if (point.level >= minLevel) {
+                point.residual = 0.0f;
+                sums.add(_coordinates(point));
+            }
+        }
+    });
     return sums;
 }
 
-// Sums of the points with level at least minLevel and |residual| <= band. Selects rather than
-// multiplies, so that a point left out cannot bring a NaN into the sums.
-SphereSums sumSelected(const FitPointBuffer& points, int minLevel, double band) {
+// The shell labels of the last sphere: 100 within band of its surface, 1 inside that, 0 beyond it;
+// points with a negative level keep it. Distance and tests are those of the two sphere volumes, which
+// hold no point with a non-finite coordinate: its distance is not finite, so it ends at 0.
+int shellLevel(int level, double distance, double inner, double outer) {
+    const int shell =
+        distance <= outer ? (distance > inner ? kShellLevel : kInsideShellLevel) : kBeyondShellLevel;
+    return level >= 0 ? shell : level;
+}
+
+// Relabels the shell of the last sphere and, with `measure`, writes the next iteration's residuals
+// (positive inside the sphere) and gathers its statistics and sums. Points outside the selection are
+// few on the data this fit is made for, so a branch skips them.
+ShellWalk walkShell(const _ScanSet<double>& set, const WorkingSphere& sphere, int minLevel, double threshold,
+                    bool measure) {
+    ShellWalk walk;
+    const double outer = sphere.radius + sphere.band;
+    const double inner = sphere.radius - sphere.band > 0.0 ? sphere.radius - sphere.band : 0.0;
+    const MathVector c = sphere.centre;
+    _forEachScanLine(set, [&](const _ScanLine<double>& line) {
+        for (_ScanPoint<double>* p : line.points) {
+            _FeatScanPoint<double>& point = _fitPoint(p);
+            const MathVector& q = _coordinates(point);
+            const double dx = q.x - c.x, dy = q.y - c.y, dz = q.z - c.z;
+            const double d = std::sqrt(dx * dx + dy * dy + dz * dz);
+            point.level = shellLevel(point.level, d, inner, outer);
+            if (!measure || point.level < minLevel) {
+                continue;
+            }
+            point.residual = float(sphere.radius - d);
+            const double r = point.residual;
+            const double a = std::fabs(r);
+            if (a <= sphere.band) {
+                walk.statistics.add(d, r);
+            }
+            if (a <= threshold) {
+                walk.sums.add(q);
+            } else if (a < walk.smallestBeyond) {
+                walk.smallestBeyond = a;
+            }
+        }
+    });
+    return walk;
+}
+
+// The sums of the points with level at least minLevel and |residual| <= band.
+SphereSums sumSelected(const _ScanSet<double>& set, int minLevel, double band) {
     SphereSums sums;
-    const std::size_t count = points.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        const bool selected = points.level[i] >= minLevel && std::fabs(double(points.residual[i])) <= band;
-        sums.add(selected ? points.x[i] : 0.0, selected ? points.y[i] : 0.0, selected ? points.z[i] : 0.0,
-                 selected ? 1.0 : 0.0);
-    }
+    _forEachScanLine(set, [&](const _ScanLine<double>& line) {
+        for (_ScanPoint<double>* p : line.points) {
+            const _FeatScanPoint<double>& point = _fitPoint(p);
+            if (point.level >= minLevel && std::fabs(double(point.residual)) <= band) {
+                sums.add(_coordinates(point));
+            }
+        }
+    });
     return sums;
 }
 
 // Solves the normal equations; false (centre and radius untouched) on a zero pivot.
-bool solveSphere(const SphereSums& s, MathVector& centre, double& radius) {
-    const double a[4][4] = {{s.sxx, s.sxy, s.sxz, s.sx},
-                            {s.sxy, s.syy, s.syz, s.sy},
-                            {s.sxz, s.syz, s.szz, s.sz},
-                            {s.sx, s.sy, s.sz, s.n}};
+bool solveSphere(const SphereSums& sums, MathVector& centre, double& radius) {
+    using S = SphereSums;
+    const double* s = sums.sum;
+    const double a[4][4] = {{s[S::kXX], s[S::kXY], s[S::kXZ], s[S::kX]},
+                            {s[S::kXY], s[S::kYY], s[S::kYZ], s[S::kY]},
+                            {s[S::kXZ], s[S::kYZ], s[S::kZZ], s[S::kZ]},
+                            {s[S::kX], s[S::kY], s[S::kZ], s[S::kN]}};
     double inverse[4][4];
     if (_invertMatrix(4, a, inverse) != 0) {
         return false;
     }
-    const double b[4] = {s.ssx, s.ssy, s.ssz, s.ss};
+    const double b[4] = {s[S::kSX], s[S::kSY], s[S::kSZ], s[S::kS]};
     double coefficients[4];
     for (int row = 0; row < 4; ++row) {
         coefficients[row] =
@@ -115,46 +176,6 @@ bool solveSphere(const SphereSums& s, MathVector& centre, double& radius) {
     centre = MathVector(-0.5 * coefficients[0], -0.5 * coefficients[1], -0.5 * coefficients[2]);
     radius = std::sqrt(centre.dot(centre) - coefficients[3]);
     return true;
-}
-
-// Shell labels around the sphere: 100 within band of its surface, 1 inside that, 0 beyond it; points
-// with a negative level keep it. The distance and the tests are those of the two sphere volumes, which
-// hold no point with a non-finite coordinate (such a point ends at 0). With measure set, the residuals and
-// statistics of the next iteration are taken from the same distance.
-ShellStatistics relabelShell(FitPointBuffer& points, const WorkingSphere& sphere, int minLevel,
-                             bool measure) {
-    ShellStatistics stats;
-    const double outer = sphere.radius + sphere.band;
-    const double inner = sphere.radius - sphere.band > 0.0 ? sphere.radius - sphere.band : 0.0;
-    const double cx = sphere.centre.x, cy = sphere.centre.y, cz = sphere.centre.z;
-    const std::size_t count = points.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        const double dx = points.x[i] - cx, dy = points.y[i] - cy, dz = points.z[i] - cz;
-        const double d = std::sqrt(dx * dx + dy * dy + dz * dz);
-        const bool finite =
-            std::isfinite(points.x[i]) && std::isfinite(points.y[i]) && std::isfinite(points.z[i]);
-        const int shell =
-            !finite || d > outer ? kBeyondShellLevel : (d > inner ? kShellLevel : kInsideShellLevel);
-        const int level = points.level[i] >= 0 ? shell : points.level[i];
-        points.level[i] = level;
-        if (!measure) {
-            continue;
-        }
-        const bool selected = level >= minLevel;
-        const float residual = float(sphere.radius - d);
-        points.residual[i] = selected ? residual : points.residual[i];
-        const double r = residual;
-        const double a = std::fabs(r);
-        const bool inlier = selected && a <= sphere.band;
-        stats.count += inlier ? 1u : 0u;
-        stats.sum += inlier ? r : 0.0;
-        stats.sumAbs += inlier ? a : 0.0;
-        stats.sumSquares += inlier ? r * r : 0.0;
-        stats.minDistance = inlier && d < stats.minDistance ? d : stats.minDistance;
-        stats.maxDistance = inlier && d > stats.maxDistance ? d : stats.maxDistance;
-        stats.maxAbs = inlier && a > stats.maxAbs ? a : stats.maxAbs;
-    }
-    return stats;
 }
 
 // The residual statistics of a shell about the radius it was measured against.
@@ -179,23 +200,6 @@ void storeSphere(_GeoSphere<double>& sphere, const WorkingSphere& working) {
     sphere.setRadius(working.radius);
 }
 
-// Every exit of the fit, a throw included, leaves the points with the residuals and levels written.
-class WriteBackOnExit {
-public:
-    explicit WriteBackOnExit(const FitPointBuffer& points) : points_(points) {}
-    ~WriteBackOnExit() { points_.writeBack(); }
-    WriteBackOnExit(const WriteBackOnExit&) = delete;
-    WriteBackOnExit& operator=(const WriteBackOnExit&) = delete;
-
-private:
-    const FitPointBuffer& points_;
-};
-
-FitPointBuffer& scratchBuffer() {
-    thread_local FitPointBuffer buffer;
-    return buffer;
-}
-
 } // namespace
 
 void _robustFit(const _ScanSet<double>& set, _GeoSphere<double>& sphere, MathStat<double>& stat, int minLevel,
@@ -208,24 +212,21 @@ void _robustFit(const _ScanSet<double>& set, _GeoSphere<double>& sphere, MathSta
         return;
     }
 
-    FitPointBuffer& points = scratchBuffer();
-    points.fill(set);
-    const WriteBackOnExit writeBack(points);
-
     WorkingSphere working;
     MathVector previousCentre;
-    ShellStatistics shell;
+    ShellWalk shell;
     for (int k = 0; k < maxIterations; ++k) {
         SphereSums sums;
         if (k == 0) {
             working.band = bandFor(stat, x);
-            sums = zeroResidualsAndSum(points, minLevel);
+            sums = zeroResidualsAndSum(set, minLevel);
         } else {
-            if (shell.count >= 2) {
-                fillStatistics(stat, shell, working.radius);
+            if (shell.statistics.count >= 2) {
+                fillStatistics(stat, shell.statistics, working.radius);
             }
             working.band = bandFor(stat, x);
-            sums = sumSelected(points, minLevel, working.band);
+            sums =
+                shell.smallestBeyond <= working.band ? sumSelected(set, minLevel, working.band) : shell.sums;
         }
         const bool solved = solveSphere(sums, working.centre, working.radius);
         storeSphere(sphere, working);
@@ -237,8 +238,7 @@ void _robustFit(const _ScanSet<double>& set, _GeoSphere<double>& sphere, MathSta
         if (k > 0 && (working.centre - previousCentre).length() <= tolerance) {
             break;
         }
-        const bool another = k + 1 < maxIterations;
-        shell = relabelShell(points, working, minLevel, another);
+        shell = walkShell(set, working, minLevel, x, k + 1 < maxIterations);
         previousCentre = working.centre;
     }
 }

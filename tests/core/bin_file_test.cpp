@@ -7,6 +7,7 @@
 
 #include "core/bin_reader.h"
 #include "core/bin_writer.h"
+#include "platform/zelmscan/scan_sync.h"
 #include "tests/core/scan_file_bytes.h"
 #include "tests/core/scan_file_sets.h"
 
@@ -63,6 +64,7 @@ TEST(BinReader, ReadsSectionsOfEveryKindIntoOneSet) {
     for (_ScanSurface<double>* surface : set->surfaces)
         EXPECT_EQ(surface->complete, 1);
     EXPECT_TRUE(set->surfaces[0]->at(0)->getScanLine()->IsRectified);
+    EXPECT_EQ(set->surfaces[0]->at(1)->getSync()->getState(), POSITIONED);
 }
 
 TEST(BinReader, ReadsEachSectionIntoASetOfItsOwnAfterTheCallersSets) {

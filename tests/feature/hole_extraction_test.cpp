@@ -19,6 +19,9 @@ using testing_support::ScanOptions;
 using testing_support::scanPlateWithHole;
 
 constexpr double kPointSpacing = 50.0;
+// The grid starts at minus the half width; an odd half width keeps grid points off the rim, which a
+// round one would hit exactly (3-4-5 triangles), making the circle fits look exact.
+constexpr double kOffGridHalfWidth = 15013.7;
 
 ScanOptions plateScanner() {
     ScanOptions options;
@@ -40,6 +43,7 @@ struct HoleCase {
     const char* name;
     double radius;
     int fitOption;
+    int surfaces; // the verification commands merge the first surface of every scan set into one set
     // Every boundary point lies between the rim and one point spacing beyond it (the last point before
     // the opening), so no circle fit can be off by more than a point spacing.
     double tolerance;
@@ -49,8 +53,9 @@ class HoleExtraction : public ::testing::TestWithParam<HoleCase> {};
 
 TEST_P(HoleExtraction, ExactPlateGivesTheHoleWithinItsPointSpacing) {
     const HoleCase& c = GetParam();
-    const ScanOptions options = plateScanner();
-    const auto scan = scanPlateWithHole(PlateWithHole{15000.0, c.radius}, options);
+    ScanOptions options = plateScanner();
+    options.surfaceCount = c.surfaces;
+    const auto scan = scanPlateWithHole(PlateWithHole{kOffGridHalfWidth, c.radius}, options);
     _FeatHole<double> nominal;
     nominal.setFitOption(c.fitOption);
 
@@ -72,11 +77,12 @@ TEST_P(HoleExtraction, ExactPlateGivesTheHoleWithinItsPointSpacing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RadiiAndCircleFits, HoleExtraction,
-                         ::testing::Values(HoleCase{"SmallInscribed", 3000.0, 0, kPointSpacing},
-                                           HoleCase{"MediumInscribed", 5000.0, 0, kPointSpacing},
-                                           HoleCase{"LargeInscribed", 8000.0, 0, kPointSpacing},
-                                           HoleCase{"MediumCircumscribed", 5000.0, 1, kPointSpacing},
-                                           HoleCase{"MediumLeastSquares", 5000.0, 2, kPointSpacing}),
+                         ::testing::Values(HoleCase{"SmallInscribed", 3000.0, 0, 1, kPointSpacing},
+                                           HoleCase{"MediumInscribed", 5000.0, 0, 1, kPointSpacing},
+                                           HoleCase{"LargeInscribed", 8000.0, 0, 1, kPointSpacing},
+                                           HoleCase{"MediumCircumscribed", 5000.0, 1, 1, kPointSpacing},
+                                           HoleCase{"MediumLeastSquares", 5000.0, 2, 1, kPointSpacing},
+                                           HoleCase{"TwoPassesInscribed", 5000.0, 0, 2, kPointSpacing}),
                          [](const ::testing::TestParamInfo<HoleCase>& info) { return info.param.name; });
 
 TEST(HoleExtractionNoise, NoisyPlateWithOutliersKeepsTheHole) {
@@ -85,7 +91,7 @@ TEST(HoleExtractionNoise, NoisyPlateWithOutliersKeepsTheHole) {
     options.outlierFraction = 0.01;
     options.outlierDistance = 2000.0;
     options.seed = 11;
-    const auto scan = scanPlateWithHole(PlateWithHole{15000.0, 5000.0}, options);
+    const auto scan = scanPlateWithHole(PlateWithHole{kOffGridHalfWidth, 5000.0}, options);
 
     const auto result = _FeatHole<double>().extract(*scan);
 
@@ -102,7 +108,7 @@ TEST(HoleExtractionNoise, NoisyPlateWithOutliersKeepsTheHole) {
 // With a search region the result's normal is turned to the nominal orientation's side.
 TEST(HoleExtractionNormal, SearchRegionOrientsTheNormalToTheNominalSide) {
     const ScanOptions options = plateScanner();
-    const auto scan = scanPlateWithHole(PlateWithHole{15000.0, 5000.0}, options);
+    const auto scan = scanPlateWithHole(PlateWithHole{kOffGridHalfWidth, 5000.0}, options);
     const MathVector normal = plateNormal(options.pose);
     for (const double side : {1.0, -1.0}) {
         _FeatHole<double> nominal(_GeoPoint<double>(options.pose.getTranslation()), side * normal, 5000.0);
@@ -121,7 +127,7 @@ protected:
 
 TEST_F(HoleIterationLimit, OneIterationCanNeverConverge) {
     FeatAlgorithmParameters::instance()->setMaxHoleFitIterations(1);
-    const auto scan = scanPlateWithHole(PlateWithHole{15000.0, 5000.0}, plateScanner());
+    const auto scan = scanPlateWithHole(PlateWithHole{kOffGridHalfWidth, 5000.0}, plateScanner());
 
     test::expectFeatureErrorCopy(
         [&] { _FeatHole<double>().extract(*scan); },

@@ -79,7 +79,7 @@ TEST_P(VertexCornerExtraction, ExactCornerGivesTheVertexWithinANanometre) {
     EXPECT_EQ(nominal.getIntermediateResult().size(), 0u);
 }
 
-TEST_P(VertexCornerExtraction, NoisyCornerWithOutliersStaysWithinThreeMicrometres) {
+TEST_P(VertexCornerExtraction, NoisyCornerWithOutliersStaysWithinFiveMicrometres) {
     const ThreePlaneVertex& corner = GetParam().corner;
     ScanOptions options = cornerScanner();
     options.noiseSigma = 10.0;
@@ -90,9 +90,10 @@ TEST_P(VertexCornerExtraction, NoisyCornerWithOutliersStaysWithinThreeMicrometre
 
     const auto result = _FeatVertexCorner<double>().extract(*scan);
 
-    // Each patch holds about a thousand points; the outliers 2 mm off their face are rejected by the
-    // plane fits, which would otherwise move the vertex by tens of micrometres.
-    EXPECT_LT(test::distanceBetween(result->getLocation(), options.pose.getTranslation()), 3.0);
+    // Each patch holds about a thousand points; the outliers 2 mm off their face, which would move the
+    // vertex by tens of micrometres, are rejected by the plane fits. The vertex is accepted once it moves
+    // less than 150 um, so the noise is not averaged further: measured 1.2 um (cube) and 2.5 um (skewed).
+    EXPECT_LT(test::distanceBetween(result->getLocation(), options.pose.getTranslation()), 5.0);
     EXPECT_NEAR(result->getOrientation().dot(expectedOrientation(corner, options.pose)), 1.0, 1e-6);
 }
 

@@ -4,10 +4,18 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numbers>
 #include <ostream>
 
+#include "core/geo_functions.h"
+#include "core/geo_sphere_vol.h"
+#include "fit/feat_algorithm_parameters.h"
 #include "fit/feat_threshold.h"
+#include "fit/fit_point_walk.h"
+#include "fit/fit_statistics.h"
+#include "fit/point_labelling.h"
+#include "fit/sphere_fit.h"
 #include "tests/fit/expect_throw.h"
 #include "tests/fit/fit_shapes.h"
 
@@ -124,6 +132,109 @@ TEST(RobustSphereFitDetails, FirstFitIsNeverAcceptedWithoutAShellFit) {
     EXPECT_EQ(counts.surfaceNotSelected, 0);
 }
 
+// The fit step by step as the algorithm states it, with one walk per step and the library's own
+// least-squares sphere and volume labelling: the fused walks must give exactly the same results.
+void stepByStepFit(const _ScanSet<double>& set, _GeoSphere<double>& sphere, MathStat<double>& stat,
+                   int minLevel, double x) {
+    const FeatAlgorithmParameters& parameters = *FeatAlgorithmParameters::instance();
+    _GeoPoint<double> centre;
+    double radius = 0.0;
+    double band = x;
+    _GeoPoint<double> previous;
+    for (int k = 0; k < parameters.getMaxSphereFitIterations(); ++k) {
+        unsigned n = 0;
+        double sum = 0, sumAbs = 0, sumSquares = 0, maxAbs = 0;
+        double minD = std::numeric_limits<double>::infinity(), maxD = -minD;
+        _forEachFitPoint(set, [&](_FeatScanPoint<double>& point) {
+            if (point.level < minLevel) {
+                return;
+            }
+            if (k == 0) {
+                point.residual = 0.0f;
+                return;
+            }
+            const double d = _distance(point.getPoint(), centre);
+            point.residual = float(radius - d);
+            const double r = point.residual;
+            if (std::fabs(r) <= band) {
+                ++n;
+                sum += r;
+                sumAbs += std::fabs(r);
+                sumSquares += r * r;
+                minD = std::min(minD, d);
+                maxD = std::max(maxD, d);
+                maxAbs = std::max(maxAbs, std::fabs(r));
+            }
+        });
+        if (k >= 1 && n >= 2) {
+            _fillFitStat(stat, n, radius, maxD, minD, sumAbs / n, _oneSigmaError(sumSquares, n, sum / n),
+                         maxAbs);
+        }
+        band = 2.0 * stat.getOneSigmaError() >= x ? 2.0 * stat.getOneSigmaError() : x;
+        const int solved = _fitSphere(set, band, minLevel, centre, radius);
+        sphere.setCenter(centre);
+        sphere.setRadius(radius);
+        ASSERT_EQ(solved, 0);
+        if (k > 0 && _distance(centre, previous) <= parameters.getSphereCenterConvergeTol()) {
+            return;
+        }
+        const double inner = std::max(0.0, radius - band);
+        _labelPointsInVolume(set, _GeoSphereVol<double>(_GeoSphere<double>(centre, radius + band)), false, 0,
+                             100, 0, false);
+        _labelPointsInVolume(set, _GeoSphereVol<double>(_GeoSphere<double>(centre, inner)), true, 1, 100, 1,
+                             false);
+        previous = centre;
+    }
+}
+
+struct StepCase {
+    const char* name;
+    Noise noise;
+    double threshold;
+    double startingSigma; // OneSigmaError of the statistics handed in
+};
+
+void PrintTo(const StepCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const StepCase kStepCases[] = {
+    {"ScannerCap", {10.0, 0.02, 1000.0, 3000.0, 13}, 500.0, 0.0},
+    {"VeryNoisyCap", {300.0, 0.02, 1000.0, 3000.0, 14}, 500.0, 0.0},
+    {"NarrowThreshold", {10.0, 0.0, 0, 0, 15}, 25.0, 0.0},
+    // Twice the sigma handed in exceeds the threshold: the shell holds residuals beyond the threshold
+    // that the next band takes, which the walk's own sums leave out.
+    {"WideStartingBand", {10.0, 0.05, 1000.0, 3000.0, 16}, 500.0, 1500.0},
+};
+
+class RobustSphereFitSteps : public ::testing::TestWithParam<StepCase> {};
+
+TEST_P(RobustSphereFitSteps, FusedWalksGiveExactlyTheStepByStepResult) {
+    const StepCase& c = GetParam();
+    const ScanLines scan = ZELM::fit_shapes::sphereCap(kFarCentre, kBallRadius, 60 * kDegree, 250.0, c.noise);
+    const auto fused = makeFitSet(scan);
+    const auto stepped = makeFitSet(scan);
+    const MathStat<double> start(1, 0.0, 0.0, 0.0, 0.0, c.startingSigma, 0.0);
+    _GeoSphere<double> a, b;
+    MathStat<double> statA = start, statB = start;
+    _robustFit(*fused, a, statA, 100, c.threshold);
+    stepByStepFit(*stepped, b, statB, 100, c.threshold);
+    EXPECT_EQ(a.getCenter().getCoordinates(), b.getCenter().getCoordinates());
+    EXPECT_EQ(a.getRadius(), b.getRadius());
+    EXPECT_EQ(statA.getSampleSize(), statB.getSampleSize());
+    EXPECT_EQ(statA.getMeanValue(), statB.getMeanValue());
+    EXPECT_EQ(statA.getMaxValue(), statB.getMaxValue());
+    EXPECT_EQ(statA.getMinValue(), statB.getMinValue());
+    EXPECT_EQ(statA.getAverageError(), statB.getAverageError());
+    EXPECT_EQ(statA.getOneSigmaError(), statB.getOneSigmaError());
+    EXPECT_EQ(statA.getMaxError(), statB.getMaxError());
+    EXPECT_EQ(ZELM::fit_shapes::levelsOf(*fused), ZELM::fit_shapes::levelsOf(*stepped));
+    EXPECT_EQ(ZELM::fit_shapes::residualsOf(*fused), ZELM::fit_shapes::residualsOf(*stepped));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RobustSphereFitSteps, ::testing::ValuesIn(kStepCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(RobustSphereFitDetails, ResidualsArePositiveInsideTheSphere) {
     const ScanLines scan = ZELM::fit_shapes::sphereCap(kFarCentre, kBallRadius, 60 * kDegree, 1000.0, {});
     ScanLines moved = scan;
@@ -179,6 +290,19 @@ TEST(RobustSphereFitErrors, CoplanarPointsAreSingular) {
                                                    "Sphere-fit failed because of singularity in point data.");
     // The working centre (still the origin) reached the sphere before the failure was reported.
     EXPECT_EQ(sphere.getCenter().getCoordinates(), MathVector(0.0, 0.0, 0.0));
+}
+
+// A ball of 1 nm a millimetre from the origin: the radicand |centre|^2 - G is the difference of two
+// numbers near 1e6 that should differ by 1e-6, and rounding takes it below zero. The NaN radius is
+// refused, and the sphere keeps the centre of the failing fit.
+TEST(RobustSphereFitErrors, RadiusFromNegativeRadicandIsRefused) {
+    const MathVector centre(1000.0, 0.0, 0.0);
+    const auto set = makeFitSet(ZELM::fit_shapes::sphereCap(centre, 1e-3, 1.5, 2.5e-4, {}));
+    _GeoSphere<double> sphere;
+    MathStat<double> stat;
+    expectThrowsExactly<EGeoNegativeRadius>([&] { _robustFit(*set, sphere, stat, 100, 500.0); });
+    EXPECT_LT(centreError(sphere, centre), 10.0); // that fit is poor, but it is near the ball
+    EXPECT_EQ(sphere.getRadius(), 0.0);
 }
 
 TEST(RobustSphereFitErrors, NoSelectedPointIsSingular) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "app/render/gl_api.h"
 #include "app/render/gl_data_container.h"
@@ -253,6 +254,65 @@ TEST_F(GLFrameTest, PickingAmongEquallyNearVerticesTakesTheLast) {
     MathVector normal;
     EXPECT_EQ(gl.pickPoint(int(wx), int(wy), normal, false), arc[4]);
     EXPECT_EQ(normal, last);
+}
+
+struct TokenCount {
+    int points = 0;
+    int lines = 0;
+};
+
+// Counts what a frame hands to the rasteriser, in feedback mode.
+TokenCount countFrameTokens(GLDataContainer& gl) {
+    std::vector<GLfloat> buffer(100000);
+    glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D, buffer.data());
+    glRenderMode(GL_FEEDBACK);
+    gl.draw(1.0);
+    const GLint used = glRenderMode(GL_RENDER);
+    TokenCount count;
+    for (GLint i = 0; i < used;) {
+        switch (static_cast<GLint>(buffer[i++])) {
+        case GL_POINT_TOKEN:
+            ++count.points;
+            i += 3;
+            break;
+        case GL_LINE_TOKEN:
+        case GL_LINE_RESET_TOKEN:
+            ++count.lines;
+            i += 6;
+            break;
+        default: // bitmaps of the axis labels
+            i += 3;
+            break;
+        }
+    }
+    return count;
+}
+
+// 25 points in a row: the axis triad adds three lines, the first vertex one red point.
+TEST_F(GLFrameTest, PointsFastRenderingAndEveryTenthPointWhileInteracting) {
+    LinePoints row;
+    for (int i = 0; i < 25; ++i) {
+        row.push_back({i * 100.0, 0.0, 0.0});
+    }
+    ScanSetListHolder sets;
+    sets.add(makeScanSet({{row}}));
+    gl.initGL();
+    gl.resize(kSize, kSize);
+    gl.buildVertexArrays(sets.list(), true, false);
+    const struct {
+        bool fast;
+        bool interacting;
+        int points;
+        int lines;
+    } cases[] = {
+        {false, false, 26, 3}, {false, true, 26, 3}, {true, false, 1, 3 + 24}, {true, true, 1, 3 + 2}};
+    for (const auto& c : cases) {
+        gl.fastRendering = c.fast;
+        gl.interacting = c.interacting;
+        const TokenCount count = countFrameTokens(gl);
+        EXPECT_EQ(count.points, c.points) << c.fast << c.interacting;
+        EXPECT_EQ(count.lines, c.lines) << c.fast << c.interacting;
+    }
 }
 
 TEST_F(GLFrameTest, PickingWithoutPointsGivesTheOrigin) {

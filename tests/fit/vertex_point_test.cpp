@@ -1,0 +1,162 @@
+#include "fit/extreme_point.h"
+#include "fit/vertex_point.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <string>
+
+#include "tests/fit/expect_throw.h"
+#include "tests/fit/fit_fixtures.h"
+#include "tests/fit/fit_scan_builder.h"
+
+using namespace ZELM;
+using namespace ZELM::testing;
+
+namespace {
+
+const TiltedFrame kFrame = TiltedFrame::make(MathVector(-520000.0, -80000.0, 230000.0), 0.8, -0.4);
+
+// A profile along u that turns at u = 5000 by the given angle (degrees) towards -w; 100 between points.
+Points turningProfile(double turnDegrees, int before = 51, int after = 30) {
+    const double turn = turnDegrees * std::numbers::pi / 180.0;
+    Points points;
+    for (int i = 0; i < before; ++i)
+        points.push_back(kFrame.at(100.0 * i, 0.0));
+    const MathVector corner = kFrame.at(100.0 * (before - 1), 0.0);
+    for (int i = 1; i <= after; ++i)
+        points.push_back(corner + (kFrame.u * std::cos(turn) - kFrame.w * std::sin(turn)) * (100.0 * i));
+    return points;
+}
+
+struct VertexArgs {
+    double probeOffset = 300.0, segmentLength = 1000.0, depth = 1000.0, maxStep = 500.0, tolerance = 10.0;
+};
+
+_GeoPoint<double> findVertex(const _ScanLine<double>& line, bool fromEnd, _GeoLine<double>& reference,
+                             const VertexArgs& a = {}) {
+    return _findVertexPoint(line, a.probeOffset, a.segmentLength, a.depth, a.maxStep, a.tolerance, 100,
+                            fromEnd, reference);
+}
+
+double distance(const _GeoPoint<double>& a, const MathVector& b) {
+    return (a.getCoordinates() - b).length();
+}
+
+bool isPointOf(const _GeoPoint<double>& p, const Points& points) {
+    for (const MathVector& q : points)
+        if (p.getCoordinates() == q)
+            return true;
+    return false;
+}
+
+struct TurnCase {
+    double degrees;
+    bool fromEnd;
+};
+
+class VertexOfATurn : public ::testing::TestWithParam<TurnCase> {};
+
+// The vertex is the profile point nearest to the middle of the probed stretch across the corner: the
+// corner or one of its neighbours.
+TEST_P(VertexOfATurn, IsAPointNextToTheCorner) {
+    const Points points = turningProfile(GetParam().degrees);
+    auto line = makeFitLine(points);
+    _GeoLine<double> reference;
+    const _GeoPoint<double> vertex = findVertex(*line, GetParam().fromEnd, reference);
+    EXPECT_TRUE(isPointOf(vertex, points));
+    EXPECT_LE(distance(vertex, kFrame.at(5000.0, 0.0)), 100.0 + 1e-6);
+    // The reference line of the last anchor runs along the stretch the walk came from.
+    const MathVector incoming = GetParam().fromEnd ? points[60] - points[59] : kFrame.u;
+    EXPECT_NEAR(std::abs(reference.getDirection().dot(incoming / incoming.length())), 1.0, 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Turns, VertexOfATurn,
+                         ::testing::Values(TurnCase{90.0, false}, TurnCase{90.0, true}, TurnCase{75.0, false},
+                                           TurnCase{75.0, true}),
+                         [](const auto& info) {
+                             return std::to_string(static_cast<int>(info.param.degrees)) +
+                                    (info.param.fromEnd ? "DegreesFromTheEnd" : "DegreesFromTheStart");
+                         });
+
+// A flat profile with a gap: the point before the gap, in walking order, is the vertex.
+TEST(VertexPoint, GapEndsTheProfile) {
+    Points points;
+    for (int i = 0; i <= 50; ++i)
+        points.push_back(kFrame.at(100.0 * i, 0.0));
+    for (int i = 0; i <= 50; ++i)
+        points.push_back(kFrame.at(8000.0 + 100.0 * i, 0.0));
+    auto line = makeFitLine(points);
+    _GeoLine<double> reference;
+    EXPECT_EQ(findVertex(*line, false, reference), _GeoPoint<double>(kFrame.at(5000.0, 0.0)));
+    EXPECT_EQ(findVertex(*line, true, reference), _GeoPoint<double>(kFrame.at(8000.0, 0.0)));
+}
+
+// The search runs on its own copy at the given level, whatever the line's levels.
+TEST(VertexPoint, LevelsOfTheLineDoNotMatter) {
+    auto line = makeFitLine(turningProfile(90.0), 0);
+    _GeoLine<double> reference;
+    EXPECT_LE(distance(findVertex(*line, false, reference), kFrame.at(5000.0, 0.0)), 100.0 + 1e-6);
+    for (const _FeatScanPoint<double>* point : fitPoints(*line))
+        EXPECT_EQ(point->level, 0);
+}
+
+TEST(VertexPoint, Failures) {
+    _GeoLine<double> reference;
+    auto gentle = makeFitLine(turningProfile(45.0));
+    expectThrowsExactly<EFeatInsufficientData>([&] { findVertex(*gentle, false, reference); },
+                                               "Unable to find vertex point; insufficient data");
+    auto two = makeFitLine({kFrame.at(0, 0), kFrame.at(100, 0)});
+    expectThrowsExactly<EFeatInsufficientData>([&] { findVertex(*two, false, reference); },
+                                               "Unable to find vertex point in line; number of points < 3");
+    // Segments shorter than the point spacing leave one point for the reference line: its fit fails.
+    VertexArgs shortSegments;
+    shortSegments.segmentLength = 10.0;
+    auto turn = makeFitLine(turningProfile(90.0));
+    expectThrowsExactly<EFeatInsufficientData>([&] { findVertex(*turn, false, reference, shortSegments); },
+                                               "Unable to find vertex point; contact point not found.");
+}
+
+TEST(VertexLine, ForwardVerticesThenBackwardOnes) {
+    const Points first = turningProfile(90.0);
+    Points second = turningProfile(75.0);
+    for (MathVector& p : second)
+        p = p + kFrame.v * 200.0;
+    const auto set = makeFitSet({first, {kFrame.at(0, 400), kFrame.at(100, 400)}, second});
+    std::unique_ptr<_ScanLine<double>> vertices(
+        _extractVertexLine(firstSurface(*set), 500.0, 300.0, 1000.0, 2000.0, 10.0, 100));
+    ASSERT_EQ(vertices->points.size(), 4u);
+    _GeoLine<double> reference;
+    const auto lineOf = [&](int frame) { return firstSurface(*set).at(frame)->getScanLine(); };
+    EXPECT_EQ(vertices->points[0]->getPoint(), findVertex(*lineOf(0), false, reference));
+    EXPECT_EQ(vertices->points[1]->getPoint(), findVertex(*lineOf(2), false, reference));
+    EXPECT_EQ(vertices->points[2]->getPoint(), findVertex(*lineOf(0), true, reference));
+    EXPECT_EQ(vertices->points[3]->getPoint(), findVertex(*lineOf(2), true, reference));
+    for (const _FeatScanPoint<double>* point : fitPoints(*vertices)) {
+        EXPECT_EQ(point->level, 100);
+        EXPECT_EQ(point->residual, 0.0f);
+    }
+}
+
+TEST(ExtremePoint, FirstOfTheFarthestAlongTheDirection) {
+    auto line = makeFitLine({kFrame.at(0, 0, 100), kFrame.at(100, 0, 700), kFrame.at(200, 0, 900),
+                             kFrame.at(300, 0, 900), kFrame.at(400, 0, 300)});
+    const MathVector up = kFrame.w * 25.0; // normalised by the search
+    // Two points share the largest coordinate: the first one wins.
+    EXPECT_EQ(_findExtremePoint(*line, up, 100), _GeoPoint<double>(kFrame.at(200, 0, 900)));
+    fitPoints(*line)[2]->level = 1;
+    fitPoints(*line)[3]->level = 1;
+    EXPECT_EQ(_findExtremePoint(*line, up, 100), _GeoPoint<double>(kFrame.at(100, 0, 700)));
+    EXPECT_EQ(_findExtremePoint(*line, -up, 100), _GeoPoint<double>(kFrame.at(0, 0, 100)));
+}
+
+TEST(ExtremePoint, Failures) {
+    auto line = makeFitLine({kFrame.at(0, 0)}, 50);
+    expectThrowsExactly<EFeatIntersectionPointNotFound>([&] { _findExtremePoint(*line, kFrame.w, 100); },
+                                                        "Unable to find extreme point");
+    expectThrowsExactly<EGeoDegenerateVector>([&] { _findExtremePoint(*line, MathVector(0, 0, 0), 1); });
+}
+
+} // namespace
