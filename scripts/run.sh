@@ -6,10 +6,6 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBISK_TESTS=OFF -DORBISK_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)"
-if [ ! -x "$build/app/wx/orbisk" ]; then
-  echo "Orbisk: the desktop program is not there yet; the libraries were built in $build." >&2
-  exit 0
-fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "Orbisk needs a graphical display (X11 or Wayland); none was found." >&2
   exit 1
