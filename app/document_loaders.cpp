@@ -13,7 +13,7 @@
 #include "app/scan_set_element.h"
 #include "app/spot_finder.h"
 #include "core/bin_reader.h"
-#include "core/rv_exception.h"
+#include "errors/rv_exception.h"
 #include "core/scan_cursor.h"
 #include "core/trans_reader.h"
 

@@ -6,7 +6,7 @@
 #include "app/render/gl_data_container.h"
 #include "app/rv_data_view_doc.h"
 #include "app/unit_system.h"
-#include "core/rv_exception.h"
+#include "errors/rv_exception.h"
 #include "core/tagged_text.h"
 #include "feature/feat_callbacks.h"
 #include "feature/feat_common.h"

@@ -12,7 +12,7 @@
 #include "core/bin_reader.h"
 #include "core/lmb_reader.h"
 #include "core/lml_reader.h"
-#include "core/rv_exception.h"
+#include "errors/rv_exception.h"
 #include "core/scan_set.h"
 
 using namespace ZELM;

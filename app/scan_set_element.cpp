@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string_view>
 
-#include "core/rv_exception.h"
+#include "errors/rv_exception.h"
 #include "core/scan_text.h"
 #include "core/tagged_text.h"
 #include "platform/zelmutil/no_what.h"

@@ -1,6 +1,6 @@
 #include "core/geo_direction.h"
 
-#include "core/rv_exception.h"
+#include "errors/rv_exception.h"
 
 namespace ZELM {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/math_matrix.h"
-#include "core/rv_exception.h"
+#include "errors/rv_exception.h"
 
 namespace ZELM {
 

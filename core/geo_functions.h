@@ -8,7 +8,7 @@
 #include "core/geo_plane.h"
 #include "core/geo_point.h"
 #include "core/math_matrix.h"
-#include "core/rv_exception.h"
+#include "errors/rv_exception.h"
 
 namespace ZELM {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "core/rv_exception.h"
+#include "errors/rv_exception.h"
 
 namespace ZELM {
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "core/rv_exception.h"
+#include "errors/rv_exception.h"
 #include "platform/zelmscan/scan_sync.h"
 
 namespace ZELM {

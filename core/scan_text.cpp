@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string>
 
-#include "core/rv_exception.h"
+#include "errors/rv_exception.h"
 #include "core/tagged_text.h"
 #include "platform/zelmutil/rv_persist.h"
 #include "platform/zelmutil/tag_primitives.h"

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "core/rv_exception.h"
+#include "errors/rv_exception.h"
 #include "platform/zelmutil/tag_primitives.h"
 
 namespace ZELM {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/rv_exception.h"
+#include "errors/rv_exception.h"
 #include "core/scan_set.h"
 #include "core/scan_surface.h"
 

@@ -8,7 +8,7 @@
 #include "core/geo_functions.h"
 #include "core/geo_line.h"
 #include "core/geo_plane_box_vol.h"
-#include "core/rv_exception.h"
+#include "errors/rv_exception.h"
 #include "core/scan_set.h"
 #include "feature/feat_text.h"
 #include "fit/point_labelling.h"

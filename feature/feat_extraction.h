@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "core/rv_exception.h"
+#include "errors/rv_exception.h"
 
 namespace ZELM {
 

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "core/math_vector.h"
-#include "core/rv_exception.h"
+#include "errors/rv_exception.h"
 
 namespace ZELM {
 

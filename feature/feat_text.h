@@ -6,7 +6,7 @@
 #include "core/geo_line.h"
 #include "core/geo_point.h"
 #include "core/math_vector.h"
-#include "core/rv_exception.h"
+#include "errors/rv_exception.h"
 
 // Element-level pieces of the feature records' tagged text, shared by every kind's write and read.
 namespace ZELM {

@@ -10,19 +10,17 @@
 #include "core/geo_plane.h"
 #include "core/math_matrix.h"
 #include "core/math_stat.h"
-#include "core/rv_exception.h"
+#include "errors/rv_exception.h"
 #include "core/scan_line.h"
 #include "core/scan_set.h"
 #include "feature/feat_extraction.h"
 #include "feature/feat_hole.h"
 #include "feature/feat_result_record.h"
-#include "fit/boundary_points.h"
+#include "feature/sheet_opening_frame.h"
 #include "fit/feat_algorithm_parameters.h"
 #include "fit/feat_scan_point.h"
 #include "fit/feat_threshold.h"
-#include "fit/fit_point_walk.h"
 #include "fit/min_max_circle_fit.h"
-#include "fit/plane_fit_by_blocks.h"
 #include "fit/plane_frame_projection.h"
 #include "fit/point_labelling.h"
 #include "fit/point_spacing.h"
@@ -33,9 +31,7 @@ namespace ZELM {
 
 namespace {
 
-constexpr int kSelected = 100;
-constexpr double kFirstResidualLimit = 50000.0; // the whole neighbourhood counts as sheet at first
-constexpr double kLeastResidualLimit = 300.0;
+constexpr int kSelected = kOpeningSelected;
 constexpr unsigned kMinMaxSamples = 100;
 constexpr unsigned kLeastSquaresSampleSize = 3;
 
@@ -50,60 +46,6 @@ HoleParameters readHoleParameters() {
     const FeatAlgorithmParameters& parameters = *FeatAlgorithmParameters::instance();
     return {parameters.getHoleCenterConvergeTol(), parameters.getMaxHoleFitIterations(),
             parameters.getHoleRingBandInnerRadiusRatio(), std::trunc(parameters.getHoleRingBandSize())};
-}
-
-double extrusionLimit(double extrusion) {
-    return extrusion > kLeastResidualLimit ? extrusion : kLeastResidualLimit;
-}
-
-// Residual limit of the boundary search: the first pass takes everything; later ones narrow to the
-// extrusion only when the record has one.
-double residualLimitFor(int iteration, double extrusion, double current) {
-    if (iteration == 0) {
-        return kFirstResidualLimit;
-    }
-    return extrusion != 0.0 ? extrusionLimit(extrusion) : current;
-}
-
-// One surface: the steadiest block decides the plane; several surfaces: one robust fit over all.
-void fitFirstPlane(_ScanSet<double>& scratch, _GeoPlane<double>& plane, MathStat<double>& statistics,
-                   double threshold) {
-    if (scratch.surfaces.size() == 1) {
-        _robustFitPlaneByBlocks(scratch, plane, statistics, kSelected);
-    } else {
-        _robustFitPlane(scratch, plane, statistics, kSelected, threshold);
-    }
-}
-
-std::unique_ptr<_ScanLine<double>> emptyLine() {
-    return std::make_unique<_ScanLine<double>>(0);
-}
-
-void appendCopy(_ScanLine<double>& line, _ScanPoint<double>* point) {
-    line.points.reserve(line.points.size() + 1);
-    line.points.push_back(new _FeatScanPoint<double>(_fitPoint(point)));
-}
-
-// The boundary points of every surface about the plane: one line for the circle fit, whose points
-// are rewritten in the plane's frame, and one kept in scan coordinates for the result.
-struct BoundaryPoints {
-    std::unique_ptr<_ScanLine<double>> forFit = emptyLine();
-    std::unique_ptr<_ScanLine<double>> forResult = emptyLine();
-};
-
-BoundaryPoints collectBoundaryPoints(const _ScanSet<double>& scratch, const _GeoPlane<double>& plane,
-                                     double minGap, double residualLimit) {
-    BoundaryPoints boundary;
-    const bool addLineEnds = scratch.surfaces.size() > 1;
-    for (const _ScanSurface<double>* surface : scratch.surfaces) {
-        const std::unique_ptr<_ScanLine<double>> found(_extractBoundaryPoints(
-            *surface, plane.getPoint(), plane, plane, minGap, residualLimit, kSelected, addLineEnds));
-        for (_ScanPoint<double>* point : found->points) {
-            appendCopy(*boundary.forFit, point);
-            appendCopy(*boundary.forResult, point);
-        }
-    }
-    return boundary;
 }
 
 void fitCircleByOption(const _ScanLine<double>& line, int fitOption, _GeoCircle<double>& circle,
@@ -143,8 +85,8 @@ public:
         _ScanSet<T>& set = scratch.get();
         setUp(set);
         for (int iteration = 0; iteration < parameters_.maxIterations; ++iteration) {
-            residualLimit_ = residualLimitFor(iteration, nominal_.getExtrusion(), residualLimit_);
-            BoundaryPoints boundary = collectBoundaryPoints(set, plane_, minGap_, residualLimit_);
+            residualLimit_ = _openingResidualLimit(iteration, nominal_.getExtrusion(), residualLimit_);
+            OpeningBoundaryPoints boundary = _collectOpeningBoundaryPoints(set, plane_, minGap_, residualLimit_);
             if (boundary.forFit->points.empty()) {
                 if (set.surfaces.size() == 1) {
                     minGap_ *= 0.8;
@@ -165,9 +107,9 @@ public:
 private:
     void setUp(_ScanSet<T>& set) {
         nominal_.markSearchRegion(set, 1, kSelected);
-        fitFirstPlane(set, plane_, planeStatistics_, planeThreshold_.getValue());
+        _fitOpeningFirstPlane(set, plane_, planeStatistics_, planeThreshold_.getValue());
         nominal_.markSearchRegion(set, 1, kSelected); // the plane fit changed levels inside the region
-        residualLimit_ = extrusionLimit(nominal_.getExtrusion());
+        residualLimit_ = _openingExtrusionLimit(nominal_.getExtrusion());
     }
 
     // Not converged yet: the plane of the ring band about the circle becomes the reference of the next

@@ -5,7 +5,7 @@
 #include "core/geo_sphere.h"
 #include "core/geo_sphere_vol.h"
 #include "core/math_stat.h"
-#include "core/rv_exception.h"
+#include "errors/rv_exception.h"
 #include "core/scan_set.h"
 #include "feature/feat_extraction.h"
 #include "feature/feat_result_record.h"

@@ -11,7 +11,7 @@
 #include "core/geo_plane_box_vol.h"
 #include "core/math_stat.h"
 #include "core/math_vector.h"
-#include "core/rv_exception.h"
+#include "errors/rv_exception.h"
 #include "core/scan_cursor.h"
 #include "core/scan_set.h"
 #include "feature/feat_callbacks.h"

@@ -2,7 +2,7 @@
 #include "fit/circle_through_points.h"
 
 #include "core/geo_functions.h"
-#include "core/rv_exception.h"
+#include "errors/rv_exception.h"
 
 namespace ZELM {
 

@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "core/rv_exception.h"
+#include "errors/rv_exception.h"
 #include "fit/fit_point_walk.h"
 
 namespace ZELM {

@@ -2,7 +2,7 @@
 
 #include <numbers>
 
-#include "core/rv_exception.h"
+#include "errors/rv_exception.h"
 
 namespace ZELM {
 

@@ -1,6 +1,6 @@
 #include "fit/feat_threshold.h"
 
-#include "core/rv_exception.h"
+#include "errors/rv_exception.h"
 
 namespace ZELM {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "core/geo_functions.h"
-#include "core/rv_exception.h"
+#include "errors/rv_exception.h"
 #include "fit/matrix_cofactor.h"
 #include "fit/moment_sums.h"
 

@@ -2,7 +2,7 @@
 #include "fit/line_point_statistics.h"
 
 #include "core/geo_functions.h"
-#include "core/rv_exception.h"
+#include "errors/rv_exception.h"
 #include "fit/fit_point_walk.h"
 
 namespace ZELM {

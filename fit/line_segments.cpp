@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/geo_functions.h"
-#include "core/rv_exception.h"
+#include "errors/rv_exception.h"
 #include "fit/fit_point_walk.h"
 #include "fit/fit_statistics.h"
 #include "fit/line_fit.h"

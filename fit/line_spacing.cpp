@@ -4,7 +4,7 @@
 #include <cmath>
 #include <optional>
 
-#include "core/rv_exception.h"
+#include "errors/rv_exception.h"
 #include "fit/feat_threshold.h"
 #include "fit/fit_point_walk.h"
 #include "fit/plane_fit.h"

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/rv_exception.h"
+#include "errors/rv_exception.h"
 #include "fit/circle_through_points.h"
 #include "fit/fit_point_walk.h"
 #include "fit/shape_fit_stats.h"

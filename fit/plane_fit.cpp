@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "core/rv_exception.h"
+#include "errors/rv_exception.h"
 #include "fit/fit_point_walk.h"
 #include "fit/plane_normal.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/geo_plane_box_vol.h"
-#include "core/rv_exception.h"
+#include "errors/rv_exception.h"
 #include "core/scan_frame.h"
 #include "core/scan_surface.h"
 #include "fit/feat_scan_point.h"

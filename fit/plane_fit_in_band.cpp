@@ -4,7 +4,7 @@
 
 #include "core/geo_direction.h"
 #include "core/geo_plane_box_vol.h"
-#include "core/rv_exception.h"
+#include "errors/rv_exception.h"
 #include "fit/feat_threshold.h"
 #include "fit/fit_point_walk.h"
 #include "fit/point_labelling.h"

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "core/rv_exception.h"
+#include "errors/rv_exception.h"
 #include "fit/matrix_cofactor.h"
 
 namespace ZELM {

@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "core/geo_functions.h"
-#include "core/rv_exception.h"
+#include "errors/rv_exception.h"
 #include "fit/circle_fit.h"
 #include "fit/feat_threshold.h"
 #include "fit/fit_statistics.h"

@@ -13,7 +13,7 @@
 #include <cmath>
 #include <limits>
 
-#include "core/rv_exception.h"
+#include "errors/rv_exception.h"
 #include "fit/feat_algorithm_parameters.h"
 #include "fit/feat_threshold.h"
 #include "fit/fit_point_walk.h"

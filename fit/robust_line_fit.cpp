@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "core/geo_functions.h"
-#include "core/rv_exception.h"
+#include "errors/rv_exception.h"
 #include "fit/feat_scan_point.h"
 #include "fit/feat_threshold.h"
 #include "fit/fit_point_walk.h"

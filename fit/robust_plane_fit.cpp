@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "core/rv_exception.h"
+#include "errors/rv_exception.h"
 #include "fit/feat_threshold.h"
 #include "fit/fit_point_walk.h"
 #include "fit/moment_sums.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <optional>
 
-#include "core/rv_exception.h"
+#include "errors/rv_exception.h"
 #include "fit/circle_fit.h"
 #include "fit/fit_point_walk.h"
 #include "fit/new_fit_point.h"

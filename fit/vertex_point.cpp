@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "core/geo_functions.h"
-#include "core/rv_exception.h"
+#include "errors/rv_exception.h"
 #include "fit/feat_algorithm_parameters.h"
 #include "fit/fit_point_walk.h"
 #include "fit/line_fit.h"

@@ -6,7 +6,7 @@
 #include "app/render/gl_data_container.h"
 #include "app/render/gl_state_guards.h"
 #include "core/geo_functions.h"
-#include "core/rv_exception.h"
+#include "errors/rv_exception.h"
 #include "feature/feat_common.h"
 #include "feature/feat_cylinder.h"
 #include "feature/feat_gap_flush.h"

@@ -2,7 +2,7 @@
 
 #include <cassert>
 
-#include "core/rv_exception.h"
+#include "errors/rv_exception.h"
 #include "platform/zelmscan/scan_extension_items.h"
 
 namespace ZELM {

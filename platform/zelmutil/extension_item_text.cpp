@@ -6,7 +6,7 @@
 #include <ostream>
 #include <system_error>
 
-#include "core/rv_exception.h"
+#include "errors/rv_exception.h"
 #include "platform/zelmutil/tag_primitives.h"
 
 namespace ZELM {

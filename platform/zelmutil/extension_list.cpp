@@ -4,7 +4,7 @@
 #include <istream>
 #include <ostream>
 
-#include "core/rv_exception.h"
+#include "errors/rv_exception.h"
 #include "platform/zelmutil/extension_errors.h"
 #include "platform/zelmutil/extension_item_factory.h"
 #include "platform/zelmutil/tag_primitives.h"

@@ -11,7 +11,7 @@
 
 #include "app/scan_set_element.h"
 #include "core/bin_writer.h"
-#include "core/rv_exception.h"
+#include "errors/rv_exception.h"
 #include "core/scan_text.h"
 #include "platform/zelmutil/extension_list.h"
 #include "tests/app/recording_loader_host.h"

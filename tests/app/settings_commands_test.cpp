@@ -4,7 +4,7 @@
 
 #include "app/command_ui.h"
 #include "app/render/gl_data_container.h"
-#include "core/rv_exception.h"
+#include "errors/rv_exception.h"
 #include "feature/feat_sphere.h"
 #include "fit/feat_algorithm_parameters.h"
 #include "fit/feat_threshold.h"

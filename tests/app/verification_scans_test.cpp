@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/render/gl_data_container.h"
-#include "core/rv_exception.h"
+#include "errors/rv_exception.h"
 #include "core/scan_set.h"
 #include "fit/feat_threshold.h"
 #include "tests/app/document_fixture.h"

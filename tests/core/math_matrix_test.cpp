@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "core/rv_exception.h"
+#include "errors/rv_exception.h"
 
 using namespace ZELM;
 

@@ -7,7 +7,7 @@
 
 #include "core/geo_sphere.h"
 #include "core/geo_sphere_vol.h"
-#include "core/rv_exception.h"
+#include "errors/rv_exception.h"
 #include "core/scan_cursor.h"
 #include "core/scan_set.h"
 #include "platform/zelmscan/scan_point_ext_data.h"

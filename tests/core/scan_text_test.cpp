@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "core/rv_exception.h"
+#include "errors/rv_exception.h"
 #include "core/scan_text.h"
 #include "platform/zelmscan/scan_point_ext_data.h"
 #include "platform/zelmutil/rv_persist.h"

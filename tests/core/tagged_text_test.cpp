@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "core/rv_exception.h"
+#include "errors/rv_exception.h"
 
 using namespace ZELM;
 

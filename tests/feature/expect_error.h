@@ -6,7 +6,7 @@
 #include <string>
 #include <typeinfo>
 
-#include "core/rv_exception.h"
+#include "errors/rv_exception.h"
 
 namespace ZELM::test {
 

@@ -8,7 +8,7 @@
 
 #include "core/geo_point.h"
 #include "core/math_vector.h"
-#include "core/rv_exception.h"
+#include "errors/rv_exception.h"
 
 namespace ZELM::test {
 

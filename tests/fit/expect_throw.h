@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "core/rv_exception.h"
+#include "errors/rv_exception.h"
 
 namespace ZELM::testing {
 

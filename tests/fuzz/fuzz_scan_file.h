@@ -7,7 +7,7 @@
 
 #include <unistd.h>
 
-#include "core/rv_exception.h"
+#include "errors/rv_exception.h"
 
 namespace orbisk_fuzz {
 

@@ -2,7 +2,7 @@
 #include <sstream>
 #include <string>
 
-#include "core/rv_exception.h"
+#include "errors/rv_exception.h"
 #include "core/scan_text.h"
 
 // The tagged scan text reader on arbitrary input: it must end in a surface or an error of the tree.

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "core/rv_exception.h"
+#include "errors/rv_exception.h"
 #include "platform/zelmutil/extension_errors.h"
 #include "platform/zelmutil/extension_item_factory.h"
 #include "platform/zelmutil/extension_item_text.h"

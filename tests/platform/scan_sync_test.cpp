@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/rv_exception.h"
+#include "errors/rv_exception.h"
 
 using namespace ZELM;
 

@@ -3,7 +3,7 @@
 #include <exception>
 #include <string>
 
-#include "core/exception_table.h"
+#include "errors/exception_table.h"
 #include "platform/zelmutil/no_what.h"
 
 namespace ZELM {

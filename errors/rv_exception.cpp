@@ -1,4 +1,4 @@
-#include "core/rv_exception.h"
+#include "errors/rv_exception.h"
 
 namespace ZELM {
 

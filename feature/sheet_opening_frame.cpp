@@ -1,0 +1,63 @@
+#include "feature/sheet_opening_frame.h"
+
+#include "fit/boundary_points.h"
+#include "fit/feat_scan_point.h"
+#include "fit/fit_point_walk.h"
+#include "fit/plane_fit_by_blocks.h"
+#include "fit/robust_plane_fit.h"
+
+namespace ZELM {
+
+namespace {
+
+constexpr double kFirstResidualLimit = 50000.0; // the whole neighbourhood counts as sheet at first
+constexpr double kLeastResidualLimit = 300.0;
+
+std::unique_ptr<_ScanLine<double>> emptyLine() {
+    return std::make_unique<_ScanLine<double>>(0);
+}
+
+void appendCopy(_ScanLine<double>& line, _ScanPoint<double>* point) {
+    line.points.reserve(line.points.size() + 1);
+    line.points.push_back(new _FeatScanPoint<double>(_fitPoint(point)));
+}
+
+} // namespace
+
+double _openingExtrusionLimit(double extrusion) {
+    return extrusion > kLeastResidualLimit ? extrusion : kLeastResidualLimit;
+}
+
+double _openingResidualLimit(int iteration, double extrusion, double current) {
+    if (iteration == 0) {
+        return kFirstResidualLimit;
+    }
+    return extrusion != 0.0 ? _openingExtrusionLimit(extrusion) : current;
+}
+
+void _fitOpeningFirstPlane(_ScanSet<double>& scratch, _GeoPlane<double>& plane, MathStat<double>& statistics,
+                           double threshold) {
+    if (scratch.surfaces.size() == 1) {
+        _robustFitPlaneByBlocks(scratch, plane, statistics, kOpeningSelected);
+    } else {
+        _robustFitPlane(scratch, plane, statistics, kOpeningSelected, threshold);
+    }
+}
+
+OpeningBoundaryPoints _collectOpeningBoundaryPoints(const _ScanSet<double>& scratch,
+                                                    const _GeoPlane<double>& plane, double minGap,
+                                                    double residualLimit) {
+    OpeningBoundaryPoints boundary{emptyLine(), emptyLine()};
+    const bool addLineEnds = scratch.surfaces.size() > 1;
+    for (const _ScanSurface<double>* surface : scratch.surfaces) {
+        const std::unique_ptr<_ScanLine<double>> found(_extractBoundaryPoints(
+            *surface, plane.getPoint(), plane, plane, minGap, residualLimit, kOpeningSelected, addLineEnds));
+        for (_ScanPoint<double>* point : found->points) {
+            appendCopy(*boundary.forFit, point);
+            appendCopy(*boundary.forResult, point);
+        }
+    }
+    return boundary;
+}
+
+} // namespace ZELM

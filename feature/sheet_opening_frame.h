@@ -1,0 +1,38 @@
+#pragma once
+
+// The iteration frame shared by the extractors of openings in a sheet (hole, hex hole, round and
+// square slot): the first plane, the residual limit of each boundary search and the boundary points
+// of every surface about the current plane.
+#include <memory>
+
+#include "core/geo_plane.h"
+#include "core/math_stat.h"
+#include "core/scan_line.h"
+#include "core/scan_set.h"
+
+namespace ZELM {
+
+constexpr int kOpeningSelected = 100;
+
+double _openingExtrusionLimit(double extrusion);
+
+// Residual limit of the boundary search: the first pass takes everything; later ones narrow to the
+// extrusion only when the record has one.
+double _openingResidualLimit(int iteration, double extrusion, double current);
+
+// One surface: the steadiest block decides the plane; several surfaces: one robust fit over all.
+void _fitOpeningFirstPlane(_ScanSet<double>& scratch, _GeoPlane<double>& plane, MathStat<double>& statistics,
+                           double threshold);
+
+// The boundary points of every surface about the plane: one line for the shape fit, whose points
+// are rewritten in the plane's frame, and one kept in scan coordinates for the result.
+struct OpeningBoundaryPoints {
+    std::unique_ptr<_ScanLine<double>> forFit;
+    std::unique_ptr<_ScanLine<double>> forResult;
+};
+
+OpeningBoundaryPoints _collectOpeningBoundaryPoints(const _ScanSet<double>& scratch,
+                                                    const _GeoPlane<double>& plane, double minGap,
+                                                    double residualLimit);
+
+} // namespace ZELM
