@@ -99,8 +99,6 @@ private:
         for (std::size_t w = segmentEnd + 1; w + 1 < n_; ++w) {
             const _GeoPoint<double> q = position(w);
             const double reach = std::abs((q - across.getPoint()).dot(across.getNormal()));
-            if (reach > tooDeep)
-                break;
             if (!result.contact && reach >= contactDepth - limits_.tolerance)
                 result.contact = w;
             if (reach >= limits_.depth - limits_.tolerance ||
@@ -108,6 +106,8 @@ private:
                 result.far = w;
                 break;
             }
+            if (reach > tooDeep)
+                break;
             if (_distance(q, position(w + 1)) > limits_.maxStep) {
                 result.far = w;
                 result.stoppedAtGap = true;

@@ -1,11 +1,22 @@
 #!/usr/bin/env bash
-# Builds everything with the sanitizers and runs every test.
+# Builds everything with the sanitizers and runs every test; then builds (does not run) every target
+# optimised, so code that only breaks or warns with optimisation is caught too.
+# Job limits: CMAKE_BUILD_PARALLEL_LEVEL and CTEST_PARALLEL_LEVEL, each $(nproc) when unset.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/deps.sh"
+build_jobs="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
+test_jobs="${CTEST_PARALLEL_LEVEL:-$(nproc)}"
+
 build="$root/build-test"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DORBISK_SANITIZE=ON -DORBISK_WERROR=ON -DORBISK_TESTS=ON -DORBISK_BENCH=ON >/dev/null
-cmake --build "$build" -j "$(nproc)"
+cmake --build "$build" -j "$build_jobs"
+
+optimised="$root/build-release"
+cmake -S "$root" -B "$optimised" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DORBISK_WERROR=ON -DORBISK_TESTS=ON -DORBISK_BENCH=ON >/dev/null
+cmake --build "$optimised" -j "$build_jobs"
+
 cd "$build"
-ctest --output-on-failure -j "$(nproc)" "$@"
+ctest --output-on-failure -j "$test_jobs" "$@"

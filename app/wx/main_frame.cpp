@@ -21,6 +21,7 @@
 #include "app/command_ui.h"
 #include "app/rv_data_view_doc.h"
 #include "app/user_interface.h"
+#include "app/wx/app_icon.h"
 #include "app/wx/command_ids.h"
 #include "app/wx/rv_data_view_view.h"
 
@@ -228,6 +229,7 @@ void setFrameTitle(wxWindow* window, const std::string& text) {
 CMainFrame::CMainFrame(CRVDataViewDoc& document)
     : wxFrame(nullptr, wxID_ANY, kApplicationTitle, wxDefaultPosition, wxSize(1000, 760)),
       document_(document), statusTimer_(this, kStatusTimerId) {
+    SetIcons(appIcons());
     buildMenuBar();
     setAccelerators();
     view_ = new CRVDataViewView(this, document_);
@@ -375,7 +377,7 @@ void CMainFrame::OnIdle(wxIdleEvent& event) {
 
 void CMainFrame::OnUpdateDate() {
     const wxString text = wxString::FromUTF8(formatNow("%x"));
-    paneWidths_[datePane_] = statusBar_->GetTextExtent(text).GetWidth();
+    paneWidths_[datePane_] = paneWidthFor(text);
     // The progress pane takes a third of the bar.
     paneWidths_[progressPane_] = statusBar_->GetClientSize().GetWidth() / 3;
     updatePaneWidths();
@@ -384,7 +386,7 @@ void CMainFrame::OnUpdateDate() {
 
 void CMainFrame::OnUpdateTime() {
     const wxString text = wxString::FromUTF8(formatNow("%-H:%M  "));
-    paneWidths_[timePane_] = statusBar_->GetTextExtent(text).GetWidth();
+    paneWidths_[timePane_] = paneWidthFor(text);
     updatePaneWidths();
     setPaneText(timePane_, text);
 }
@@ -400,10 +402,16 @@ void CMainFrame::updateKeyStates() {
                                         {cmd::IndicatorScroll, WXK_SCROLL, "SCRL"}};
     for (const KeyPane& pane : kKeys) {
         const int index = paneIndexOf(pane.id);
-        paneWidths_[index] = statusBar_->GetTextExtent(pane.text).GetWidth() + 8;
+        paneWidths_[index] = paneWidthFor(pane.text);
         setPaneText(index, wxGetKeyState(pane.key) ? pane.text : "");
     }
     updatePaneWidths();
+}
+
+// A pane shows its text whole only with room for the bar's margins on both sides of it.
+int CMainFrame::paneWidthFor(const wxString& text) const {
+    constexpr int kTextMargins = 2 * 8;
+    return statusBar_->GetTextExtent(text).GetWidth() + kTextMargins + 2 * statusBar_->GetBorderX();
 }
 
 void CMainFrame::updatePaneWidths() {
@@ -441,6 +449,8 @@ void CMainFrame::placeProgressBar() {
 }
 
 void CMainFrame::beginProgress() {
+    // GTK draws its bar thinner than the pane: the pane's own text would show through around it.
+    setPaneText(progressPane_, wxEmptyString);
     wxRect rect;
     statusBar_->GetFieldRect(progressPane_, rect);
     delete progress_;

@@ -59,6 +59,7 @@ private:
     void OnUpdateTime();
     void updateKeyStates();
     void updatePaneWidths();
+    int paneWidthFor(const wxString& text) const;
     void setPaneText(int pane, const wxString& text);
     void placeProgressBar();
 

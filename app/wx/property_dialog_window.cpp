@@ -11,6 +11,24 @@ CPropertyDialogWindow::CPropertyDialogWindow(wxWindow* parent, const PropertyDia
         buildCheckRows(model);
     } else {
         buildEditRows(model);
+        // A typed value replaces the shown one, as in any dialog that asks for a number.
+        Bind(wxEVT_INIT_DIALOG, [this](wxInitDialogEvent& event) {
+            event.Skip();
+            focusFirstValue();
+        });
+        Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+            event.Skip();
+            if (event.IsShown()) {
+                CallAfter([this] { focusFirstValue(); });
+            }
+        });
+    }
+}
+
+void CPropertyDialogWindow::focusFirstValue() {
+    if (values_[0] != nullptr) {
+        values_[0]->SetFocus();
+        values_[0]->SelectAll();
     }
 }
 

@@ -23,7 +23,11 @@ public:
     wxTextCtrl* valueField(int row) const { return values_[row]; }
     wxCheckBox* checkBox(int row) const { return checks_[row]; }
 
+    // The field that has the keyboard focus when the dialog opens: the first value field.
+    wxTextCtrl* firstValueField() const { return values_[0]; }
+
 private:
+    void focusFirstValue();
     void buildEditRows(const PropertyDialogModel& model);
     void buildCheckRows(const PropertyDialogModel& model);
 

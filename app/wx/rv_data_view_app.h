@@ -29,13 +29,16 @@ public:
     CRVDataViewDoc* document() const { return document_.get(); }
     wxFileHistory& recentFiles() const { return *recentFiles_; }
 
+protected:
+    // Opens the file named on the command line, if any; false ends start-up.
+    virtual bool processShellCommand();
+
 private:
     void OnFrameClose(wxCloseEvent& event);
     void OnAbout(wxCommandEvent& event);
     void setLocale();
     void loadProfile();
     void createDocument();
-    bool processShellCommand();
     std::filesystem::path helpFilePath() const;
 
     std::unique_ptr<WxUserInterface> ui_;

@@ -61,8 +61,10 @@ MessageAnswer WxUserInterface::messageBox(const std::string& text, const std::st
 }
 
 std::vector<std::filesystem::path> WxUserInterface::chooseFilesToOpen(const OpenFilesRequest& request) {
-    wxFileDialog dialog(frame_, wx(request.title), wxEmptyString, wxEmptyString,
-                        wx(fileDialogWildcard(request.filter)), wxFD_OPEN | wxFD_MULTIPLE | wxFD_FILE_MUST_EXIST);
+    // The dialog starts in the folder of the file last opened, with that file's name filled in.
+    wxFileDialog dialog(frame_, wx(request.title), wx(request.initialName.parent_path().string()),
+                        wx(request.initialName.filename().string()), wx(fileDialogWildcard(request.filter)),
+                        wxFD_OPEN | wxFD_MULTIPLE | wxFD_FILE_MUST_EXIST);
     std::vector<std::filesystem::path> paths;
     if (dialog.ShowModal() != wxID_OK) {
         return paths;

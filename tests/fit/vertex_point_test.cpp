@@ -95,6 +95,23 @@ TEST(VertexPoint, GapEndsTheProfile) {
 }
 
 // The search runs on its own copy at the given level, whatever the line's levels.
+// A probe meets its contact point, then drops down a cliff and lands beyond the too-deep distance: that
+// deep point is the far point (its checks come first), so the cliff between them is the vertex's stretch.
+TEST(VertexPoint, DeepPointAfterTheContactIsTheFarPoint) {
+    Points points;
+    for (int i = 0; i <= 28; ++i)
+        points.push_back(kFrame.at(100.0 * i, 0.0));
+    points.push_back(kFrame.at(2800.0, 0.0, -100.0));
+    points.push_back(kFrame.at(2800.0, 0.0, -200.0));
+    for (int i = 0; i <= 3; ++i)
+        points.push_back(kFrame.at(3800.0 + 100.0 * i, 0.0, -200.0));
+    auto line = makeFitLine(points);
+    VertexArgs longSteps;
+    longSteps.maxStep = 1500.0;
+    _GeoLine<double> reference;
+    EXPECT_EQ(findVertex(*line, false, reference, longSteps), _GeoPoint<double>(kFrame.at(2800.0, 0.0, -100.0)));
+}
+
 TEST(VertexPoint, LevelsOfTheLineDoNotMatter) {
     auto line = makeFitLine(turningProfile(90.0), 0);
     _GeoLine<double> reference;

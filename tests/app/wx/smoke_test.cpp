@@ -11,9 +11,13 @@
 #include <vector>
 
 #include <wx/dialog.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
 #include <wx/gauge.h>
 #include <wx/menu.h>
+#include <wx/statbmp.h>
 #include <wx/statusbr.h>
+#include <wx/iconbndl.h>
 #include <wx/log.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
@@ -39,14 +43,34 @@ namespace {
 // Result boxes are read and dismissed; anything else is a failure of the run.
 class ExpectedDialogs : public wxModalDialogHook {
 public:
+    ExpectedDialogs() {
+        shownTimer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+            CMeasuredDlgWindow* box = shownBox_;
+            shownBox_ = nullptr;
+            const auto inspect = std::move(onShown);
+            onShown = nullptr;
+            inspect(*box);
+            box->EndModal(wxID_OK);
+        });
+    }
+
     std::vector<std::string> results;
     // The answer to the next dialog that is not a result box: fills it as a user would.
     std::function<int(wxDialog*)> answer;
+    // When set, result box number showAt (counting from 1) is really shown and handed to it once on
+    // the screen.
+    std::function<void(CMeasuredDlgWindow&)> onShown;
+    std::size_t showAt = 0;
 
 protected:
     int Enter(wxDialog* dialog) override {
-        if (const auto* box = dynamic_cast<CMeasuredDlgWindow*>(dialog)) {
+        if (auto* box = dynamic_cast<CMeasuredDlgWindow*>(dialog)) {
             results.push_back(box->text());
+            if (onShown && results.size() == showAt) {
+                shownBox_ = box;
+                shownTimer_.StartOnce(700);
+                return wxID_NONE;
+            }
             return wxID_OK;
         }
         if (answer) {
@@ -63,6 +87,10 @@ protected:
         std::_Exit(3);
     }
     void Exit(wxDialog*) override {}
+
+private:
+    wxTimer shownTimer_;
+    CMeasuredDlgWindow* shownBox_ = nullptr;
 };
 
 bool startsWith(const std::string& text, const std::string& prefix) {
@@ -91,6 +119,15 @@ public:
         return true;
     }
 
+    // The title while the command line's file loads, before start-up says "started".
+    bool processShellCommand() override {
+        const bool ok = CRVDataViewApp::processShellCommand();
+        if (mainFrame() != nullptr) {
+            titleAfterCommandLine_ = mainFrame()->GetTitle().utf8_string();
+        }
+        return ok;
+    }
+
     int OnRun() override {
         const int code = CRVDataViewApp::OnRun();
         return failures_ == 0 && finished_ ? code : 1;
@@ -115,7 +152,11 @@ private:
         }
         ticker_.Stop();
         check(frame->view()->isBound(), "the view's context is bound");
+        check(titleAfterCommandLine_ == "Orbisk - " + std::string(argv[1].utf8_string()),
+              "title while the command line's file loads \"" + titleAfterCommandLine_ + "\"");
         check(frame->GetTitle() == "Orbisk - started", "title \"" + frame->GetTitle().utf8_string() + "\"");
+        check(frame->GetIcons().GetIconCount() >= 3 && frame->GetIcons().GetIcon(32).IsOk(),
+              "the window carries the program's icon");
         checkMenuBar(*frame);
         checkStatusBar(*frame);
         check(document()->scanSetCount() == 3, "three scan sets loaded");
@@ -124,6 +165,7 @@ private:
         changePointSize(*frame);
         checkKeysAndDrags(*frame);
         checkAboutBox(*frame);
+        checkOpenDialogStart(*frame);
         finished_ = true;
         runCommand(*frame, cmd::Exit);
     }
@@ -163,8 +205,8 @@ private:
             wxRect pane;
             bar->GetFieldRect(1, pane);
             check(gauge != nullptr && gauge->GetRange() == 100 && gauge->GetValue() == 5 &&
-                      gauge->GetRect() == pane,
-                  "progress bar at 5 of 100 in the Progress pane");
+                      gauge->GetRect() == pane && bar->GetStatusText(1).empty(),
+                  "progress bar at 5 of 100 in the Progress pane, no text under it");
             frame.setProgress(60);
             check(gauge != nullptr && gauge->GetValue() == 60, "progress at 60");
             frame.endProgress();
@@ -199,7 +241,25 @@ private:
                   " drawn pixels, " + std::to_string(background) + " background pixels");
     }
 
+    // The box at the main window's top-right corner, below its menu, with the report's first line in view.
+    void checkShownResultBox(CMeasuredDlgWindow& box, CMainFrame& frame) {
+        const wxRect outer = frame.GetScreenRect();
+        const wxRect placed = box.GetScreenRect();
+        const int clientTop = frame.ClientToScreen(wxPoint(0, 0)).y;
+        check(placed.GetRight() <= outer.GetRight() && placed.GetRight() >= outer.GetRight() - 30 &&
+                  placed.GetTop() > clientTop && placed.GetTop() < clientTop + 80,
+              "result box at the main window's top-right corner");
+        long position = -1;
+        const wxTextCtrlHitTestResult hit = box.field()->HitTest(wxPoint(3, 3), &position);
+        const long firstLineEnd = box.field()->GetLineLength(0);
+        check(hit != wxTE_HT_UNKNOWN && position >= 0 && position <= firstLineEnd,
+              "result box shows its first line (character " + std::to_string(position) + " at its top)");
+    }
+
     void runSingleSphereTarget(CMainFrame& frame) {
+        // The centre report is the longer one: it would not show its top if the field scrolled to its end.
+        dialogs_.showAt = dialogs_.results.size() + 2;
+        dialogs_.onShown = [this, &frame](CMeasuredDlgWindow& box) { checkShownResultBox(box, frame); };
         wxCommandEvent command(wxEVT_MENU, cmd::SingleSphereTarget);
         command.SetEventObject(&frame);
         frame.GetEventHandler()->ProcessEvent(command);
@@ -302,16 +362,34 @@ private:
         dialogs_.answer = [&version](wxDialog* dialog) {
             if (auto* about = dynamic_cast<CAboutDlg*>(dialog)) {
                 version = about->GetTitle().utf8_string() + ": " + about->versionText().utf8_string();
+                if (!about->icon()->GetBitmap().IsOk()) {
+                    version += " (no icon)";
+                }
             }
             return int{wxID_OK};
         };
         runCommand(frame, cmd::About);
-        check(version == "Orbisk: " + versionLine(kOrbiskVersionMajor, kOrbiskVersionMinor, kOrbiskBuildNumber),
+        check(version == "Orbisk: " + versionLine(kOrbiskVersionMajor, kOrbiskVersionMinor, kOrbiskVersionPatch),
               "about box \"" + version + "\"");
+    }
+
+    // The open dialog starts where the command line's file lies; Cancel ends the command.
+    void checkOpenDialogStart(CMainFrame& frame) {
+        std::string folder;
+        dialogs_.answer = [&folder](wxDialog* dialog) {
+            if (auto* files = dynamic_cast<wxFileDialog*>(dialog)) {
+                folder = files->GetDirectory().utf8_string();
+            }
+            return int{wxID_CANCEL};
+        };
+        runCommand(frame, cmd::Open);
+        const wxFileName loaded(argv[1]);
+        check(folder == loaded.GetPath().utf8_string(), "open dialog starts in \"" + folder + "\"");
     }
 
     ExpectedDialogs dialogs_;
     wxTimer ticker_;
+    std::string titleAfterCommandLine_;
     int ticks_ = 0;
     int failures_ = 0;
     bool finished_ = false;
