@@ -140,7 +140,10 @@ private:
     // the sheet about the slot's outline.
     void relabel(_ScanSet<double>& set) {
         const double extrusion = nominal_.getExtrusion();
-        const double e = extrusion == 0.0 ? meanPlaneDistance_ : _openingExtrusionLimit(extrusion);
+        // Without an extrusion the margin about the slot would be the mean plane distance, a few um on
+        // clean data, and the sides of a slot fitted a little inside them would drop out of the next
+        // boundary search: the margin keeps the least band of the boundary search instead.
+        const double e = _openingExtrusionLimit(extrusion == 0.0 ? meanPlaneDistance_ : extrusion);
         const double deviationLimit = nominal_.getRefSurfaceDeviationLimit();
         if (deviationLimit > 0.0) {
             _labelPointsInVolume(
