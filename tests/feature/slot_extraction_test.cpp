@@ -109,5 +109,129 @@ INSTANTIATE_TEST_SUITE_P(
                       SlotCase{"Square45", 45.0, 20000.0, 8000.0, -1}),
     [](const ::testing::TestParamInfo<SlotCase>& info) { return info.param.name; });
 
+std::unique_ptr<_FeatCommon<double>> extractRoundSlot(int option, const _ScanSet<double>& scan) {
+    _FeatRoundSlot<double> nominal;
+    nominal.setFitOption(option);
+    return nominal.extract(scan);
+}
+
+struct NoisyCase {
+    const char* name;
+    int option;
+    double width;
+    double length;
+};
+
+void PrintTo(const NoisyCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class NoisySlotExtraction : public ::testing::TestWithParam<NoisyCase> {};
+
+TEST_P(NoisySlotExtraction, NoiseAndOutliersKeepTheSlot) {
+    const NoisyCase& c = GetParam();
+    ScanOptions options = plateScanner();
+    options.noiseSigma = 5.0;
+    options.outlierFraction = 0.005;
+    options.seed = 5;
+    // Square slots at 30 degrees: at 60 the segment search takes the first pair's corners too and
+    // leaves two pieces of one side as the second pair on this noise.
+    const double angle = c.option < 0 ? 30.0 : 60.0;
+    const PlateWithSlot shape{kOffGridHalfWidth, c.length, c.width, angle, c.option >= 0};
+    const auto scan = scanPlateWithSlot(shape, options);
+
+    const auto result = extractSlot(SlotCase{c.name, 0.0, c.length, c.width, c.option}, *scan);
+
+    const auto& slot = dynamic_cast<const _FeatSlot<double>&>(*result);
+    EXPECT_LT(test::distanceBetween(slot.getLocation(), options.pose.getTranslation()), 2.0 * kPointSpacing);
+    EXPECT_NEAR(slot.getLength(), c.length, 2.0 * kPointSpacing);
+    EXPECT_NEAR(slot.getWidth(), c.width, 2.0 * kPointSpacing);
+    EXPECT_NEAR(std::abs(slot.getDirection().dot(slotDirection(shape, options.pose))), 1.0, 1e-3);
+    EXPECT_LT(slot.getAxisStatistics(0).getOneSigmaError(), 5.0);
+}
+
+// The narrow ones are below 1 mm: their radius lies inside the hole-fit threshold of the acceptance test.
+INSTANTIATE_TEST_SUITE_P(Roads, NoisySlotExtraction,
+                         ::testing::Values(NoisyCase{"Edges", 0, 6000.0, 16000.0},
+                                           NoisyCase{"Simplex", 1, 6000.0, 16000.0},
+                                           NoisyCase{"Square", -1, 6000.0, 16000.0},
+                                           NoisyCase{"NarrowSimplex", 1, 800.0, 5000.0}),
+                         [](const ::testing::TestParamInfo<NoisyCase>& info) { return info.param.name; });
+
+std::string roundText(const char* description) {
+    return test::featureNotFoundText(std::string("RoundSlot-fit: ") + description);
+}
+
+std::string squareText(const char* description) {
+    return test::featureNotFoundText(std::string("SquareSlot-fit: ") + description);
+}
+
+std::unique_ptr<_ScanSet<double>> plateScan(double length, double width, bool roundEnds) {
+    return scanPlateWithSlot(PlateWithSlot{kOffGridHalfWidth, length, width, 30.0, roundEnds}, plateScanner());
+}
+
+TEST(SlotExtractionFailure, OneScanLineHasNoLineSpacing) {
+    ScanOptions options = plateScanner();
+    options.lineSpacing = 40000.0; // one frame
+    const auto scan = scanPlateWithSlot(PlateWithSlot{kOffGridHalfWidth, 16000.0, 6000.0, 30.0, true}, options);
+    const std::string insufficient =
+        "class ZELM::ERVException\n\tclass ZELM::EFeatException\n\tclass ZELM::EFeatInsufficientData\n\t";
+    test::expectFeatureErrorCopy([&] { extractRoundSlot(0, *scan); },
+                                 insufficient + "RoundSlot-fit: Not enough data to compute line spacing.\n\t");
+    test::expectFeatureErrorCopy([&] { _FeatSquareSlot<double>().extract(*scan); },
+                                 insufficient + "SquareSlot-fit: Not enough data to compute line spacing.\n\t");
+}
+
+TEST(SlotExtractionFailure, FitOptionTwoReadFromTextIsRefused) {
+    _FeatRoundSlot<double> written;
+    written.setFitOption(1);
+    std::ostringstream os;
+    written.write(os);
+    std::string text = os.str();
+    const std::string one = "FitOption value=\"1\"";
+    const std::size_t at = text.find(one);
+    ASSERT_NE(at, std::string::npos) << text;
+    text.replace(at, one.size(), "FitOption value=\"2\"");
+    std::istringstream is(text);
+    _FeatRoundSlot<double> nominal;
+    nominal.read(is);
+    ASSERT_EQ(nominal.getFitOption(), 2);
+    const auto scan = plateScan(16000.0, 6000.0, true);
+
+    test::expectFeatureErrorCopy([&] { nominal.extract(*scan); }, roundText("Invalid RoundSlot fitting option"));
+}
+
+TEST(SlotExtractionFailure, PlateWithoutOpeningRunsOutOfIterations) {
+    const auto scan = plateScan(0.0, 0.0, true);
+    for (const int option : {0, 1})
+        test::expectFeatureErrorCopy([&] { extractRoundSlot(option, *scan); },
+                                     roundText("Unable to extract feature within max. iterations"));
+    test::expectFeatureErrorCopy([&] { _FeatSquareSlot<double>().extract(*scan); },
+                                 squareText("Unable to extract feature within max. iterations"));
+}
+
+TEST(SlotExtractionFailure, EndsOutsideTheScan) {
+    const auto round = plateScan(60000.0, 6000.0, true);
+    test::expectFeatureErrorCopy([&] { extractRoundSlot(0, *round); },
+                                 roundText("Unable to fit slot end arcs"));
+    const auto square = plateScan(60000.0, 6000.0, false);
+    test::expectFeatureErrorCopy([&] { _FeatSquareSlot<double>().extract(*square); },
+                                 squareText("Unable to extract line segments from edge points"));
+}
+
+// The first pass finds no opening wider than the first edge distance (40 point spacings): the second
+// finds the slot at the scan origin, which must not count as converged against the unfitted start.
+TEST(SlotExtractionConvergence, SpentFirstIterationAtTheOriginStillRefitsTheSheet) {
+    ScanOptions options = plateScanner();
+    options.pose = testing_support::makePose(0.0, 0.0, MathVector(0.0, 0.0, 0.0));
+    const auto scan =
+        scanPlateWithSlot(PlateWithSlot{kOffGridHalfWidth, 8000.0, 1900.0, 90.0, true}, options);
+
+    const auto result = extractRoundSlot(1, *scan);
+
+    EXPECT_LT(test::distanceBetween(result->getLocation(), MathVector(0.0, 0.0, 0.0)), kPointSpacing);
+    EXPECT_GT(result->getAxisStatistics(0).getSampleSize(), 1000u);
+}
+
 } // namespace
 } // namespace ZELM
