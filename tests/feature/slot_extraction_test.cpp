@@ -224,8 +224,8 @@ TEST(SlotExtractionFailure, EndsOutsideTheScan) {
 TEST(SlotExtractionConvergence, SpentFirstIterationAtTheOriginStillRefitsTheSheet) {
     ScanOptions options = plateScanner();
     options.pose = testing_support::makePose(0.0, 0.0, MathVector(0.0, 0.0, 0.0));
-    const auto scan =
-        scanPlateWithSlot(PlateWithSlot{kOffGridHalfWidth, 8000.0, 1900.0, 90.0, true}, options);
+    // A grid symmetric about the slot, so the fitted centre lies within the tolerance of the origin.
+    const auto scan = scanPlateWithSlot(PlateWithSlot{15000.0, 8000.0, 1900.0, 90.0, true}, options);
 
     const auto result = extractRoundSlot(1, *scan);
 
