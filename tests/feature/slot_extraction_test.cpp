@@ -233,5 +233,19 @@ TEST(SlotExtractionConvergence, SpentFirstIterationAtTheOriginStillRefitsTheShee
     EXPECT_GT(result->getAxisStatistics(0).getSampleSize(), 1000u);
 }
 
+// Ends beyond the scan leave the outline with hardly any end-zone point (the straight length is free
+// there, so the last side points may fall just beyond it): the end statistics describe those, never the
+// ends of the extraction before.
+TEST(SlotExtractionStatistics, AllEdgesWithUnscannedEndsReportNoEarlierEnds) {
+    const auto before = extractRoundSlot(1, *plateScan(16000.0, 6000.0, true));
+    ASSERT_GT(before->getAxisStatistics(2).getSampleSize(), 20u);
+    const auto scan = plateScan(60000.0, 6000.0, true);
+
+    const auto result = extractRoundSlot(1, *scan);
+
+    EXPECT_LT(result->getAxisStatistics(2).getSampleSize(), 5u);
+    EXPECT_GT(result->getAxisStatistics(1).getSampleSize(), 100u);
+}
+
 } // namespace
 } // namespace ZELM
