@@ -21,6 +21,7 @@
 #include "feature/feat_round_slot.h"
 #include "feature/round_slot_simplex_fit.h"
 #include "feature/sheet_opening_frame.h"
+#include "feature/slot_fit_figures.h"
 #include "feature/slot_edge_lines.h"
 #include "feature/slot_end_arcs.h"
 #include "fit/feat_algorithm_parameters.h"
@@ -68,7 +69,10 @@ public:
         _ScanSet<double>& set = scratch.get();
         setUp(set);
         const bool oneSurface = set.surfaces.size() == 1;
+        SlotFitFigures& figures = _lastSlotFitFigures();
+        figures = SlotFitFigures();
         for (int k = 0; k < parameters_.maxIterations; ++k) {
+            figures.iterations = k + 1;
             endStatistics_ = MathStat<double>();
             surfaceBand_ = _openingResidualLimit(k, nominal_.getExtrusion(), surfaceBand_);
             OpeningBoundaryPoints boundary = _collectOpeningBoundaryPoints(set, plane_, edgeDistance_, surfaceBand_);
@@ -122,6 +126,8 @@ private:
             width_ = solution.width;
             radius_ = solution.radius;
             edgeStatistics_ = simplex_.edgeStatistics();
+            _lastSlotFitFigures().evaluations[0] = simplex_.evaluations()[0];
+            _lastSlotFitFigures().evaluations[1] = simplex_.evaluations()[1];
             endStatistics_ = simplex_.capStatistics();
         } else if (option == 0) {
             const std::optional<SlotEndArcs> arcs = _fitSlotEndArcs(fitPoints, toFrame, axis_, R0, endStatistics_);
@@ -228,6 +234,11 @@ bool withinCylinder(const _GeoLine<double>& axis, double radius, const _GeoPoint
 }
 
 } // namespace
+
+SlotFitFigures& _lastSlotFitFigures() {
+    thread_local SlotFitFigures figures;
+    return figures;
+}
 
 template <class T> std::unique_ptr<_FeatCommon<T>> _FeatRoundSlot<T>::extract(const _ScanSet<T>& scanSet) {
     return _runExtraction(_makeExtractionScratch(scanSet), [&](FeatScratch<_ScanSet<T>>& scratch) {

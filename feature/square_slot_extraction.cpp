@@ -18,6 +18,7 @@
 #include "feature/feat_result_record.h"
 #include "feature/feat_square_slot.h"
 #include "feature/sheet_opening_frame.h"
+#include "feature/slot_fit_figures.h"
 #include "fit/feat_algorithm_parameters.h"
 #include "fit/feat_threshold.h"
 #include "fit/line_segments.h"
@@ -62,7 +63,10 @@ public:
         setUp(set);
         const bool oneSurface = set.surfaces.size() == 1;
         bool accepted = false;
+        SlotFitFigures& figures = _lastSlotFitFigures();
+        figures = SlotFitFigures();
         for (int k = 0; k < parameters_.maxIterations && !accepted; ++k) {
+            figures.iterations = k + 1;
             surfaceBand_ = _openingResidualLimit(k, nominal_.getExtrusion(), surfaceBand_);
             OpeningBoundaryPoints boundary = _collectOpeningBoundaryPoints(set, plane_, edgeDistance_, surfaceBand_);
             if (boundary.forFit->points.empty() && oneSurface) {

@@ -121,7 +121,7 @@ class AbsoluteErrorPass : public ::testing::TestWithParam<PoseCase> {};
 
 // The second pass of the fit: absolute errors from the start box about rough estimates. Without the
 // restarts from the best vertex the long slot stalls about 0.1 mm off.
-TEST_P(AbsoluteErrorPass, ReachesTheExactOutlineFromTheStartBox) {
+TEST_P(AbsoluteErrorPass, ReachesOutline) {
     const PoseCase& c = GetParam();
     const auto points = obroundPoints(c.pose, 150.0);
     _RoundSlotSimplexFit fit;

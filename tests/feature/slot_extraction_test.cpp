@@ -63,7 +63,7 @@ std::unique_ptr<_FeatCommon<double>> extractSlot(const SlotCase& c, const _ScanS
 
 class SlotExtraction : public ::testing::TestWithParam<SlotCase> {};
 
-TEST_P(SlotExtraction, ExactPlateGivesTheSlotWithinItsPointSpacing) {
+TEST_P(SlotExtraction, ExactPlate) {
     const SlotCase& c = GetParam();
     const ScanOptions options = plateScanner();
     const PlateWithSlot shape{kOffGridHalfWidth, c.length, c.width, c.angle, c.option >= 0};
@@ -128,7 +128,7 @@ void PrintTo(const NoisyCase& c, std::ostream* os) {
 
 class NoisySlotExtraction : public ::testing::TestWithParam<NoisyCase> {};
 
-TEST_P(NoisySlotExtraction, NoiseAndOutliersKeepTheSlot) {
+TEST_P(NoisySlotExtraction, Noisy) {
     const NoisyCase& c = GetParam();
     ScanOptions options = plateScanner();
     options.noiseSigma = 5.0;

@@ -103,7 +103,7 @@ void PrintTo(const EdgeLineMiss& c, std::ostream* os) {
 class SlotEdgeLinesMiss : public ::testing::TestWithParam<EdgeLineMiss> {};
 
 // No pair: the line, axis, end points and statistics stay as they were.
-TEST_P(SlotEdgeLinesMiss, ReturnsMinusOneAndChangesNothing) {
+TEST_P(SlotEdgeLinesMiss, MinusOne) {
     const auto line = lineOf(GetParam().points);
     const std::size_t size = line->points.size();
     const _GeoLine<double> before(_GeoPoint<double>(1, 2, 3), MathVector(0, 1, 0));
@@ -320,7 +320,7 @@ class SlotSearchRegion : public ::testing::TestWithParam<RegionCase> {};
 
 // Slot along x, length 10000, width 2000: with a search radius of 1500 the cylinder about the slot's axis
 // has radius 1500 and the region ends 5000 + 300 + 1500 - 1000 = 5800 from the centre along the axis.
-TEST_P(SlotSearchRegion, LabelsTheCylinderAlongTheSlotAndCutsItBeyondTheEnds) {
+TEST_P(SlotSearchRegion, Labels) {
     const RegionCase& c = GetParam();
     const std::vector<MathVector> points = {{0, 1400, 0}, {0, 1600, 0}, {5700, 0, 0}, {5900, 0, 0}, {0, 0, 1400}};
     const auto scratch = _makeExtractionScratch(*setOf(points));
