@@ -52,26 +52,30 @@ void reportFigures(benchmark::State& state) {
     state.counters["evals_pass2"] = figures.evaluations[1];
 }
 
+// The scans are made before the timing starts and kept for the whole run.
 void BM_Hole(benchmark::State& state) {
+    const _ScanSet<double>& plate = holePlate();
     for (auto _ : state) {
-        auto result = _FeatHole<double>().extract(holePlate());
+        auto result = _FeatHole<double>().extract(plate);
         benchmark::DoNotOptimize(result.get());
     }
 }
 
 void BM_RoundSlot(benchmark::State& state) {
+    const _ScanSet<double>& plate = slotPlate(true);
     for (auto _ : state) {
         _FeatRoundSlot<double> nominal;
         nominal.setFitOption(static_cast<int>(state.range(0)));
-        auto result = nominal.extract(slotPlate(true));
+        auto result = nominal.extract(plate);
         benchmark::DoNotOptimize(result.get());
     }
     reportFigures(state);
 }
 
 void BM_SquareSlot(benchmark::State& state) {
+    const _ScanSet<double>& plate = slotPlate(false);
     for (auto _ : state) {
-        auto result = _FeatSquareSlot<double>().extract(slotPlate(false));
+        auto result = _FeatSquareSlot<double>().extract(plate);
         benchmark::DoNotOptimize(result.get());
     }
     reportFigures(state);
