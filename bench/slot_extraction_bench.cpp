@@ -34,7 +34,8 @@ ScanOptions scanner() {
 }
 
 const _ScanSet<double>& slotPlate(bool roundEnds) {
-    static const auto round = scanPlateWithSlot(PlateWithSlot{kHalfWidth, 16000.0, 6000.0, 30.0, true}, scanner());
+    static const auto round =
+        scanPlateWithSlot(PlateWithSlot{kHalfWidth, 16000.0, 6000.0, 30.0, true}, scanner());
     static const auto square =
         scanPlateWithSlot(PlateWithSlot{kHalfWidth, 16000.0, 6000.0, 30.0, false}, scanner());
     return roundEnds ? *round : *square;

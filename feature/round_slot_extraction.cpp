@@ -21,9 +21,9 @@
 #include "feature/feat_round_slot.h"
 #include "feature/round_slot_simplex_fit.h"
 #include "feature/sheet_opening_frame.h"
-#include "feature/slot_fit_figures.h"
 #include "feature/slot_edge_lines.h"
 #include "feature/slot_end_arcs.h"
+#include "feature/slot_fit_figures.h"
 #include "fit/feat_algorithm_parameters.h"
 #include "fit/feat_threshold.h"
 #include "fit/line_spacing.h"
@@ -48,7 +48,8 @@ RoundSlotParameters readRoundSlotParameters() {
     return {parameters.getMaxRoundSlotFitIterations(), parameters.getRoundSlotCenterConvergeTol()};
 }
 
-double halfWidthFromEnds(const _GeoLine<double>& axis, const _GeoPoint<double>* E1, const _GeoPoint<double>* E2) {
+double halfWidthFromEnds(const _GeoLine<double>& axis, const _GeoPoint<double>* E1,
+                         const _GeoPoint<double>* E2) {
     double sum = 0.0;
     for (int k = 0; k < 2; ++k)
         sum += _distance(E1[k], _project(E1[k], axis)) + _distance(E2[k], _project(E2[k], axis));
@@ -63,7 +64,8 @@ void moveIntoFrame(_ScanLine<double>& line, const MathMatrix& toFrame) {
 // The state of one round slot extraction between its steps.
 class RoundSlotFit {
 public:
-    RoundSlotFit(_FeatRoundSlot<double>& nominal) : nominal_(nominal), parameters_(readRoundSlotParameters()) {}
+    RoundSlotFit(_FeatRoundSlot<double>& nominal)
+        : nominal_(nominal), parameters_(readRoundSlotParameters()) {}
 
     std::unique_ptr<_FeatCommon<double>> run(FeatScratch<_ScanSet<double>>& scratch) {
         _ScanSet<double>& set = scratch.get();
@@ -75,13 +77,15 @@ public:
             figures.iterations = k + 1;
             endStatistics_ = MathStat<double>();
             surfaceBand_ = _openingResidualLimit(k, nominal_.getExtrusion(), surfaceBand_);
-            OpeningBoundaryPoints boundary = _collectOpeningBoundaryPoints(set, plane_, edgeDistance_, surfaceBand_);
+            OpeningBoundaryPoints boundary =
+                _collectOpeningBoundaryPoints(set, plane_, edgeDistance_, surfaceBand_);
             if (boundary.forFit->points.empty() && oneSurface) {
                 edgeDistance_ *= 0.8;
                 continue;
             }
             if (oneSurface)
-                _markIsolatedPoints(*boundary.forFit, 2.0 * std::max(pointSpacing_, lineSpacing_), kSelected, 1);
+                _markIsolatedPoints(*boundary.forFit, 2.0 * std::max(pointSpacing_, lineSpacing_), kSelected,
+                                    1);
             meanPlaneDistance_ = _projectOpeningPointsOntoPlane(*boundary.forFit, plane_);
             fitSlot(*boundary.forFit);
             boundary.forFit.reset();
@@ -111,8 +115,8 @@ private:
         _GeoPoint<double> E2[2];
         if (option == 1) {
             simplex_.start(fitPoints, axis_);
-        } else if (_extractSlotEdgeLines(fitPoints, axis_, edgeStatistics_, E1, E2, lineThreshold_.getValue()) !=
-                   0) {
+        } else if (_extractSlotEdgeLines(fitPoints, axis_, edgeStatistics_, E1, E2,
+                                         lineThreshold_.getValue()) != 0) {
             throw EFeatFeatureNotFound("RoundSlot-fit: Unable to extract slot edge lines");
         }
         const double w = halfWidthFromEnds(axis_, E1, E2);
@@ -130,7 +134,8 @@ private:
             _lastSlotFitFigures().evaluations[1] = simplex_.evaluations()[1];
             endStatistics_ = simplex_.capStatistics();
         } else if (option == 0) {
-            const std::optional<SlotEndArcs> arcs = _fitSlotEndArcs(fitPoints, toFrame, axis_, R0, endStatistics_);
+            const std::optional<SlotEndArcs> arcs =
+                _fitSlotEndArcs(fitPoints, toFrame, axis_, R0, endStatistics_);
             if (!arcs)
                 throw EFeatFeatureNotFound("RoundSlot-fit: Unable to fit slot end arcs");
             centre_ = arcs->centre;
@@ -153,8 +158,9 @@ private:
         const double deviationLimit = nominal_.getRefSurfaceDeviationLimit();
         if (deviationLimit > 0.0) {
             _labelPointsInVolume(
-                set, _GeoPlaneBoxVol<double>(_GeoPlane<double>(nominal_.getLocation(), nominal_.getOrientation()),
-                                             deviationLimit),
+                set,
+                _GeoPlaneBoxVol<double>(_GeoPlane<double>(nominal_.getLocation(), nominal_.getOrientation()),
+                                        deviationLimit),
                 false, 1, kSelected, 0, false);
         }
         const MathVector across = axis_.getDirection().cross(plane_.getNormal());
@@ -169,8 +175,8 @@ private:
         _labelPointsInVolume(set, _GeoPlaneBoxVol<double>(crossPlane, overallLength_ / 2.0 + 2.0 * e), false,
                              kSelected, kSelected, 1, false);
         const _GeoPlane<double> sidePlane(centre_, across);
-        _labelPointsInVolume(set, _GeoPlaneBoxVol<double>(sidePlane, 2.0 * e + radius_), true, kSelected, 1, 1,
-                             true);
+        _labelPointsInVolume(set, _GeoPlaneBoxVol<double>(sidePlane, 2.0 * e + radius_), true, kSelected, 1,
+                             1, true);
 
         centre_ = _project(centre_, plane_);
         previous_ = centre_;
@@ -190,8 +196,8 @@ private:
                 direction = -direction;
         }
         scratch.release();
-        auto result =
-            _newResultRecord<_FeatRoundSlot<double>>(centre_, normal, direction, overallLength_, width_, radius_);
+        auto result = _newResultRecord<_FeatRoundSlot<double>>(centre_, normal, direction, overallLength_,
+                                                               width_, radius_);
         result->setAxisStatistics(0, planeStatistics_);
         result->setAxisStatistics(1, edgeStatistics_);
         result->setAxisStatistics(2, endStatistics_);
@@ -261,7 +267,8 @@ template <class T> bool _FeatRoundSlot<T>::isOnFeature(const _GeoPoint<T>& point
     const T R = radius_;
 
     if (withinBand(_GeoPlane<T>(c, d), L / 2 - R, point))
-        return !withinBand(_GeoPlane<T>(c, m), W / 2 - t, point) && withinBand(_GeoPlane<T>(c, m), W / 2 + t, point);
+        return !withinBand(_GeoPlane<T>(c, m), W / 2 - t, point) &&
+               withinBand(_GeoPlane<T>(c, m), W / 2 + t, point);
     for (const double s : {1.0, -1.0}) {
         const bool inEndZone = withinBand(_GeoPlane<T>(c + s * (L / 4) * d, d), L / 4, point);
         const _GeoLine<T> arcAxis(c + s * (L / 2 - R) * d, n);

@@ -43,7 +43,8 @@ struct ZoneSums {
 } // namespace
 
 double _buildInitialSimplex(double* x, double** simplex, double* values, unsigned n,
-                            const SimplexStartRange* ranges, const CBFunctor1wRet<double*, double>& objective) {
+                            const SimplexStartRange* ranges,
+                            const CBFunctor1wRet<double*, double>& objective) {
     double smallest = 0.0;
     for (unsigned i = 0; i <= n; ++i) {
         for (unsigned j = 0; j < n; ++j) {
@@ -89,8 +90,9 @@ double _RoundSlotSimplexFit::_roundSlotObjective(double* p) {
     }
     if (ends.count > 0) {
         const double meanD = ends.sumD / ends.count;
-        capStatistics_ = MathStat<double>(ends.count, meanD, ends.largest, ends.smallest, ends.meanE(),
-                                          ends.sigmaE(), std::max(ends.largest - meanD, meanD - ends.smallest));
+        capStatistics_ =
+            MathStat<double>(ends.count, meanD, ends.largest, ends.smallest, ends.meanE(), ends.sigmaE(),
+                             std::max(ends.largest - meanD, meanD - ends.smallest));
     }
     if (straight.count > 0) {
         edgeStatistics_ = MathStat<double>(straight.count, 0.0, straight.largest, straight.smallest,
@@ -153,8 +155,9 @@ MathMatrix _RoundSlotSimplexFit::pass(int mode, const _ScanLine<double>& fitPoin
     return _planarTransform(best);
 }
 
-_RoundSlotSimplexFit::Solution _RoundSlotSimplexFit::fit(_ScanLine<double>& fitPoints, const MathMatrix& toFrame,
-                                                         _GeoPoint<double>& C, _GeoLine<double>& axis) {
+_RoundSlotSimplexFit::Solution _RoundSlotSimplexFit::fit(_ScanLine<double>& fitPoints,
+                                                         const MathMatrix& toFrame, _GeoPoint<double>& C,
+                                                         _GeoLine<double>& axis) {
     double first[kParameters];
     const MathMatrix M1 = pass(0, fitPoints, first);
     lengthEstimate_ = std::abs(first[3]);

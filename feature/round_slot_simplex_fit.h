@@ -21,7 +21,8 @@ struct SimplexStartRange {
 // Vertex i raises parameter i - 1 to its high value, every other parameter stays low; x is scratch.
 // Returns the smallest value (the first of equal ones).
 double _buildInitialSimplex(double* x, double** simplex, double* values, unsigned n,
-                            const SimplexStartRange* ranges, const CBFunctor1wRet<double*, double>& objective);
+                            const SimplexStartRange* ranges,
+                            const CBFunctor1wRet<double*, double>& objective);
 
 // The all-edges fit of a round slot: the whole obround outline (centre offset x, y, turn about z,
 // straight length, radius) fitted by downhill simplex to the boundary points in the slot frame, first by

@@ -80,8 +80,8 @@ unsigned _selectSheetBesideOpening(const _ScanSet<double>& scratch, const _GeoPo
     const _GeoPlane<double> plane(centre, normal);
     double band = halfWidth;
     while (true) {
-        const unsigned passed =
-            _labelPointsInVolume(scratch, _GeoPlaneBoxVol<double>(plane, band), true, 1, kOpeningSelected, 1, false);
+        const _GeoPlaneBoxVol<double> beyond(plane, band);
+        const unsigned passed = _labelPointsInVolume(scratch, beyond, true, 1, kOpeningSelected, 1, false);
         if (passed >= kLeastSheetPoints || band < kNarrowest)
             return passed;
         band *= 0.9;

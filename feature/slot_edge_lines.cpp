@@ -108,8 +108,8 @@ const _ScanPoint<double>* farthestFrom(const _ScanLine<double>& side, const _Geo
 
 // The points near line k move into side k (both sides for a point near both) and are set aside in the
 // boundary line; the side's ends are its two points farthest apart from the centroid outwards.
-void collectSide(_ScanLine<double>& line, const _GeoLine<double>& sideLine, double t2, _ScanLine<double>& side,
-                 _GeoPoint<double>& end1, _GeoPoint<double>& end2) {
+void collectSide(_ScanLine<double>& line, const _GeoLine<double>& sideLine, double t2,
+                 _ScanLine<double>& side, _GeoPoint<double>& end1, _GeoPoint<double>& end2) {
     for (_ScanPoint<double>* point : line.points) {
         if (!(distanceFromLine(point->getPoint(), sideLine) <= t2))
             continue;

@@ -112,8 +112,9 @@ void selectArc(const _ScanLine<double>& line, double R0, double side, double s) 
 
 } // namespace
 
-int _fitSlotEndCircle(const _ScanLine<double>& line, double radius, int minLevel, const _GeoPoint<double>& start,
-                      _GeoPoint<double>& centre, MathStat<double>& statistics) {
+int _fitSlotEndCircle(const _ScanLine<double>& line, double radius, int minLevel,
+                      const _GeoPoint<double>& start, _GeoPoint<double>& centre,
+                      MathStat<double>& statistics) {
     if (line.points.size() < 2)
         return -1;
     _GeoPoint<double> c = start;

@@ -13,8 +13,9 @@ namespace ZELM {
 // Circle of radius R through the points of level minLevel or more, moved along the slot frame's x axis
 // only, from the start centre g. Its statistics are added to those already in `statistics`. Returns 0,
 // or -1 (centre and statistics untouched) for fewer than 2 points or none usable.
-int _fitSlotEndCircle(const _ScanLine<double>& line, double radius, int minLevel, const _GeoPoint<double>& start,
-                      _GeoPoint<double>& centre, MathStat<double>& statistics);
+int _fitSlotEndCircle(const _ScanLine<double>& line, double radius, int minLevel,
+                      const _GeoPoint<double>& start, _GeoPoint<double>& centre,
+                      MathStat<double>& statistics);
 
 struct SlotEndArcs {
     _GeoPoint<double> centre; // scan coordinates

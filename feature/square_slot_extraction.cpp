@@ -68,13 +68,15 @@ public:
         for (int k = 0; k < parameters_.maxIterations && !accepted; ++k) {
             figures.iterations = k + 1;
             surfaceBand_ = _openingResidualLimit(k, nominal_.getExtrusion(), surfaceBand_);
-            OpeningBoundaryPoints boundary = _collectOpeningBoundaryPoints(set, plane_, edgeDistance_, surfaceBand_);
+            OpeningBoundaryPoints boundary =
+                _collectOpeningBoundaryPoints(set, plane_, edgeDistance_, surfaceBand_);
             if (boundary.forFit->points.empty() && oneSurface) {
                 edgeDistance_ *= 0.8;
                 continue;
             }
             if (oneSurface)
-                _markIsolatedPoints(*boundary.forFit, 3.0 * std::max(pointSpacing_, lineSpacing_), kSelected, 1);
+                _markIsolatedPoints(*boundary.forFit, 3.0 * std::max(pointSpacing_, lineSpacing_), kSelected,
+                                    1);
             meanPlaneDistance_ = _projectOpeningPointsOntoPlane(*boundary.forFit, plane_);
             for (SidePair& pair : pairs_)
                 findPair(*boundary.forFit, pair);
@@ -116,8 +118,8 @@ private:
     void findPair(_ScanLine<double>& fitPoints, SidePair& pair) {
         _GeoPoint<double> E1[2];
         _GeoPoint<double> E2[2];
-        if (_extractLineSegments(fitPoints, 2, pair.midLine, pair.statistics, E1, E2, lineThreshold_.getValue(),
-                                 true) != 0)
+        if (_extractLineSegments(fitPoints, 2, pair.midLine, pair.statistics, E1, E2,
+                                 lineThreshold_.getValue(), true) != 0)
             throw EFeatFeatureNotFound("SquareSlot-fit: Unable to extract line segments from edge points");
         double sum = 0.0;
         for (const _GeoPoint<double>* ends : {E1, E2})
@@ -153,8 +155,9 @@ private:
         const double deviationLimit = nominal_.getRefSurfaceDeviationLimit();
         if (deviationLimit > 0.0) {
             _labelPointsInVolume(
-                set, _GeoPlaneBoxVol<double>(_GeoPlane<double>(nominal_.getLocation(), nominal_.getOrientation()),
-                                             deviationLimit),
+                set,
+                _GeoPlaneBoxVol<double>(_GeoPlane<double>(nominal_.getLocation(), nominal_.getOrientation()),
+                                        deviationLimit),
                 false, 1, kSelected, 0, false);
         }
         const MathVector across = direction_.cross(plane_.getNormal());
@@ -169,9 +172,10 @@ private:
         const double searchRadius = nominal_.getSearchRadius();
         if (searchRadius > 0.0) {
             const double reach = 2.0 * e + length_ / 2.0 + searchRadius - width_ / 2.0;
-            _labelPointsInVolume(set, _GeoPlaneBoxVol<double>(_GeoPlane<double>(centre_, direction_), reach), false,
-                                 kSelected, kSelected, 1, false);
-            _labelPointsInVolume(set, _GeoPlaneBoxVol<double>(_GeoPlane<double>(centre_, across), searchRadius),
+            _labelPointsInVolume(set, _GeoPlaneBoxVol<double>(_GeoPlane<double>(centre_, direction_), reach),
+                                 false, kSelected, kSelected, 1, false);
+            _labelPointsInVolume(set,
+                                 _GeoPlaneBoxVol<double>(_GeoPlane<double>(centre_, across), searchRadius),
                                  true, kSelected, 1, 1, true);
             _robustFitPlane(set, plane_, planeStatistics_, kSelected, planeThreshold_.getValue());
         }

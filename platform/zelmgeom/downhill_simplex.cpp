@@ -195,7 +195,8 @@ bool gainedEnough(double before, double after, double ftol) {
 } // namespace
 
 double _downHillSimplexSearch(double** simplex, double* values, int ndim, double ftol,
-                              CBFunctor1wRet<double*, double> objective, int* evaluations, int maxEvaluations) {
+                              CBFunctor1wRet<double*, double> objective, int* evaluations,
+                              int maxEvaluations) {
     // The edges of the caller's simplex give the size of every restart.
     std::vector<std::vector<double>> edges(ndim + 1, std::vector<double>(ndim));
     for (int i = 0; i <= ndim; ++i)

@@ -12,6 +12,7 @@ namespace ZELM {
 // gains less than ftol. Returns the best value; row 0 holds its vertex and values[0] the value.
 // *evaluations counts the objective calls made here.
 double _downHillSimplexSearch(double** simplex, double* values, int ndim, double ftol,
-                              CBFunctor1wRet<double*, double> objective, int* evaluations, int maxEvaluations);
+                              CBFunctor1wRet<double*, double> objective, int* evaluations,
+                              int maxEvaluations);
 
 } // namespace ZELM

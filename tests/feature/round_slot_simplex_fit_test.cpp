@@ -74,7 +74,8 @@ TEST(DownHillSimplex, KeepsTheEvaluationLimitAndTheBestVertexInRowZero) {
         const double startBest = _buildInitialSimplex(s.scratch, s.rows, s.values, kN, ranges, objective);
         int evaluations = -1;
 
-        const double best = _downHillSimplexSearch(s.rows, s.values, kN, 1e-12, objective, &evaluations, limit);
+        const double best =
+            _downHillSimplexSearch(s.rows, s.values, kN, 1e-12, objective, &evaluations, limit);
 
         EXPECT_LE(evaluations, limit);
         EXPECT_GE(evaluations, 0);
@@ -130,8 +131,8 @@ TEST_P(AbsoluteErrorPass, ReachesOutline) {
     const CBFunctor1wRet<double*, double> objective(fit, &_RoundSlotSimplexFit::_roundSlotObjective);
     const double S = c.pose[3] + 170.0;
     const double R = c.pose[4] - 130.0;
-    const SimplexStartRange ranges[kN] = {{-300, 300}, {-300, 300}, {-0.25, 0.25}, {S - 300, S + 300},
-                                          {R - 300, R + 300}};
+    const SimplexStartRange ranges[kN] = {
+        {-300, 300}, {-300, 300}, {-0.25, 0.25}, {S - 300, S + 300}, {R - 300, R + 300}};
     Simplex s;
     const double startBest = _buildInitialSimplex(s.scratch, s.rows, s.values, kN, ranges, objective);
     int evaluations = 0;
@@ -189,8 +190,8 @@ TEST(RoundSlotSimplexFit, OutliersInThePlaneLeaveTheCentre) {
     EXPECT_NEAR(solution.radius, 3000.0, 1.0);
     EXPECT_NEAR(solution.width, 6000.0, 2.0);
     EXPECT_NEAR(solution.overallLength, 16000.0, 2.0);
-    const MathVector along = pose.apply(MathVector(std::cos(slotPose[2]), std::sin(slotPose[2]), 0)) -
-                             pose.getTranslation();
+    const MathVector along =
+        pose.apply(MathVector(std::cos(slotPose[2]), std::sin(slotPose[2]), 0)) - pose.getTranslation();
     EXPECT_NEAR(std::abs(axis.getDirection().dot(along)), 1.0, 1e-9);
     // The statistics describe the solution: the outliers' errors are the largest.
     EXPECT_GT(fit.edgeStatistics().getSampleSize() + fit.capStatistics().getSampleSize(), 0u);

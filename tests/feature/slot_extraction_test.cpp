@@ -100,13 +100,12 @@ TEST_P(SlotExtraction, ExactPlate) {
 INSTANTIATE_TEST_SUITE_P(
     AnglesAndSizes, SlotExtraction,
     // A square slot's ends must cross the scan lines: at 90 degrees they would run along them.
-    ::testing::Values(SlotCase{"Edges30", 30.0, 16000.0, 6000.0, 0}, SlotCase{"Edges60", 60.0, 12000.0, 4000.0, 0},
-                      SlotCase{"Edges90", 90.0, 20000.0, 8000.0, 0}, SlotCase{"Simplex30", 30.0, 16000.0, 6000.0, 1},
-                      SlotCase{"Simplex60", 60.0, 12000.0, 4000.0, 1},
-                      SlotCase{"Simplex90", 90.0, 20000.0, 8000.0, 1},
-                      SlotCase{"Square30", 30.0, 16000.0, 6000.0, -1},
-                      SlotCase{"Square60", 60.0, 12000.0, 4000.0, -1},
-                      SlotCase{"Square45", 45.0, 20000.0, 8000.0, -1}),
+    ::testing::Values(
+        SlotCase{"Edges30", 30.0, 16000.0, 6000.0, 0}, SlotCase{"Edges60", 60.0, 12000.0, 4000.0, 0},
+        SlotCase{"Edges90", 90.0, 20000.0, 8000.0, 0}, SlotCase{"Simplex30", 30.0, 16000.0, 6000.0, 1},
+        SlotCase{"Simplex60", 60.0, 12000.0, 4000.0, 1}, SlotCase{"Simplex90", 90.0, 20000.0, 8000.0, 1},
+        SlotCase{"Square30", 30.0, 16000.0, 6000.0, -1}, SlotCase{"Square60", 60.0, 12000.0, 4000.0, -1},
+        SlotCase{"Square45", 45.0, 20000.0, 8000.0, -1}),
     [](const ::testing::TestParamInfo<SlotCase>& info) { return info.param.name; });
 
 std::unique_ptr<_FeatCommon<double>> extractRoundSlot(int option, const _ScanSet<double>& scan) {
@@ -167,19 +166,23 @@ std::string squareText(const char* description) {
 }
 
 std::unique_ptr<_ScanSet<double>> plateScan(double length, double width, bool roundEnds) {
-    return scanPlateWithSlot(PlateWithSlot{kOffGridHalfWidth, length, width, 30.0, roundEnds}, plateScanner());
+    return scanPlateWithSlot(PlateWithSlot{kOffGridHalfWidth, length, width, 30.0, roundEnds},
+                             plateScanner());
 }
 
 TEST(SlotExtractionFailure, OneScanLineHasNoLineSpacing) {
     ScanOptions options = plateScanner();
     options.lineSpacing = 40000.0; // one frame
-    const auto scan = scanPlateWithSlot(PlateWithSlot{kOffGridHalfWidth, 16000.0, 6000.0, 30.0, true}, options);
+    const auto scan =
+        scanPlateWithSlot(PlateWithSlot{kOffGridHalfWidth, 16000.0, 6000.0, 30.0, true}, options);
     const std::string insufficient =
         "class ZELM::ERVException\n\tclass ZELM::EFeatException\n\tclass ZELM::EFeatInsufficientData\n\t";
     test::expectFeatureErrorCopy([&] { extractRoundSlot(0, *scan); },
-                                 insufficient + "RoundSlot-fit: Not enough data to compute line spacing.\n\t");
+                                 insufficient +
+                                     "RoundSlot-fit: Not enough data to compute line spacing.\n\t");
     test::expectFeatureErrorCopy([&] { _FeatSquareSlot<double>().extract(*scan); },
-                                 insufficient + "SquareSlot-fit: Not enough data to compute line spacing.\n\t");
+                                 insufficient +
+                                     "SquareSlot-fit: Not enough data to compute line spacing.\n\t");
 }
 
 TEST(SlotExtractionFailure, FitOptionTwoReadFromTextIsRefused) {
@@ -198,7 +201,8 @@ TEST(SlotExtractionFailure, FitOptionTwoReadFromTextIsRefused) {
     ASSERT_EQ(nominal.getFitOption(), 2);
     const auto scan = plateScan(16000.0, 6000.0, true);
 
-    test::expectFeatureErrorCopy([&] { nominal.extract(*scan); }, roundText("Invalid RoundSlot fitting option"));
+    test::expectFeatureErrorCopy([&] { nominal.extract(*scan); },
+                                 roundText("Invalid RoundSlot fitting option"));
 }
 
 TEST(SlotExtractionFailure, PlateWithoutOpeningRunsOutOfIterations) {

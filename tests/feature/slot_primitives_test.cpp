@@ -124,8 +124,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SlotEdgeLinesMiss,
     ::testing::Values(EdgeLineMiss{"ThreePointsNoWindow", {{0, 0}, {100, 0}, {200, 0}}},
                       // Every window holds fewer than two points of level 100, so every line fit fails.
-                      EdgeLineMiss{"WindowsBelowLevel100",
-                                   {{0, 0, 1}, {100, 0, 1}, {200, 0, 100}, {300, 0, 1}, {400, 0, 1}, {500, 0, 1}}}),
+                      EdgeLineMiss{
+                          "WindowsBelowLevel100",
+                          {{0, 0, 1}, {100, 0, 1}, {200, 0, 100}, {300, 0, 1}, {400, 0, 1}, {500, 0, 1}}}),
     [](const ::testing::TestParamInfo<EdgeLineMiss>& info) { return info.param.name; });
 
 TEST(SlotEdgeLines, StraightSidesOnlyLeaveNoEndPoints) {
@@ -150,8 +151,9 @@ TEST(SlotEdgeLines, FewerThanThreePointsRaise) {
     MathStat<double> statistics;
     _GeoPoint<double> E1[2];
     _GeoPoint<double> E2[2];
-    test::expectSameError([&] { _extractSlotEdgeLines(*line, axis, statistics, E1, E2, kThreshold); },
-                          test::raises<EFeatSlotEdgeLineNotFound>("Too few edge points for extracting line segments"));
+    test::expectSameError(
+        [&] { _extractSlotEdgeLines(*line, axis, statistics, E1, E2, kThreshold); },
+        test::raises<EFeatSlotEdgeLineNotFound>("Too few edge points for extracting line segments"));
 }
 
 // The all-edges start refuses what the edge lines refuse.
@@ -159,8 +161,9 @@ TEST(RoundSlotSimplexStart, FewerThanThreePointsRaiseAsTheEdgeLinesDo) {
     const auto line = lineOf({{0, 0}, {1, 0}});
     _RoundSlotSimplexFit fit;
     _GeoLine<double> axis;
-    test::expectSameError([&] { fit.start(*line, axis); },
-                          test::raises<EFeatSlotEdgeLineNotFound>("Too few edge points for extracting line segments"));
+    test::expectSameError(
+        [&] { fit.start(*line, axis); },
+        test::raises<EFeatSlotEdgeLineNotFound>("Too few edge points for extracting line segments"));
 }
 
 // Points evenly round a full circle: their radial steps cancel, so the centre stays where it starts.
@@ -260,10 +263,11 @@ struct OnOutline {
 TEST(RoundSlotIsOnFeature, AcceptsPointsWithinTheThresholdsOfTheOutline) {
     const _FeatRoundSlot<double> slot(_GeoPoint<double>(0, 0, 0), MathVector(0, 0, 1), MathVector(1, 0, 0),
                                       20000.0, 6000.0, 3000.0);
-    for (const OnOutline c : {OnOutline{0, 3100, true}, OnOutline{0, 2900, false}, OnOutline{-5000, -3000, true},
-                              OnOutline{0, 3200, false}, OnOutline{9100, 2800, true}, OnOutline{8500, 2000, false},
-                              OnOutline{-9100, -2800, true}, OnOutline{10000, 0, true}, OnOutline{10100, 0, false},
-                              OnOutline{0, 0, false}}) {
+    for (const OnOutline c :
+         {OnOutline{0, 3100, true}, OnOutline{0, 2900, false}, OnOutline{-5000, -3000, true},
+          OnOutline{0, 3200, false}, OnOutline{9100, 2800, true}, OnOutline{8500, 2000, false},
+          OnOutline{-9100, -2800, true}, OnOutline{10000, 0, true}, OnOutline{10100, 0, false},
+          OnOutline{0, 0, false}}) {
         EXPECT_EQ(slot.isOnFeature(_GeoPoint<double>(c.x, c.y, 0)), c.accepted) << c.x << ", " << c.y;
     }
 }
@@ -272,8 +276,8 @@ TEST(RoundSlotIsOnFeature, AcceptsPointsWithinTheThresholdsOfTheOutline) {
 TEST(RoundSlotIsOnFeature, NarrowSlotHasNoInnerRegion) {
     const _FeatRoundSlot<double> slot(_GeoPoint<double>(0, 0, 0), MathVector(0, 0, 1), MathVector(1, 0, 0),
                                       4000.0, 800.0, 400.0);
-    EXPECT_TRUE(slot.isOnFeature(_GeoPoint<double>(1800, 0, 0)));  // 200 from the arc centre at 1600
-    EXPECT_TRUE(slot.isOnFeature(_GeoPoint<double>(2000, 0, 0)));  // the tip
+    EXPECT_TRUE(slot.isOnFeature(_GeoPoint<double>(1800, 0, 0)));    // 200 from the arc centre at 1600
+    EXPECT_TRUE(slot.isOnFeature(_GeoPoint<double>(2000, 0, 0)));    // the tip
     EXPECT_FALSE(slot.isOnFeature(_GeoPoint<double>(1800, 950, 0))); // beyond R + H
 }
 
@@ -281,8 +285,8 @@ TEST(SquareSlotIsOnFeature, AcceptsTheFrameBetweenInnerAndOuterRectangles) {
     const _FeatSquareSlot<double> slot(_GeoPoint<double>(0, 0, 0), MathVector(0, 0, 1), MathVector(1, 0, 0),
                                        20000.0, 6000.0);
     for (const OnOutline c : {OnOutline{0, 3000, true}, OnOutline{0, 2800, false}, OnOutline{10050, 0, true},
-                              OnOutline{10150, 0, false}, OnOutline{10080, 3080, true}, OnOutline{0, 0, false},
-                              OnOutline{9850, 2850, false}}) {
+                              OnOutline{10150, 0, false}, OnOutline{10080, 3080, true},
+                              OnOutline{0, 0, false}, OnOutline{9850, 2850, false}}) {
         EXPECT_EQ(slot.isOnFeature(_GeoPoint<double>(c.x, c.y, 0)), c.accepted) << c.x << ", " << c.y;
     }
     const _FeatSquareSlot<double> thin(_GeoPoint<double>(0, 0, 0), MathVector(0, 0, 1), MathVector(1, 0, 0),
@@ -322,10 +326,11 @@ class SlotSearchRegion : public ::testing::TestWithParam<RegionCase> {};
 // has radius 1500 and the region ends 5000 + 300 + 1500 - 1000 = 5800 from the centre along the axis.
 TEST_P(SlotSearchRegion, Labels) {
     const RegionCase& c = GetParam();
-    const std::vector<MathVector> points = {{0, 1400, 0}, {0, 1600, 0}, {5700, 0, 0}, {5900, 0, 0}, {0, 0, 1400}};
+    const std::vector<MathVector> points = {
+        {0, 1400, 0}, {0, 1600, 0}, {5700, 0, 0}, {5900, 0, 0}, {0, 0, 1400}};
     const auto scratch = _makeExtractionScratch(*setOf(points));
-    _FeatSquareSlot<double> slot(_GeoPoint<double>(0, 0, 0), MathVector(0, 0, 1), MathVector(1, 0, 0), 10000.0,
-                                 2000.0);
+    _FeatSquareSlot<double> slot(_GeoPoint<double>(0, 0, 0), MathVector(0, 0, 1), MathVector(1, 0, 0),
+                                 10000.0, 2000.0);
     slot.setSearchRadius(c.searchRadius);
     slot.setRefSurfaceDeviationLimit(c.deviationLimit);
 
