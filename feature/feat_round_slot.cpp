@@ -1,6 +1,5 @@
 #include "feature/feat_round_slot.h"
 
-#include "feature/feat_extraction.h"
 #include "feature/feat_text.h"
 
 namespace ZELM {
@@ -13,10 +12,6 @@ template <class T>
 _FeatRoundSlot<T>::_FeatRoundSlot(const _GeoPoint<T>& location, const MathVector& orientation,
                                   const MathVector& direction, T length, T width, T radius)
     : _FeatSlot<T>(FeatKey::RoundSlot, location, orientation, direction, length, width), radius_(radius) {}
-
-template <class T> std::unique_ptr<_FeatCommon<T>> _FeatRoundSlot<T>::extract(const _ScanSet<T>&) {
-    _raiseExtractionNotAvailable(kTag);
-}
 
 template <class T> void _FeatRoundSlot<T>::setRadius(T radius) {
     radius_ = nonNegativeOr<EFeatNegativeRadius>(radius,

@@ -15,6 +15,8 @@ public:
     _FeatRoundSlot(const _FeatRoundSlot&) = default;
 
     std::unique_ptr<_FeatCommon<T>> extract(const _ScanSet<T>& scanSet) override;
+    // Within the fit thresholds of the outline; a negative inner size leaves the inner region empty.
+    bool isOnFeature(const _GeoPoint<T>& point) const override;
     void write(std::ostream& os) const override;
     void read(std::istream& is) override;
 

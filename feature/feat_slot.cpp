@@ -1,6 +1,14 @@
 #include "feature/feat_slot.h"
 
+#include <algorithm>
+
+#include "core/geo_cylinder_open.h"
+#include "core/geo_cylinder_open_vol.h"
+#include "core/geo_line.h"
+#include "core/geo_plane_box_vol.h"
+#include "core/scan_set.h"
 #include "feature/feat_text.h"
+#include "fit/point_labelling.h"
 
 namespace ZELM {
 
@@ -22,6 +30,27 @@ _FeatSlot<T>::_FeatSlot(std::string key, const _GeoPoint<T>& location, const Mat
 template <class T> void _FeatSlot<T>::setDirection(const MathVector& direction) {
     direction_ = this->template normalizedOr<EFeatDegenerateDirectionVector>(direction, kDegenerateDirection);
     this->notifyVector(direction_, FeatMask::DirectionX, FeatMask::DirectionY, FeatMask::DirectionZ);
+}
+
+template <class T>
+int _FeatSlot<T>::markSearchRegion(_ScanSet<T>& scanSet, int candidateLevel, int regionLevel) const {
+    constexpr double kLeastExtrusion = 300.0;
+    if (this->refSurfaceDeviationLimit_ > 0) {
+        const _GeoPlaneBoxVol<T> band(_GeoPlane<T>(this->location_, this->orientation_),
+                                      this->refSurfaceDeviationLimit_);
+        _labelPointsInVolume(scanSet, band, false, candidateLevel, regionLevel, candidateLevel, false);
+    }
+    const T searchRadius = this->searchRadius_;
+    if (!(searchRadius > 0)) {
+        return 0;
+    }
+    const _GeoCylinderOpenVol<T> alongSlot(
+        _GeoCylinderOpen<T>(_GeoLine<T>(this->location_, direction_), std::max(width_ / 2, searchRadius)));
+    _labelPointsInVolume(scanSet, alongSlot, false, regionLevel, regionLevel, candidateLevel, false);
+    const T reach = length_ / 2 + std::max(extrusion_, T(kLeastExtrusion)) + searchRadius - width_ / 2;
+    const _GeoPlaneBoxVol<T> betweenEnds(_GeoPlane<T>(this->location_, direction_), reach);
+    _labelPointsInVolume(scanSet, betweenEnds, true, regionLevel, candidateLevel, candidateLevel, true);
+    return 0;
 }
 
 template <class T> void _FeatSlot<T>::setLength(T length) {

@@ -13,6 +13,9 @@ public:
 
     MathVector getDirection() const override { return direction_; }
     void setDirection(const MathVector& direction) override;
+    // The sheet about the nominal plane, narrowed to a cylinder along the slot and cut off beyond its
+    // ends when the record has a search radius.
+    int markSearchRegion(_ScanSet<T>& scanSet, int candidateLevel, int regionLevel) const override;
 
     T getLength() const { return length_; }
     T getWidth() const { return width_; }

@@ -1,16 +1,11 @@
 #include "feature/feat_square_slot.h"
 
-#include "feature/feat_extraction.h"
 #include "feature/feat_text.h"
 
 namespace ZELM {
 
 namespace {
 constexpr char kTag[] = "FeatSquareSlot";
-}
-
-template <class T> std::unique_ptr<_FeatCommon<T>> _FeatSquareSlot<T>::extract(const _ScanSet<T>&) {
-    _raiseExtractionNotAvailable(kTag);
 }
 
 template <class T> void _FeatSquareSlot<T>::write(std::ostream& os) const {

@@ -1,9 +1,12 @@
 #include "feature/sheet_opening_frame.h"
 
+#include "core/geo_functions.h"
+#include "core/geo_plane_box_vol.h"
 #include "fit/boundary_points.h"
 #include "fit/feat_scan_point.h"
 #include "fit/fit_point_walk.h"
 #include "fit/plane_fit_by_blocks.h"
+#include "fit/point_labelling.h"
 #include "fit/robust_plane_fit.h"
 
 namespace ZELM {
@@ -58,6 +61,31 @@ OpeningBoundaryPoints _collectOpeningBoundaryPoints(const _ScanSet<double>& scra
         }
     }
     return boundary;
+}
+
+double _projectOpeningPointsOntoPlane(_ScanLine<double>& line, const _GeoPlane<double>& plane) {
+    double sum = 0.0;
+    for (_ScanPoint<double>* point : line.points) {
+        const _GeoPoint<double> projection = _project(point->getPoint(), plane);
+        sum += _distance(point->getPoint(), projection);
+        point->position() = projection;
+    }
+    return sum / (line.points.empty() ? 1.0 : static_cast<double>(line.points.size()));
+}
+
+unsigned _selectSheetBesideOpening(const _ScanSet<double>& scratch, const _GeoPoint<double>& centre,
+                                   const MathVector& normal, double halfWidth) {
+    constexpr unsigned kLeastSheetPoints = 3;
+    constexpr double kNarrowest = 1e-3;
+    const _GeoPlane<double> plane(centre, normal);
+    double band = halfWidth;
+    while (true) {
+        const _GeoPlaneBoxVol<double> beyond(plane, band);
+        const unsigned passed = _labelPointsInVolume(scratch, beyond, true, 1, kOpeningSelected, 1, false);
+        if (passed >= kLeastSheetPoints || band < kNarrowest)
+            return passed;
+        band *= 0.9;
+    }
 }
 
 } // namespace ZELM

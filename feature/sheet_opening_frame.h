@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/geo_plane.h"
+#include "core/geo_point.h"
 #include "core/math_stat.h"
 #include "core/scan_line.h"
 #include "core/scan_set.h"
@@ -34,5 +35,15 @@ struct OpeningBoundaryPoints {
 OpeningBoundaryPoints _collectOpeningBoundaryPoints(const _ScanSet<double>& scratch,
                                                     const _GeoPlane<double>& plane, double minGap,
                                                     double residualLimit);
+
+// Replaces every point of the line by its projection on the plane; returns the mean projection
+// distance (0 for an empty line).
+double _projectOpeningPointsOntoPlane(_ScanLine<double>& line, const _GeoPlane<double>& plane);
+
+// The sheet beside an opening: points of level 1 or more farther than halfWidth from the plane through
+// the centre with the given normal get 100, the others 1. The band narrows by a tenth until at least 3
+// points pass (it stops narrowing below 1 nm, where no sheet is left to find). Returns the number passed.
+unsigned _selectSheetBesideOpening(const _ScanSet<double>& scratch, const _GeoPoint<double>& centre,
+                                   const MathVector& normal, double halfWidth);
 
 } // namespace ZELM

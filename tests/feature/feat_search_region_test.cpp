@@ -24,10 +24,8 @@
 #include "feature/feat_line_range.h"
 #include "feature/feat_min_range.h"
 #include "feature/feat_patch.h"
-#include "feature/feat_round_slot.h"
 #include "feature/feat_s_type_corner.h"
 #include "feature/feat_sphere.h"
-#include "feature/feat_square_slot.h"
 #include "feature/feat_vertex_corner.h"
 #include "fit/feat_scan_point.h"
 
@@ -138,8 +136,7 @@ template <class Kind> PendingKind pending(const char* tag) {
 TEST(PendingExtractors, RaiseAFeatErrorSayingSo) {
     const auto input = lineOf({{0, 0, 0}});
     for (const PendingKind& kind :
-         {pending<_FeatHexHole<double>>("FeatHexHole"), pending<_FeatRoundSlot<double>>("FeatRoundSlot"),
-          pending<_FeatSquareSlot<double>>("FeatSquareSlot"), pending<_FeatCylinder<double>>("FeatCylinder"),
+         {pending<_FeatHexHole<double>>("FeatHexHole"), pending<_FeatCylinder<double>>("FeatCylinder"),
           pending<_FeatCorner<double>>("FeatCorner"), pending<_FeatSTypeCorner<double>>("FeatSTypeCorner"),
           pending<_FeatEdge<double>>("FeatEdge"), pending<_FeatFixtureEdge<double>>("FeatFixtureEdge"),
           pending<_FeatGapFlush<double>>("FeatGapFlush"), pending<_FeatPatch<double>>("FeatPatch"),

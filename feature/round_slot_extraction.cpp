@@ -1,0 +1,284 @@
+// Round slot extraction: boundary points of the opening in the sheet plane, the slot by parallel edge
+// lines with end arcs or by a downhill-simplex fit of the whole outline, iterated with the sheet refitted
+// beside the slot until the slot centre stops moving.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "core/geo_cylinder_open.h"
+#include "core/geo_cylinder_open_vol.h"
+#include "core/geo_functions.h"
+#include "core/geo_line.h"
+#include "core/geo_plane.h"
+#include "core/geo_plane_box_vol.h"
+#include "core/math_matrix.h"
+#include "core/math_stat.h"
+#include "core/scan_line.h"
+#include "core/scan_set.h"
+#include "errors/rv_exception.h"
+#include "feature/feat_extraction.h"
+#include "feature/feat_result_record.h"
+#include "feature/feat_round_slot.h"
+#include "feature/round_slot_simplex_fit.h"
+#include "feature/sheet_opening_frame.h"
+#include "feature/slot_edge_lines.h"
+#include "feature/slot_end_arcs.h"
+#include "feature/slot_fit_figures.h"
+#include "fit/feat_algorithm_parameters.h"
+#include "fit/feat_threshold.h"
+#include "fit/line_spacing.h"
+#include "fit/point_labelling.h"
+#include "fit/point_spacing.h"
+#include "fit/robust_plane_fit.h"
+
+namespace ZELM {
+
+namespace {
+
+constexpr int kSelected = kOpeningSelected;
+constexpr double kWholeNeighbourhood = 50000.0;
+
+struct RoundSlotParameters {
+    int maxIterations;
+    double convergeTolerance;
+};
+
+RoundSlotParameters readRoundSlotParameters() {
+    const FeatAlgorithmParameters& parameters = *FeatAlgorithmParameters::instance();
+    return {parameters.getMaxRoundSlotFitIterations(), parameters.getRoundSlotCenterConvergeTol()};
+}
+
+double halfWidthFromEnds(const _GeoLine<double>& axis, const _GeoPoint<double>* E1,
+                         const _GeoPoint<double>* E2) {
+    double sum = 0.0;
+    for (int k = 0; k < 2; ++k)
+        sum += _distance(E1[k], _project(E1[k], axis)) + _distance(E2[k], _project(E2[k], axis));
+    return sum / 2.0;
+}
+
+void moveIntoFrame(_ScanLine<double>& line, const MathMatrix& toFrame) {
+    for (_ScanPoint<double>* point : line.points)
+        point->position().transform(toFrame);
+}
+
+// The state of one round slot extraction between its steps.
+class RoundSlotFit {
+public:
+    RoundSlotFit(_FeatRoundSlot<double>& nominal)
+        : nominal_(nominal), parameters_(readRoundSlotParameters()) {}
+
+    std::unique_ptr<_FeatCommon<double>> run(FeatScratch<_ScanSet<double>>& scratch) {
+        _ScanSet<double>& set = scratch.get();
+        setUp(set);
+        const bool oneSurface = set.surfaces.size() == 1;
+        SlotFitFigures& figures = _lastSlotFitFigures();
+        figures = SlotFitFigures();
+        for (int k = 0; k < parameters_.maxIterations; ++k) {
+            figures.iterations = k + 1;
+            endStatistics_ = MathStat<double>();
+            surfaceBand_ = _openingResidualLimit(k, nominal_.getExtrusion(), surfaceBand_);
+            OpeningBoundaryPoints boundary =
+                _collectOpeningBoundaryPoints(set, plane_, edgeDistance_, surfaceBand_);
+            if (boundary.forFit->points.empty() && oneSurface) {
+                edgeDistance_ *= 0.8;
+                continue;
+            }
+            if (oneSurface)
+                _markIsolatedPoints(*boundary.forFit, 2.0 * std::max(pointSpacing_, lineSpacing_), kSelected,
+                                    1);
+            meanPlaneDistance_ = _projectOpeningPointsOntoPlane(*boundary.forFit, plane_);
+            fitSlot(*boundary.forFit);
+            boundary.forFit.reset();
+            if (k > 0 && hasPrevious_ && _distance(previous_, centre_) <= parameters_.convergeTolerance)
+                return finish(scratch, *boundary.forResult);
+            relabel(set);
+        }
+        throw EFeatFeatureNotFound("RoundSlot-fit: Unable to extract feature within max. iterations");
+    }
+
+private:
+    void setUp(_ScanSet<double>& set) {
+        pointSpacing_ = _computePointSpacing(set);
+        lineSpacing_ = _computeLineSpacing(set);
+        if (lineSpacing_ < 0.0)
+            throw EFeatInsufficientData("RoundSlot-fit: Not enough data to compute line spacing.");
+        edgeDistance_ = 40.0 * pointSpacing_;
+        nominal_.markSearchRegion(set, 1, kSelected);
+        _fitOpeningFirstPlane(set, plane_, workingStatistics_, planeThreshold_.getValue());
+        nominal_.markSearchRegion(set, 1, kSelected); // the plane fit changed levels inside the region
+    }
+
+    // Axis and end points by the option's start, then the slot in its frame.
+    void fitSlot(_ScanLine<double>& fitPoints) {
+        const int option = nominal_.getFitOption();
+        _GeoPoint<double> E1[2];
+        _GeoPoint<double> E2[2];
+        if (option == 1) {
+            simplex_.start(fitPoints, axis_);
+        } else if (_extractSlotEdgeLines(fitPoints, axis_, edgeStatistics_, E1, E2,
+                                         lineThreshold_.getValue()) != 0) {
+            throw EFeatFeatureNotFound("RoundSlot-fit: Unable to extract slot edge lines");
+        }
+        const double w = halfWidthFromEnds(axis_, E1, E2);
+        centre_ = axis_.getPoint();
+        const double R0 = w / 2.0;
+        const MathMatrix toFrame = _frameTransform(centre_, plane_.getNormal(), axis_.getDirection());
+        moveIntoFrame(fitPoints, toFrame);
+        if (option == 1) {
+            const _RoundSlotSimplexFit::Solution solution = simplex_.fit(fitPoints, toFrame, centre_, axis_);
+            overallLength_ = solution.overallLength;
+            width_ = solution.width;
+            radius_ = solution.radius;
+            edgeStatistics_ = simplex_.edgeStatistics();
+            _lastSlotFitFigures().evaluations[0] = simplex_.evaluations()[0];
+            _lastSlotFitFigures().evaluations[1] = simplex_.evaluations()[1];
+            endStatistics_ = simplex_.capStatistics();
+        } else if (option == 0) {
+            const std::optional<SlotEndArcs> arcs =
+                _fitSlotEndArcs(fitPoints, toFrame, axis_, R0, endStatistics_);
+            if (!arcs)
+                throw EFeatFeatureNotFound("RoundSlot-fit: Unable to fit slot end arcs");
+            centre_ = arcs->centre;
+            overallLength_ = arcs->overallLength;
+            width_ = w;
+            radius_ = R0;
+        } else {
+            throw EFeatFeatureNotFound("RoundSlot-fit: Invalid RoundSlot fitting option");
+        }
+    }
+
+    // Not converged: the sheet beside the slot gives the next plane; the boundary search then sees only
+    // the sheet about the slot's outline.
+    void relabel(_ScanSet<double>& set) {
+        const double extrusion = nominal_.getExtrusion();
+        // Without an extrusion the margin about the slot would be the mean plane distance, a few um on
+        // clean data, and the sides of a slot fitted a little inside them would drop out of the next
+        // boundary search: the margin keeps the least band of the boundary search instead.
+        const double e = _openingExtrusionLimit(extrusion == 0.0 ? meanPlaneDistance_ : extrusion);
+        const double deviationLimit = nominal_.getRefSurfaceDeviationLimit();
+        if (deviationLimit > 0.0) {
+            _labelPointsInVolume(
+                set,
+                _GeoPlaneBoxVol<double>(_GeoPlane<double>(nominal_.getLocation(), nominal_.getOrientation()),
+                                        deviationLimit),
+                false, 1, kSelected, 0, false);
+        }
+        const MathVector across = axis_.getDirection().cross(plane_.getNormal());
+        _selectSheetBesideOpening(set, centre_, across, radius_ + meanPlaneDistance_);
+        _robustFitPlane(set, plane_, planeStatistics_, kSelected, planeThreshold_.getValue());
+        _setPointLevel(set, 1, kSelected);
+        _computeResiduals(set, kSelected, 2.0 * surfaceBand_, plane_, workingStatistics_);
+
+        const double sheetBand = extrusion == 0.0 ? kWholeNeighbourhood : _openingExtrusionLimit(extrusion);
+        _labelPointsInVolume(set, _GeoPlaneBoxVol<double>(plane_, sheetBand), false, 1, kSelected, 1, false);
+        const _GeoPlane<double> crossPlane(centre_, axis_.getDirection());
+        _labelPointsInVolume(set, _GeoPlaneBoxVol<double>(crossPlane, overallLength_ / 2.0 + 2.0 * e), false,
+                             kSelected, kSelected, 1, false);
+        const _GeoPlane<double> sidePlane(centre_, across);
+        _labelPointsInVolume(set, _GeoPlaneBoxVol<double>(sidePlane, 2.0 * e + radius_), true, kSelected, 1,
+                             1, true);
+
+        centre_ = _project(centre_, plane_);
+        previous_ = centre_;
+        hasPrevious_ = true;
+    }
+
+    std::unique_ptr<_FeatCommon<double>> finish(FeatScratch<_ScanSet<double>>& scratch,
+                                                const _ScanLine<double>& boundary) {
+        for (const _ScanPoint<double>* point : boundary.points)
+            nominal_.getIntermediateResult().add(new _GeoPoint<double>(point->getPoint()));
+        MathVector normal = plane_.getNormal();
+        MathVector direction = axis_.getDirection();
+        if (nominal_.getSearchRadius() > 0.0) {
+            if (normal.dot(nominal_.getOrientation()) < 0.0)
+                normal = -normal;
+            if (direction.dot(nominal_.getDirection()) < 0.0)
+                direction = -direction;
+        }
+        scratch.release();
+        auto result = _newResultRecord<_FeatRoundSlot<double>>(centre_, normal, direction, overallLength_,
+                                                               width_, radius_);
+        result->setAxisStatistics(0, planeStatistics_);
+        result->setAxisStatistics(1, edgeStatistics_);
+        result->setAxisStatistics(2, endStatistics_);
+        result->setStoreProjectedResults(nominal_.getStoreProjectedResults());
+        nominal_.transformResultsInto(*result, plane_, centre_);
+        return result;
+    }
+
+    _FeatRoundSlot<double>& nominal_;
+    const RoundSlotParameters parameters_;
+    const FeatLocalLineFitThreshold lineThreshold_;
+    const FeatLocalPlaneFitThreshold planeThreshold_;
+    _RoundSlotSimplexFit simplex_;
+    double pointSpacing_ = 0.0;
+    double lineSpacing_ = 0.0;
+    double edgeDistance_ = 0.0;
+    double surfaceBand_ = 0.0;
+    double meanPlaneDistance_ = 0.0;
+    _GeoPlane<double> plane_;
+    _GeoLine<double> axis_;
+    _GeoPoint<double> centre_;   // C
+    _GeoPoint<double> previous_; // P, once an iteration has fitted a slot
+    bool hasPrevious_ = false;
+    double overallLength_ = 0.0;
+    double width_ = 0.0;
+    double radius_ = 0.0;
+    MathStat<double> planeStatistics_;   // axis 0
+    MathStat<double> edgeStatistics_;    // axis 1
+    MathStat<double> endStatistics_;     // axis 2
+    MathStat<double> workingStatistics_; // not reported
+};
+
+// An inner region of negative size holds no point.
+bool withinBand(const _GeoPlane<double>& plane, double halfWidth, const _GeoPoint<double>& p) {
+    return halfWidth >= 0.0 && _GeoPlaneBoxVol<double>(plane, halfWidth).isInside(p);
+}
+
+bool withinCylinder(const _GeoLine<double>& axis, double radius, const _GeoPoint<double>& p) {
+    return radius >= 0.0 && _GeoCylinderOpenVol<double>(_GeoCylinderOpen<double>(axis, radius)).isInside(p);
+}
+
+} // namespace
+
+SlotFitFigures& _lastSlotFitFigures() {
+    thread_local SlotFitFigures figures;
+    return figures;
+}
+
+template <class T> std::unique_ptr<_FeatCommon<T>> _FeatRoundSlot<T>::extract(const _ScanSet<T>& scanSet) {
+    return _runExtraction(_makeExtractionScratch(scanSet), [&](FeatScratch<_ScanSet<T>>& scratch) {
+        RoundSlotFit fit(*this);
+        return fit.run(scratch);
+    });
+}
+
+template <class T> bool _FeatRoundSlot<T>::isOnFeature(const _GeoPoint<T>& point) const {
+    const FeatLocalLineFitThreshold lineThreshold;
+    const FeatLocalHoleFitThreshold holeThreshold;
+    const double t = lineThreshold.getValue();
+    const double h = holeThreshold.getValue();
+    const _GeoPoint<T>& c = this->location_;
+    const MathVector& n = this->orientation_;
+    const MathVector& d = this->direction_;
+    const MathVector m = n.cross(d);
+    const T L = this->length_;
+    const T W = this->width_;
+    const T R = radius_;
+
+    if (withinBand(_GeoPlane<T>(c, d), L / 2 - R, point))
+        return !withinBand(_GeoPlane<T>(c, m), W / 2 - t, point) &&
+               withinBand(_GeoPlane<T>(c, m), W / 2 + t, point);
+    for (const double s : {1.0, -1.0}) {
+        const bool inEndZone = withinBand(_GeoPlane<T>(c + s * (L / 4) * d, d), L / 4, point);
+        const _GeoLine<T> arcAxis(c + s * (L / 2 - R) * d, n);
+        if (inEndZone && !withinCylinder(arcAxis, R - h, point) && withinCylinder(arcAxis, R + h, point))
+            return true;
+    }
+    return false;
+}
+
+template std::unique_ptr<_FeatCommon<double>> _FeatRoundSlot<double>::extract(const _ScanSet<double>&);
+template bool _FeatRoundSlot<double>::isOnFeature(const _GeoPoint<double>&) const;
+
+} // namespace ZELM

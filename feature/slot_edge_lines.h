@@ -1,0 +1,19 @@
+#pragma once
+
+#include "core/geo_line.h"
+#include "core/geo_point.h"
+#include "core/math_stat.h"
+#include "core/scan_line.h"
+
+namespace ZELM {
+
+// The two straight sides of a slot among its boundary points, as the best pair of parallel lines through
+// three consecutive points and the point farthest from them. On success (0) the axis runs midway between
+// the refitted sides through the plane of the leftover (end arc) points' centroid, E1[k] and E2[k] are
+// the ends of side k on its line, the statistics describe the points within twice the threshold of a
+// side, and the line holds only the leftover points (level 1, residual 0). Returns -1 when no pair or
+// no leftover point exists; fewer than 3 points raise EFeatSlotEdgeLineNotFound.
+int _extractSlotEdgeLines(_ScanLine<double>& line, _GeoLine<double>& axis, MathStat<double>& statistics,
+                          _GeoPoint<double>* E1, _GeoPoint<double>* E2, double threshold);
+
+} // namespace ZELM

@@ -1,0 +1,253 @@
+// Square slot extraction: boundary points of the opening in the sheet plane, two pairs of parallel sides
+// by line segments, the centre where the mid-lines cross, iterated with the sheet refitted beside the
+// slot until the centre stops moving.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <numbers>
+
+#include "core/geo_functions.h"
+#include "core/geo_line.h"
+#include "core/geo_plane.h"
+#include "core/geo_plane_box_vol.h"
+#include "core/math_stat.h"
+#include "core/scan_line.h"
+#include "core/scan_set.h"
+#include "errors/rv_exception.h"
+#include "feature/feat_extraction.h"
+#include "feature/feat_result_record.h"
+#include "feature/feat_square_slot.h"
+#include "feature/sheet_opening_frame.h"
+#include "feature/slot_fit_figures.h"
+#include "fit/feat_algorithm_parameters.h"
+#include "fit/feat_threshold.h"
+#include "fit/line_segments.h"
+#include "fit/line_spacing.h"
+#include "fit/point_labelling.h"
+#include "fit/point_spacing.h"
+#include "fit/robust_plane_fit.h"
+
+namespace ZELM {
+
+namespace {
+
+constexpr int kSelected = kOpeningSelected;
+constexpr double kWholeNeighbourhood = 50000.0;
+constexpr double kLeastSideAngleCosine = std::numbers::sqrt2 / 2.0; // 45 degrees
+
+struct SquareSlotParameters {
+    int maxIterations;
+    double convergeTolerance;
+};
+
+SquareSlotParameters readSquareSlotParameters() {
+    const FeatAlgorithmParameters& parameters = *FeatAlgorithmParameters::instance();
+    return {parameters.getMaxSquareSlotFitIterations(), parameters.getSquareSlotCenterConvergeTol()};
+}
+
+struct SidePair {
+    _GeoLine<double> midLine;
+    MathStat<double> statistics;
+    double separation = 0.0;
+    _GeoPlane<double> sidePlane;
+};
+
+// The state of one square slot extraction between its steps.
+class SquareSlotFit {
+public:
+    explicit SquareSlotFit(_FeatSquareSlot<double>& nominal)
+        : nominal_(nominal), parameters_(readSquareSlotParameters()) {}
+
+    std::unique_ptr<_FeatCommon<double>> run(FeatScratch<_ScanSet<double>>& scratch) {
+        _ScanSet<double>& set = scratch.get();
+        setUp(set);
+        const bool oneSurface = set.surfaces.size() == 1;
+        bool accepted = false;
+        SlotFitFigures& figures = _lastSlotFitFigures();
+        figures = SlotFitFigures();
+        for (int k = 0; k < parameters_.maxIterations && !accepted; ++k) {
+            figures.iterations = k + 1;
+            surfaceBand_ = _openingResidualLimit(k, nominal_.getExtrusion(), surfaceBand_);
+            OpeningBoundaryPoints boundary =
+                _collectOpeningBoundaryPoints(set, plane_, edgeDistance_, surfaceBand_);
+            if (boundary.forFit->points.empty() && oneSurface) {
+                edgeDistance_ *= 0.8;
+                continue;
+            }
+            if (oneSurface)
+                _markIsolatedPoints(*boundary.forFit, 3.0 * std::max(pointSpacing_, lineSpacing_), kSelected,
+                                    1);
+            meanPlaneDistance_ = _projectOpeningPointsOntoPlane(*boundary.forFit, plane_);
+            for (SidePair& pair : pairs_)
+                findPair(*boundary.forFit, pair);
+            boundary.forFit.reset();
+            centreAndSizes();
+            if (k > 0 && hasPrevious_ && _distance(previous_, centre_) <= parameters_.convergeTolerance) {
+                // Sides less than 45 degrees apart are one pair seen twice; the direction's sign is the
+                // line fit's choice, so only the angle counts.
+                const double cosine =
+                    std::abs(pairs_[1].midLine.getDirection().dot(pairs_[0].midLine.getDirection()));
+                if (cosine > kLeastSideAngleCosine)
+                    continue;
+                for (const _ScanPoint<double>* point : boundary.forResult->points)
+                    nominal_.getIntermediateResult().add(new _GeoPoint<double>(point->getPoint()));
+                accepted = true;
+                continue;
+            }
+            relabel(set);
+        }
+        centre_ = _project(centre_, plane_);
+        if (!accepted)
+            throw EFeatFeatureNotFound("SquareSlot-fit: Unable to extract feature within max. iterations");
+        return finish(scratch);
+    }
+
+private:
+    void setUp(_ScanSet<double>& set) {
+        pointSpacing_ = _computePointSpacing(set);
+        lineSpacing_ = _computeLineSpacing(set);
+        if (lineSpacing_ < 0.0)
+            throw EFeatInsufficientData("SquareSlot-fit: Not enough data to compute line spacing.");
+        edgeDistance_ = 20.0 * pointSpacing_;
+        nominal_.markSearchRegion(set, 1, kSelected);
+        _fitOpeningFirstPlane(set, plane_, workingStatistics_, planeThreshold_.getValue());
+        nominal_.markSearchRegion(set, 1, kSelected); // the plane fit changed levels inside the region
+    }
+
+    // One pair of parallel sides among the points the previous pair left.
+    void findPair(_ScanLine<double>& fitPoints, SidePair& pair) {
+        _GeoPoint<double> E1[2];
+        _GeoPoint<double> E2[2];
+        if (_extractLineSegments(fitPoints, 2, pair.midLine, pair.statistics, E1, E2,
+                                 lineThreshold_.getValue(), true) != 0)
+            throw EFeatFeatureNotFound("SquareSlot-fit: Unable to extract line segments from edge points");
+        double sum = 0.0;
+        for (const _GeoPoint<double>* ends : {E1, E2})
+            for (int k = 0; k < 2; ++k)
+                sum += _distance(ends[k], _project(ends[k], pair.midLine));
+        pair.separation = sum / 2.0;
+        pair.sidePlane =
+            _GeoPlane<double>(pair.midLine.getPoint(), pair.midLine.getDirection().cross(plane_.getNormal()));
+    }
+
+    void centreAndSizes() {
+        const _GeoPoint<double> q0 = _intersect(pairs_[0].midLine, pairs_[1].sidePlane);
+        const _GeoPoint<double> q1 = _intersect(pairs_[1].midLine, pairs_[0].sidePlane);
+        centre_ = _midPoint(q0, q1);
+        bool firstPairAlong;
+        if (nominal_.getSearchRadius() > 0.0) {
+            const MathVector nominalDirection = nominal_.getDirection();
+            firstPairAlong = std::abs(pairs_[0].midLine.getDirection().dot(nominalDirection)) >
+                             std::abs(pairs_[1].midLine.getDirection().dot(nominalDirection));
+        } else {
+            firstPairAlong = pairs_[0].separation < pairs_[1].separation;
+        }
+        const SidePair& along = pairs_[firstPairAlong ? 0 : 1];
+        const SidePair& across = pairs_[firstPairAlong ? 1 : 0];
+        direction_ = along.midLine.getDirection();
+        width_ = along.separation;
+        length_ = across.separation;
+    }
+
+    void relabel(_ScanSet<double>& set) {
+        const double extrusion = nominal_.getExtrusion();
+        const double e = extrusion == 0.0 ? meanPlaneDistance_ : _openingExtrusionLimit(extrusion);
+        const double deviationLimit = nominal_.getRefSurfaceDeviationLimit();
+        if (deviationLimit > 0.0) {
+            _labelPointsInVolume(
+                set,
+                _GeoPlaneBoxVol<double>(_GeoPlane<double>(nominal_.getLocation(), nominal_.getOrientation()),
+                                        deviationLimit),
+                false, 1, kSelected, 0, false);
+        }
+        const MathVector across = direction_.cross(plane_.getNormal());
+        _selectSheetBesideOpening(set, centre_, across, width_ / 2.0 + meanPlaneDistance_);
+        previous_ = centre_;
+        hasPrevious_ = true;
+        _robustFitPlane(set, plane_, planeStatistics_, kSelected, planeThreshold_.getValue());
+        _setPointLevel(set, 1, kSelected);
+
+        const double sheetBand = extrusion == 0.0 ? kWholeNeighbourhood : _openingExtrusionLimit(extrusion);
+        _labelPointsInVolume(set, _GeoPlaneBoxVol<double>(plane_, sheetBand), false, 1, kSelected, 1, false);
+        const double searchRadius = nominal_.getSearchRadius();
+        if (searchRadius > 0.0) {
+            const double reach = 2.0 * e + length_ / 2.0 + searchRadius - width_ / 2.0;
+            _labelPointsInVolume(set, _GeoPlaneBoxVol<double>(_GeoPlane<double>(centre_, direction_), reach),
+                                 false, kSelected, kSelected, 1, false);
+            _labelPointsInVolume(set,
+                                 _GeoPlaneBoxVol<double>(_GeoPlane<double>(centre_, across), searchRadius),
+                                 true, kSelected, 1, 1, true);
+            _robustFitPlane(set, plane_, planeStatistics_, kSelected, planeThreshold_.getValue());
+        }
+        _computeResiduals(set, kSelected, 2.0 * surfaceBand_, plane_, workingStatistics_);
+        centre_ = _project(centre_, plane_);
+    }
+
+    std::unique_ptr<_FeatCommon<double>> finish(FeatScratch<_ScanSet<double>>& scratch) {
+        MathVector normal = plane_.getNormal();
+        MathVector direction = direction_;
+        if (nominal_.getSearchRadius() > 0.0) {
+            if (normal.dot(nominal_.getOrientation()) < 0.0)
+                normal = -normal;
+            if (direction.dot(nominal_.getDirection()) < 0.0)
+                direction = -direction;
+        }
+        scratch.release();
+        auto result = _newResultRecord<_FeatSquareSlot<double>>(centre_, normal, direction, length_, width_);
+        result->setAxisStatistics(0, planeStatistics_);
+        result->setAxisStatistics(1, pairs_[0].statistics);
+        result->setStoreProjectedResults(nominal_.getStoreProjectedResults());
+        nominal_.transformResultsInto(*result, plane_, centre_);
+        return result;
+    }
+
+    _FeatSquareSlot<double>& nominal_;
+    const SquareSlotParameters parameters_;
+    const FeatLocalLineFitThreshold lineThreshold_;
+    const FeatLocalPlaneFitThreshold planeThreshold_;
+    double pointSpacing_ = 0.0;
+    double lineSpacing_ = 0.0;
+    double edgeDistance_ = 0.0;
+    double surfaceBand_ = 0.0;
+    double meanPlaneDistance_ = 0.0;
+    _GeoPlane<double> plane_;
+    SidePair pairs_[2];
+    _GeoPoint<double> centre_;   // C
+    _GeoPoint<double> previous_; // P, once an iteration has fitted a slot
+    bool hasPrevious_ = false;
+    MathVector direction_{0.0, 0.0, 0.0};
+    double length_ = 0.0;
+    double width_ = 0.0;
+    MathStat<double> planeStatistics_;
+    MathStat<double> workingStatistics_; // not reported
+};
+
+} // namespace
+
+template <class T> std::unique_ptr<_FeatCommon<T>> _FeatSquareSlot<T>::extract(const _ScanSet<T>& scanSet) {
+    return _runExtraction(_makeExtractionScratch(scanSet), [&](FeatScratch<_ScanSet<T>>& scratch) {
+        SquareSlotFit fit(*this);
+        return fit.run(scratch);
+    });
+}
+
+template <class T> bool _FeatSquareSlot<T>::isOnFeature(const _GeoPoint<T>& point) const {
+    const FeatLocalLineFitThreshold lineThreshold;
+    const double t = lineThreshold.getValue();
+    const _GeoPlane<T> acrossLength(this->location_, this->direction_);
+    const _GeoPlane<T> acrossWidth(this->location_, this->orientation_.cross(this->direction_));
+    const auto inside = [&](const _GeoPlane<T>& plane, double halfWidth) {
+        // A negative inner half-width leaves the inner rectangle empty.
+        return halfWidth >= 0.0 && _GeoPlaneBoxVol<T>(plane, halfWidth).isInside(point);
+    };
+    const T halfLength = this->length_ / 2;
+    const T halfWidth = this->width_ / 2;
+    if (inside(acrossLength, halfLength - t) && inside(acrossWidth, halfWidth - t))
+        return false;
+    return inside(acrossLength, halfLength + t) && inside(acrossWidth, halfWidth + t);
+}
+
+template std::unique_ptr<_FeatCommon<double>> _FeatSquareSlot<double>::extract(const _ScanSet<double>&);
+template bool _FeatSquareSlot<double>::isOnFeature(const _GeoPoint<double>&) const;
+
+} // namespace ZELM

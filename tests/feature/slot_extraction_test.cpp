@@ -1,0 +1,260 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "core/geo_functions.h"
+#include "core/scan_set.h"
+#include "feature/feat_round_slot.h"
+#include "feature/feat_square_slot.h"
+#include "fit/feat_algorithm_parameters.h"
+#include "tests/feature/extraction_expectations.h"
+#include "tests/support/synthetic_slot.h"
+
+namespace ZELM {
+namespace {
+
+using testing_support::farTiltedPose;
+using testing_support::PlateWithSlot;
+using testing_support::ScanOptions;
+using testing_support::scanPlateWithSlot;
+using testing_support::slotDirection;
+
+constexpr double kPointSpacing = 50.0;
+// An odd half width keeps grid points off the rims.
+constexpr double kOffGridHalfWidth = 15013.7;
+
+ScanOptions plateScanner() {
+    ScanOptions options;
+    options.pose = farTiltedPose();
+    options.lineSpacing = 200.0;
+    options.pointSpacing = kPointSpacing;
+    // A whisper of noise lets every scan line span its plane: the line spacing, which sets the gap of
+    // isolated boundary points, is not measurable on exactly straight lines.
+    options.noiseSigma = 0.2;
+    return options;
+}
+
+MathVector plateNormal(const MathMatrix& pose) {
+    return pose.apply(MathVector(0.0, 0.0, 1.0)) - pose.getTranslation();
+}
+
+struct SlotCase {
+    const char* name;
+    double angle;
+    double length;
+    double width;
+    int option; // round slot FitOption; -1 for a square slot
+};
+
+void PrintTo(const SlotCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+std::unique_ptr<_FeatCommon<double>> extractSlot(const SlotCase& c, const _ScanSet<double>& scan) {
+    if (c.option < 0)
+        return _FeatSquareSlot<double>().extract(scan);
+    _FeatRoundSlot<double> nominal;
+    nominal.setFitOption(c.option);
+    return nominal.extract(scan);
+}
+
+class SlotExtraction : public ::testing::TestWithParam<SlotCase> {};
+
+TEST_P(SlotExtraction, ExactPlate) {
+    const SlotCase& c = GetParam();
+    const ScanOptions options = plateScanner();
+    const PlateWithSlot shape{kOffGridHalfWidth, c.length, c.width, c.angle, c.option >= 0};
+    const auto scan = scanPlateWithSlot(shape, options);
+
+    const auto result = extractSlot(c, *scan);
+
+    const auto& slot = dynamic_cast<const _FeatSlot<double>&>(*result);
+    EXPECT_LT(test::distanceBetween(slot.getLocation(), options.pose.getTranslation()), kPointSpacing);
+    // The boundary points are the last sheet points before the opening, up to a point spacing outside
+    // its rim; the roads that read sizes off the ends of sides keep that bias on both sides.
+    const double sizeTolerance = c.option == 1 ? kPointSpacing : 1.5 * kPointSpacing;
+    EXPECT_NEAR(slot.getLength(), c.length, sizeTolerance);
+    EXPECT_NEAR(slot.getWidth(), c.width, sizeTolerance);
+    EXPECT_NEAR(std::abs(slot.getOrientation().dot(plateNormal(options.pose))), 1.0, 1e-9);
+    EXPECT_NEAR(std::abs(slot.getDirection().dot(slotDirection(shape, options.pose))), 1.0, 1e-5);
+    if (c.option >= 0) {
+        const auto& round = dynamic_cast<const _FeatRoundSlot<double>&>(*result);
+        EXPECT_NEAR(round.getRadius(), c.width / 2.0, kPointSpacing);
+        EXPECT_EQ(round.getFitOption(), 0);
+        ASSERT_EQ(slot.getAxisStatisticsList().size(), 3u);
+        EXPECT_GT(slot.getAxisStatistics(2).getSampleSize(), 4u);
+    } else {
+        ASSERT_EQ(slot.getAxisStatisticsList().size(), 2u);
+    }
+    EXPECT_LT(slot.getAxisStatistics(0).getMaxError(), 1.5); // the sheet, 5 sigma of the whisper
+    EXPECT_GT(slot.getAxisStatistics(1).getSampleSize(), 10u);
+    // The edge statistics count the points within two line thresholds of a side (100 um each), those of
+    // a square slot's pair within three.
+    EXPECT_LE(slot.getAxisStatistics(1).getMaxError(), c.option < 0 ? 300.0 : 200.0);
+    EXPECT_GT(slot.getIntermediateResult().size(), 20u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AnglesAndSizes, SlotExtraction,
+    // A square slot's ends must cross the scan lines: at 90 degrees they would run along them.
+    ::testing::Values(
+        SlotCase{"Edges30", 30.0, 16000.0, 6000.0, 0}, SlotCase{"Edges60", 60.0, 12000.0, 4000.0, 0},
+        SlotCase{"Edges90", 90.0, 20000.0, 8000.0, 0}, SlotCase{"Simplex30", 30.0, 16000.0, 6000.0, 1},
+        SlotCase{"Simplex60", 60.0, 12000.0, 4000.0, 1}, SlotCase{"Simplex90", 90.0, 20000.0, 8000.0, 1},
+        SlotCase{"Square30", 30.0, 16000.0, 6000.0, -1}, SlotCase{"Square60", 60.0, 12000.0, 4000.0, -1},
+        SlotCase{"Square45", 45.0, 20000.0, 8000.0, -1}),
+    [](const ::testing::TestParamInfo<SlotCase>& info) { return info.param.name; });
+
+std::unique_ptr<_FeatCommon<double>> extractRoundSlot(int option, const _ScanSet<double>& scan) {
+    _FeatRoundSlot<double> nominal;
+    nominal.setFitOption(option);
+    return nominal.extract(scan);
+}
+
+struct NoisyCase {
+    const char* name;
+    int option;
+    double width;
+    double length;
+};
+
+void PrintTo(const NoisyCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class NoisySlotExtraction : public ::testing::TestWithParam<NoisyCase> {};
+
+TEST_P(NoisySlotExtraction, Noisy) {
+    const NoisyCase& c = GetParam();
+    ScanOptions options = plateScanner();
+    options.noiseSigma = 5.0;
+    options.outlierFraction = 0.005;
+    options.seed = 5;
+    // Square slots at 30 degrees: at 60 the segment search takes the first pair's corners too and
+    // leaves two pieces of one side as the second pair on this noise.
+    const double angle = c.option < 0 ? 30.0 : 60.0;
+    const PlateWithSlot shape{kOffGridHalfWidth, c.length, c.width, angle, c.option >= 0};
+    const auto scan = scanPlateWithSlot(shape, options);
+
+    const auto result = extractSlot(SlotCase{c.name, 0.0, c.length, c.width, c.option}, *scan);
+
+    const auto& slot = dynamic_cast<const _FeatSlot<double>&>(*result);
+    EXPECT_LT(test::distanceBetween(slot.getLocation(), options.pose.getTranslation()), 2.0 * kPointSpacing);
+    EXPECT_NEAR(slot.getLength(), c.length, 2.0 * kPointSpacing);
+    EXPECT_NEAR(slot.getWidth(), c.width, 2.0 * kPointSpacing);
+    EXPECT_NEAR(std::abs(slot.getDirection().dot(slotDirection(shape, options.pose))), 1.0, 1e-3);
+    EXPECT_LT(slot.getAxisStatistics(0).getOneSigmaError(), 5.0);
+}
+
+// The narrow ones are below 1 mm: their radius lies inside the hole-fit threshold of the acceptance test.
+INSTANTIATE_TEST_SUITE_P(Roads, NoisySlotExtraction,
+                         ::testing::Values(NoisyCase{"Edges", 0, 6000.0, 16000.0},
+                                           NoisyCase{"Simplex", 1, 6000.0, 16000.0},
+                                           NoisyCase{"Square", -1, 6000.0, 16000.0},
+                                           NoisyCase{"NarrowSimplex", 1, 800.0, 5000.0}),
+                         [](const ::testing::TestParamInfo<NoisyCase>& info) { return info.param.name; });
+
+std::string roundText(const char* description) {
+    return test::featureNotFoundText(std::string("RoundSlot-fit: ") + description);
+}
+
+std::string squareText(const char* description) {
+    return test::featureNotFoundText(std::string("SquareSlot-fit: ") + description);
+}
+
+std::unique_ptr<_ScanSet<double>> plateScan(double length, double width, bool roundEnds) {
+    return scanPlateWithSlot(PlateWithSlot{kOffGridHalfWidth, length, width, 30.0, roundEnds},
+                             plateScanner());
+}
+
+TEST(SlotExtractionFailure, OneScanLineHasNoLineSpacing) {
+    ScanOptions options = plateScanner();
+    options.lineSpacing = 40000.0; // one frame
+    const auto scan =
+        scanPlateWithSlot(PlateWithSlot{kOffGridHalfWidth, 16000.0, 6000.0, 30.0, true}, options);
+    const std::string insufficient =
+        "class ZELM::ERVException\n\tclass ZELM::EFeatException\n\tclass ZELM::EFeatInsufficientData\n\t";
+    test::expectFeatureErrorCopy([&] { extractRoundSlot(0, *scan); },
+                                 insufficient +
+                                     "RoundSlot-fit: Not enough data to compute line spacing.\n\t");
+    test::expectFeatureErrorCopy([&] { _FeatSquareSlot<double>().extract(*scan); },
+                                 insufficient +
+                                     "SquareSlot-fit: Not enough data to compute line spacing.\n\t");
+}
+
+TEST(SlotExtractionFailure, FitOptionTwoReadFromTextIsRefused) {
+    _FeatRoundSlot<double> written;
+    written.setFitOption(1);
+    std::ostringstream os;
+    written.write(os);
+    std::string text = os.str();
+    const std::string one = "FitOption value=\"1\"";
+    const std::size_t at = text.find(one);
+    ASSERT_NE(at, std::string::npos) << text;
+    text.replace(at, one.size(), "FitOption value=\"2\"");
+    std::istringstream is(text);
+    _FeatRoundSlot<double> nominal;
+    nominal.read(is);
+    ASSERT_EQ(nominal.getFitOption(), 2);
+    const auto scan = plateScan(16000.0, 6000.0, true);
+
+    test::expectFeatureErrorCopy([&] { nominal.extract(*scan); },
+                                 roundText("Invalid RoundSlot fitting option"));
+}
+
+TEST(SlotExtractionFailure, PlateWithoutOpeningRunsOutOfIterations) {
+    const auto scan = plateScan(0.0, 0.0, true);
+    for (const int option : {0, 1})
+        test::expectFeatureErrorCopy([&] { extractRoundSlot(option, *scan); },
+                                     roundText("Unable to extract feature within max. iterations"));
+    test::expectFeatureErrorCopy([&] { _FeatSquareSlot<double>().extract(*scan); },
+                                 squareText("Unable to extract feature within max. iterations"));
+}
+
+TEST(SlotExtractionFailure, EndsOutsideTheScan) {
+    const auto round = plateScan(60000.0, 6000.0, true);
+    test::expectFeatureErrorCopy([&] { extractRoundSlot(0, *round); },
+                                 roundText("Unable to fit slot end arcs"));
+    // Across the scan lines every boundary point lies on a side: no end point is left over.
+    const auto across =
+        scanPlateWithSlot(PlateWithSlot{kOffGridHalfWidth, 60000.0, 6000.0, 90.0, true}, plateScanner());
+    test::expectFeatureErrorCopy([&] { extractRoundSlot(0, *across); },
+                                 roundText("Unable to extract slot edge lines"));
+    const auto square = plateScan(60000.0, 6000.0, false);
+    test::expectFeatureErrorCopy([&] { _FeatSquareSlot<double>().extract(*square); },
+                                 squareText("Unable to extract line segments from edge points"));
+}
+
+// The first pass finds no opening wider than the first edge distance (40 point spacings): the second
+// finds the slot at the scan origin, which must not count as converged against the unfitted start.
+TEST(SlotExtractionConvergence, SpentFirstIterationAtTheOriginStillRefitsTheSheet) {
+    ScanOptions options = plateScanner();
+    options.pose = testing_support::makePose(0.0, 0.0, MathVector(0.0, 0.0, 0.0));
+    // A grid symmetric about the slot, so the fitted centre lies within the tolerance of the origin.
+    const auto scan = scanPlateWithSlot(PlateWithSlot{15000.0, 8000.0, 1900.0, 90.0, true}, options);
+
+    const auto result = extractRoundSlot(1, *scan);
+
+    EXPECT_LT(test::distanceBetween(result->getLocation(), MathVector(0.0, 0.0, 0.0)), kPointSpacing);
+    EXPECT_GT(result->getAxisStatistics(0).getSampleSize(), 1000u);
+}
+
+// Ends beyond the scan leave the outline with hardly any end-zone point (the straight length is free
+// there, so the last side points may fall just beyond it): the end statistics describe those, never the
+// ends of the extraction before.
+TEST(SlotExtractionStatistics, AllEdgesWithUnscannedEndsReportNoEarlierEnds) {
+    const auto before = extractRoundSlot(1, *plateScan(16000.0, 6000.0, true));
+    ASSERT_GT(before->getAxisStatistics(2).getSampleSize(), 20u);
+    const auto scan = plateScan(60000.0, 6000.0, true);
+
+    const auto result = extractRoundSlot(1, *scan);
+
+    EXPECT_LT(result->getAxisStatistics(2).getSampleSize(), 5u);
+    EXPECT_GT(result->getAxisStatistics(1).getSampleSize(), 100u);
+}
+
+} // namespace
+} // namespace ZELM
