@@ -20,7 +20,7 @@ struct ProfileVertex {
 // only, so a part that ends in air leaves the rest of each line empty.
 struct Profile {
     std::vector<ProfileVertex> vertices;
-    double filletRadius = 0.0;
+    double filletRadius = 500.0;
     double halfWidth = 20000.0;
     double seenFrom = -std::numeric_limits<double>::infinity();
     double seenTo = std::numeric_limits<double>::infinity();
@@ -39,8 +39,8 @@ Profile cornerProfile(double slope1Degrees, double slope2Degrees, double halfWid
 // depth, and an end face beyond; the outer faces are turned by tilt1Degrees and tilt2Degrees about their
 // corner lines (positive raises the face's far side). Corners rounded by filletRadius.
 struct StepShape {
-    double depth = 5000.0;
-    double middleSlopeDegrees = 45.0;
+    double depth = 10000.0;
+    double middleSlopeDegrees = 70.0;
     double tilt1Degrees = 0.0;
     double tilt2Degrees = 0.0;
     double filletRadius = 500.0;
