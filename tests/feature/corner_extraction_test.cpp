@@ -76,7 +76,7 @@ MathVector outwardBisector(const CornerCase& c) {
 
 class CornerExtraction : public ::testing::TestWithParam<CornerCase> {};
 
-TEST_P(CornerExtraction, FindsTheCornerLineAndTheOutwardBisector) {
+TEST_P(CornerExtraction, LineAndBisector) {
     const CornerCase& c = GetParam();
     const ScanOptions options = cornerScanner(c.singleLine, c.surfaces);
     const auto scan = scanProfile(cornerProfile(c.slope1, c.slope2, kHalfWidth), options);

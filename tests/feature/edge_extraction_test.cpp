@@ -89,7 +89,7 @@ const EdgeCase kEdgeCases[] = {
 
 class EdgeExtraction : public ::testing::TestWithParam<EdgeCase> {};
 
-TEST_P(EdgeExtraction, FindsTheEdgeWithinAPointSpacing) {
+TEST_P(EdgeExtraction, WithinAPointSpacing) {
     const EdgeCase& c = GetParam();
     EdgeShape shape;
     // Walking from the tail (the free walk, or a nominal pointing to the head) needs the sheet there.
@@ -143,11 +143,11 @@ INSTANTIATE_TEST_SUITE_P(Edges, EdgeExtraction, ::testing::ValuesIn(kEdgeCases),
 // fills the first 40% of each line walked, a floor the rest.
 class FixtureEdgeExtraction : public ::testing::TestWithParam<unsigned> {};
 
-TEST_P(FixtureEdgeExtraction, FindsThePartEdgeBeforeTheFloor) {
+TEST_P(FixtureEdgeExtraction, EdgeBeforeFloor) {
     const unsigned searchDirection = GetParam();
     EdgeShape shape;
     shape.sheetSide = searchDirection == 0 ? -1 : 1;
-    shape.edgeX = -shape.sheetSide * (0.2 * 2.0 * shape.halfWidth - kEdgeOffset);
+    shape.edgeX = shape.sheetSide * (0.1 * 2.0 * shape.halfWidth - kEdgeOffset);
     shape.beyond = EdgeBeyond::Floor;
     const ScanOptions options = edgeScanner(false);
     const auto scan = scanProfile(edgeProfile(shape), options);
@@ -165,7 +165,7 @@ TEST_P(FixtureEdgeExtraction, FindsThePartEdgeBeforeTheFloor) {
     EXPECT_NE(dynamic_cast<const _FeatFixtureEdge<double>*>(result.get()), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(SearchDirections, FixtureEdgeExtraction, ::testing::Values(0u, 1u),
+INSTANTIATE_TEST_SUITE_P(Walks, FixtureEdgeExtraction, ::testing::Values(0u, 1u),
                          [](const ::testing::TestParamInfo<unsigned>& info) {
                              return "Direction" + std::to_string(info.param);
                          });

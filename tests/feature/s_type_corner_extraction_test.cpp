@@ -80,7 +80,7 @@ const STypeCase kSTypeCases[] = {
 
 class STypeCornerExtraction : public ::testing::TestWithParam<STypeCase> {};
 
-TEST_P(STypeCornerExtraction, FindsTheCornerAtTheChosenOuterFace) {
+TEST_P(STypeCornerExtraction, ChosenCorner) {
     const STypeCase& c = GetParam();
     StepShape step;
     step.tilt1Degrees = c.tilt1;

@@ -58,7 +58,7 @@ struct EdgeShape {
     double edgeX = 0.0;
     int sheetSide = 1;
     EdgeBeyond beyond = EdgeBeyond::Air;
-    double floorDepth = 3000.0;
+    double floorDepth = 1000.0; // within reach of a robust plane fit's outlier pass
     double bendDegrees = 80.0;
     double halfWidth = 20000.0;
 };
