@@ -1,6 +1,5 @@
 #include "feature/feat_corner.h"
 
-#include "feature/feat_extraction.h"
 #include "feature/feat_text.h"
 
 namespace ZELM {
@@ -16,10 +15,6 @@ _FeatCorner<T>::_FeatCorner(std::string key, const _GeoPoint<T>& location, const
     : _FeatCommon<T>(std::move(key), location, orientation),
       direction_(
           this->template normalizedOr<EFeatDegenerateDirectionVector>(direction, kDegenerateDirection)) {}
-
-template <class T> std::unique_ptr<_FeatCommon<T>> _FeatCorner<T>::extract(const _ScanSet<T>&) {
-    _raiseExtractionNotAvailable(kTag);
-}
 
 template <class T> void _FeatCorner<T>::setDirection(const MathVector& direction) {
     direction_ = this->template normalizedOr<EFeatDegenerateDirectionVector>(direction, kDegenerateDirection);

@@ -2,7 +2,6 @@
 
 #include <istream>
 
-#include "feature/feat_extraction.h"
 #include "feature/feat_text.h"
 
 namespace ZELM {
@@ -32,10 +31,6 @@ _FeatEdge<T>::_FeatEdge(std::string key, const _GeoPoint<T>& location, const Mat
     : _FeatCommon<T>(std::move(key), location, orientation),
       direction_(
           this->template normalizedOr<EFeatDegenerateDirectionVector>(direction, kDegenerateDirection)) {}
-
-template <class T> std::unique_ptr<_FeatCommon<T>> _FeatEdge<T>::extract(const _ScanSet<T>&) {
-    _raiseExtractionNotAvailable(kTag);
-}
 
 template <class T> void _FeatEdge<T>::setDirection(const MathVector& direction) {
     direction_ = this->template normalizedOr<EFeatDegenerateDirectionVector>(direction, kDegenerateDirection);

@@ -18,7 +18,10 @@ public:
         : _FeatEdge(FeatKey::Edge, location, orientation, direction) {}
     _FeatEdge(const _FeatEdge&) = default;
 
+    // Shared by the fixture edge and the edge reference pair, whose keys make it a fixture-edge run.
     std::unique_ptr<_FeatCommon<T>> extract(const _ScanSet<T>& scanSet) override;
+    // Near the edge line: the point's foot on the surface plane within the line-fit threshold of it.
+    bool isOnFeature(const _GeoPoint<T>& point) const override;
     MathVector getDirection() const override { return direction_; }
     void setDirection(const MathVector& direction) override;
     void write(std::ostream& os) const override;

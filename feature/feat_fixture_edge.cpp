@@ -1,6 +1,5 @@
 #include "feature/feat_fixture_edge.h"
 
-#include "feature/feat_extraction.h"
 #include "feature/feat_text.h"
 
 namespace ZELM {
@@ -9,13 +8,25 @@ namespace {
 constexpr char kTag[] = "FeatFixtureEdge";
 }
 
-template <class T> std::unique_ptr<_FeatCommon<T>> _FeatFixtureEdge<T>::extract(const _ScanSet<T>&) {
-    _raiseExtractionNotAvailable(kTag);
-}
-
 template <class T> void _FeatFixtureEdge<T>::setSearchDirection(std::uint32_t searchDirection) {
     searchDirection_ = searchDirection;
     this->notifyChange(static_cast<T>(searchDirection_), SearchDirectionMask);
+}
+
+template <class T> void _FeatFixtureEdge<T>::assignFrom(const _FeatFixtureEdge& source) {
+    if (&source == this)
+        return;
+    this->key_ = source.key_;
+    this->setLocation(source.location_);
+    this->setOrientation(source.orientation_);
+    this->setSearchRadius(source.searchRadius_);
+    this->setRefSurfaceDeviationLimit(source.refSurfaceDeviationLimit_);
+    this->storeProjectedResults_ = source.storeProjectedResults_;
+    this->setDirection(source.direction_);
+    this->setEdgeLocation(source.edgeLocation_);
+    this->setEdgeProjection(source.edgeProjection_);
+    this->setExtrusion(source.extrusion_);
+    setSearchDirection(source.searchDirection_);
 }
 
 template <class T> void _FeatFixtureEdge<T>::write(std::ostream& os) const {

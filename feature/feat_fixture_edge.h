@@ -14,12 +14,15 @@ public:
         : _FeatEdge<T>(FeatKey::FixtureEdge, location, orientation, direction) {}
     _FeatFixtureEdge(const _FeatFixtureEdge&) = default;
 
-    std::unique_ptr<_FeatCommon<T>> extract(const _ScanSet<T>& scanSet) override;
     void write(std::ostream& os) const override;
     void read(std::istream& is) override;
 
     std::uint32_t getSearchDirection() const { return searchDirection_; }
     void setSearchDirection(std::uint32_t searchDirection);
+
+    // Takes over the source's key and description through the setters (checked and notified);
+    // observers, statistics and result points stay this record's own.
+    void assignFrom(const _FeatFixtureEdge& source);
 
 protected:
     explicit _FeatFixtureEdge(std::string key) : _FeatEdge<T>(std::move(key)) {}

@@ -1,16 +1,11 @@
 #include "feature/feat_s_type_corner.h"
 
-#include "feature/feat_extraction.h"
 #include "feature/feat_text.h"
 
 namespace ZELM {
 
 namespace {
 constexpr char kTag[] = "FeatSTypeCorner";
-}
-
-template <class T> std::unique_ptr<_FeatCommon<T>> _FeatSTypeCorner<T>::extract(const _ScanSet<T>&) {
-    _raiseExtractionNotAvailable(kTag);
 }
 
 template <class T> void _FeatSTypeCorner<T>::write(std::ostream& os) const {

@@ -6,7 +6,11 @@
 #include <typeinfo>
 
 #include "core/scan_set.h"
+#include "feature/feat_corner.h"
+#include "feature/feat_edge.h"
+#include "feature/feat_fixture_edge.h"
 #include "feature/feat_hole.h"
+#include "feature/feat_s_type_corner.h"
 #include "feature/feat_sphere.h"
 #include "feature/feat_vertex_corner.h"
 #include "tests/feature/expect_error.h"
@@ -31,6 +35,18 @@ const EmptyScanCase kEmptyScanCases[] = {
     // The centroid of no points divides by zero; a math error passes through unchanged.
     {"VertexCorner", [] { return std::make_unique<_FeatVertexCorner<double>>(); },
      [] { throw EMathDivisionByZero(); }},
+    // No surface: no first or last line to start from.
+    {"Corner", [] { return std::make_unique<_FeatCorner<double>>(); },
+     [] { throw EFeatException(EFeatFeatureNotFound("Corner-fit: Corner boundary not found.")); }},
+    {"STypeCorner", [] { return std::make_unique<_FeatSTypeCorner<double>>(); },
+     [] {
+         throw EFeatException(
+             EFeatFeatureNotFound("STypeCorner-fit: Unable to extract bounding plane(s) from empty scan line(s)"));
+     }},
+    {"Edge", [] { return std::make_unique<_FeatEdge<double>>(); },
+     [] { throw EFeatException(EFeatFeatureNotFound("Edge-fit: Cannot extract feature from empty scan line")); }},
+    {"FixtureEdge", [] { return std::make_unique<_FeatFixtureEdge<double>>(); },
+     [] { throw EFeatException(EFeatFeatureNotFound("Edge-fit: Cannot extract feature from empty scan line")); }},
 };
 
 class EmptyScanExtraction : public ::testing::TestWithParam<EmptyScanCase> {};

@@ -137,8 +137,6 @@ TEST(PendingExtractors, RaiseAFeatErrorSayingSo) {
     const auto input = lineOf({{0, 0, 0}});
     for (const PendingKind& kind :
          {pending<_FeatHexHole<double>>("FeatHexHole"), pending<_FeatCylinder<double>>("FeatCylinder"),
-          pending<_FeatCorner<double>>("FeatCorner"), pending<_FeatSTypeCorner<double>>("FeatSTypeCorner"),
-          pending<_FeatEdge<double>>("FeatEdge"), pending<_FeatFixtureEdge<double>>("FeatFixtureEdge"),
           pending<_FeatGapFlush<double>>("FeatGapFlush"), pending<_FeatPatch<double>>("FeatPatch"),
           pending<_FeatMinRange<double>>("FeatMinRange"), pending<_FeatLineRange<double>>("FeatLineRange")}) {
         const std::string text = std::string("Extraction of ") + kind.tag + " is not available yet";

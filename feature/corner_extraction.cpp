@@ -1,0 +1,216 @@
+// Corner extraction: a plane through the head and one through the tail of every scan line, their
+// intersection as the corner line, then each face refitted robustly on a strip set back from the line
+// until the line's point stops moving.
+#include <memory>
+
+#include "core/geo_functions.h"
+#include "core/geo_line.h"
+#include "core/geo_plane.h"
+#include "core/geo_plane_box_vol.h"
+#include "core/math_stat.h"
+#include "core/math_vector.h"
+#include "core/scan_set.h"
+#include "errors/rv_exception.h"
+#include "feature/feat_corner.h"
+#include "feature/feat_extraction.h"
+#include "feature/feat_result_record.h"
+#include "fit/feat_algorithm_parameters.h"
+#include "fit/feat_threshold.h"
+#include "fit/fit_point_walk.h"
+#include "fit/line_fit.h"
+#include "fit/line_point_statistics.h"
+#include "fit/line_spacing.h"
+#include "fit/plane_fit.h"
+#include "fit/point_labelling.h"
+#include "fit/robust_plane_fit.h"
+
+namespace ZELM {
+
+namespace {
+
+constexpr int kSelected = 100;
+constexpr char kBoundaryNotFound[] = "Corner-fit: Corner boundary not found.";
+
+// Points inside the band are selected, all others set aside.
+void selectBand(const _ScanSet<double>& set, const _GeoPoint<double>& point, const MathVector& normal,
+                double halfWidth) {
+    const _GeoPlaneBoxVol<double> band(_GeoPlane<double>(point, normal), halfWidth);
+    _labelPointsInVolume(set, band, false, 1, kSelected, 1, false);
+}
+
+// The plane across the scan plane through a line of that scan plane.
+_GeoPlane<double> planeAcrossScanPlane(const _GeoLine<double>& line, const _GeoPlane<double>& scanPlane) {
+    return _GeoPlane<double>(line.getPoint(), scanPlane.getNormal().cross(line.getDirection()));
+}
+
+// Both normals turned away from the midpoint of the planes' points: outward on a convex corner.
+void turnNormalsApart(_GeoPlane<double>& p1, _GeoPlane<double>& p2) {
+    const _GeoPoint<double> middle = _midPoint(p1.getPoint(), p2.getPoint());
+    for (_GeoPlane<double>* face : {&p1, &p2}) {
+        if ((face->getPoint() - middle).dot(face->getNormal()) < 0.0)
+            face->setNormal(-face->getNormal());
+    }
+}
+
+MathVector meanNormalApart(_GeoPlane<double> p1, _GeoPlane<double> p2) {
+    turnNormalsApart(p1, p2);
+    return (p1.getNormal() + p2.getNormal()) / 2.0;
+}
+
+// The state of one corner extraction between its steps.
+class CornerFit {
+public:
+    CornerFit(_ScanSet<double>& set, bool singleLine)
+        : set_(set), first_(*set.surfaces.front()), singleLine_(singleLine) {}
+
+    // The line planes of the first and the last scan line; a line without plane has no boundary.
+    void fitLinePlanes() {
+        const _ScanFrame<double>* head = first_.at(0);
+        const _ScanFrame<double>* tail = first_.at(first_.size() - 1);
+        if (!head->hasScanLine() || !tail->hasScanLine())
+            throw EFeatFeatureNotFound(kBoundaryNotFound);
+        // A line whose plane cannot be solved would leave the default plane z = 0 in its place.
+        const auto threshold = static_cast<float>(threshold_.getValue());
+        if (_fitPlane(*head->getScanLine(), kSelected, threshold, lineA_) != 0 ||
+            _fitPlane(*tail->getScanLine(), kSelected, threshold, lineB_) != 0)
+            throw EFeatFeatureNotFound(kBoundaryNotFound);
+    }
+
+    void fitFaces() {
+        meanPoints_ = _meanPointsPerLine(first_, kSelected);
+        if (singleLine_)
+            return;
+        const unsigned k = static_cast<unsigned>(meanPoints_ * 0.3333333333333333);
+        _fitPlaneToSurface(first_, kSelected, k, 0, face1_);
+        _fitPlaneToSurface(first_, kSelected, k, 1, face2_);
+        firstFaces_[0] = face1_;
+        firstFaces_[1] = face2_;
+    }
+
+    // Returns true once the corner line's point moved at most the tolerance.
+    bool refine(int iteration) {
+        if (singleLine_)
+            fitFacesInScanPlane();
+        corner_ = _intersect(face1_, face2_);
+        if (iteration > 0 && _distance(previous_, corner_.getPoint()) <= convergeTolerance_)
+            return true;
+        refitOnPatch(face1_, statistics1_);
+        refitOnPatch(face2_, statistics2_);
+        _setPointLevel(set_, 1, kSelected);
+        previous_ = corner_.getPoint();
+        return false;
+    }
+
+    // The line's point where the nominal cut plane crosses it; the orientation from the first faces
+    // (one line: the last), turned apart and then to the nominal side.
+    void finishOnNominal(const _GeoPoint<double>& location, const MathVector& orientation,
+                         const MathVector& direction) {
+        corner_.setPoint(_intersect(corner_, _GeoPlane<double>(location, corner_.getDirection())));
+        orientation_ = singleLine_ ? meanNormalApart(face1_, face2_)
+                                   : meanNormalApart(firstFaces_[0], firstFaces_[1]);
+        if (orientation_.dot(orientation) < 0.0)
+            orientation_ = -orientation_;
+        if (corner_.getDirection().dot(direction) < 0.0)
+            corner_.setDirection(-corner_.getDirection());
+    }
+
+    // The line's point midway between the planes of the first and the last scan line.
+    void finish() {
+        corner_.setPoint(_midPoint(_intersect(corner_, lineB_), _intersect(corner_, lineA_)));
+        turnNormalsApart(face1_, face2_);
+        orientation_ = (face1_.getNormal() + face2_.getNormal()) / 2.0;
+    }
+
+    const _GeoLine<double>& corner() const { return corner_; }
+    const MathVector& orientation() const { return orientation_; }
+    const MathStat<double>& statistics1() const { return statistics1_; }
+    const MathStat<double>& statistics2() const { return statistics2_; }
+
+private:
+    // One scan line: each face is the line through its quarter of the line, stood across the scan plane.
+    void fitFacesInScanPlane() {
+        const _ScanLine<double>& line = *first_.at(0)->getScanLine();
+        const std::vector<_ScanPoint<double>*>& points = _points(line);
+        const auto quarter = static_cast<std::ptrdiff_t>(meanPoints_ / 4);
+        const auto threeQuarters = static_cast<std::ptrdiff_t>(3 * meanPoints_ / 4);
+        _GeoLine<double> l1;
+        _GeoLine<double> l2;
+        _fitLine(points.begin(), points.begin() + quarter, kSelected, l1);
+        _fitLine(points.begin() + threeQuarters, points.end(), kSelected, l2);
+        face1_ = planeAcrossScanPlane(l1, lineA_);
+        face2_ = planeAcrossScanPlane(l2, lineA_);
+    }
+
+    void refitOnPatch(_GeoPlane<double>& face, MathStat<double>& statistics) {
+        const MathVector& along = corner_.getDirection();
+        MathVector away = face.getPoint() - corner_.getPoint();
+        away.normalize();
+        const _GeoPoint<double> centre = corner_.getPoint() + (backup_ + patchRadius_) * away;
+        selectBand(set_, centre, away.cross(along).cross(along), patchRadius_);
+        if (!singleLine_)
+            _robustFitPlane(set_, face, statistics, kSelected, threshold_.getValue());
+    }
+
+    _ScanSet<double>& set_;
+    const _ScanSurface<double>& first_;
+    const bool singleLine_;
+    const double convergeTolerance_ = FeatAlgorithmParameters::instance()->getCornerCenterConvergeTol();
+    const double patchRadius_ = FeatAlgorithmParameters::instance()->getCornerRefPatchRadius();
+    const double backup_ = FeatAlgorithmParameters::instance()->getCornerRefPatchBackupDistance();
+    const FeatLocalPlaneFitThreshold threshold_;
+    int meanPoints_ = 0;
+    _GeoPlane<double> lineA_;
+    _GeoPlane<double> lineB_;
+    _GeoPlane<double> face1_;
+    _GeoPlane<double> face2_;
+    _GeoPlane<double> firstFaces_[2];
+    _GeoLine<double> corner_;
+    _GeoPoint<double> previous_;
+    MathVector orientation_;
+    MathStat<double> statistics1_;
+    MathStat<double> statistics2_;
+};
+
+} // namespace
+
+template <class T> std::unique_ptr<_FeatCommon<T>> _FeatCorner<T>::extract(const _ScanSet<T>& scanSet) {
+    const int maxIterations = FeatAlgorithmParameters::instance()->getMaxCornerFitIterations();
+    const bool nominalMode = this->searchRadius_ > 0;
+    return _runExtraction(_makeExtractionScratch(scanSet), [&](FeatScratch<_ScanSet<T>>& scratch) {
+        _ScanSet<T>& set = scratch.get();
+        // Without a surface or a frame there is no boundary line to start from.
+        if (set.surfaces.empty() || set.surfaces.front()->size() == 0)
+            throw EFeatFeatureNotFound(kBoundaryNotFound);
+        const bool singleLine = set.surfaces.front()->size() == 1;
+        if (!singleLine && _computeLineSpacing(set) < 0.0)
+            throw EFeatInsufficientData("Corner-fit: Not enough data to compute line spacing.");
+        CornerFit fit(set, singleLine);
+        fit.fitLinePlanes();
+        const MathVector nominalDirection = this->getDirection();
+        if (nominalMode)
+            selectBand(set, this->location_, nominalDirection, this->searchRadius_);
+        fit.fitFaces();
+        for (int iteration = 0;; ++iteration) {
+            if (iteration >= maxIterations)
+                throw EFeatFeatureNotFound("Corner-fit: Unable to extract feature within max. iterations.");
+            if (fit.refine(iteration))
+                break;
+        }
+        if (nominalMode)
+            fit.finishOnNominal(this->location_, this->orientation_, nominalDirection);
+        else
+            fit.finish();
+        scratch.release();
+        auto result = _newResultRecord<_FeatCorner<T>>(fit.corner().getPoint(), fit.orientation(),
+                                                       fit.corner().getDirection());
+        if (!singleLine) {
+            result->setAxisStatistics(0, fit.statistics1());
+            result->setAxisStatistics(1, fit.statistics2());
+        }
+        return std::unique_ptr<_FeatCommon<T>>(std::move(result));
+    });
+}
+
+template std::unique_ptr<_FeatCommon<double>> _FeatCorner<double>::extract(const _ScanSet<double>&);
+
+} // namespace ZELM

@@ -1,0 +1,335 @@
+// Edge extraction: per scan line the point where the profile drops off the surface plane (or its
+// extreme point), the edge line through them, the surface plane refitted robustly on a patch set back
+// from the edge, until the edge point stops moving. The fixture edge and the edge reference pair share it.
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "core/geo_cylinder_open.h"
+#include "core/geo_cylinder_open_vol.h"
+#include "core/geo_functions.h"
+#include "core/geo_line.h"
+#include "core/geo_plane.h"
+#include "core/geo_plane_box_vol.h"
+#include "core/math_stat.h"
+#include "core/math_vector.h"
+#include "core/scan_set.h"
+#include "errors/rv_exception.h"
+#include "feature/feat_edge.h"
+#include "feature/feat_extraction.h"
+#include "feature/feat_fixture_edge.h"
+#include "feature/feat_result_record.h"
+#include "fit/edge_points.h"
+#include "fit/feat_algorithm_parameters.h"
+#include "fit/feat_threshold.h"
+#include "fit/fit_point_walk.h"
+#include "fit/line_point_statistics.h"
+#include "fit/line_segments.h"
+#include "fit/line_spacing.h"
+#include "fit/plane_fit.h"
+#include "fit/point_labelling.h"
+#include "fit/robust_line_fit.h"
+#include "fit/robust_plane_fit.h"
+
+namespace ZELM {
+
+namespace {
+
+constexpr int kSelected = 100;
+constexpr int kAside = 1;
+constexpr unsigned kPatchPoints = 5;
+constexpr double kLeastDropHeight = 300.0;
+constexpr char kEmptyScanLine[] = "Edge-fit: Cannot extract feature from empty scan line";
+
+bool isFinite(const MathVector& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// Points that a growing patch can ever take in.
+unsigned finitePointsAtOrAbove(const _ScanSet<double>& set, int minLevel) {
+    unsigned count = 0;
+    _forEachFitPoint(set, [&](const _FeatScanPoint<double>& point) {
+        if (point.level >= minLevel && isFinite(_coordinates(point)))
+            ++count;
+    });
+    return count;
+}
+
+// How one run walks its scan lines: from which end the edge points are searched, and to which end
+// the first surface plane is fitted.
+struct SearchSide {
+    int walk = kWalkFromLineEnd;
+    int fitSide = 1;
+};
+
+// What the edge family's records steer an extraction with.
+struct EdgeNominal {
+    bool nominalMode;
+    bool fixtureRun;
+    std::uint32_t searchDirection;
+    _GeoPoint<double> location;
+    MathVector orientation;
+    MathVector direction;
+    double searchRadius;
+    bool extremePoint;
+    bool projectOnMeanHeight;
+    double dropHeight;
+};
+
+// The state of one edge extraction between its steps.
+class EdgeFit {
+public:
+    EdgeFit(_ScanSet<double>& set, const EdgeNominal& nominal)
+        : set_(set), first_(*set.surfaces.front()), nominal_(nominal),
+          singleLine_(first_.size() == 1) {}
+
+    bool singleLine() const { return singleLine_; }
+
+    void measureLineSpacing() {
+        if (singleLine_)
+            return;
+        lineSpacing_ = _computeLineSpacing(set_);
+        if (lineSpacing_ < 0.0)
+            throw EFeatInsufficientData("Edge-fit: Not enough data to compute line spacing.");
+    }
+
+    void chooseSearchSide() {
+        if (nominal_.fixtureRun) {
+            // Walking from the head, the surface lies at the head: the first plane is fitted there.
+            side_ = nominal_.searchDirection == 0 ? SearchSide{kWalkFromLineStart, 0} : SearchSide{kWalkFromLineEnd, 1};
+        } else if (nominal_.nominalMode) {
+            const _GeoPlaneBoxVol<double> band(_GeoPlane<double>(nominal_.location, nominal_.orientation),
+                                               nominal_.searchRadius);
+            _labelPointsInVolume(set_, band, false, 1, kSelected, kAside, false);
+            const _ScanLine<double>& line = lastScanLine();
+            const MathVector v = _coordinates(*line.points.front()) - _coordinates(*line.points.back());
+            side_ = v.dot(nominal_.direction) >= 0.0 ? SearchSide{kWalkFromLineEnd, 1}
+                                                     : SearchSide{kWalkFromLineStart, 0};
+        }
+    }
+
+    void fitFirstSurface() {
+        const auto k = static_cast<unsigned>(_meanPointsPerLine(first_, 0) * 0.5);
+        _fitPlaneToSurface(first_, kSelected, k, side_.fitSide, surface_);
+        firstNormal_ = surface_.getNormal();
+    }
+
+    // Returns true once the edge point moved at most the tolerance.
+    bool refine(int iteration) {
+        std::unique_ptr<_ScanLine<double>> edgePoints(_extractEdgePoints(
+            first_, surface_, side_.walk, nominal_.dropHeight, kSelected, nominal_.extremePoint));
+        std::vector<_GeoPoint<double>> found;
+        for (const _ScanPoint<double>* point : edgePoints->points)
+            found.push_back(point->getPoint());
+        if (singleLine_)
+            refineInScanPlane(found);
+        else
+            refineOnSurface(*edgePoints);
+        edgePoints.reset();
+        if (!nominal_.projectOnMeanHeight)
+            edgePoint_ = _project(edgePoint_, surface_);
+        if (iteration > 0 && _distance(previous_, edgePoint_) <= convergeTolerance_) {
+            published_ = singleLine_ ? std::vector<_GeoPoint<double>>{edgePoint_} : std::move(found);
+            return true;
+        }
+        _setPointLevel(set_, 1, kSelected);
+        previous_ = edgePoint_;
+        return false;
+    }
+
+    // The surface normal and the direction turned to the nominal's sides.
+    void finish() {
+        if (!nominal_.nominalMode)
+            return;
+        if (surface_.getNormal().dot(nominal_.orientation) < 0.0)
+            surface_.setNormal(-surface_.getNormal());
+        if (across_.dot(nominal_.direction) < 0.0)
+            across_ = -across_;
+    }
+
+    const _GeoPoint<double>& edgePoint() const { return edgePoint_; }
+    const MathVector& across() const { return across_; }
+    const _GeoPlane<double>& surface() const { return surface_; }
+    const std::vector<_GeoPoint<double>>& published() const { return published_; }
+    const MathStat<double>& surfaceStatistics() const { return surfaceStatistics_; }
+    const MathStat<double>& edgeLineStatistics() const { return edgeLineStatistics_; }
+    const MathStat<double>& scanLineStatistics() const { return scanLineStatistics_; }
+
+private:
+    // The last frame of the first surface that carries a line of at least 2 points.
+    const _ScanLine<double>& lastScanLine() const {
+        for (int i = first_.size() - 1; i >= 0; --i) {
+            const _ScanFrame<double>* frame = first_.at(i);
+            if (!frame->hasScanLine())
+                continue;
+            if (frame->getScanLine()->points.size() < 2)
+                break;
+            return *frame->getScanLine();
+        }
+        throw EFeatFeatureNotFound(kEmptyScanLine);
+    }
+
+    // One scan line: the surface is the plane across the scan plane through the fitted line.
+    void refineInScanPlane(const std::vector<_GeoPoint<double>>& found) {
+        const FeatLocalLineFitThreshold threshold;
+        _GeoLine<double> line;
+        _robustFitLine(*first_.at(0)->getScanLine(), line, scanLineStatistics_, kSelected, threshold.getValue());
+        if (found.empty())
+            throw EFeatFeatureNotFound(kEmptyScanLine);
+        edgePoint_ = found.front();
+        across_ = line.getDirection();
+        if (across_.dot(edgePoint_ - line.getPoint()) < 0.0)
+            across_ = -across_;
+        _GeoPlane<double> plane(line.getPoint(), across_.cross(firstNormal_));
+        if (nominal_.nominalMode && plane.getNormal().dot(nominal_.orientation) < 0.0)
+            plane.setNormal(-plane.getNormal());
+        surface_ = plane;
+    }
+
+    void refineOnSurface(_ScanLine<double>& edgePoints) {
+        _markIsolatedPoints(edgePoints, 3.0 * lineSpacing_, kSelected, kAside);
+        projectEdgePoints(edgePoints);
+        _GeoPoint<double> starts[2];
+        _GeoPoint<double> ends[2];
+        if (_extractLineSegments(edgePoints, 1, edgeLine_, edgeLineStatistics_, starts, ends,
+                                 lineThreshold_.getValue(), true) < 0)
+            throw EFeatFeatureNotFound("Edge-fit: Unable to extract line segment from edge points");
+        across_ = _normalizedCopy(edgeLine_.getDirection().cross(surface_.getNormal()));
+        if (nominal_.nominalMode) {
+            const _GeoPlane<double> cut(nominal_.location, nominal_.orientation.cross(nominal_.direction));
+            edgePoint_ = _intersect(edgeLine_, cut);
+            if (across_.dot(nominal_.direction) < 0.0)
+                across_ = -across_;
+        } else {
+            edgePoint_ = _midPoint(starts[0], ends[0]);
+            if (across_.dot(edgePoint_ - surface_.getPoint()) < 0.0)
+                across_ = -across_;
+        }
+        selectReferencePatch();
+        _robustFitPlane(set_, surface_, surfaceStatistics_, kSelected, planeThreshold_.getValue());
+        across_ = _normalizedCopy(edgeLine_.getDirection().cross(surface_.getNormal()));
+        if (across_.dot(edgeLine_.getPoint() - surface_.getPoint()) < 0.0)
+            across_ = -across_;
+    }
+
+    void projectEdgePoints(_ScanLine<double>& edgePoints) const {
+        if (!nominal_.projectOnMeanHeight) {
+            for (_ScanPoint<double>* point : edgePoints.points)
+                _setCoordinates(*point, _vectorOf(_project(point->getPoint(), surface_)));
+            return;
+        }
+        MathVector offset(0.0, 0.0, 0.0);
+        for (const _ScanPoint<double>* point : edgePoints.points)
+            offset = offset + (point->getPoint() - _project(point->getPoint(), surface_));
+        // No edge point: EMathDivisionByZero.
+        const _GeoPlane<double> meanHeight(surface_.getPoint() + offset / static_cast<double>(edgePoints.points.size()),
+                                           surface_.getNormal());
+        for (_ScanPoint<double>* point : edgePoints.points)
+            _setCoordinates(*point, _vectorOf(_project(point->getPoint(), meanHeight)));
+    }
+
+    // A patch about an axis along the surface normal, set back from the edge, grown until it holds 5
+    // points. The growth ends only for a finite axis and when 5 points can be taken in at all.
+    void selectReferencePatch() {
+        const _GeoPoint<double> centre =
+            edgePoint_ - (2.0 * lineSpacing_ + nominal_.dropHeight + backup_) * across_;
+        if (!isFinite(_vectorOf(centre)) || !isFinite(surface_.getNormal()) ||
+            finitePointsAtOrAbove(set_, 1) < kPatchPoints)
+            throw EFeatFeatureNotFound("Edge-fit: Unable to find reference patch points");
+        const _GeoLine<double> axis(centre, surface_.getNormal());
+        double radius = patchRadius_;
+        unsigned inside = 0;
+        do {
+            const _GeoCylinderOpenVol<double> patch(_GeoCylinderOpen<double>(axis, radius));
+            inside = _labelPointsInVolume(set_, patch, false, 1, kSelected, kAside, false);
+            radius *= 1.2;
+        } while (inside < kPatchPoints);
+    }
+
+    _ScanSet<double>& set_;
+    const _ScanSurface<double>& first_;
+    const EdgeNominal& nominal_;
+    const bool singleLine_;
+    const double convergeTolerance_ = FeatAlgorithmParameters::instance()->getEdgeCenterConvergeTol();
+    const double patchRadius_ = FeatAlgorithmParameters::instance()->getEdgeRefPatchRadius();
+    const double backup_ = FeatAlgorithmParameters::instance()->getEdgeRefPatchBackupDistance();
+    const FeatLocalLineFitThreshold lineThreshold_;
+    const FeatLocalPlaneFitThreshold planeThreshold_;
+    double lineSpacing_ = 0.0;
+    SearchSide side_;
+    _GeoPlane<double> surface_;
+    MathVector firstNormal_;
+    _GeoLine<double> edgeLine_;
+    _GeoPoint<double> edgePoint_;
+    _GeoPoint<double> previous_;
+    MathVector across_{0.0, 0.0, 0.0};
+    std::vector<_GeoPoint<double>> published_;
+    MathStat<double> surfaceStatistics_;
+    MathStat<double> edgeLineStatistics_;
+    MathStat<double> scanLineStatistics_;
+};
+
+} // namespace
+
+template <class T> std::unique_ptr<_FeatCommon<T>> _FeatEdge<T>::extract(const _ScanSet<T>& scanSet) {
+    const int maxIterations = FeatAlgorithmParameters::instance()->getMaxEdgeFitIterations();
+    const bool fixtureRun = this->key_ == FeatKey::FixtureEdge || this->key_ == FeatKey::EdgeRefPair;
+    const auto* fixture = dynamic_cast<const _FeatFixtureEdge<T>*>(this);
+    const EdgeNominal nominal{this->searchRadius_ > 0,
+                              fixtureRun,
+                              fixture != nullptr ? fixture->getSearchDirection() : 0u,
+                              this->location_,
+                              this->orientation_,
+                              direction_,
+                              this->searchRadius_,
+                              edgeLocation_ == 1,
+                              edgeProjection_ != 0,
+                              extrusion_ > kLeastDropHeight ? extrusion_ : kLeastDropHeight};
+    return _runExtraction(_makeExtractionScratch(scanSet), [&](FeatScratch<_ScanSet<T>>& scratch) {
+        _ScanSet<T>& set = scratch.get();
+        if (set.surfaces.empty() || set.surfaces.front()->size() == 0)
+            throw EFeatFeatureNotFound(kEmptyScanLine);
+        EdgeFit fit(set, nominal);
+        fit.measureLineSpacing();
+        fit.chooseSearchSide();
+        fit.fitFirstSurface();
+        for (int iteration = 0;; ++iteration) {
+            if (iteration >= maxIterations)
+                throw EFeatFeatureNotFound("Edge-fit: Unable to extract feature within max. iterations");
+            if (fit.refine(iteration))
+                break;
+        }
+        for (const _GeoPoint<double>& point : fit.published())
+            this->intermediateResult_.add(new _GeoPoint<double>(point));
+        fit.finish();
+        scratch.release();
+        std::unique_ptr<_FeatEdge<T>> result;
+        if (fixtureRun)
+            result = _newResultRecord<_FeatFixtureEdge<T>>(fit.edgePoint(), fit.surface().getNormal(), fit.across());
+        else
+            result = _newResultRecord<_FeatEdge<T>>(fit.edgePoint(), fit.surface().getNormal(), fit.across());
+        if (fit.singleLine()) {
+            result->setAxisStatistics(0, fit.scanLineStatistics());
+        } else {
+            result->setAxisStatistics(0, fit.surfaceStatistics());
+            result->setAxisStatistics(1, fit.edgeLineStatistics());
+        }
+        _GeoPlane<double> surface = fit.surface();
+        if (nominal.projectOnMeanHeight)
+            surface.setPoint(_project(surface.getPoint(), _GeoPlane<double>(fit.edgePoint(), surface.getNormal())));
+        this->transformResultsInto(*result, surface, surface.getPoint());
+        return std::unique_ptr<_FeatCommon<T>>(std::move(result));
+    });
+}
+
+template <class T> bool _FeatEdge<T>::isOnFeature(const _GeoPoint<T>& point) const {
+    const _GeoPlane<T> surface(this->location_, this->orientation_);
+    const _GeoLine<T> edge(this->location_, this->orientation_.cross(direction_));
+    const _GeoPoint<T> onSurface = _project(point, surface);
+    return _distance(onSurface, _project(onSurface, edge)) < FeatLocalLineFitThreshold().getValue();
+}
+
+template std::unique_ptr<_FeatCommon<double>> _FeatEdge<double>::extract(const _ScanSet<double>&);
+template bool _FeatEdge<double>::isOnFeature(const _GeoPoint<double>&) const;
+
+} // namespace ZELM

@@ -1,0 +1,303 @@
+// S-type corner extraction: planes through the head and the tail of every scan line as the outer faces,
+// the straightest window of each line's stretch between them as the middle face, and the corner where
+// the middle face meets the start face (or, on a nominal, the face on the nominal's side).
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "core/geo_functions.h"
+#include "core/geo_line.h"
+#include "core/geo_plane.h"
+#include "core/geo_plane_box_vol.h"
+#include "core/math_stat.h"
+#include "core/math_vector.h"
+#include "core/scan_set.h"
+#include "errors/rv_exception.h"
+#include "feature/feat_extraction.h"
+#include "feature/feat_result_record.h"
+#include "feature/feat_s_type_corner.h"
+#include "fit/feat_threshold.h"
+#include "fit/fit_point_walk.h"
+#include "fit/line_fit.h"
+#include "fit/line_point_statistics.h"
+#include "fit/line_spacing.h"
+#include "fit/plane_fit.h"
+#include "fit/point_labelling.h"
+#include "fit/robust_plane_fit.h"
+
+namespace ZELM {
+
+namespace {
+
+constexpr int kSelected = 100;
+constexpr int kAside = 1;
+constexpr char kNoBoundingPlanes[] = "STypeCorner-fit: Unable to extract bounding plane(s) from empty scan line(s)";
+
+double signedOffset(const MathVector& p, const _GeoPlane<double>& plane) {
+    return plane.getNormal().dot(p) - plane.getNormal().dot(_vectorOf(plane.getPoint()));
+}
+
+double distanceFromPlane(const _GeoPoint<double>& p, const _GeoPlane<double>& plane) {
+    return _distance(p, _project(p, plane));
+}
+
+// The plane across the scan plane through a line of that scan plane.
+_GeoPlane<double> planeAcrossScanPlane(const _GeoLine<double>& line, const _GeoPlane<double>& scanPlane) {
+    return _GeoPlane<double>(line.getPoint(), scanPlane.getNormal().cross(line.getDirection()));
+}
+
+// The corner orientation: both normals turned outward, away from the two faces, and averaged.
+MathVector cornerOrientation(const _GeoPlane<double>& outer, const _GeoPlane<double>& middle,
+                             const _GeoLine<double>& corner) {
+    const MathVector u = _normalizedCopy(outer.getPoint() - corner.getPoint());
+    const MathVector v = _normalizedCopy(middle.getPoint() - corner.getPoint());
+    const MathVector r = _normalizedCopy(-(u + v));
+    MathVector q1 = outer.getNormal();
+    if (r.dot(q1) < 0.0)
+        q1 = -q1;
+    MathVector qm = middle.getNormal();
+    if (r.dot(qm) < 0.0)
+        qm = -qm;
+    return _normalizedCopy(q1 + qm);
+}
+
+// One scan line's points as plain coordinates, for the window counts that read them many times.
+class StretchCoordinates {
+public:
+    void load(const std::vector<_ScanPoint<double>*>& points, std::size_t a, std::size_t b) {
+        coordinates_.clear();
+        for (std::size_t i = a; i < b; ++i)
+            coordinates_.push_back(_coordinates(*points[i]));
+    }
+
+    // Points within the tolerance of the line, whatever their level.
+    int countNear(const _GeoLine<double>& line, double tolerance) const {
+        const MathVector& p0 = _vectorOf(line.getPoint());
+        const MathVector& u = line.getDirection();
+        int count = 0;
+        for (const MathVector& p : coordinates_) {
+            const MathVector d = p - p0;
+            if ((d - d.dot(u) * u).length() <= tolerance)
+                ++count;
+        }
+        return count;
+    }
+
+private:
+    std::vector<MathVector> coordinates_;
+};
+
+// The state of one S-type corner extraction between its steps.
+class STypeCornerFit {
+public:
+    STypeCornerFit(_ScanSet<double>& set, bool singleLine)
+        : set_(set), first_(*set.surfaces.front()), singleLine_(singleLine) {}
+
+    void fitLinePlanes() {
+        const _ScanFrame<double>* head = first_.at(0);
+        const _ScanFrame<double>* tail = first_.at(first_.size() - 1);
+        if (!head->hasScanLine() || !tail->hasScanLine())
+            throw EFeatFeatureNotFound(kNoBoundingPlanes);
+        // A line whose plane cannot be solved would leave the default plane z = 0 in its place.
+        const auto threshold = static_cast<float>(planeThreshold_);
+        if (_fitPlane(*head->getScanLine(), kSelected, threshold, lineA_) != 0 ||
+            _fitPlane(*tail->getScanLine(), kSelected, threshold, lineB_) != 0)
+            throw EFeatFeatureNotFound(kNoBoundingPlanes);
+    }
+
+    void fitOuterFaces() {
+        meanPoints_ = _meanPointsPerLine(first_, kSelected);
+        if (singleLine_) {
+            const std::vector<_ScanPoint<double>*>& points = _points(firstLine());
+            _GeoLine<double> l1;
+            _GeoLine<double> l2;
+            _fitLine(points.begin(), points.begin() + meanPoints_ / 4, kSelected, l1);
+            _fitLine(points.begin() + 3 * meanPoints_ / 4, points.end(), kSelected, l2);
+            face1_ = planeAcrossScanPlane(l1, lineA_);
+            face2_ = planeAcrossScanPlane(l2, lineA_);
+        } else {
+            const unsigned k = static_cast<unsigned>(meanPoints_ * 0.3333333333333333);
+            _fitPlaneToSurface(first_, kSelected, k, 0, face1_);
+            _fitPlaneToSurface(first_, kSelected, k, 1, face2_);
+        }
+        alignOuterNormals();
+        const double h = 2.0 * planeThreshold_;
+        const _GeoPlaneBoxVol<double> band1(face1_, h);
+        _labelPointsInVolume(set_, band1, false, 1, kSelected, kAside, false);
+        refit(face1_, statistics1_);
+        const _GeoPlaneBoxVol<double> band2(face2_, h);
+        _labelPointsInVolume(set_, band2, false, 1, kSelected, kAside, false);
+        refit(face2_, statistics2_);
+        // The refits solve their normals afresh; the stretch search needs them on one side again.
+        alignOuterNormals();
+        // Candidates of the middle face: the points outside both bands of before the refits.
+        _labelPointsInVolume(set_, band1, true, 1, kSelected, kAside, false);
+        _labelPointsInVolume(set_, band2, true, kSelected, kSelected, kAside, false);
+        clearance_ = (distanceFromPlane(face1_.getPoint(), face2_) + distanceFromPlane(face2_.getPoint(), face1_)) *
+                     0.5 * 0.3333333333333333;
+    }
+
+    // Every scan line keeps the points near the straightest window of its stretch between the faces.
+    void selectMiddleStretches() {
+        _forEachScanLine(first_, [&](const _ScanLine<double>& line) { selectMiddleStretch(line); });
+    }
+
+    void fitMiddleFace() {
+        if (singleLine_)
+            middle_ = planeAcrossScanPlane(lineThroughAll(), lineA_);
+        else
+            _robustFitPlane(set_, middle_, statisticsMiddle_, kSelected, 0.0);
+        corner1_ = cornerLine(face1_);
+        corner2_ = cornerLine(face2_);
+        orientation1_ = cornerOrientation(face1_, middle_, corner1_);
+        orientation2_ = cornerOrientation(face2_, middle_, corner2_);
+    }
+
+    const _GeoLine<double>& corner(bool second) const { return second ? corner2_ : corner1_; }
+    const MathVector& orientation(bool second) const { return second ? orientation2_ : orientation1_; }
+    const MathStat<double>& statistics1() const { return statistics1_; }
+    const MathStat<double>& statistics2() const { return statistics2_; }
+    const MathStat<double>& statisticsMiddle() const { return statisticsMiddle_; }
+
+private:
+    const _ScanLine<double>& firstLine() const { return *first_.at(0)->getScanLine(); }
+
+    _GeoLine<double> lineThroughAll() const {
+        _GeoLine<double> line;
+        return _fitLine(_points(firstLine()).begin(), _points(firstLine()).end(), kSelected, line);
+    }
+
+    void refit(_GeoPlane<double>& face, MathStat<double>& statistics) {
+        if (singleLine_)
+            face = planeAcrossScanPlane(lineThroughAll(), lineA_);
+        else
+            _robustFitPlane(set_, face, statistics, kSelected, planeThreshold_);
+    }
+
+    void alignOuterNormals() {
+        if (face1_.getNormal().dot(face2_.getNormal()) < 0.0)
+            face2_.setNormal(-face2_.getNormal());
+    }
+
+    bool between(const MathVector& p) const { return signedOffset(p, face1_) * signedOffset(p, face2_) < 0.0; }
+
+    bool startsStretch(const _FeatScanPoint<double>& point, const _GeoPlane<double>& face) const {
+        return between(_coordinates(point)) && point.level >= kSelected &&
+               distanceFromPlane(point.getPoint(), face) > clearance_;
+    }
+
+    void selectMiddleStretch(const _ScanLine<double>& line) {
+        const std::vector<_ScanPoint<double>*>& points = _points(line);
+        const std::size_t n = points.size();
+        if (n < 2)
+            return;
+        std::size_t a = n - 1;
+        for (std::size_t i = n / 10; i < n; ++i) {
+            if (startsStretch(_fitPoint(points[i]), face1_)) {
+                a = i;
+                break;
+            }
+        }
+        std::size_t b = 0;
+        for (std::size_t i = n - 1; i >= 1; --i) {
+            if (startsStretch(_fitPoint(points[i]), face2_)) {
+                b = i;
+                break;
+            }
+        }
+        // No window fits into a stretch of 3 points or fewer.
+        if (a >= b || b - a <= 3)
+            return;
+        const std::size_t z = std::max<std::size_t>((b - a) / 6, 3);
+        stretch_.load(points, a, b);
+        _GeoLine<double> best;
+        int bestCount = 0;
+        for (std::size_t j = a; j + z < b; ++j) {
+            _GeoLine<double> window;
+            _fitLineInRange(line, points.begin() + static_cast<std::ptrdiff_t>(j),
+                            points.begin() + static_cast<std::ptrdiff_t>(j + z), kSelected, lineThreshold_,
+                            window);
+            const int count = stretch_.countNear(window, lineThreshold_);
+            if (count >= bestCount) {
+                bestCount = count;
+                best = window;
+            }
+        }
+        for (_ScanPoint<double>* p : points) {
+            _FeatScanPoint<double>& point = _fitPoint(p);
+            point.level = _distance(point.getPoint(), _project(point.getPoint(), best)) <= lineThreshold_
+                              ? kSelected
+                              : kAside;
+        }
+    }
+
+    // Where the face meets the middle face, placed midway between the first and the last scan line.
+    _GeoLine<double> cornerLine(const _GeoPlane<double>& face) const {
+        _GeoLine<double> line = _intersect(face, middle_);
+        line.setPoint(_midPoint(_intersect(line, lineB_), _intersect(line, lineA_)));
+        return line;
+    }
+
+    _ScanSet<double>& set_;
+    const _ScanSurface<double>& first_;
+    const bool singleLine_;
+    const double planeThreshold_ = FeatLocalPlaneFitThreshold().getValue();
+    const double lineThreshold_ = FeatLocalLineFitThreshold().getValue();
+    int meanPoints_ = 0;
+    double clearance_ = 0.0;
+    StretchCoordinates stretch_;
+    _GeoPlane<double> lineA_;
+    _GeoPlane<double> lineB_;
+    _GeoPlane<double> face1_;
+    _GeoPlane<double> face2_;
+    _GeoPlane<double> middle_;
+    _GeoLine<double> corner1_;
+    _GeoLine<double> corner2_;
+    MathVector orientation1_;
+    MathVector orientation2_;
+    MathStat<double> statistics1_;
+    MathStat<double> statistics2_;
+    MathStat<double> statisticsMiddle_;
+};
+
+} // namespace
+
+template <class T> std::unique_ptr<_FeatCommon<T>> _FeatSTypeCorner<T>::extract(const _ScanSet<T>& scanSet) {
+    const bool nominalMode = this->searchRadius_ > 0;
+    return _runExtraction(_makeExtractionScratch(scanSet), [&](FeatScratch<_ScanSet<T>>& scratch) {
+        _ScanSet<T>& set = scratch.get();
+        // Without a surface or a frame there is no line to take a bounding plane from.
+        if (set.surfaces.empty() || set.surfaces.front()->size() == 0)
+            throw EFeatFeatureNotFound(kNoBoundingPlanes);
+        const bool singleLine = set.surfaces.front()->size() == 1;
+        if (!singleLine && _computeLineSpacing(set) < 0.0)
+            throw EFeatInsufficientData("STypeCorner-fit: Not enough data to compute line spacing.");
+        STypeCornerFit fit(set, singleLine);
+        fit.fitLinePlanes();
+        const MathVector nominalDirection = this->getDirection();
+        if (nominalMode) {
+            const _GeoPlaneBoxVol<double> slice(_GeoPlane<double>(this->location_, nominalDirection),
+                                                this->searchRadius_);
+            _labelPointsInVolume(set, slice, false, 1, kSelected, kAside, false);
+        }
+        fit.fitOuterFaces();
+        fit.selectMiddleStretches();
+        fit.fitMiddleFace();
+        const bool second = nominalMode && fit.orientation(false).dot(this->orientation_) < 0.0;
+        _GeoLine<double> corner = fit.corner(second);
+        if (nominalMode && corner.getDirection().dot(nominalDirection) < 0.0)
+            corner.setDirection(-corner.getDirection());
+        scratch.release();
+        auto result =
+            _newResultRecord<_FeatSTypeCorner<T>>(corner.getPoint(), fit.orientation(second), corner.getDirection());
+        if (!singleLine) {
+            result->setAxisStatistics(0, second ? fit.statisticsMiddle() : fit.statistics1());
+            result->setAxisStatistics(1, second ? fit.statistics2() : fit.statisticsMiddle());
+        }
+        return std::unique_ptr<_FeatCommon<T>>(std::move(result));
+    });
+}
+
+template std::unique_ptr<_FeatCommon<double>> _FeatSTypeCorner<double>::extract(const _ScanSet<double>&);
+
+} // namespace ZELM

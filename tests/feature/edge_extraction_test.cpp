@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+
+#include "core/scan_set.h"
+#include "feature/feat_edge.h"
+#include "feature/feat_fixture_edge.h"
+#include "fit/feat_algorithm_parameters.h"
+#include "tests/feature/expect_error.h"
+#include "tests/feature/extraction_expectations.h"
+#include "tests/support/synthetic_profiles.h"
+
+namespace ZELM {
+namespace {
+
+using testing_support::EdgeBeyond;
+using testing_support::edgeProfile;
+using testing_support::EdgeShape;
+using testing_support::farTiltedPose;
+using testing_support::ScanOptions;
+using testing_support::scanProfile;
+
+constexpr double kPointSpacing = 100.0;
+// Midway between two samples, so the last sheet point and the first point beyond lie half a spacing off.
+constexpr double kEdgeOffset = 50.0;
+
+MathVector rotated(const MathMatrix& pose, const MathVector& v) {
+    return pose.apply(v) - pose.getTranslation();
+}
+
+// Straight exact scan lines have no plane, and the line spacing needs planes: a little noise gives them.
+ScanOptions edgeScanner(bool singleLine) {
+    ScanOptions options;
+    options.pose = farTiltedPose();
+    options.pointSpacing = kPointSpacing;
+    options.lineSpacing = singleLine ? 100000.0 : 500.0;
+    options.noiseSigma = 2.0;
+    options.seed = 3;
+    return options;
+}
+
+// Where the result lies from the true edge line: across it in the sheet, above the sheet, along it.
+struct EdgeOffsets {
+    double across;
+    double height;
+    double along;
+};
+
+EdgeOffsets offsetsFrom(const _GeoPoint<double>& location, const MathMatrix& pose, double edgeX) {
+    const MathVector d = location.getCoordinates() - pose.apply(MathVector(edgeX, 0.0, 0.0));
+    return {d.dot(rotated(pose, MathVector(1.0, 0.0, 0.0))), d.dot(rotated(pose, MathVector(0.0, 0.0, 1.0))),
+            d.dot(rotated(pose, MathVector(0.0, 1.0, 0.0)))};
+}
+
+enum class Walk { Free, NominalTowardHead, NominalTowardTail };
+
+struct EdgeCase {
+    const char* name;
+    Walk walk;
+    unsigned edgeLocation;
+    unsigned edgeProjection;
+    EdgeBeyond beyond;
+    bool singleLine;
+};
+
+// The extreme-point rule takes the far end of whatever lies beyond the edge (the nominal's band holds
+// it back in the first pass only), so it is shown on sheets that end in air.
+const EdgeCase kEdgeCases[] = {
+    {"FreeDrop", Walk::Free, 0, 0, EdgeBeyond::Air, false},
+    {"FreeDropMean", Walk::Free, 0, 1, EdgeBeyond::Air, false},
+    {"FreeExtreme", Walk::Free, 1, 0, EdgeBeyond::Air, false},
+    {"FreeExtremeMean", Walk::Free, 1, 1, EdgeBeyond::Air, false},
+    {"HeadDrop", Walk::NominalTowardHead, 0, 0, EdgeBeyond::Air, false},
+    {"HeadDropMean", Walk::NominalTowardHead, 0, 1, EdgeBeyond::Air, false},
+    {"HeadExtreme", Walk::NominalTowardHead, 1, 0, EdgeBeyond::Air, false},
+    {"HeadExtremeMean", Walk::NominalTowardHead, 1, 1, EdgeBeyond::Air, false},
+    {"TailDrop", Walk::NominalTowardTail, 0, 0, EdgeBeyond::Air, false},
+    {"TailDropMean", Walk::NominalTowardTail, 0, 1, EdgeBeyond::Air, false},
+    {"TailExtreme", Walk::NominalTowardTail, 1, 0, EdgeBeyond::Air, false},
+    {"TailExtremeMean", Walk::NominalTowardTail, 1, 1, EdgeBeyond::Air, false},
+    {"FreeFloor", Walk::Free, 0, 0, EdgeBeyond::Floor, false},
+    {"FreeBent", Walk::Free, 0, 0, EdgeBeyond::Bent, false},
+    {"OneLine", Walk::Free, 0, 0, EdgeBeyond::Air, true},
+    {"OneLineTail", Walk::NominalTowardTail, 1, 0, EdgeBeyond::Air, true},
+};
+
+class EdgeExtraction : public ::testing::TestWithParam<EdgeCase> {};
+
+TEST_P(EdgeExtraction, WithinAPointSpacing) {
+    const EdgeCase& c = GetParam();
+    EdgeShape shape;
+    // Walking from the tail (the free walk, or a nominal pointing to the head) needs the sheet there.
+    shape.sheetSide = c.walk == Walk::NominalTowardTail ? -1 : 1;
+    shape.edgeX = shape.sheetSide * kEdgeOffset;
+    shape.beyond = c.beyond;
+    const ScanOptions options = edgeScanner(c.singleLine);
+    const auto scan = scanProfile(edgeProfile(shape), options);
+    const MathVector up = rotated(options.pose, MathVector(0.0, 0.0, 1.0));
+    const MathVector towardEdge = rotated(options.pose, MathVector(-shape.sheetSide, 0.0, 0.0));
+    const double nominalY = c.singleLine ? -shape.halfWidth : 2000.0;
+
+    _FeatEdge<double> nominal;
+    nominal.setEdgeLocation(c.edgeLocation);
+    nominal.setEdgeProjection(c.edgeProjection);
+    if (c.walk != Walk::Free) {
+        nominal.setLocation(options.pose.apply(MathVector(shape.edgeX - 300.0 * shape.sheetSide, nominalY, 0.0)));
+        nominal.setOrientation(-up); // the result's normal is turned to the nominal's side
+        nominal.setDirection(towardEdge);
+        nominal.setSearchRadius(1000.0);
+    }
+    const auto result = nominal.extract(*scan);
+
+    const EdgeOffsets offsets = offsetsFrom(result->getLocation(), options.pose, shape.edgeX);
+    EXPECT_LT(std::abs(offsets.across), kPointSpacing);
+    EXPECT_LT(std::abs(offsets.height), 10.0);
+    if (c.walk != Walk::Free) {
+        EXPECT_NEAR(offsets.along, nominalY, 1.0);
+    }
+    EXPECT_NEAR(result->getDirection().dot(towardEdge), 1.0, 1e-3);
+    if (!c.singleLine) {
+        const double side = result->getOrientation().dot(up);
+        EXPECT_NEAR(c.walk == Walk::Free ? std::abs(side) : -side, 1.0, 1e-4);
+    }
+    EXPECT_EQ(result->getKey(), "<FeatEdgeKey/>");
+    EXPECT_EQ(result->getAxisStatisticsList().size(), c.singleLine ? 1u : 2u);
+    // One line publishes its edge point; more lines publish an edge point per line.
+    const std::size_t published = result->getIntermediateResult().size();
+    if (c.singleLine) {
+        EXPECT_EQ(published, 1u);
+    } else {
+        EXPECT_GT(published, 70u);
+        EXPECT_LE(published, 81u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Edges, EdgeExtraction, ::testing::ValuesIn(kEdgeCases),
+                         [](const ::testing::TestParamInfo<EdgeCase>& info) { return info.param.name; });
+
+// The fixture edge walks from the head for SearchDirection 0 and from the tail otherwise; the part
+// fills the first 40% of each line walked, a floor the rest.
+class FixtureEdgeExtraction : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(FixtureEdgeExtraction, EdgeBeforeFloor) {
+    const unsigned searchDirection = GetParam();
+    EdgeShape shape;
+    shape.sheetSide = searchDirection == 0 ? -1 : 1;
+    shape.edgeX = shape.sheetSide * (0.1 * 2.0 * shape.halfWidth - kEdgeOffset);
+    shape.beyond = EdgeBeyond::Floor;
+    const ScanOptions options = edgeScanner(false);
+    const auto scan = scanProfile(edgeProfile(shape), options);
+    _FeatFixtureEdge<double> nominal;
+    nominal.setSearchDirection(searchDirection);
+
+    const auto result = nominal.extract(*scan);
+
+    const EdgeOffsets offsets = offsetsFrom(result->getLocation(), options.pose, shape.edgeX);
+    EXPECT_LT(std::abs(offsets.across), kPointSpacing);
+    EXPECT_LT(std::abs(offsets.height), 10.0);
+    EXPECT_NEAR(result->getDirection().dot(rotated(options.pose, MathVector(-shape.sheetSide, 0.0, 0.0))), 1.0,
+                1e-3);
+    EXPECT_EQ(result->getKey(), "<FeatFixtureEdgeKey/>");
+    EXPECT_NE(dynamic_cast<const _FeatFixtureEdge<double>*>(result.get()), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Walks, FixtureEdgeExtraction, ::testing::Values(0u, 1u),
+                         [](const ::testing::TestParamInfo<unsigned>& info) {
+                             return "Direction" + std::to_string(info.param);
+                         });
+
+// The backup distance setter takes infinity; the patch axis then lies nowhere and could never grow
+// around five points.
+TEST(EdgeFailure, InfiniteBackupDistanceFindsNoPatch) {
+    struct RestoreBackup {
+        ~RestoreBackup() { FeatAlgorithmParameters::instance()->setEdgeRefPatchBackupDistance(5000.0); }
+    } restore;
+    FeatAlgorithmParameters::instance()->setEdgeRefPatchBackupDistance(std::numeric_limits<double>::infinity());
+    const auto scan = scanProfile(edgeProfile(EdgeShape{}), edgeScanner(false));
+
+    test::expectFeatureErrorCopy([&] { _FeatEdge<double>().extract(*scan); },
+                                 test::featureNotFoundText("Edge-fit: Unable to find reference patch points"));
+}
+
+TEST(EdgeFailure, ExactStraightLinesGiveNoLineSpacing) {
+    ScanOptions options = edgeScanner(false);
+    options.noiseSigma = 0.0;
+    options.pose = MathMatrix();
+    const auto scan = scanProfile(edgeProfile(EdgeShape{}), options);
+
+    test::expectSameError([&] { _FeatEdge<double>().extract(*scan); },
+                          [] {
+                              throw EFeatException(
+                                  EFeatInsufficientData("Edge-fit: Not enough data to compute line spacing."));
+                          });
+}
+
+TEST(EdgeFailure, NominalWithoutALastLineOfTwoPoints) {
+    const auto scan = scanProfile(edgeProfile(EdgeShape{}), edgeScanner(false));
+    _ScanSurface<double>& surface = *scan->surfaces.front();
+    _ScanLine<double>& last = *surface.at(surface.size() - 1)->getScanLine();
+    for (std::size_t i = 1; i < last.points.size(); ++i)
+        delete last.points[i];
+    last.points.resize(1);
+    _FeatEdge<double> nominal;
+    nominal.setSearchRadius(1000.0);
+
+    test::expectFeatureErrorCopy([&] { nominal.extract(*scan); },
+                                 test::featureNotFoundText("Edge-fit: Cannot extract feature from empty scan line"));
+}
+
+// On the edge: the point's foot on the sheet lies closer than the line-fit threshold (100) to the line
+// along orientation x direction.
+TEST(EdgeIsOnFeature, AcceptsFeetCloserThanTheLineThresholdToTheEdgeLine) {
+    const _FeatEdge<double> edge(_GeoPoint<double>(10.0, 20.0, 30.0), MathVector(0.0, 0.0, 1.0),
+                                 MathVector(1.0, 0.0, 0.0));
+    struct Case {
+        _GeoPoint<double> point;
+        bool onFeature;
+    };
+    for (const Case& c : {Case{{10.0, 5000.0, 30.0}, true}, Case{{109.0, -3000.0, 900.0}, true},
+                          Case{{-89.0, 20.0, -500.0}, true}, Case{{110.0, 20.0, 30.0}, false},
+                          Case{{10.0 - 100.5, 20.0, 30.0}, false}}) {
+        EXPECT_EQ(edge.isOnFeature(c.point), c.onFeature) << c.point.x();
+    }
+    const _FeatFixtureEdge<double> parallel(_GeoPoint<double>(0.0, 0.0, 0.0), MathVector(0.0, 0.0, 1.0),
+                                            MathVector(0.0, 0.0, 2.0));
+    EXPECT_THROW(parallel.isOnFeature(_GeoPoint<double>(0.0, 0.0, 0.0)), EGeoDegenerateVector);
+}
+
+} // namespace
+} // namespace ZELM
