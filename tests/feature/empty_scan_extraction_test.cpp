@@ -6,7 +6,11 @@
 #include <typeinfo>
 
 #include "core/scan_set.h"
+#include "feature/feat_gap_flush.h"
 #include "feature/feat_hole.h"
+#include "feature/feat_line_range.h"
+#include "feature/feat_min_range.h"
+#include "feature/feat_patch.h"
 #include "feature/feat_sphere.h"
 #include "feature/feat_vertex_corner.h"
 #include "tests/feature/expect_error.h"
@@ -31,6 +35,19 @@ const EmptyScanCase kEmptyScanCases[] = {
     // The centroid of no points divides by zero; a math error passes through unchanged.
     {"VertexCorner", [] { return std::make_unique<_FeatVertexCorner<double>>(); },
      [] { throw EMathDivisionByZero(); }},
+    // No first surface: no scan line to take the sides or the border from.
+    {"GapFlush", [] { return std::make_unique<_FeatGapFlush<double>>(); },
+     [] {
+         throw EFeatException(EFeatFeatureNotFound("GapFlush-fit: Cannot extract feature from empty scan line"));
+     }},
+    // Not a single line: the plane is fitted over no points.
+    {"Patch", [] { return std::make_unique<_FeatPatch<double>>(); },
+     [] { throw EFeatException(EFeatExceededFitThreshold("Plane not found after maximal iterations.")); }},
+    // Raised after the working set is gone, as its own class.
+    {"MinRange", [] { return std::make_unique<_FeatMinRange<double>>(); },
+     [] { throw EFeatFeatureNotFound("MinRange: Extreme point not found within selected volume."); }},
+    {"LineRange", [] { return std::make_unique<_FeatLineRange<double>>(); },
+     [] { throw EFeatException(EFeatFeatureNotFound("LineRange: No intersection point found.")); }},
 };
 
 class EmptyScanExtraction : public ::testing::TestWithParam<EmptyScanCase> {};

@@ -18,11 +18,8 @@
 #include "feature/feat_edge_ref_pair.h"
 #include "feature/feat_extraction.h"
 #include "feature/feat_fixture_edge.h"
-#include "feature/feat_gap_flush.h"
 #include "feature/feat_hex_hole.h"
 #include "feature/feat_hole.h"
-#include "feature/feat_line_range.h"
-#include "feature/feat_min_range.h"
 #include "feature/feat_patch.h"
 #include "feature/feat_round_slot.h"
 #include "feature/feat_s_type_corner.h"
@@ -141,9 +138,7 @@ TEST(PendingExtractors, RaiseAFeatErrorSayingSo) {
          {pending<_FeatHexHole<double>>("FeatHexHole"), pending<_FeatRoundSlot<double>>("FeatRoundSlot"),
           pending<_FeatSquareSlot<double>>("FeatSquareSlot"), pending<_FeatCylinder<double>>("FeatCylinder"),
           pending<_FeatCorner<double>>("FeatCorner"), pending<_FeatSTypeCorner<double>>("FeatSTypeCorner"),
-          pending<_FeatEdge<double>>("FeatEdge"), pending<_FeatFixtureEdge<double>>("FeatFixtureEdge"),
-          pending<_FeatGapFlush<double>>("FeatGapFlush"), pending<_FeatPatch<double>>("FeatPatch"),
-          pending<_FeatMinRange<double>>("FeatMinRange"), pending<_FeatLineRange<double>>("FeatLineRange")}) {
+          pending<_FeatEdge<double>>("FeatEdge"), pending<_FeatFixtureEdge<double>>("FeatFixtureEdge")}) {
         const std::string text = std::string("Extraction of ") + kind.tag + " is not available yet";
         auto record = kind.make();
         try {
