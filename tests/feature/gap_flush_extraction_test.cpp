@@ -7,6 +7,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "core/geo_direction.h"
 #include "core/scan_set.h"
 #include "feature/feat_gap_flush.h"
 #include "fit/feat_algorithm_parameters.h"
@@ -39,7 +40,7 @@ ScanOptions panelScanner(bool tilted, bool singleLine) {
 }
 
 MathVector rotated(const MathMatrix& pose, const MathVector& v) {
-    return pose.apply(v) - pose.getTranslation();
+    return _transformDirection(pose, v);
 }
 
 const _FeatGapFlush<double>& asGapFlush(const std::unique_ptr<_FeatCommon<double>>& record) {

@@ -21,7 +21,7 @@ HeightField panelsHeight(const PanelsWithGap& shape) {
 
 HeightField bumpHeight(const Bump& shape) {
     return [shape](double x, double y) -> std::optional<double> {
-        const double r = std::hypot(x, y);
+        const double r = std::hypot(x - shape.centreX, y);
         if (r >= shape.radius)
             return 0.0;
         const double c = std::cos(std::numbers::pi * r / (2.0 * shape.radius));

@@ -24,12 +24,13 @@ struct Plate {
     double halfWidth = 10000.0;
 };
 
-// A smooth bump on a flat plate: z = height * cos^2(pi r / (2 radius)) within radius of the origin, 0
-// beyond; its apex is the origin moved up by the height.
+// A smooth bump on a flat plate: z = height * cos^2(pi r / (2 radius)) within radius of its centre
+// (centreX, 0), 0 beyond; its apex lies the height above the centre.
 struct Bump {
     double halfWidth = 10000.0;
     double height = 2000.0;
     double radius = 6000.0;
+    double centreX = 0.0;
 };
 
 HeightField panelsHeight(const PanelsWithGap& shape);
