@@ -126,7 +126,8 @@ void BM_GapFlushBorderSegments(benchmark::State& state) {
         MathStat<double> statistics;
         _GeoPoint<double> starts[2];
         _GeoPoint<double> ends[2];
-        benchmark::DoNotOptimize(_extractLineSegments(*copy, 2, border, statistics, starts, ends, 100.0, false));
+        benchmark::DoNotOptimize(
+            _extractLineSegments(*copy, 2, border, statistics, starts, ends, 100.0, false));
     }
     state.counters["vertex_points"] = static_cast<double>(vertices->points.size());
 }

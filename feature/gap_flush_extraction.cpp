@@ -53,10 +53,9 @@ struct GapFlushParameters {
 // Read once per extraction; a backup that does not clear the patch is refused before any work.
 GapFlushParameters readGapFlushParameters() {
     const FeatAlgorithmParameters& parameters = *FeatAlgorithmParameters::instance();
-    const GapFlushParameters read{parameters.getMaxGapFlushFitIterations(),
-                                  parameters.getGapFlushCenterConvergeTol(),
-                                  parameters.getGapFlushRefPatchRadius(),
-                                  parameters.getGapFlushRefPatchBackupDistance()};
+    const GapFlushParameters read{
+        parameters.getMaxGapFlushFitIterations(), parameters.getGapFlushCenterConvergeTol(),
+        parameters.getGapFlushRefPatchRadius(), parameters.getGapFlushRefPatchBackupDistance()};
     if (!(read.backupDistance > read.patchRadius)) {
         throw EFeatFeatureNotFound("GapFlush-fit: Backup distance must be greater than patch radius.");
     }
@@ -225,10 +224,9 @@ private:
     // Several scan lines: border lines through the vertex points, panels refitted behind them. Returns
     // false when no vertex point was found.
     bool severalLinePass(_ScanLine<T>& vertices) {
-        std::unique_ptr<_ScanLine<T>> found(_extractVertexLine(surface(), probeLength_, probeLength_ / 2,
-                                                               parameters_.patchRadius,
-                                                               parameters_.backupDistance, pointSpacing_,
-                                                               kSelected));
+        std::unique_ptr<_ScanLine<T>> found(
+            _extractVertexLine(surface(), probeLength_, probeLength_ / 2, parameters_.patchRadius,
+                               parameters_.backupDistance, pointSpacing_, kSelected));
         meanNormal_ = meanNormal();
         if (found->points.empty()) {
             return false;
@@ -239,9 +237,8 @@ private:
         _GeoPoint<T> ends[2];
         fitBorders(*found, starts, ends);
         found.reset();
-        location_ = _GeoPoint<T>((_vectorOf(starts[0]) + _vectorOf(starts[1]) + _vectorOf(ends[0]) +
-                                  _vectorOf(ends[1])) /
-                                 4.0);
+        location_ = _GeoPoint<T>(
+            (_vectorOf(starts[0]) + _vectorOf(starts[1]) + _vectorOf(ends[0]) + _vectorOf(ends[1])) / 4.0);
         direction_ = meanNormal_.cross(border_.getDirection());
         if (direction_.dot(panel1_.getPoint() - panel2_.getPoint()) < 0.0) {
             direction_ = -direction_;
@@ -274,8 +271,8 @@ private:
 
     // Two border segments; retried with ever tighter thresholds from a fresh selection.
     void fitBorders(_ScanLine<T>& found, _GeoPoint<T>* starts, _GeoPoint<T>* ends) {
-        int status = _extractLineSegments(found, 2, border_, borderStatistics_, starts, ends, lineThreshold_,
-                                          false);
+        int status =
+            _extractLineSegments(found, 2, border_, borderStatistics_, starts, ends, lineThreshold_, false);
         for (int j = 0; j < kSegmentRetries && status < 0; ++j) {
             _forEachFitPoint(found, [](_FeatScanPoint<T>& point) {
                 point.level = kSelected;
@@ -292,13 +289,14 @@ private:
     // Each panel on a patch beyond its border, set back by half the gap, the extrusion and the backup.
     void refitPanels() {
         const _GeoPlane<T> alongBorder(location_, border_.getDirection());
-        const double setBack = gap_ / 2 + std::max(nominal_.getExtrusion(), kMinimumExtrusion) +
-                               parameters_.backupDistance;
+        const double setBack =
+            gap_ / 2 + std::max(nominal_.getExtrusion(), kMinimumExtrusion) + parameters_.backupDistance;
         refitPanel(alongBorder, setBack, panel1_, panel1Statistics_);
         refitPanel(alongBorder, setBack, panel2_, panel2Statistics_);
     }
 
-    void refitPanel(const _GeoPlane<T>& alongBorder, double setBack, _GeoPlane<T>& panel, MathStat<T>& statistics) {
+    void refitPanel(const _GeoPlane<T>& alongBorder, double setBack, _GeoPlane<T>& panel,
+                    MathStat<T>& statistics) {
         const MathVector outwards = _normalizedCopy(_project(panel.getPoint(), alongBorder) - location_);
         const MathVector normal = panel.getNormal(); // the fit writes the panel while it reads this
         panel = _fitPlaneInBand(set_, location_, setBack * outwards, normal, parameters_.patchRadius, panel,
@@ -329,12 +327,12 @@ private:
     const bool nominalMode_;
     const FeatLocalPlaneFitThreshold planeThreshold_; // TP
     bool singleLine_ = false;
-    double pointSpacing_ = 0.0; // ps
-    double lineSpacing_ = 0.0;  // ls
-    double probeLength_ = 0.0;  // Lp
-    int side1_ = 0;             // s1: 0 when panel 1 holds the start of the lines
-    _GeoPlane<T> panel1_;       // P1
-    _GeoPlane<T> panel2_;       // P2
+    double pointSpacing_ = 0.0;            // ps
+    double lineSpacing_ = 0.0;             // ls
+    double probeLength_ = 0.0;             // Lp
+    int side1_ = 0;                        // s1: 0 when panel 1 holds the start of the lines
+    _GeoPlane<T> panel1_;                  // P1
+    _GeoPlane<T> panel2_;                  // P2
     MathVector meanNormal_{0.0, 0.0, 0.0}; // O
     _GeoLine<T> border_;                   // G
     _GeoPoint<T> location_;                // R
@@ -342,9 +340,9 @@ private:
     MathVector direction_{0.0, 0.0, 0.0};  // D
     double gap_ = 0.0;
     double flush_ = 0.0;
-    MathStat<T> panel1Statistics_;  // S0
-    MathStat<T> panel2Statistics_;  // S1
-    MathStat<T> borderStatistics_;  // S2
+    MathStat<T> panel1Statistics_; // S0
+    MathStat<T> panel2Statistics_; // S1
+    MathStat<T> borderStatistics_; // S2
 };
 
 } // namespace

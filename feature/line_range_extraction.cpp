@@ -39,7 +39,8 @@ void collectCandidates(const _ScanSurface<double>& surface, const _GeoLine<doubl
     for (ScanPosition pos = surface.begin(); pos != surface.end(); ++pos) {
         const _ScanLine<double>& scanLine = *surface.at(pos.index())->getScanLine();
         for (_ScanPoint<double>* point : scanLine.points) {
-            if (_fitPoint(point).level >= kSelected && !(distanceFromLine(point->getPoint(), line) > tolerance)) {
+            if (_fitPoint(point).level >= kSelected &&
+                !(distanceFromLine(point->getPoint(), line) > tolerance)) {
                 candidates.push_back(point->getPoint());
             }
         }

@@ -26,7 +26,8 @@ constexpr int kSelected = 100;
 constexpr double kMaxJumpGap = 100.0;
 
 // Nothing selected where the extreme point is sought: no point at all.
-std::optional<_GeoPoint<double>> extremePointOrNone(const _ScanLine<double>& line, const MathVector& direction) {
+std::optional<_GeoPoint<double>> extremePointOrNone(const _ScanLine<double>& line,
+                                                    const MathVector& direction) {
     try {
         return _findExtremePoint(line, direction, kSelected);
     } catch (const EFeatIntersectionPointNotFound&) {

@@ -76,8 +76,8 @@ public:
 
 private:
     void pierceWithNominalAxis() {
-        plane_.setPoint(_intersectLinePlane(nominal_.getLocation(), nominal_.getOrientation(), plane_.getPoint(),
-                                            plane_.getNormal()));
+        plane_.setPoint(_intersectLinePlane(nominal_.getLocation(), nominal_.getOrientation(),
+                                            plane_.getPoint(), plane_.getNormal()));
         if (plane_.getNormal().dot(nominal_.getOrientation()) < 0.0) {
             plane_.setNormal(-plane_.getNormal());
         }
@@ -117,10 +117,10 @@ private:
     const double planeThreshold_; // t
     const double lineThreshold_;  // tl
     const bool nominalMode_;
-    _GeoPlane<T> plane_;           // P
-    MathStat<T> planeStatistics_;  // S
-    _GeoLine<T> line_;             // L
-    MathStat<T> lineStatistics_;   // SL, not kept
+    _GeoPlane<T> plane_;          // P
+    MathStat<T> planeStatistics_; // S
+    _GeoLine<T> line_;            // L
+    MathStat<T> lineStatistics_;  // SL, not kept
 };
 
 } // namespace

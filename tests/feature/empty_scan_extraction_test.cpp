@@ -38,7 +38,8 @@ const EmptyScanCase kEmptyScanCases[] = {
     // No first surface: no scan line to take the sides or the border from.
     {"GapFlush", [] { return std::make_unique<_FeatGapFlush<double>>(); },
      [] {
-         throw EFeatException(EFeatFeatureNotFound("GapFlush-fit: Cannot extract feature from empty scan line"));
+         throw EFeatException(
+             EFeatFeatureNotFound("GapFlush-fit: Cannot extract feature from empty scan line"));
      }},
     // Not a single line: the plane is fitted over no points.
     {"Patch", [] { return std::make_unique<_FeatPatch<double>>(); },

@@ -67,8 +67,8 @@ std::vector<GapCase> gapCases() {
                 for (const bool nominal : {false, true}) {
                     const std::string name = "G" + std::to_string(2 * g + 1) + flushNames[f] +
                                              (singleLine ? "S" : "M") + (nominal ? "N" : "F");
-                    cases.push_back({name, 1000.0 + 2000.0 * g, 1000.0 * (f - 1), singleLine, nominal,
-                                     (g + f) % 2 == 0});
+                    cases.push_back(
+                        {name, 1000.0 + 2000.0 * g, 1000.0 * (f - 1), singleLine, nominal, (g + f) % 2 == 0});
                 }
             }
         }
@@ -99,7 +99,8 @@ TEST_P(GapFlushExtraction, MeasuresGapFlushAndTheMiddleOfTheJoint) {
 
     const _FeatGapFlush<double>& joint = asGapFlush(result);
     EXPECT_NEAR(joint.getGap(), c.gap, 10.0);
-    const MathVector offset = joint.getLocation().getCoordinates() - options.pose.apply(MathVector(0.0, 0.0, c.flush / 2));
+    const MathVector offset =
+        joint.getLocation().getCoordinates() - options.pose.apply(MathVector(0.0, 0.0, c.flush / 2));
     EXPECT_NEAR(offset.dot(across), 0.0, 10.0);
     EXPECT_NEAR(offset.dot(up), 0.0, 10.0);
     if (c.nominal) {
@@ -168,12 +169,21 @@ struct FailureCase {
 // Without noise a level joint scanned along the axes is a set of exactly straight lines: no line has a
 // plane of its own (a tilt would give each one a plane set by rounding).
 const FailureCase kFailureCases[] = {
-    {"StraightLines", {kHalfWidth, 3000.0, 0.0, 0.0}, false, 0.0,
+    {"StraightLines",
+     {kHalfWidth, 3000.0, 0.0, 0.0},
+     false,
+     0.0,
      copyOf<EFeatInsufficientData>("GapFlush-fit: Not enough data to compute line spacing.")},
-    {"OneStraightLine", {kHalfWidth, 3000.0, 0.0, 0.0}, true, 0.0,
+    {"OneStraightLine",
+     {kHalfWidth, 3000.0, 0.0, 0.0},
+     true,
+     0.0,
      copyOf<EFeatInsufficientData>("GapFlush-fit (single-line case): Plane-fit failed.")},
     // No border anywhere: every pass shortens the probe and finds nothing.
-    {"NoGap", {kHalfWidth, 0.0, 0.0, 0.0}, false, 5.0,
+    {"NoGap",
+     {kHalfWidth, 0.0, 0.0, 0.0},
+     false,
+     5.0,
      copyOf<EFeatFeatureNotFound>("GapFlush-fit: Unable to extract feature within max. iterations")},
 };
 
@@ -199,8 +209,9 @@ TEST(GapFlushNominal, AnEmptyLastLineHasNoSides) {
     _FeatGapFlush<double> nominal;
     nominal.setSearchRadius(2000.0);
 
-    test::expectSameError([&] { nominal.extract(*scan); },
-                          copyOf<EFeatFeatureNotFound>("GapFlush-fit: Cannot extract feature from empty scan line"));
+    test::expectSameError(
+        [&] { nominal.extract(*scan); },
+        copyOf<EFeatFeatureNotFound>("GapFlush-fit: Cannot extract feature from empty scan line"));
 }
 
 struct BorderCase {
@@ -211,7 +222,7 @@ struct BorderCase {
 
 // Half a gap of 3000 from the middle, within the line-fit threshold of 100.
 const BorderCase kBorderCases[] = {
-    {"OnBorder", 1500.0, true},      {"OtherBorder", -1500.0, true}, {"JustInside", 1401.0, true},
+    {"OnBorder", 1500.0, true},     {"OtherBorder", -1500.0, true}, {"JustInside", 1401.0, true},
     {"JustOutside", 1600.5, false}, {"Middle", 0.0, false},
 };
 

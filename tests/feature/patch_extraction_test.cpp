@@ -5,8 +5,8 @@
 #include <numbers>
 #include <string>
 
-#include "core/geo_point.h"
 #include "core/geo_direction.h"
+#include "core/geo_point.h"
 #include "core/scan_set.h"
 #include "feature/feat_patch.h"
 #include "tests/feature/expect_error.h"
@@ -192,9 +192,11 @@ TEST_P(PatchOneLineNominal, TakesTheScanPointOnTheAxisAndTheNominalNormal) {
     nominal.setSearchRadius(50000.0);
 
     if (!c.passes) {
-        test::expectSameError([&] { nominal.extract(*scan); }, [] {
-            throw EFeatException(EFeatFeatureNotFound("Patch: Unable to extract Patch with nominal settings"));
-        });
+        test::expectSameError([&] { nominal.extract(*scan); },
+                              [] {
+                                  throw EFeatException(EFeatFeatureNotFound(
+                                      "Patch: Unable to extract Patch with nominal settings"));
+                              });
         EXPECT_EQ(nominal.getIntermediateResult().size(), 0u);
         return;
     }

@@ -5,8 +5,8 @@
 #include <memory>
 #include <optional>
 
-#include "core/geo_line.h"
 #include "core/geo_direction.h"
+#include "core/geo_line.h"
 #include "core/scan_set.h"
 #include "feature/feat_line_range.h"
 #include "feature/feat_min_range.h"
@@ -24,9 +24,9 @@ using testing_support::farTiltedPose;
 using testing_support::HeightField;
 using testing_support::makePose;
 using testing_support::Plate;
-using testing_support::ScanOptions;
 using testing_support::scanBump;
 using testing_support::scanHeightField;
+using testing_support::ScanOptions;
 using testing_support::scanPlate;
 
 constexpr double kHalfWidth = 10000.0;
@@ -89,7 +89,8 @@ TEST(MinRange, BumpApexAlongTheDirection) {
 // Several lines: the spike, a short excursion of one line, is set aside before the line's extreme.
 TEST(MinRange, ASpikeOnOneOfSeveralLinesIsRemoved) {
     const ScanOptions options = scanner(farTiltedPose(), 200.0);
-    const auto scan = scanHeightField(kHalfWidth, withSpike(bumpHeight(Bump{}), 8000.0, 0.0, 5000.0), options);
+    const auto scan =
+        scanHeightField(kHalfWidth, withSpike(bumpHeight(Bump{}), 8000.0, 0.0, 5000.0), options);
 
     const auto result = extractMinRange(*scan, options.pose);
 
@@ -130,8 +131,9 @@ TEST(MinRange, TheSearchSphereKeepsOnlyItsInside) {
 
     const auto result = extractMinRange(*scan, options.pose, 3000.0, MathVector(5000.0, 0.0, 0.0));
 
-    EXPECT_LT(test::distanceBetween(result->getLocation(), options.pose.apply(MathVector(5000.0, 0.0, 1000.0))),
-              1e-6);
+    EXPECT_LT(
+        test::distanceBetween(result->getLocation(), options.pose.apply(MathVector(5000.0, 0.0, 1000.0))),
+        1e-6);
 }
 
 // No point inside the sphere: the not-found error reaches the caller as itself.
@@ -201,8 +203,9 @@ TEST(LineRange, NoPointWithinTheLastToleranceIsNotFound) {
     const auto scan = scanPlate(Plate{kHalfWidth}, options);
     _FeatLineRange<double> nominal = lineRangeThrough(options.pose, MathVector(kHalfWidth + 300.0, 0.0, 0.0));
 
-    test::expectSameError([&] { nominal.extract(*scan); },
-                          [] { throw EFeatException(EFeatFeatureNotFound("LineRange: No intersection point found.")); });
+    test::expectSameError(
+        [&] { nominal.extract(*scan); },
+        [] { throw EFeatException(EFeatFeatureNotFound("LineRange: No intersection point found.")); });
 }
 
 // The location sits on the first candidate, 40 off the line: no candidate is nearer the line than the

@@ -34,8 +34,8 @@ std::unique_ptr<_ScanSet<double>> scanPanelsWithGap(const PanelsWithGap& shape, 
 }
 
 std::unique_ptr<_ScanSet<double>> scanPlate(const Plate& shape, const ScanOptions& options) {
-    return scanHeightField(shape.halfWidth, [](double, double) -> std::optional<double> { return 0.0; },
-                           options);
+    return scanHeightField(
+        shape.halfWidth, [](double, double) -> std::optional<double> { return 0.0; }, options);
 }
 
 std::unique_ptr<_ScanSet<double>> scanBump(const Bump& shape, const ScanOptions& options) {
