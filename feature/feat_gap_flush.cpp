@@ -1,6 +1,5 @@
 #include "feature/feat_gap_flush.h"
 
-#include "feature/feat_extraction.h"
 #include "feature/feat_text.h"
 
 namespace ZELM {
@@ -18,10 +17,6 @@ _FeatGapFlush<T>::_FeatGapFlush(const _GeoPoint<T>& location, const MathVector& 
     gap_ = nonNegativeOr<EFeatNegativeGap>(gap, "Gap value must be greater or equal to zero");
     flush_ = flush;
     direction_ = this->template normalizedOr<EFeatDegenerateDirectionVector>(direction, kDegenerateDirection);
-}
-
-template <class T> std::unique_ptr<_FeatCommon<T>> _FeatGapFlush<T>::extract(const _ScanSet<T>&) {
-    _raiseExtractionNotAvailable(kTag);
 }
 
 template <class T> void _FeatGapFlush<T>::setDirection(const MathVector& direction) {

@@ -19,6 +19,8 @@ public:
     void setDirection(const MathVector& direction) override;
     void write(std::ostream& os) const override;
     void read(std::istream& is) override;
+    // True for a point on either border: half a gap from the middle plane across the direction.
+    bool isOnFeature(const _GeoPoint<T>& point) const override;
 
     T getGap() const { return gap_; }
     T getFlush() const { return flush_; }

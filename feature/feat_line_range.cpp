@@ -1,16 +1,11 @@
 #include "feature/feat_line_range.h"
 
-#include "feature/feat_extraction.h"
 #include "feature/feat_text.h"
 
 namespace ZELM {
 
 namespace {
 constexpr char kTag[] = "FeatLineRange";
-}
-
-template <class T> std::unique_ptr<_FeatCommon<T>> _FeatLineRange<T>::extract(const _ScanSet<T>&) {
-    _raiseExtractionNotAvailable(kTag);
 }
 
 template <class T> void _FeatLineRange<T>::setLine(const _GeoLine<T>& line) {

@@ -1,16 +1,11 @@
 #include "feature/feat_min_range.h"
 
-#include "feature/feat_extraction.h"
 #include "feature/feat_text.h"
 
 namespace ZELM {
 
 namespace {
 constexpr char kTag[] = "FeatMinRange";
-}
-
-template <class T> std::unique_ptr<_FeatCommon<T>> _FeatMinRange<T>::extract(const _ScanSet<T>&) {
-    _raiseExtractionNotAvailable(kTag);
 }
 
 template <class T> void _FeatMinRange<T>::setDirection(const MathVector& direction) {

@@ -1,16 +1,11 @@
 #include "feature/feat_patch.h"
 
-#include "feature/feat_extraction.h"
 #include "feature/feat_text.h"
 
 namespace ZELM {
 
 namespace {
 constexpr char kTag[] = "FeatPatch";
-}
-
-template <class T> std::unique_ptr<_FeatCommon<T>> _FeatPatch<T>::extract(const _ScanSet<T>&) {
-    _raiseExtractionNotAvailable(kTag);
 }
 
 template <class T> void _FeatPatch<T>::write(std::ostream& os) const {

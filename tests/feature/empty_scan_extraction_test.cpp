@@ -9,7 +9,11 @@
 #include "feature/feat_corner.h"
 #include "feature/feat_edge.h"
 #include "feature/feat_fixture_edge.h"
+#include "feature/feat_gap_flush.h"
 #include "feature/feat_hole.h"
+#include "feature/feat_line_range.h"
+#include "feature/feat_min_range.h"
+#include "feature/feat_patch.h"
 #include "feature/feat_s_type_corner.h"
 #include "feature/feat_sphere.h"
 #include "feature/feat_vertex_corner.h"
@@ -47,6 +51,20 @@ const EmptyScanCase kEmptyScanCases[] = {
      [] { throw EFeatException(EFeatFeatureNotFound("Edge-fit: Cannot extract feature from empty scan line")); }},
     {"FixtureEdge", [] { return std::make_unique<_FeatFixtureEdge<double>>(); },
      [] { throw EFeatException(EFeatFeatureNotFound("Edge-fit: Cannot extract feature from empty scan line")); }},
+    // No first surface: no scan line to take the sides or the border from.
+    {"GapFlush", [] { return std::make_unique<_FeatGapFlush<double>>(); },
+     [] {
+         throw EFeatException(
+             EFeatFeatureNotFound("GapFlush-fit: Cannot extract feature from empty scan line"));
+     }},
+    // Not a single line: the plane is fitted over no points.
+    {"Patch", [] { return std::make_unique<_FeatPatch<double>>(); },
+     [] { throw EFeatException(EFeatExceededFitThreshold("Plane not found after maximal iterations.")); }},
+    // Raised after the working set is gone, as its own class.
+    {"MinRange", [] { return std::make_unique<_FeatMinRange<double>>(); },
+     [] { throw EFeatFeatureNotFound("MinRange: Extreme point not found within selected volume."); }},
+    {"LineRange", [] { return std::make_unique<_FeatLineRange<double>>(); },
+     [] { throw EFeatException(EFeatFeatureNotFound("LineRange: No intersection point found.")); }},
 };
 
 class EmptyScanExtraction : public ::testing::TestWithParam<EmptyScanCase> {};

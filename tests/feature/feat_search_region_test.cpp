@@ -18,11 +18,8 @@
 #include "feature/feat_edge_ref_pair.h"
 #include "feature/feat_extraction.h"
 #include "feature/feat_fixture_edge.h"
-#include "feature/feat_gap_flush.h"
 #include "feature/feat_hex_hole.h"
 #include "feature/feat_hole.h"
-#include "feature/feat_line_range.h"
-#include "feature/feat_min_range.h"
 #include "feature/feat_patch.h"
 #include "feature/feat_s_type_corner.h"
 #include "feature/feat_sphere.h"
@@ -136,9 +133,7 @@ template <class Kind> PendingKind pending(const char* tag) {
 TEST(PendingExtractors, RaiseAFeatErrorSayingSo) {
     const auto input = lineOf({{0, 0, 0}});
     for (const PendingKind& kind :
-         {pending<_FeatHexHole<double>>("FeatHexHole"), pending<_FeatCylinder<double>>("FeatCylinder"),
-          pending<_FeatGapFlush<double>>("FeatGapFlush"), pending<_FeatPatch<double>>("FeatPatch"),
-          pending<_FeatMinRange<double>>("FeatMinRange"), pending<_FeatLineRange<double>>("FeatLineRange")}) {
+         {pending<_FeatHexHole<double>>("FeatHexHole"), pending<_FeatCylinder<double>>("FeatCylinder")}) {
         const std::string text = std::string("Extraction of ") + kind.tag + " is not available yet";
         auto record = kind.make();
         try {

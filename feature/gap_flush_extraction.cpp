@@ -1,0 +1,368 @@
+// Gap and flush extraction: a plane fitted to each panel's end of the scan lines, vertex points where the
+// profiles leave the panels, two border lines through them, then each panel refitted on a patch set back
+// from its border until the middle of the joint stops moving. A single scan line stands in for the
+// panels with two lines in its own plane.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "core/geo_functions.h"
+#include "core/geo_line.h"
+#include "core/geo_plane.h"
+#include "core/geo_plane_box_vol.h"
+#include "core/math_stat.h"
+#include "core/math_vector.h"
+#include "core/scan_line.h"
+#include "core/scan_set.h"
+#include "errors/rv_exception.h"
+#include "feature/feat_extraction.h"
+#include "feature/feat_gap_flush.h"
+#include "feature/feat_result_record.h"
+#include "fit/feat_algorithm_parameters.h"
+#include "fit/feat_scan_point.h"
+#include "fit/feat_threshold.h"
+#include "fit/fit_point_walk.h"
+#include "fit/line_point_statistics.h"
+#include "fit/line_segments.h"
+#include "fit/line_spacing.h"
+#include "fit/new_fit_point.h"
+#include "fit/orient_along.h"
+#include "fit/plane_fit.h"
+#include "fit/plane_fit_in_band.h"
+#include "fit/point_labelling.h"
+#include "fit/point_spacing.h"
+#include "fit/vertex_point.h"
+
+namespace ZELM {
+
+namespace {
+
+constexpr int kSelected = 100;
+constexpr double kMinimumExtrusion = 300.0;
+constexpr int kSegmentRetries = 5;
+
+constexpr char kEmptyScanLine[] = "GapFlush-fit: Cannot extract feature from empty scan line";
+
+struct GapFlushParameters {
+    int maxIterations;
+    double convergeTolerance;
+    double patchRadius;
+    double backupDistance;
+};
+
+// Read once per extraction; a backup that does not clear the patch is refused before any work.
+GapFlushParameters readGapFlushParameters() {
+    const FeatAlgorithmParameters& parameters = *FeatAlgorithmParameters::instance();
+    const GapFlushParameters read{
+        parameters.getMaxGapFlushFitIterations(), parameters.getGapFlushCenterConvergeTol(),
+        parameters.getGapFlushRefPatchRadius(), parameters.getGapFlushRefPatchBackupDistance()};
+    if (!(read.backupDistance > read.patchRadius)) {
+        throw EFeatFeatureNotFound("GapFlush-fit: Backup distance must be greater than patch radius.");
+    }
+    return read;
+}
+
+double distanceFromPlane(const _GeoPoint<double>& point, const _GeoPlane<double>& plane) {
+    return std::abs((point - plane.getPoint()).dot(plane.getNormal()));
+}
+
+// The state of one gap and flush extraction between its steps.
+template <class T> class _GapFlushFit {
+public:
+    _GapFlushFit(_FeatGapFlush<T>& nominal, _ScanSet<T>& set, const GapFlushParameters& parameters,
+                 double lineThreshold)
+        : nominal_(nominal), set_(set), parameters_(parameters), lineThreshold_(lineThreshold),
+          nominalMode_(nominal.getSearchRadius() > 0) {}
+
+    std::unique_ptr<_FeatCommon<T>> run(FeatScratch<_ScanSet<T>>& scratch) {
+        prepare();
+        for (int i = 0;; ++i) {
+            if (i >= parameters_.maxIterations) {
+                throw EFeatFeatureNotFound("GapFlush-fit: Unable to extract feature within max. iterations");
+            }
+            std::unique_ptr<_ScanLine<T>> vertices = _newEmptyScanLine();
+            if (singleLine_) {
+                singleLinePass(*vertices);
+            } else if (!severalLinePass(*vertices)) {
+                probeLength_ *= 0.8;
+                continue;
+            }
+            if (i > 0 && _distance(previous_, location_) <= parameters_.convergeTolerance) {
+                for (const _ScanPoint<T>* point : vertices->points) {
+                    nominal_.getIntermediateResult().add(new _GeoPoint<T>(point->getPoint()));
+                }
+                return finish(scratch);
+            }
+            _setPointLevel(set_, 1, kSelected);
+            previous_ = location_;
+        }
+    }
+
+private:
+    const _ScanSurface<T>& surface() const { return *set_.surfaces.front(); }
+
+    void prepare() {
+        if (set_.surfaces.empty()) {
+            throw EFeatFeatureNotFound(kEmptyScanLine);
+        }
+        pointSpacing_ = _computePointSpacing(set_);
+        singleLine_ = surface().size() == 1;
+        if (!singleLine_) {
+            lineSpacing_ = _computeLineSpacing(set_);
+            if (lineSpacing_ < 0) {
+                throw EFeatInsufficientData("GapFlush-fit: Not enough data to compute line spacing.");
+            }
+        }
+        probeLength_ = 12.0 * pointSpacing_;
+        chooseSides();
+        const unsigned endCount = static_cast<unsigned>(_meanPointsPerLine(surface(), 0) * 0.25);
+        if (!singleLine_) {
+            _fitPlaneToSurface(surface(), kSelected, endCount, side1_, panel1_);
+            _fitPlaneToSurface(surface(), kSelected, endCount, 1 - side1_, panel2_);
+            location_ = _midPoint(panel1_.getPoint(), panel2_.getPoint());
+            if (nominalMode_) {
+                orientPanelsAlong(nominal_.getOrientation());
+            } else {
+                panel2_.setNormal(_orientAlong(panel2_.getNormal(), panel1_.getNormal()));
+            }
+        }
+    }
+
+    // In nominal mode the direction says which end of the lines holds panel 1: the end it points to.
+    void chooseSides() {
+        if (!nominalMode_) {
+            return;
+        }
+        const _GeoPlaneBoxVol<T> band(_GeoPlane<T>(nominal_.getLocation(), nominal_.getOrientation()),
+                                      nominal_.getSearchRadius());
+        _labelPointsInVolume(set_, band, false, 1, kSelected, 1, false);
+        const _ScanLine<T>* last = nullptr;
+        for (int index = surface().size() - 1; index >= 0 && last == nullptr; --index) {
+            const _ScanFrame<T>* frame = surface().at(index);
+            if (frame->hasScanLine()) {
+                last = frame->getScanLine();
+            }
+        }
+        if (last == nullptr || last->points.size() < 2) {
+            throw EFeatFeatureNotFound(kEmptyScanLine);
+        }
+        const MathVector towardsStart = last->points.front()->getPoint() - last->points.back()->getPoint();
+        side1_ = towardsStart.dot(nominal_.getDirection()) >= 0.0 ? 0 : 1;
+    }
+
+    void orientPanelsAlong(const MathVector& reference) {
+        panel1_.setNormal(_orientAlong(panel1_.getNormal(), reference));
+        panel2_.setNormal(_orientAlong(panel2_.getNormal(), reference));
+    }
+
+    MathVector meanNormal() const { return (panel1_.getNormal() + panel2_.getNormal()) / 2.0; }
+
+    // Flush from the crossings of the mean-normal line through the location with both panels: positive
+    // when panel 2 lies along the mean normal from panel 1. Returns the crossings' midpoint.
+    _GeoPoint<T> measureFlush(const _GeoLine<T>& across) {
+        const _GeoPoint<T> c1 = _intersect(across, panel1_);
+        const _GeoPoint<T> c2 = _intersect(across, panel2_);
+        flush_ = _distance(c1, c2);
+        if ((c2 - c1).dot(meanNormal_) < 0.0) {
+            flush_ = -flush_;
+        }
+        return _midPoint(c1, c2);
+    }
+
+    // One scan line: the panels are the lines where its profile leaves each end.
+    void singleLinePass(_ScanLine<T>& vertices) {
+        const _ScanFrame<T>* frame = surface().at(0);
+        if (!frame->hasScanLine()) {
+            throw EFeatInsufficientData("GapFlush-fit (single-line case): Scan line does not exist.");
+        }
+        const _ScanLine<T>& line = *frame->getScanLine();
+        const _GeoPlane<T> scanPlane = fitScanPlane(line);
+        const double depth = parameters_.backupDistance - parameters_.patchRadius;
+        _GeoLine<T> reference1;
+        _GeoLine<T> reference2;
+        const _GeoPoint<T> t1 = _findVertexPoint(line, probeLength_ / 2, parameters_.patchRadius, depth,
+                                                 probeLength_, pointSpacing_, kSelected, false, reference1);
+        const _GeoPoint<T> t2 = _findVertexPoint(line, probeLength_ / 2, parameters_.patchRadius, depth,
+                                                 probeLength_, pointSpacing_, kSelected, true, reference2);
+        const _GeoPoint<T> w1 = _project(t1, reference1);
+        const _GeoPoint<T> w2 = _project(t2, reference2);
+        const _GeoPlane<T> startPanel(w1, reference1.getDirection().cross(scanPlane.getNormal()));
+        const _GeoPlane<T> endPanel(w2, reference2.getDirection().cross(scanPlane.getNormal()));
+        panel1_ = side1_ == 0 ? startPanel : endPanel;
+        panel2_ = side1_ == 0 ? endPanel : startPanel;
+        if (panel1_.getNormal().dot(panel2_.getNormal()) < 0.0) {
+            panel2_.setNormal(-panel2_.getNormal());
+        }
+        if (nominalMode_) {
+            orientPanelsAlong(nominal_.getOrientation());
+        }
+        meanNormal_ = meanNormal();
+        _appendFitPoint(vertices, _newFitPointAt(w1, 1, 0.0f));
+        _appendFitPoint(vertices, _newFitPointAt(w2, 1, 0.0f));
+        location_ = _midPoint(w1, w2);
+        border_ = _GeoLine<T>(location_, scanPlane.getNormal());
+        const _GeoLine<T> across(location_, meanNormal_);
+        gap_ = _distance(t2, _project(t2, across)) + _distance(t1, _project(t1, across));
+        location_ = measureFlush(across);
+        direction_ = meanNormal_.cross(border_.getDirection());
+    }
+
+    // The plane of the scan line; a straight profile has none.
+    _GeoPlane<T> fitScanPlane(const _ScanLine<T>& line) const {
+        _GeoPlane<T> plane;
+        int status = -1;
+        try {
+            status = _fitPlane(line, 1, static_cast<float>(planeThreshold_.getValue()), plane);
+        } catch (const EFeatPlaneFitInsufficientData&) {
+        }
+        if (status < 0) {
+            throw EFeatInsufficientData("GapFlush-fit (single-line case): Plane-fit failed.");
+        }
+        return plane;
+    }
+
+    // Several scan lines: border lines through the vertex points, panels refitted behind them. Returns
+    // false when no vertex point was found.
+    bool severalLinePass(_ScanLine<T>& vertices) {
+        std::unique_ptr<_ScanLine<T>> found(
+            _extractVertexLine(surface(), probeLength_, probeLength_ / 2, parameters_.patchRadius,
+                               parameters_.backupDistance, pointSpacing_, kSelected));
+        meanNormal_ = meanNormal();
+        if (found->points.empty()) {
+            return false;
+        }
+        projectVertices(*found, vertices);
+        _markIsolatedPoints(*found, 2.0 * lineSpacing_, kSelected, 1);
+        _GeoPoint<T> starts[2];
+        _GeoPoint<T> ends[2];
+        fitBorders(*found, starts, ends);
+        found.reset();
+        location_ = _GeoPoint<T>(
+            (_vectorOf(starts[0]) + _vectorOf(starts[1]) + _vectorOf(ends[0]) + _vectorOf(ends[1])) / 4.0);
+        direction_ = meanNormal_.cross(border_.getDirection());
+        if (direction_.dot(panel1_.getPoint() - panel2_.getPoint()) < 0.0) {
+            direction_ = -direction_;
+        }
+        const _GeoPlane<T> middle(location_, direction_);
+        gap_ = 0.5 * (distanceFromPlane(starts[0], middle) + distanceFromPlane(starts[1], middle) +
+                      distanceFromPlane(ends[0], middle) + distanceFromPlane(ends[1], middle));
+        refitPanels();
+        panel2_.setNormal(_orientAlong(panel2_.getNormal(), panel1_.getNormal()));
+        if (nominalMode_) {
+            orientPanelsAlong(nominal_.getOrientation());
+        }
+        meanNormal_ = meanNormal();
+        const _GeoLine<T> across(location_, meanNormal_);
+        const _GeoPoint<T> middlePoint = measureFlush(across);
+        direction_ = across.getDirection().cross(border_.getDirection());
+        location_ = _project(location_, _GeoPlane<T>(middlePoint, across.getDirection()));
+        return true;
+    }
+
+    // The vertex points are moved onto the plane of the joint; the pass's published points are copies.
+    void projectVertices(_ScanLine<T>& found, _ScanLine<T>& vertices) const {
+        const _GeoPlane<T> joint(location_, meanNormal_);
+        for (_ScanPoint<T>* point : found.points) {
+            _setCoordinates(*point, _vectorOf(_project(point->getPoint(), joint)));
+            const _FeatScanPoint<T>& fitPoint = _fitPoint(point);
+            _appendFitPoint(vertices, _newFitPointCopy(fitPoint, fitPoint.level, fitPoint.residual));
+        }
+    }
+
+    // Two border segments; retried with ever tighter thresholds from a fresh selection.
+    void fitBorders(_ScanLine<T>& found, _GeoPoint<T>* starts, _GeoPoint<T>* ends) {
+        int status =
+            _extractLineSegments(found, 2, border_, borderStatistics_, starts, ends, lineThreshold_, false);
+        for (int j = 0; j < kSegmentRetries && status < 0; ++j) {
+            _forEachFitPoint(found, [](_FeatScanPoint<T>& point) {
+                point.level = kSelected;
+                point.residual = 0.0f;
+            });
+            status = _extractLineSegments(found, 2, border_, borderStatistics_, starts, ends,
+                                          lineThreshold_ / (3 * j + 3), false);
+        }
+        if (status < 0) {
+            throw EFeatFeatureNotFound("GapFlush-fit: Unable to extract line segments from edge points");
+        }
+    }
+
+    // Each panel on a patch beyond its border, set back by half the gap, the extrusion and the backup.
+    void refitPanels() {
+        const _GeoPlane<T> alongBorder(location_, border_.getDirection());
+        const double setBack =
+            gap_ / 2 + std::max(nominal_.getExtrusion(), kMinimumExtrusion) + parameters_.backupDistance;
+        refitPanel(alongBorder, setBack, panel1_, panel1Statistics_);
+        refitPanel(alongBorder, setBack, panel2_, panel2Statistics_);
+    }
+
+    void refitPanel(const _GeoPlane<T>& alongBorder, double setBack, _GeoPlane<T>& panel,
+                    MathStat<T>& statistics) {
+        const MathVector outwards = _normalizedCopy(_project(panel.getPoint(), alongBorder) - location_);
+        const MathVector normal = panel.getNormal(); // the fit writes the panel while it reads this
+        panel = _fitPlaneInBand(set_, location_, setBack * outwards, normal, parameters_.patchRadius, panel,
+                                statistics);
+    }
+
+    std::unique_ptr<_FeatCommon<T>> finish(FeatScratch<_ScanSet<T>>& scratch) {
+        if (nominalMode_) {
+            location_ = _intersectLinePlane(location_, border_.getDirection(), nominal_.getLocation(),
+                                            border_.getDirection());
+            if (direction_.dot(nominal_.getDirection()) < 0.0) {
+                direction_ = -direction_;
+            }
+        }
+        scratch.release();
+        auto result = _newResultRecord<_FeatGapFlush<T>>(location_, meanNormal(), direction_, gap_, flush_);
+        result->setAxisStatistics(0, panel1Statistics_);
+        result->setAxisStatistics(1, panel2Statistics_);
+        result->setAxisStatistics(2, borderStatistics_);
+        nominal_.transformResultsInto(*result, panel1_, location_);
+        return result;
+    }
+
+    _FeatGapFlush<T>& nominal_;
+    _ScanSet<T>& set_;
+    const GapFlushParameters parameters_;
+    const double lineThreshold_; // TL
+    const bool nominalMode_;
+    const FeatLocalPlaneFitThreshold planeThreshold_; // TP
+    bool singleLine_ = false;
+    double pointSpacing_ = 0.0;            // ps
+    double lineSpacing_ = 0.0;             // ls
+    double probeLength_ = 0.0;             // Lp
+    int side1_ = 0;                        // s1: 0 when panel 1 holds the start of the lines
+    _GeoPlane<T> panel1_;                  // P1
+    _GeoPlane<T> panel2_;                  // P2
+    MathVector meanNormal_{0.0, 0.0, 0.0}; // O
+    _GeoLine<T> border_;                   // G
+    _GeoPoint<T> location_;                // R
+    _GeoPoint<T> previous_;                // Q
+    MathVector direction_{0.0, 0.0, 0.0};  // D
+    double gap_ = 0.0;
+    double flush_ = 0.0;
+    MathStat<T> panel1Statistics_; // S0
+    MathStat<T> panel2Statistics_; // S1
+    MathStat<T> borderStatistics_; // S2
+};
+
+} // namespace
+
+template <class T> std::unique_ptr<_FeatCommon<T>> _FeatGapFlush<T>::extract(const _ScanSet<T>& scanSet) {
+    const GapFlushParameters parameters = readGapFlushParameters();
+    const FeatLocalLineFitThreshold lineThreshold;
+    return _runExtraction(_makeExtractionScratch(scanSet), [&](FeatScratch<_ScanSet<T>>& scratch) {
+        _GapFlushFit<T> fit(*this, scratch.get(), parameters, lineThreshold.getValue());
+        return fit.run(scratch);
+    });
+}
+
+template <class T> bool _FeatGapFlush<T>::isOnFeature(const _GeoPoint<T>& point) const {
+    const _GeoPlane<T> middle(this->location_, direction_);
+    const FeatLocalLineFitThreshold threshold;
+    return std::abs(distanceFromPlane(point, middle) - 0.5 * gap_) < threshold.getValue();
+}
+
+template std::unique_ptr<_FeatCommon<double>> _FeatGapFlush<double>::extract(const _ScanSet<double>&);
+template bool _FeatGapFlush<double>::isOnFeature(const _GeoPoint<double>&) const;
+
+} // namespace ZELM

@@ -1,0 +1,45 @@
+#include "tests/support/synthetic_panels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <optional>
+
+namespace ZELM::testing_support {
+
+HeightField panelsHeight(const PanelsWithGap& shape) {
+    return [shape](double x, double) -> std::optional<double> {
+        if (x <= -shape.gap / 2)
+            return 0.0;
+        if (x >= shape.gap / 2)
+            return shape.flush;
+        if (shape.floorDepth > 0.0)
+            return std::min(0.0, shape.flush) - shape.floorDepth;
+        return std::nullopt;
+    };
+}
+
+HeightField bumpHeight(const Bump& shape) {
+    return [shape](double x, double y) -> std::optional<double> {
+        const double r = std::hypot(x - shape.centreX, y);
+        if (r >= shape.radius)
+            return 0.0;
+        const double c = std::cos(std::numbers::pi * r / (2.0 * shape.radius));
+        return shape.height * c * c;
+    };
+}
+
+std::unique_ptr<_ScanSet<double>> scanPanelsWithGap(const PanelsWithGap& shape, const ScanOptions& options) {
+    return scanHeightField(shape.halfWidth, panelsHeight(shape), options);
+}
+
+std::unique_ptr<_ScanSet<double>> scanPlate(const Plate& shape, const ScanOptions& options) {
+    return scanHeightField(
+        shape.halfWidth, [](double, double) -> std::optional<double> { return 0.0; }, options);
+}
+
+std::unique_ptr<_ScanSet<double>> scanBump(const Bump& shape, const ScanOptions& options) {
+    return scanHeightField(shape.halfWidth, bumpHeight(shape), options);
+}
+
+} // namespace ZELM::testing_support
