@@ -6,8 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
+#include <ctime>
 #include <numbers>
 #include <vector>
 
@@ -100,10 +100,18 @@ void resetPoints(const std::vector<_FeatScanPoint<double>*>& points) {
     }
 }
 
+// The thread's own processor time: the machines these run on are shared, and a pair of wall-clock
+// times would also measure whoever else ran in between.
+double threadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
+}
+
 template <class Fn> double secondsOf(Fn&& fn) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = threadSeconds();
     fn();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return threadSeconds() - start;
 }
 
 double yardstickSeconds(const _ScanSet<double>& set) {
