@@ -321,6 +321,15 @@ void robustFitIterations(const _ScanSet<double>& set, _GeoSphere<double>& sphere
 
 } // namespace
 
+void _addLineToSphereFitSums(const _ScanLine<double>& line, SphereFitSums& sums) {
+    PairedSums lineSums(sums);
+    for (const _ScanPoint<double>* point : line.points) {
+        const MathVector& q = _coordinates(*point);
+        lineSums.add(q.x, q.y, q.z);
+    }
+    lineSums.storeInto(sums);
+}
+
 void _robustFit(const _ScanSet<double>& set, _GeoSphere<double>& sphere, MathStat<double>& stat, int minLevel,
                 double threshold) {
     robustFitIterations(set, sphere, stat, minLevel, threshold, nullptr);

@@ -43,6 +43,9 @@ struct SphereFitSums {
     }
 };
 
+// Adds every point of the line to the sums, in line order.
+void _addLineToSphereFitSums(const _ScanLine<double>& line, SphereFitSums& sums);
+
 // _robustFit for a caller that has taken the first iteration's walk itself: every point of the set with
 // level at least minLevel already has residual 0, and `firstSums` are the sums over those points in
 // walking order. The result is that of _robustFit.
