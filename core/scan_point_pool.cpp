@@ -149,11 +149,6 @@ void ScanPointPool::allocateRun(std::size_t size, std::size_t count, void** slot
     }
 }
 
-void ScanPointPool::releaseRun(void* const* slots, std::size_t count, std::size_t size) noexcept {
-    for (std::size_t i = count; i > 0; --i)
-        release(slots[i - 1], size);
-}
-
 std::size_t ScanPointPool::reservedBytes() noexcept {
     return chunkCount.load(std::memory_order_relaxed) * chunkBytes;
 }

@@ -19,8 +19,6 @@ public:
     // carved from the current chunk (a new chunk may start a second run). All or nothing: on failure
     // the slots taken are given back and std::bad_alloc is thrown. Each slot is released on its own.
     static void allocateRun(std::size_t size, std::size_t count, void** slots);
-    // Gives back `count` slots of one size, the last first, so that the next run takes them in order.
-    static void releaseRun(void* const* slots, std::size_t count, std::size_t size) noexcept;
 
     static constexpr std::size_t maxPooledSize() { return 128; }
 
