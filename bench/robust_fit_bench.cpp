@@ -1,4 +1,4 @@
-// Robust sphere and plane fits against the cost of one plain least-squares sphere pass over the same
+// Robust sphere and plane fits, and the whole sphere extraction, against the cost of one plain least-squares sphere pass over the same
 // scan data (normal equations accumulated over every point, then solved), measured in the same run.
 //
 // The sphere data is a ball of radius 12.7 mm far from the origin, its cap up to 60 degrees from the
@@ -6,13 +6,14 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
+#include <ctime>
 #include <numbers>
 #include <vector>
 
 #include "core/scan_frame.h"
 #include "core/scan_surface.h"
+#include "feature/feat_sphere.h"
 #include "fit/feat_scan_point.h"
 #include "fit/invert_matrix.h"
 #include "fit/robust_fit.h"
@@ -100,10 +101,18 @@ void resetPoints(const std::vector<_FeatScanPoint<double>*>& points) {
     }
 }
 
+// The thread's own processor time: the machines these run on are shared, and a pair of wall-clock
+// times would also measure whoever else ran in between.
+double threadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
+}
+
 template <class Fn> double secondsOf(Fn&& fn) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = threadSeconds();
     fn();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return threadSeconds() - start;
 }
 
 double yardstickSeconds(const _ScanSet<double>& set) {
@@ -154,6 +163,55 @@ void BM_RobustSphereFit(benchmark::State& state) {
     state.counters["radius_err_um"] = std::fabs(sphere.getRadius() - kBallRadius);
 }
 
+// The cap as a scanner delivers it: plain scan points.
+std::unique_ptr<_ScanSet<double>> plainSet(const fit_shapes::ScanLines& scan) {
+    auto surface = std::make_unique<_ScanSurface<double>>(unsigned(scan.lines.size()));
+    for (const auto& points : scan.lines) {
+        auto line = std::make_unique<_ScanLine<double>>(0u);
+        for (const MathVector& p : points)
+            line->points.push_back(new _ScanPoint<double>(p.x, p.y, p.z));
+        auto frame = std::make_unique<_ScanFrame<double>>();
+        frame->setScanLine(line.release());
+        surface->addFrame(frame.release());
+    }
+    surface->complete = 1;
+    auto set = std::make_unique<_ScanSet<double>>(0);
+    set->surfaces.push_back(surface.release());
+    return set;
+}
+
+// Copy into fit points, robust fit, release of the copy and the result record, all points taking part
+// (second argument 1); beside it (0) the same steps one after the other: the extractors' plain copy,
+// then the fit with its own first walk.
+void BM_SphereExtraction(benchmark::State& state) {
+    const auto scan = fit_shapes::sphereCap(kCentre, kBallRadius, kCapAngle,
+                                            capSpacing(double(state.range(0))), kScannerNoise);
+    const auto set = plainSet(scan);
+    double total = 0.0;
+    double yardstick = 0.0;
+    double radius = 0.0;
+    for (auto _ : state) {
+        const double seconds = state.range(1) ? secondsOf([&] {
+            _FeatSphere<double> nominal;
+            const auto result = nominal.extract(*set);
+            radius = static_cast<const _FeatSphere<double>&>(*result).getRadius();
+        }) : secondsOf([&] {
+            std::unique_ptr<_ScanSet<double>> copy(_makeFeatScanSet(*set, 100));
+            _GeoSphere<double> sphere;
+            MathStat<double> stat;
+            _robustFit(*copy, sphere, stat, 1, 500.0);
+            radius = sphere.getRadius();
+        });
+        state.SetIterationTime(seconds);
+        total += seconds;
+        yardstick += yardstickSeconds(*set);
+    }
+    reportPerPoint(state, double(scan.pointCount()));
+    state.counters["yardstick_passes"] = total / yardstick;
+    state.counters["radius_err_um"] = std::fabs(radius - kBallRadius);
+    state.SetLabel(state.range(1) ? "extract" : "copy, then fit");
+}
+
 void BM_RobustPlaneFit(benchmark::State& state) {
     const int side = int(std::lround(std::sqrt(double(state.range(0)))));
     const auto scan = fit_shapes::planePatch(kCentre, side, side, 20.0, kScannerNoise);
@@ -179,6 +237,11 @@ BENCHMARK(BM_RobustSphereFit)
     ->Arg(10000)
     ->Arg(100000)
     ->Arg(1000000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SphereExtraction)
+    ->Args({1000000, 0})
+    ->Args({1000000, 1})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RobustPlaneFit)

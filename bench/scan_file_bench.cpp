@@ -1,15 +1,19 @@
 // Reading 1,000,000 points from BIN, LMB and LML files into a scan set, each against a baseline in the
 // same run that reads the same file into a flat array of doubles. At the end the run prints, per format,
 // the time ratio (goal: at most 3) and the memory the scan set holds per loaded point (goal: at most 72 B).
+// For BIN it also times the first read in a fresh process, where the memory is new to the process and
+// page faults count, against the same raw read in a fresh process (goal: at most 1.3).
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -22,6 +26,7 @@
 #include "core/little_endian.h"
 #include "core/lmb_reader.h"
 #include "core/lml_reader.h"
+#include "core/scan_point_pool.h"
 
 namespace {
 
@@ -53,6 +58,10 @@ void writeBytes(const std::filesystem::path& path, const std::vector<unsigned ch
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+std::string binPath() {
+    return benchFile("orbisk-bench-1m.bin").string();
+}
+
 const std::string& binFile() {
     static const std::string path = [] {
         std::vector<unsigned char> bytes(256, 0);
@@ -67,9 +76,8 @@ const std::string& binFile() {
                     putInt32(bytes, static_cast<std::int32_t>(coordinate(l, p, axis)));
                 putInt32(bytes, 100);
             }
-        const auto file = benchFile("orbisk-bench-1m.bin");
-        writeBytes(file, bytes);
-        return file.string();
+        writeBytes(binPath(), bytes);
+        return binPath();
     }();
     return path;
 }
@@ -126,9 +134,10 @@ const std::string& lmlFile() {
     return path;
 }
 
+// The heap and the point pool's chunks, which it maps itself.
 std::size_t heapInUse() {
     const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
+    return info.uordblks + info.hblkhd + ScanPointPool::reservedBytes();
 }
 
 // Heap held by one loaded set, per point. Measured before anything is timed, in a child process of its own:
@@ -176,28 +185,32 @@ template <class Reader> void intoScanSet(benchmark::State& state, const std::str
 
 // Baselines: the same bytes into x, y, z doubles, read in large blocks and decoded field by field. Like the
 // point pool, which keeps its memory from one read to the next, they reuse their buffers.
+void readBinIntoDoubles(const std::string& path, std::vector<unsigned char>& block, std::vector<double>& xyz) {
+    std::ifstream in(path, std::ios::binary);
+    xyz.clear();
+    unsigned char header[256 + 84];
+    in.read(reinterpret_cast<char*>(header), sizeof header);
+    const std::int32_t points = loadInt32LE(header + 256);
+    const std::int32_t lines = loadInt32LE(header + 260);
+    xyz.reserve(std::size_t(points) * std::size_t(lines) * 3);
+    for (std::int32_t l = 0; l < lines; ++l) {
+        in.read(reinterpret_cast<char*>(block.data()), std::streamsize(points) * 16);
+        for (std::int32_t p = 0; p < points; ++p) {
+            const unsigned char* r = block.data() + std::size_t(p) * 16;
+            if (loadInt32LE(r + 12) < 100)
+                continue;
+            xyz.push_back(loadInt32LE(r));
+            xyz.push_back(loadInt32LE(r + 4));
+            xyz.push_back(loadInt32LE(r + 8));
+        }
+    }
+}
+
 void binIntoDoubles(benchmark::State& state) {
     std::vector<unsigned char> block(std::size_t(pointsPerLine) * 16);
     std::vector<double> xyz;
     for (auto _ : state) {
-        std::ifstream in(binFile(), std::ios::binary);
-        xyz.clear();
-        unsigned char header[256 + 84];
-        in.read(reinterpret_cast<char*>(header), sizeof header);
-        const std::int32_t points = loadInt32LE(header + 256);
-        const std::int32_t lines = loadInt32LE(header + 260);
-        xyz.reserve(std::size_t(points) * std::size_t(lines) * 3);
-        for (std::int32_t l = 0; l < lines; ++l) {
-            in.read(reinterpret_cast<char*>(block.data()), std::streamsize(points) * 16);
-            for (std::int32_t p = 0; p < points; ++p) {
-                const unsigned char* r = block.data() + std::size_t(p) * 16;
-                if (loadInt32LE(r + 12) < 100)
-                    continue;
-                xyz.push_back(loadInt32LE(r));
-                xyz.push_back(loadInt32LE(r + 4));
-                xyz.push_back(loadInt32LE(r + 8));
-            }
-        }
+        readBinIntoDoubles(binFile(), block, xyz);
         benchmark::DoNotOptimize(xyz.data());
     }
     state.SetItemsProcessed(state.iterations() * std::int64_t(pointsPerFile));
@@ -309,14 +322,86 @@ private:
     std::map<std::string, double> bytesPerPoint_;
 };
 
+// First reads, each in a process of its own started afresh from this program; the process's own time
+// (page faults included) is what counts, so other work on the machine weighs little.
+double processSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
+}
+
+constexpr const char* firstReadOption = "--first-read=";
+
+// In the child: one read of the BIN file (made by the parent), raw or into a scan set; prints its seconds.
+int firstReadChild(const std::string& kind) {
+    const std::string path = binPath();
+    double seconds = 0;
+    if (kind == "raw") {
+        std::vector<unsigned char> block(std::size_t(pointsPerLine) * 16);
+        std::vector<double> xyz;
+        const double start = processSeconds();
+        readBinIntoDoubles(path, block, xyz);
+        seconds = processSeconds() - start;
+        benchmark::DoNotOptimize(xyz.data());
+    } else {
+        _TransBinType3Reader<double> reader;
+        const double start = processSeconds();
+        std::unique_ptr<_ScanSet<double>> set(reader.read(path));
+        seconds = processSeconds() - start;
+        benchmark::DoNotOptimize(set.get());
+    }
+    std::cout << seconds << std::endl;
+    return 0;
+}
+
+double runFirstReadChild(const char* kind) {
+    int channel[2];
+    if (pipe(channel) != 0)
+        return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(channel[1], STDOUT_FILENO);
+        close(channel[0]);
+        const std::string option = std::string(firstReadOption) + kind;
+        execl("/proc/self/exe", "scan_file_bench", option.c_str(), static_cast<char*>(nullptr));
+        _exit(1);
+    }
+    close(channel[1]);
+    std::string text;
+    char buffer[64];
+    ssize_t got;
+    while ((got = read(channel[0], buffer, sizeof buffer)) > 0)
+        text.append(buffer, std::size_t(got));
+    close(channel[0]);
+    waitpid(child, nullptr, 0);
+    return text.empty() ? -1 : std::stod(text);
+}
+
+// Alternating pairs of first reads; the ratio of the medians.
+void reportFirstReads() {
+    std::vector<double> raw, set;
+    for (int round = 0; round < 9; ++round) {
+        raw.push_back(runFirstReadChild("raw"));
+        set.push_back(runFirstReadChild("set"));
+    }
+    std::sort(raw.begin(), raw.end());
+    std::sort(set.begin(), set.end());
+    const double rawMedian = raw[raw.size() / 2], setMedian = set[set.size() / 2];
+    std::cout << "bin first read in a fresh process: scan set " << setMedian * 1e3 << " ms, flat doubles "
+              << rawMedian * 1e3 << " ms, ratio " << setMedian / rawMedian << "x (goal <= 1.3)\n";
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::strncmp(argv[1], firstReadOption, std::strlen(firstReadOption)) == 0)
+        return firstReadChild(argv[1] + std::strlen(firstReadOption));
     benchmark::Initialize(&argc, argv);
     // The files are made and the memory measured before anything is timed.
     bytesPerPoint()[binFile()] = bytesPerLoadedPoint<_TransBinType3Reader<double>>(binFile());
     bytesPerPoint()[lmbFile()] = bytesPerLoadedPoint<_TransLMBReader<double>>(lmbFile());
     bytesPerPoint()[lmlFile()] = bytesPerLoadedPoint<_TransLMLReader<double>>(lmlFile());
+    reportFirstReads();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

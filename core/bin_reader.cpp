@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "core/bin_layout.h"
@@ -11,6 +12,7 @@
 #include "core/scan_frame.h"
 #include "core/scan_line.h"
 #include "core/scan_point.h"
+#include "core/scan_point_pool.h"
 #include "platform/zelmscan/scan_sync.h"
 
 namespace ZELM {
@@ -43,6 +45,7 @@ private:
     std::istream& in_;
     std::int64_t bytesLeft_ = 0;
     std::vector<unsigned char> records_;
+    std::vector<void*> slots_; // the point slots of one line
 };
 
 template <class T>
@@ -115,13 +118,17 @@ template <class T> void BinSectionSource<T>::readLineInto(_ScanSurface<T>& surfa
             loadInt32LE(record + i * layout::recordSize + layout::qualityOffset) >= layout::acceptedQuality;
 
     // Built at once with the accepted points: the same line as P points with the rejected ones deleted.
+    // Their slots come from the pool in one step.
     auto line = std::make_unique<_ScanLine<T>>(0u);
     line->points.reserve(accepted);
+    slots_.resize(accepted);
+    ScanPointPool::allocateRun(sizeof(_ScanPoint<T>), accepted, slots_.data());
+    std::size_t next = 0;
     for (std::size_t i = 0; i < points; ++i, record += layout::recordSize) {
         if (loadInt32LE(record + layout::qualityOffset) < layout::acceptedQuality)
             continue;
-        line->points.push_back(new _ScanPoint<T>(T(loadInt32LE(record)), T(loadInt32LE(record + 4)),
-                                                 T(loadInt32LE(record + 8))));
+        line->points.push_back(::new (slots_[next++]) _ScanPoint<T>(
+            T(loadInt32LE(record)), T(loadInt32LE(record + 4)), T(loadInt32LE(record + 8))));
     }
     line->IsRectified = true;
 

@@ -6,11 +6,15 @@
 #include "core/geo_sphere_vol.h"
 #include "core/math_stat.h"
 #include "errors/rv_exception.h"
+#include "core/scan_frame.h"
 #include "core/scan_set.h"
+#include "core/scan_surface.h"
+#include "platform/zelmscan/scan_sync.h"
 #include "feature/feat_extraction.h"
 #include "feature/feat_result_record.h"
 #include "feature/feat_sphere.h"
 #include "fit/feat_threshold.h"
+#include "fit/fit_point_walk.h"
 #include "fit/point_labelling.h"
 #include "fit/robust_fit.h"
 
@@ -18,9 +22,51 @@ namespace ZELM {
 
 namespace {
 
+constexpr int kCopyLevel = 100;
+
+bool hasSearchSphere(const _FeatSphere<double>& nominal) {
+    return nominal.getSearchRadius() > 0.0;
+}
+
+// One line copied into fit points at the copy level; with `sums`, the new points are added to them while
+// the line is still in the cache.
+std::unique_ptr<_ScanLine<double>> copyLine(const _ScanLine<double>& source, SphereFitSums* sums) {
+    auto line = std::make_unique<_ScanLine<double>>(0u);
+    line->IsRectified = source.IsRectified;
+    line->points.reserve(source.points.size());
+    for (const _ScanPoint<double>* point : source.points) {
+        auto copy = std::make_unique<_FeatScanPoint<double>>(*point);
+        copy->level = kCopyLevel;
+        line->points.push_back(copy.release());
+    }
+    if (sums != nullptr)
+        _addLineToSphereFitSums(*line, *sums);
+    return line;
+}
+
+// The working copy: every surface of the input, in order, as a complete surface of fit points at the
+// copy level, frames as the extractors' copy makes them.
+std::unique_ptr<_ScanSet<double>> copyScan(const _ScanSet<double>& input, SphereFitSums* sums) {
+    auto set = std::make_unique<_ScanSet<double>>(0);
+    for (const _ScanSurface<double>* source : input.surfaces) {
+        auto surface = std::make_unique<_ScanSurface<double>>(0);
+        _forEachScanLine(*source, [&](const _ScanLine<double>& line) {
+            auto frame = std::make_unique<_ScanFrame<double>>();
+            frame->setScanLine(copyLine(line, sums).release());
+            frame->getSync()->setState(FULL);
+            surface->addFrame(frame.get());
+            frame.release();
+        });
+        surface->complete = 1;
+        set->surfaces.push_back(surface.get());
+        surface.release();
+    }
+    return set;
+}
+
 // With a search radius only the points of the search sphere take part; without one, every point.
 int labelSearchSphere(const _FeatSphere<double>& nominal, const _ScanSet<double>& scratch) {
-    if (!(nominal.getSearchRadius() > 0.0)) {
+    if (!hasSearchSphere(nominal)) {
         return 1;
     }
     const _GeoSphereVol<double> searchSphere(
@@ -29,11 +75,15 @@ int labelSearchSphere(const _FeatSphere<double>& nominal, const _ScanSet<double>
     return 100;
 }
 
+// `firstSums`, when the copy took them, are the sums over every point of the scratch set.
 _GeoSphere<double> fitSphere(const _ScanSet<double>& scratch, int minLevel, double threshold,
-                             MathStat<double>& statistics) {
+                             const SphereFitSums* firstSums, MathStat<double>& statistics) {
     _GeoSphere<double> sphere;
     try {
-        _robustFit(scratch, sphere, statistics, minLevel, threshold);
+        if (firstSums != nullptr)
+            _robustFitWithFirstSums(scratch, sphere, statistics, minLevel, threshold, *firstSums);
+        else
+            _robustFit(scratch, sphere, statistics, minLevel, threshold);
     } catch (const EFeatExceededFitThreshold&) {
         throw EFeatFeatureNotFound("Sphere-fit: Unable to extract feature");
     }
@@ -53,11 +103,14 @@ std::unique_ptr<_FeatSphere<double>> sphereRecord(const _GeoSphere<double>& sphe
 
 template <class T> std::unique_ptr<_FeatCommon<T>> _FeatSphere<T>::extract(const _ScanSet<T>& scanSet) {
     const FeatLocalSphereFitThreshold threshold; // raises before any scratch data exists
-    return _runExtraction(_makeExtractionScratch(scanSet), [&](FeatScratch<_ScanSet<T>>& scratch) {
+    SphereFitSums firstSums;
+    const bool sumWhileCopying = !hasSearchSphere(*this);
+    return _runExtraction(copyScan(scanSet, sumWhileCopying ? &firstSums : nullptr),
+                          [&](FeatScratch<_ScanSet<T>>& scratch) {
         const int minLevel = labelSearchSphere(*this, scratch.get());
         MathStat<double> statistics;
-        const _GeoSphere<double> sphere =
-            fitSphere(scratch.get(), minLevel, threshold.getValue(), statistics);
+        const _GeoSphere<double> sphere = fitSphere(scratch.get(), minLevel, threshold.getValue(),
+                                                    sumWhileCopying ? &firstSums : nullptr, statistics);
         scratch.release();
         return std::unique_ptr<_FeatCommon<T>>(sphereRecord(sphere, statistics));
     });

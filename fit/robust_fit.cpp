@@ -6,11 +6,15 @@
 // the same centre) and takes the fit's sums (both of its passes) over the points within the
 // threshold x, the narrowest band the fit can use. Only when the band turns out wider than x and some
 // residual lies between the two is a second walk needed for the sums. Sums are taken in walking order
-// either way, so the fit is the one its own walks would give.
+// either way, so the fit is the one its own walks would give. The running sums of a walk are locals of
+// its line loop, held in pairs, so they stay in registers; the shell labels are taken on squared
+// distances wherever the square root could not change them.
 
 #include "fit/robust_fit.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "errors/rv_exception.h"
@@ -30,23 +34,6 @@ constexpr int kShellLevel = 100;
 constexpr int kInsideShellLevel = 1;
 constexpr int kBeyondShellLevel = 0;
 
-// Moment sums of the algebraic sphere x^2 + y^2 + z^2 + D x + E y + F z + G = 0. Each sum still adds
-// its points one after the other; holding them side by side only lets the sums of one point be added
-// together.
-struct SphereSums {
-    enum { kN, kX, kY, kZ, kXX, kXY, kXZ, kYY, kYZ, kZZ, kSX, kSY, kSZ, kS, kCount };
-    alignas(16) double sum[kCount] = {};
-
-    void add(const MathVector& p) {
-        const double x = p.x, y = p.y, z = p.z;
-        const double s = -(x * x + y * y + z * z);
-        const double terms[kCount] = {1.0,   x,     y,     z,     x * x, x * y, x * z,
-                                      y * y, y * z, z * z, s * x, s * y, s * z, s};
-        for (int i = 0; i < kCount; ++i) {
-            sum[i] += terms[i];
-        }
-    }
-};
 
 // Residual statistics of the selected points within the band of the shell.
 struct ShellStatistics {
@@ -78,33 +65,112 @@ struct WorkingSphere {
 // What one walk over a shell gathers for the next fit.
 struct ShellWalk {
     ShellStatistics statistics;
-    SphereSums sums;                                                 // residuals within x
+    SphereFitSums sums;                                              // residuals within x
     double smallestBeyond = std::numeric_limits<double>::infinity(); // smallest selected |residual| > x
 };
 
-// Iteration 0: every selected residual becomes 0, so every selected point lies within any band.
-SphereSums zeroResidualsAndSum(const _ScanSet<double>& set, int minLevel) {
-    SphereSums sums;
+// The running sums of a walk live in the walk over one line, where they stay in registers; each sum
+// still takes its points one after the other, so the totals are those of one long walk.
+
+// SphereFitSums held in pairs, so that the sums of a line fit in the vector registers; each lane adds
+// exactly what the named sum would.
+typedef double Pair __attribute__((vector_size(16)));
+
+struct PairedSums {
+    Pair nx, yz, xxxy, xzyy, yzzz, sxsy, szs;
+
+    explicit PairedSums(const SphereFitSums& s)
+        : nx{s.n, s.x}, yz{s.y, s.z}, xxxy{s.xx, s.xy}, xzyy{s.xz, s.yy}, yzzz{s.yz, s.zz}, sxsy{s.sx, s.sy},
+          szs{s.sz, s.s} {}
+
+    void add(double px, double py, double pz) {
+        const double q = -(px * px + py * py + pz * pz);
+        nx += Pair{1.0, px};
+        yz += Pair{py, pz};
+        xxxy += Pair{px, px} * Pair{px, py};
+        xzyy += Pair{px, py} * Pair{pz, py};
+        yzzz += Pair{py, pz} * Pair{pz, pz};
+        sxsy += Pair{q, q} * Pair{px, py};
+        szs += Pair{q * pz, q};
+    }
+
+    void storeInto(SphereFitSums& s) const {
+        s.n = nx[0], s.x = nx[1], s.y = yz[0], s.z = yz[1], s.xx = xxxy[0], s.xy = xxxy[1];
+        s.xz = xzyy[0], s.yy = xzyy[1], s.yz = yzzz[0], s.zz = yzzz[1], s.sx = sxsy[0], s.sy = sxsy[1];
+        s.sz = szs[0], s.s = szs[1];
+    }
+};
+
+// Iteration 0: every selected residual becomes 0, so every selected point lies within any band. A
+// residual that already is +0 is not written, so a fresh copy's memory is only read.
+SphereFitSums zeroResidualsAndSum(const _ScanSet<double>& set, int minLevel) {
+    SphereFitSums sums;
     _forEachScanLine(set, [&](const _ScanLine<double>& line) {
+        PairedSums lineSums(sums);
         for (_ScanPoint<double>* p : line.points) {
             _FeatScanPoint<double>& point = _fitPoint(p);
             if (point.level >= minLevel) {
-                point.residual = 0.0f;
-                sums.add(_coordinates(point));
+                if (std::bit_cast<std::uint32_t>(point.residual) != 0u)
+                    point.residual = 0.0f;
+                const MathVector& q = _coordinates(point);
+                lineSums.add(q.x, q.y, q.z);
             }
         }
+        lineSums.storeInto(sums);
     });
     return sums;
 }
 
+// The bounds of a test d <= limit on the squared distance: below `in` it surely holds, above `out` it
+// surely fails (the square root is correctly rounded and the bounds leave 16 ulps either way); between
+// them, the distance itself decides. Limits too small or too large to square well are always left to
+// the distance.
+struct SquaredLimit {
+    double in = -1.0;
+    double out = std::numeric_limits<double>::infinity();
+
+    explicit SquaredLimit(double limit) {
+        if (limit >= 1e-100 && limit <= 1e100) {
+            const double squared = limit * limit;
+            in = squared * (1.0 - 16.0 * std::numeric_limits<double>::epsilon());
+            out = squared * (1.0 + 16.0 * std::numeric_limits<double>::epsilon());
+        }
+    }
+};
+
 // The shell labels of the last sphere: 100 within band of its surface, 1 inside that, 0 beyond it;
 // points with a negative level keep it. Distance and tests are those of the two sphere volumes, which
-// hold no point with a non-finite coordinate: its distance is not finite, so it ends at 0.
-int shellLevel(int level, double distance, double inner, double outer) {
-    const int shell =
-        distance <= outer ? (distance > inner ? kShellLevel : kInsideShellLevel) : kBeyondShellLevel;
-    return level >= 0 ? shell : level;
-}
+// hold no point with a non-finite coordinate: its distance is not finite, so it ends at 0. The tests
+// are taken on the squared distance where that gives the same label.
+struct ShellLabeller {
+    double inner, outer;
+    SquaredLimit innerSquared, outerSquared;
+
+    ShellLabeller(double inner, double outer)
+        : inner(inner), outer(outer), innerSquared(inner), outerSquared(outer) {}
+
+    int shell(double squaredDistance) const {
+        bool withinOuter;
+        if (squaredDistance < outerSquared.in)
+            withinOuter = true;
+        else if (squaredDistance > outerSquared.out)
+            withinOuter = false;
+        else
+            withinOuter = std::sqrt(squaredDistance) <= outer;
+        if (!withinOuter)
+            return kBeyondShellLevel;
+        bool beyondInner;
+        if (squaredDistance > innerSquared.out)
+            beyondInner = true;
+        else if (squaredDistance < innerSquared.in)
+            beyondInner = false;
+        else
+            beyondInner = std::sqrt(squaredDistance) > inner;
+        return beyondInner ? kShellLevel : kInsideShellLevel;
+    }
+
+    int level(int level, double squaredDistance) const { return level >= 0 ? shell(squaredDistance) : level; }
+};
 
 // Relabels the shell of the last sphere and, with `measure`, writes the next iteration's residuals
 // (positive inside the sphere) and gathers its statistics and sums. Points outside the selection are
@@ -114,60 +180,67 @@ ShellWalk walkShell(const _ScanSet<double>& set, const WorkingSphere& sphere, in
     ShellWalk walk;
     const double outer = sphere.radius + sphere.band;
     const double inner = sphere.radius - sphere.band > 0.0 ? sphere.radius - sphere.band : 0.0;
-    const MathVector c = sphere.centre;
+    const ShellLabeller labeller(inner, outer);
+    const double cx = sphere.centre.x, cy = sphere.centre.y, cz = sphere.centre.z;
+    const double radius = sphere.radius, band = sphere.band;
     _forEachScanLine(set, [&](const _ScanLine<double>& line) {
+        ShellStatistics statistics = walk.statistics;
+        PairedSums sums(walk.sums);
+        double smallestBeyond = walk.smallestBeyond;
         for (_ScanPoint<double>* p : line.points) {
             _FeatScanPoint<double>& point = _fitPoint(p);
             const MathVector& q = _coordinates(point);
-            const double dx = q.x - c.x, dy = q.y - c.y, dz = q.z - c.z;
-            const double d = std::sqrt(dx * dx + dy * dy + dz * dz);
-            point.level = shellLevel(point.level, d, inner, outer);
+            const double dx = q.x - cx, dy = q.y - cy, dz = q.z - cz;
+            const double squared = dx * dx + dy * dy + dz * dz;
+            point.level = labeller.level(point.level, squared);
             if (!measure || point.level < minLevel) {
                 continue;
             }
-            point.residual = float(sphere.radius - d);
+            const double d = std::sqrt(squared);
+            point.residual = float(radius - d);
             const double r = point.residual;
             const double a = std::fabs(r);
-            if (a <= sphere.band) {
-                walk.statistics.add(d, r);
+            if (a <= band) {
+                statistics.add(d, r);
             }
             if (a <= threshold) {
-                walk.sums.add(q);
-            } else if (a < walk.smallestBeyond) {
-                walk.smallestBeyond = a;
+                sums.add(q.x, q.y, q.z);
+            } else if (a < smallestBeyond) {
+                smallestBeyond = a;
             }
         }
+        walk.statistics = statistics;
+        sums.storeInto(walk.sums);
+        walk.smallestBeyond = smallestBeyond;
     });
     return walk;
 }
 
 // The sums of the points with level at least minLevel and |residual| <= band.
-SphereSums sumSelected(const _ScanSet<double>& set, int minLevel, double band) {
-    SphereSums sums;
+SphereFitSums sumSelected(const _ScanSet<double>& set, int minLevel, double band) {
+    SphereFitSums sums;
     _forEachScanLine(set, [&](const _ScanLine<double>& line) {
+        PairedSums lineSums(sums);
         for (_ScanPoint<double>* p : line.points) {
             const _FeatScanPoint<double>& point = _fitPoint(p);
             if (point.level >= minLevel && std::fabs(double(point.residual)) <= band) {
-                sums.add(_coordinates(point));
+                const MathVector& q = _coordinates(point);
+                lineSums.add(q.x, q.y, q.z);
             }
         }
+        lineSums.storeInto(sums);
     });
     return sums;
 }
 
 // Solves the normal equations; false (centre and radius untouched) on a zero pivot.
-bool solveSphere(const SphereSums& sums, MathVector& centre, double& radius) {
-    using S = SphereSums;
-    const double* s = sums.sum;
-    const double a[4][4] = {{s[S::kXX], s[S::kXY], s[S::kXZ], s[S::kX]},
-                            {s[S::kXY], s[S::kYY], s[S::kYZ], s[S::kY]},
-                            {s[S::kXZ], s[S::kYZ], s[S::kZZ], s[S::kZ]},
-                            {s[S::kX], s[S::kY], s[S::kZ], s[S::kN]}};
+bool solveSphere(const SphereFitSums& s, MathVector& centre, double& radius) {
+    const double a[4][4] = {{s.xx, s.xy, s.xz, s.x}, {s.xy, s.yy, s.yz, s.y}, {s.xz, s.yz, s.zz, s.z}, {s.x, s.y, s.z, s.n}};
     double inverse[4][4];
     if (_invertMatrix(4, a, inverse) != 0) {
         return false;
     }
-    const double b[4] = {s[S::kSX], s[S::kSY], s[S::kSZ], s[S::kS]};
+    const double b[4] = {s.sx, s.sy, s.sz, s.s};
     double coefficients[4];
     for (int row = 0; row < 4; ++row) {
         coefficients[row] =
@@ -202,8 +275,11 @@ void storeSphere(_GeoSphere<double>& sphere, const WorkingSphere& working) {
 
 } // namespace
 
-void _robustFit(const _ScanSet<double>& set, _GeoSphere<double>& sphere, MathStat<double>& stat, int minLevel,
-                double threshold) {
+namespace {
+
+// The iterations; `firstSums` gives the first iteration's sums without a walk when a caller took them.
+void robustFitIterations(const _ScanSet<double>& set, _GeoSphere<double>& sphere, MathStat<double>& stat,
+                         int minLevel, double threshold, const SphereFitSums* firstSums) {
     const FeatAlgorithmParameters& parameters = *FeatAlgorithmParameters::instance();
     const int maxIterations = parameters.getMaxSphereFitIterations();
     const double tolerance = parameters.getSphereCenterConvergeTol();
@@ -216,10 +292,10 @@ void _robustFit(const _ScanSet<double>& set, _GeoSphere<double>& sphere, MathSta
     MathVector previousCentre;
     ShellWalk shell;
     for (int k = 0; k < maxIterations; ++k) {
-        SphereSums sums;
+        SphereFitSums sums;
         if (k == 0) {
             working.band = bandFor(stat, x);
-            sums = zeroResidualsAndSum(set, minLevel);
+            sums = firstSums != nullptr ? *firstSums : zeroResidualsAndSum(set, minLevel);
         } else {
             if (shell.statistics.count >= 2) {
                 fillStatistics(stat, shell.statistics, working.radius);
@@ -241,6 +317,27 @@ void _robustFit(const _ScanSet<double>& set, _GeoSphere<double>& sphere, MathSta
         shell = walkShell(set, working, minLevel, x, k + 1 < maxIterations);
         previousCentre = working.centre;
     }
+}
+
+} // namespace
+
+void _addLineToSphereFitSums(const _ScanLine<double>& line, SphereFitSums& sums) {
+    PairedSums lineSums(sums);
+    for (const _ScanPoint<double>* point : line.points) {
+        const MathVector& q = _coordinates(*point);
+        lineSums.add(q.x, q.y, q.z);
+    }
+    lineSums.storeInto(sums);
+}
+
+void _robustFit(const _ScanSet<double>& set, _GeoSphere<double>& sphere, MathStat<double>& stat, int minLevel,
+                double threshold) {
+    robustFitIterations(set, sphere, stat, minLevel, threshold, nullptr);
+}
+
+void _robustFitWithFirstSums(const _ScanSet<double>& set, _GeoSphere<double>& sphere, MathStat<double>& stat,
+                             int minLevel, double threshold, const SphereFitSums& firstSums) {
+    robustFitIterations(set, sphere, stat, minLevel, threshold, &firstSums);
 }
 
 } // namespace ZELM

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "core/geo_sphere_vol.h"
 #include "errors/rv_exception.h"
 #include "core/scan_cursor.h"
+#include "core/scan_point_pool.h"
 #include "core/scan_set.h"
 #include "platform/zelmscan/scan_point_ext_data.h"
 #include "platform/zelmscan/scan_sync.h"
@@ -480,6 +483,28 @@ TEST(ScanPointPool, DerivedPointsOfOtherSizesShareThePool) {
     EXPECT_EQ(static_cast<Tagged*>(points[1])->level, 3);
     for (auto* point : points)
         delete point;
+}
+
+// A run takes the freed slots first, then carves the rest, across chunk ends; every slot is distinct,
+// writable and released on its own (the sanitised build checks each byte).
+TEST(ScanPointPool, RunsReuseFreedSlotsThenCarveAcrossChunks) {
+    constexpr std::size_t size = sizeof(_ScanPoint<double>);
+    std::vector<void*> freed(5);
+    ScanPointPool::allocateRun(size, freed.size(), freed.data());
+    for (void* slot : freed)
+        ScanPointPool::release(slot, size);
+    // More than one chunk holds, so the carving crosses at least one chunk end.
+    std::vector<void*> slots(60000);
+    ScanPointPool::allocateRun(size, slots.size(), slots.data());
+    for (std::size_t i = 0; i < freed.size(); ++i)
+        EXPECT_NE(std::find(slots.begin(), slots.begin() + 5, freed[i]), slots.begin() + 5) << i;
+    std::vector<void*> sorted = slots;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+    for (std::size_t i = 0; i < slots.size(); ++i)
+        std::memset(slots[i], int(i & 0xff), size);
+    for (void* slot : slots)
+        ScanPointPool::release(slot, size);
 }
 
 } // namespace

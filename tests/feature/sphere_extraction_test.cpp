@@ -7,7 +7,9 @@
 
 #include "core/scan_set.h"
 #include "feature/feat_sphere.h"
+#include "fit/feat_scan_point.h"
 #include "fit/feat_threshold.h"
+#include "fit/robust_fit.h"
 #include "tests/feature/extraction_expectations.h"
 #include "tests/support/synthetic_scan.h"
 
@@ -33,6 +35,37 @@ ScanOptions lineScanner(const MathMatrix& pose) {
 
 std::size_t pointCount(const _ScanSet<double>& set) {
     return testing_support::collectPoints(set).size();
+}
+
+// The extraction takes the fit's first sums while it copies the scan; the result must be exactly that of
+// the fit over a plain copy, on two surfaces of a noisy cap with outliers.
+TEST(SphereExtraction, SumsTakenWhileCopyingGiveExactlyThePlainFit) {
+    ScanOptions options = lineScanner(farTiltedPose());
+    options.noiseSigma = 10.0;
+    options.outlierFraction = 0.02;
+    options.outlierDistance = 2000.0;
+    const auto scan = scanSphereCap(SphereCap{kBallRadius, 60.0}, options);
+    const auto second = scanSphereCap(SphereCap{kBallRadius, 45.0}, options);
+    scan->surfaces.push_back(second->surfaces.front());
+    second->surfaces.clear();
+
+    _FeatSphere<double> nominal;
+    const auto result = nominal.extract(*scan);
+    const auto& sphere = dynamic_cast<const _FeatSphere<double>&>(*result);
+
+    const std::unique_ptr<_ScanSet<double>> copy(_makeFeatScanSet(*scan, 100));
+    _GeoSphere<double> plain;
+    MathStat<double> statistics;
+    _robustFit(*copy, plain, statistics, 1, FeatSystemSphereFitThreshold::instance()->getValue());
+    EXPECT_EQ(sphere.getLocation().getCoordinates(), plain.getCenter().getCoordinates());
+    EXPECT_EQ(sphere.getRadius(), plain.getRadius());
+    const MathStat<double>& taken = sphere.getAxisStatistics(0);
+    EXPECT_EQ(taken.getSampleSize(), statistics.getSampleSize());
+    EXPECT_EQ(taken.getMaxValue(), statistics.getMaxValue());
+    EXPECT_EQ(taken.getMinValue(), statistics.getMinValue());
+    EXPECT_EQ(taken.getAverageError(), statistics.getAverageError());
+    EXPECT_EQ(taken.getOneSigmaError(), statistics.getOneSigmaError());
+    EXPECT_EQ(taken.getMaxError(), statistics.getMaxError());
 }
 
 TEST(SphereExtraction, ExactCapGivesTheBallWithinANanometre) {

@@ -6,11 +6,13 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <tuple>
 
 #include "core/geo_functions.h"
 #include "tests/fit/expect_throw.h"
 #include "tests/fit/fit_fixtures.h"
 #include "tests/fit/fit_scan_builder.h"
+#include "tests/fit/min_max_circle_reference.h"
 
 using namespace ZELM;
 using namespace ZELM::testing;
@@ -128,6 +130,79 @@ TEST(MinMaxCircle, Failures) {
         [&] { _fitCircleMinMax(*straight, circle, stat, 100, 100, false); },
         "max-inscribing circle-fit failed");
 }
+
+// Rims the search must agree on with the plain search over every triple, bit for bit.
+struct SearchCase {
+    const char* name;
+    TiltedFrame frame;
+    double radius;
+    int count;
+    double span;           // radians of the rim that was scanned
+    double noise;          // radial sigma
+    double stretch;        // the rim's v axis is scaled by 1 + stretch (an oval)
+    int strays;            // every strays-th point is pulled 800 in (odd) or out (even); 0 for none
+    unsigned sampleCount;
+};
+
+void PrintTo(const SearchCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+Points searchRim(const SearchCase& c) {
+    Noise noise(c.noise, 7u);
+    Points points;
+    for (int i = 0; i < c.count; ++i) {
+        const double a = c.span * i / c.count;
+        double r = c.radius + noise.next();
+        if (c.strays > 0 && i % c.strays == 0)
+            r += (i / c.strays) % 2 == 1 ? -800.0 : 800.0;
+        points.push_back(c.frame.at(r * std::cos(a), (1.0 + c.stretch) * r * std::sin(a)));
+    }
+    return points;
+}
+
+const TiltedFrame kPlaneFrame = TiltedFrame::make(MathVector(300000.0, -120000.0, 0.0), 0.0, 0.0);
+
+const SearchCase kSearchCases[] = {
+    {"HoleRim", kPlaneFrame, 5000.0, 199, 2 * kPi, 5.0, 0.0, 0, 100},
+    {"TiltedNoisy", kFrame, 6000.0, 120, 2 * kPi, 20.0, 0.0, 0, 100},
+    {"Oval", kFrame, 4000.0, 90, 2 * kPi, 2.0, 0.05, 0, 100},
+    {"Strays", kPlaneFrame, 5000.0, 150, 2 * kPi, 5.0, 0.0, 17, 100},
+    {"Arc", kFrame, 3000.0, 80, 1.2 * kPi, 3.0, 0.0, 0, 100},
+    {"EveryThird", kFrame, 8000.0, 240, 2 * kPi, 10.0, 0.02, 31, 80},
+    {"Exact", kFrame, 2500.0, 60, 2 * kPi, 0.0, 0.0, 0, 100},
+};
+
+class MinMaxCircleSearch : public ::testing::TestWithParam<std::tuple<SearchCase, bool>> {};
+
+TEST_P(MinMaxCircleSearch, SameResultAsThePlainSearch) {
+    const auto& [c, circumscribing] = GetParam();
+    const Points rim = searchRim(c);
+    auto fast = makeFitLine(rim);
+    auto plain = makeFitLine(rim);
+    _GeoCircle<double> a, b;
+    MathStat<double> statA, statB;
+    _fitCircleMinMax(*fast, a, statA, 100, c.sampleCount, circumscribing);
+    referenceFitCircleMinMax(*plain, b, statB, 100, c.sampleCount, circumscribing);
+    EXPECT_EQ(a.getCenter().getCoordinates(), b.getCenter().getCoordinates());
+    EXPECT_EQ(a.getNormal(), b.getNormal());
+    EXPECT_EQ(a.getRadius(), b.getRadius());
+    EXPECT_EQ(statA.getSampleSize(), statB.getSampleSize());
+    EXPECT_EQ(statA.getOneSigmaError(), statB.getOneSigmaError());
+    const auto pointsA = fitPoints(*fast);
+    const auto pointsB = fitPoints(*plain);
+    for (std::size_t i = 0; i < pointsA.size(); ++i) {
+        EXPECT_EQ(pointsA[i]->level, pointsB[i]->level) << i;
+        EXPECT_EQ(pointsA[i]->residual, pointsB[i]->residual) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rims, MinMaxCircleSearch,
+                         ::testing::Combine(::testing::ValuesIn(kSearchCases), ::testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) ? "Out" : "In");
+                         });
 
 TEST(CircleThroughPoints, ThreePointsOfATiltedCircle) {
     const Points p = circlePoints(kFrame, 7000.0, 3, 0.3, 2.0);

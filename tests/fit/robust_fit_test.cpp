@@ -235,6 +235,26 @@ TEST_P(RobustSphereFitSteps, FusedWalksGiveExactlyTheStepByStepResult) {
 INSTANTIATE_TEST_SUITE_P(Cases, RobustSphereFitSteps, ::testing::ValuesIn(kStepCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A caller that took the first sums itself (line by line, in walking order) gets the fit bit for bit.
+TEST(RobustSphereFitDetails, FirstSumsFromTheCallerGiveTheSameFit) {
+    const ScanLines scan = ZELM::fit_shapes::sphereCap(kFarCentre, kBallRadius, 60 * kDegree, 250.0,
+                                                       {10.0, 0.02, 1000.0, 3000.0, 21});
+    const auto given = makeFitSet(scan);
+    const auto walked = makeFitSet(scan);
+    SphereFitSums sums;
+    _forEachScanLine(*given, [&](const _ScanLine<double>& line) { _addLineToSphereFitSums(line, sums); });
+    _GeoSphere<double> a, b;
+    MathStat<double> statA, statB;
+    _robustFitWithFirstSums(*given, a, statA, 100, 500.0, sums);
+    _robustFit(*walked, b, statB, 100, 500.0);
+    EXPECT_EQ(a.getCenter().getCoordinates(), b.getCenter().getCoordinates());
+    EXPECT_EQ(a.getRadius(), b.getRadius());
+    EXPECT_EQ(statA.getOneSigmaError(), statB.getOneSigmaError());
+    EXPECT_EQ(statA.getSampleSize(), statB.getSampleSize());
+    EXPECT_EQ(ZELM::fit_shapes::levelsOf(*given), ZELM::fit_shapes::levelsOf(*walked));
+    EXPECT_EQ(ZELM::fit_shapes::residualsOf(*given), ZELM::fit_shapes::residualsOf(*walked));
+}
+
 TEST(RobustSphereFitDetails, ResidualsArePositiveInsideTheSphere) {
     const ScanLines scan = ZELM::fit_shapes::sphereCap(kFarCentre, kBallRadius, 60 * kDegree, 1000.0, {});
     ScanLines moved = scan;
