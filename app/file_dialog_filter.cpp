@@ -14,7 +14,8 @@ std::string filterExtension(const std::string& filter, int index) {
         rest.remove_prefix(bar + 1);
     }
     const std::string_view pattern = rest.substr(0, rest.find('|'));
-    if (pattern.size() < 3 || pattern.substr(0, 2) != "*." || pattern.find_first_of("*?;", 2) != std::string_view::npos)
+    if (pattern.size() < 3 || pattern.substr(0, 2) != "*." ||
+        pattern.find_first_of("*?;", 2) != std::string_view::npos)
         return {};
     return std::string(pattern.substr(2));
 }

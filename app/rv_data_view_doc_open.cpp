@@ -14,8 +14,8 @@
 #include "core/bin_reader.h"
 #include "core/lmb_reader.h"
 #include "core/lml_reader.h"
-#include "errors/rv_exception.h"
 #include "core/scan_set.h"
+#include "errors/rv_exception.h"
 
 using namespace ZELM;
 
@@ -151,7 +151,8 @@ void CRVDataViewDoc::openScanFile(const std::string& path) {
             loadTfmFile(path, scanSets_, transform_);
         } else {
             DocumentLoaderHost host(*this);
-            loaderFor(*kind)(path, scanSets_, host);
+            const Loader load = loaderFor(*kind);
+            load(path, scanSets_, host);
         }
         return;
     } catch (const ETransFileOpenFailed&) {

@@ -178,7 +178,8 @@ void CRVDataViewDoc::showBallBarLengths(double nominal, const std::vector<const 
         const Feature* two = resultsBySet[first + 1];
         if (one == nullptr || two == nullptr) {
             const int failed = static_cast<int>(one == nullptr ? first : first + 1) + 1;
-            boxText += cFormat("Length %d\r\n   Not measured: no ball found in scan set %d\r\n\r\n", bar, failed);
+            boxText +=
+                cFormat("Length %d\r\n   Not measured: no ball found in scan set %d\r\n\r\n", bar, failed);
             logText += cFormat("Length %d\n   Not measured: no ball found in scan set %d\n\n", bar, failed);
             continue;
         }

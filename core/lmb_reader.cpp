@@ -88,8 +88,7 @@ template <class T> void _TransLMBReader<T>::read(const std::string& path, ScanSe
 
     PendingScanSets<T> read;
     this->readPasses(
-        header.passes, [&] { return readScanPass(in, header.scale); },
-        this->eachPassAsSet(read));
+        header.passes, [&] { return readScanPass(in, header.scale); }, this->eachPassAsSet(read));
     read.handOverTo(sets);
 }
 

@@ -172,8 +172,7 @@ template <class T> void _TransLMLReader<T>::read(const std::string& path, ScanSe
     const LMLFileHeader header = readFileHeader(in, field_);
     PendingScanSets<T> read;
     this->readPasses(
-        header.passes, [&] { return readScanPass(in, header.scale); },
-        this->eachPassAsSet(read));
+        header.passes, [&] { return readScanPass(in, header.scale); }, this->eachPassAsSet(read));
     read.handOverTo(sets);
 }
 

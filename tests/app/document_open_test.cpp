@@ -255,7 +255,8 @@ TEST_F(OpenTest, FileNameControlCharactersAreReplacedInTheLog) {
     const std::string name = "a\r\n--------\r\nforged.txt";
     open({file(name)});
     doc_->OnFileOpen();
-    EXPECT_EQ(lastLogEntry(), "Loading scan data from " + (folder_ / "a?\?--------?\?forged.txt").string() + "\r\n");
+    EXPECT_EQ(lastLogEntry(),
+              "Loading scan data from " + (folder_ / "a?\?--------?\?forged.txt").string() + "\r\n");
 }
 
 // NaN, infinity or a coordinate that overflows once scaled: the reader's own error, and nothing of the
@@ -267,7 +268,9 @@ struct NotANumber {
     const char* error; // class named in the error's text
 };
 
-inline void PrintTo(const NotANumber& c, std::ostream* os) { *os << c.name; }
+inline void PrintTo(const NotANumber& c, std::ostream* os) {
+    *os << c.name;
+}
 
 void writeText(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
@@ -288,7 +291,8 @@ const NotANumber notANumbers[] = {
      "EScanPointBadRead"},
     {"XyzOverflow", "big.xyz", [](const std::string& f) { writeText(f, "1;2;3;0;0;\n1e307;5;6;0;0;\n"); },
      "EScanPointBadRead"},
-    {"Asc", "bad.asc", [](const std::string& f) { writeText(f, "title\n1,2,3\n4,5,inf\n"); }, "EScanPointBadRead"},
+    {"Asc", "bad.asc", [](const std::string& f) { writeText(f, "title\n1,2,3\n4,5,inf\n"); },
+     "EScanPointBadRead"},
     {"Dat", "bad.dat", [](const std::string& f) { writeText(f, "1 2 3 0 0 0 0 0 1\n4 5 6 0 0 0 nan 0 1\n"); },
      "EScanPointBadRead"},
     {"Tfm", "bad.tfm", [](const std::string& f) { writeText(f, "1 0 0 1\n0 1 0 2\n0 0 nan 3\n"); },
@@ -325,7 +329,8 @@ TEST_P(OpenRefuses, NumbersThatAreNoMeasurements) {
     EXPECT_EQ(shown.substr(0, path.size() + 2), path + ": ");
     EXPECT_NE(shown.find(GetParam().error), std::string::npos) << shown;
     ASSERT_EQ(doc_->scanSetCount(), 1);
-    EXPECT_EQ(testing_support::collectPoints(*doc_->scanSets().front()), (std::vector<MathVector>{{7, 8, 9}}));
+    EXPECT_EQ(testing_support::collectPoints(*doc_->scanSets().front()),
+              (std::vector<MathVector>{{7, 8, 9}}));
     EXPECT_EQ(doc_->pointTagCount(), 1);
     EXPECT_EQ(doc_->transform().getTranslation(), transform.getTranslation());
 }

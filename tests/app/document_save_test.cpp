@@ -3,8 +3,8 @@
 #include <fstream>
 #include <iterator>
 #include <list>
-#include <sstream>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -255,8 +255,9 @@ struct FailedSave {
     const char* question; // asked first with two sets, or null
 };
 // Named by its case in test output.
-inline void PrintTo(const FailedSave& c, std::ostream* os) { *os << c.name; }
-
+inline void PrintTo(const FailedSave& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const FailedSave failedSaves[] = {
     {"Bin", "scan.bin", "Save all ScanSets into one binary file?"},

@@ -7,8 +7,9 @@
 
 namespace {
 
-constexpr char kSaveAsFilter[] = "BIN Files (*.bin)|*.bin|Lumora Binary Files (*.lmb)|*.lmb|Lumora ASCII Files "
-                                 "(*.lml)|*.lml|XML Files (*.xml)|*.xml|XYZ Files (*.xyz)|*.xyz||";
+constexpr char kSaveAsFilter[] =
+    "BIN Files (*.bin)|*.bin|Lumora Binary Files (*.lmb)|*.lmb|Lumora ASCII Files "
+    "(*.lml)|*.lml|XML Files (*.xml)|*.xml|XYZ Files (*.xyz)|*.xyz||";
 constexpr char kOpenFilter[] = "XYZ Files (*.xyz)|*.xyz|All Files (*.*)|*.*||";
 
 struct NameCase {
@@ -19,7 +20,9 @@ struct NameCase {
     const char* expected;
 };
 
-inline void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
+inline void PrintTo(const NameCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ChosenExtension : public testing::TestWithParam<NameCase> {};
 

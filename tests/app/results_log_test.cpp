@@ -41,8 +41,8 @@ TEST_F(ResultsLogTest, EntriesAreAppendedToWhatTheFileHolds) {
 TEST_F(ResultsLogTest, AFileThatCannotBeOpenedIsToldOnce) {
     ScriptedUI ui;
     ResultsLog log(ui, folder_ / "missing");
-    ui.expectMessage("The results log " + log.path() + " cannot be written: No such file or directory", "Orbisk",
-                     MessageButtons::Ok, MessageAnswer::Ok);
+    ui.expectMessage("The results log " + log.path() + " cannot be written: No such file or directory",
+                     "Orbisk", MessageButtons::Ok, MessageAnswer::Ok);
     log.write("lost\r\n");
     log.write("lost too\r\n");
     EXPECT_FALSE(std::filesystem::exists(folder_ / "missing"));
@@ -55,8 +55,8 @@ TEST_F(ResultsLogTest, AFullDiskIsToldAndToldAgainAfterASuccess) {
     ResultsLog log(ui, {});
     ui.expectSaveFile("Please specify the log file for saving test results...", folder_ / "full.log");
     std::filesystem::create_symlink("/dev/full", folder_ / "full.log");
-    const std::string told = "The results log " + (folder_ / "full.log").string() +
-                             " cannot be written: No space left on device";
+    const std::string told =
+        "The results log " + (folder_ / "full.log").string() + " cannot be written: No space left on device";
     ui.expectMessage(told, "Orbisk", MessageButtons::Ok, MessageAnswer::Ok);
     log.write("first\r\n");
     log.write("second\r\n");
@@ -72,8 +72,11 @@ TEST_F(ResultsLogTest, AFullDiskIsToldAndToldAgainAfterASuccess) {
 }
 
 TEST_F(ResultsLogTest, PlainTextReplacesControlCharacters) {
-    EXPECT_EQ(ResultsLog::plainText("a\r\nb\tc\x1b[1m\x7f" "d.bin"), "a??b?c?[1m?d.bin");
-    EXPECT_EQ(ResultsLog::plainText("/data/scans/\xc3\xa9t\xc3\xa9.bin"), "/data/scans/\xc3\xa9t\xc3\xa9.bin");
+    EXPECT_EQ(ResultsLog::plainText("a\r\nb\tc\x1b[1m\x7f"
+                                    "d.bin"),
+              "a??b?c?[1m?d.bin");
+    EXPECT_EQ(ResultsLog::plainText("/data/scans/\xc3\xa9t\xc3\xa9.bin"),
+              "/data/scans/\xc3\xa9t\xc3\xa9.bin");
 }
 
 TEST_F(ResultsLogTest, StartEntryTextHasHourWithoutLeadingZeroAndTheLocaleDate) {

@@ -94,8 +94,9 @@ struct LmbCase {
     SetShape shape; // what a successful read gives
 };
 // Named by its case in test output.
-inline void PrintTo(const LmbCase& c, std::ostream* os) { *os << c.name; }
-
+inline void PrintTo(const LmbCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 ByteLayout lmbHeader(std::int32_t passes, float scale = 1.0f) {
     ByteLayout b;

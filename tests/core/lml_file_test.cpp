@@ -1,6 +1,6 @@
 #include <memory>
-#include <sstream>
 #include <ostream>
+#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -63,8 +63,9 @@ struct LmlCase {
     int surfaces; // surfaces of a successful read; -1 when opening fails, -2 when a pass fails
 };
 // Named by its case in test output.
-inline void PrintTo(const LmlCase& c, std::ostream* os) { *os << c.name; }
-
+inline void PrintTo(const LmlCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LmlReaderCase : public testing::TestWithParam<LmlCase> {};
 
@@ -94,22 +95,23 @@ const std::string onePointPass = "1\t1\t2\nP\t1\t1\nG\nF\t1\t1\t0\t0\t0\t0\t0\t0
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, LmlReaderCase,
-    testing::Values(
-        LmlCase{"Empty", "", -1}, LmlCase{"CountNotANumber", "x\t1\t2\n", -1},
-        LmlCase{"NegativeCount", "-1\t1\t2\n", -1}, LmlCase{"ScaleMissing", "1\n", -1},
-        LmlCase{"ScaleNotANumber", "1\tnan\t2\n", -1}, LmlCase{"ScaleInfinite", "1\tinf\t2\n", -1},
-        LmlCase{"NoPasses", "0\t1\t2\n", 0}, LmlCase{"OnePoint", onePointPass + "1\t2\t3\n", 1},
-        LmlCase{"PassMissing", "1\t1\t2\n", -2},
-        LmlCase{"LastPassCut", lumoraText.substr(0, lumoraText.size() - 2), -2},
-        LmlCase{"HugePointCount", "1\t1\t2\nP\t1\t1\nG\nF\t1\t4000000000\t0\t0\t0\t0\t0\t0\t0\t0\n1\t2\t3\n",
-                -2},
-        LmlCase{"CoordinateNotANumber", onePointPass + "1\tnan\t3\n", -2},
-        LmlCase{"CoordinateInfinite", onePointPass + "1\t2\t-inf\n", -2},
-        LmlCase{"OverflowsWhenScaled", onePointPass + "1e307\t2\t3\n", -2},
-        LmlCase{"FrameValueNotANumber", "1\t1\t2\nP\t1\t1\nG\nF\t1\t1\t0\t0\tnan\t0\t0\t0\t0\t0\n1\t2\t3\n", -2},
-        LmlCase{"CommaDecimal", onePointPass + "1,5\t2\t3\n", -2},
-        LmlCase{"HexadecimalNumber", onePointPass + "0x1\t2\t3\n", -2},
-        LmlCase{"NegativeGroupCount", "1\t1\t2\nP\t-1\t1\n", -2}),
+    testing::Values(LmlCase{"Empty", "", -1}, LmlCase{"CountNotANumber", "x\t1\t2\n", -1},
+                    LmlCase{"NegativeCount", "-1\t1\t2\n", -1}, LmlCase{"ScaleMissing", "1\n", -1},
+                    LmlCase{"ScaleNotANumber", "1\tnan\t2\n", -1},
+                    LmlCase{"ScaleInfinite", "1\tinf\t2\n", -1}, LmlCase{"NoPasses", "0\t1\t2\n", 0},
+                    LmlCase{"OnePoint", onePointPass + "1\t2\t3\n", 1},
+                    LmlCase{"PassMissing", "1\t1\t2\n", -2},
+                    LmlCase{"LastPassCut", lumoraText.substr(0, lumoraText.size() - 2), -2},
+                    LmlCase{"HugePointCount",
+                            "1\t1\t2\nP\t1\t1\nG\nF\t1\t4000000000\t0\t0\t0\t0\t0\t0\t0\t0\n1\t2\t3\n", -2},
+                    LmlCase{"CoordinateNotANumber", onePointPass + "1\tnan\t3\n", -2},
+                    LmlCase{"CoordinateInfinite", onePointPass + "1\t2\t-inf\n", -2},
+                    LmlCase{"OverflowsWhenScaled", onePointPass + "1e307\t2\t3\n", -2},
+                    LmlCase{"FrameValueNotANumber",
+                            "1\t1\t2\nP\t1\t1\nG\nF\t1\t1\t0\t0\tnan\t0\t0\t0\t0\t0\n1\t2\t3\n", -2},
+                    LmlCase{"CommaDecimal", onePointPass + "1,5\t2\t3\n", -2},
+                    LmlCase{"HexadecimalNumber", onePointPass + "0x1\t2\t3\n", -2},
+                    LmlCase{"NegativeGroupCount", "1\t1\t2\nP\t-1\t1\n", -2}),
     [](const testing::TestParamInfo<LmlCase>& info) { return std::string(info.param.name); });
 
 TEST(LmlReader, MissingOrUnreadableFileFailsToOpen) {

@@ -23,8 +23,9 @@ struct NotAFile {
     std::function<std::string(const TempFile&)> make;
 };
 // Named by its case in test output.
-inline void PrintTo(const NotAFile& c, std::ostream* os) { *os << c.name; }
-
+inline void PrintTo(const NotAFile& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ScanFileInputRefuses : public testing::TestWithParam<NotAFile> {};
 
