@@ -7,8 +7,9 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-20}"
 "$root/scripts/deps.sh"
 build="$root/build-fuzz"
+# Without -Werror: clang warns where GCC does not, and the GCC builds are the ones that hold that line.
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DORBISK_FUZZ=ON -DORBISK_WERROR=ON -DORBISK_TESTS=ON -DORBISK_BENCH=OFF >/dev/null
+  -DORBISK_FUZZ=ON -DORBISK_WERROR=OFF -DORBISK_TESTS=ON -DORBISK_BENCH=OFF >/dev/null
 targets=()
 for corpus in "$root"/tests/fuzz/corpus/*/; do
   targets+=("fuzz_$(basename "$corpus")")
@@ -27,7 +28,7 @@ run_one() {
   if "$build/tests/fuzz/fuzz_$name" "$corpus" "${options[@]}" -max_total_time="$seconds" \
       -rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=10 -artifact_prefix="$work/$name-" \
       >"$work/$name.log" 2>&1; then
-    echo "fuzz_$name: $(grep -Eo '#[0-9]+ +DONE.*' "$work/$name.log" | tail -1)"
+    echo "fuzz_$name: $(grep -E '^Done ' "$work/$name.log" | tail -1)"
   else
     echo "fuzz_$name FAILED:"
     tail -n 60 "$work/$name.log"

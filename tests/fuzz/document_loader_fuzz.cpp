@@ -2,6 +2,7 @@
 #include <string>
 
 #include "app/document_loaders.h"
+#include "app/property_dialog_model.h"
 #include "app/user_interface.h"
 #include "tests/fuzz/fuzz_input_file.h"
 
@@ -9,15 +10,21 @@
 // error of the tree, and a failed load must leave the caller's list as it was.
 namespace {
 
-// The user cancels every dialog, so the image loaders take their default processing box.
-class CancellingInterface : public UserInterface {
+// The user cancels every question but the image loaders' processing box, which is kept to a band of
+// 21 rows below its default top so that a run takes milliseconds rather than a whole image's points.
+class FuzzInterface : public UserInterface {
 public:
     MessageAnswer messageBox(const std::string&, const std::string&, MessageButtons) override {
         return MessageAnswer::Ok;
     }
     std::vector<std::filesystem::path> chooseFilesToOpen(const OpenFilesRequest&) override { return {}; }
     std::optional<std::filesystem::path> chooseFileToSave(const SaveFileRequest&) override { return {}; }
-    bool editValues(PropertyDialogModel&) override { return false; }
+    bool editValues(PropertyDialogModel& dialog) override {
+        if (dialog.title != "Processing Box Settings")
+            return false;
+        dialog.rows[2].text = std::to_string(std::stoi(dialog.rows[0].text) + 20);
+        return true;
+    }
     void showResult(const std::string&) override {}
     std::optional<COLORREF> chooseColour(COLORREF) override { return {}; }
     bool editColorScheme(CColorSchemeDlg&) override { return false; }
@@ -37,18 +44,18 @@ public:
     void addPointTag(const MeasuredPoint&) override {}
 
 private:
-    CancellingInterface ui_;
+    FuzzInterface ui_;
 };
 
 using SetLoader = void (*)(const std::string&, DocumentScanSets&, LoaderHost&);
 using TransformLoader = void (*)(const std::string&, DocumentScanSets&, ZELM::MathMatrix&);
 
-void load(SetLoader loader, const std::string& path, DocumentScanSets& sets) {
+[[maybe_unused]] void load(SetLoader loader, const std::string& path, DocumentScanSets& sets) {
     Host host;
     loader(path, sets, host);
 }
 
-void load(TransformLoader loader, const std::string& path, DocumentScanSets& sets) {
+[[maybe_unused]] void load(TransformLoader loader, const std::string& path, DocumentScanSets& sets) {
     ZELM::MathMatrix transform;
     loader(path, sets, transform);
 }
