@@ -74,7 +74,11 @@ ReplacingFile::ReplacingFile(const std::filesystem::path& target)
     const bool exists = ::stat(target_.c_str(), &old) == 0;
     if (exists && !S_ISREG(old.st_mode))
         throw SaveFailed("not a regular file");
-    std::string pattern = (target_.parent_path() / ("." + target_.filename().string() + ".XXXXXX")).string();
+    // A hidden name beside the target, so that the rename stays within one file system.
+    std::string name = ".";
+    name += target_.filename().string();
+    name += ".XXXXXX";
+    std::string pattern = (target_.parent_path() / name).string();
     fd_ = ::mkstemp(pattern.data());
     if (fd_ < 0)
         throw SaveFailed(reasonOf(errno, "the file could not be created"));

@@ -160,7 +160,8 @@ private:
     ZELM::_FeatRoundSlot<double> nominalFeature_;
     ZELM::MathMatrix transform_;
     ResultsLog log_;
-    // What the main window's title shows of the data: the text the desktop starts with, then the file
-    // last loaded.
-    std::string frameTitle_ = "started";
+    // What the main window's title shows of the data: the text the desktop starts with while there is
+    // none, then the file last loaded.
+    static constexpr char kNoDataTitle[] = "started";
+    std::string frameTitle_ = kNoDataTitle;
 };

@@ -119,8 +119,10 @@ void CRVDataViewDoc::OnFileOpen() {
     if (!scanSets_.empty() && ui_.messageBox("Dispose previous scan data?", kApplicationTitle,
                                              MessageButtons::YesNo) == MessageAnswer::Yes) {
         deleteAllScanSets();
-        // The drawings of features found in the old data would float over the new.
+        // The drawings of features found in the old data would float over the new, and the title
+        // would name a file no longer shown.
         renderer_->clearFeatures();
+        frameTitle_ = kNoDataTitle;
     }
     if (!pointTags_.empty() &&
         ui_.messageBox("Clear point tags?", "Point Tag", MessageButtons::YesNo) == MessageAnswer::Yes)

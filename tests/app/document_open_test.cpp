@@ -248,6 +248,7 @@ TEST_F(OpenTest, DisposingAlsoClearsTheFeatureDrawings) {
     EXPECT_EQ(doc_->scanSetCount(), 0);
     EXPECT_TRUE(doc_->renderer().getFeatures().empty());
     EXPECT_EQ(doc_->renderer().getPointCount(), 0u);
+    EXPECT_EQ(ui_.frameTitle(), "started");
 }
 
 // A file name cannot forge a log entry: its control characters are replaced.
