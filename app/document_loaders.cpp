@@ -3,6 +3,7 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -80,7 +81,8 @@ bool readShortLine(std::istream& in, std::string& line) {
 }
 
 // Reads a number at `at` as the C library's "%lf" does (leading white space and sign allowed);
-// false when there is none.
+// false when there is none. NaN, infinity and numbers beyond the double range are no measurements:
+// they raise EScanPointBadRead, so that a file holding one loads nothing.
 bool parseNumber(const char*& at, const char* end, double& value) {
     while (at != end && std::isspace(static_cast<unsigned char>(*at)))
         ++at;
@@ -88,10 +90,26 @@ bool parseNumber(const char*& at, const char* end, double& value) {
     if (start != end && *start == '+')
         ++start;
     const auto [next, error] = std::from_chars(start, end, value);
+    if (error == std::errc::result_out_of_range)
+        throw EScanPointBadRead();
     if (error != std::errc())
         return false;
+    if (!std::isfinite(value)) {
+        // "inf" at the start of a word such as "info" is a word, not a number.
+        if (next != end && !std::isspace(static_cast<unsigned char>(*next)) && *next != ';' && *next != ',')
+            return false;
+        throw EScanPointBadRead();
+    }
     at = next;
     return true;
+}
+
+// Millimetres to micrometres; a value that overflows on the way is refused like NaN.
+double micrometres(double millimetres) {
+    const double value = millimetres * MILLIMETRE;
+    if (!std::isfinite(value))
+        throw EScanPointBadRead();
+    return value;
 }
 
 // Three numbers separated by `separator`: the x, y and z of a point line.
@@ -341,11 +359,15 @@ void loadDatFile(const std::string& path, DocumentScanSets& sets, LoaderHost& ho
     Line& line = *frame->getScanLine();
     NumberReader numbers(in);
     double record[9];
+    // The tags wait for the whole file: a damaged record further on must leave no tag behind.
+    std::vector<MeasuredPoint> tags;
     while (numbers.next(record)) {
         appendPoint(line, record[0], record[1], record[2]);
-        host.addPointTag(MeasuredPoint(_GeoPoint<double>(record[0], record[1], record[2]),
-                                       MathVector(record[6], record[7], record[8])));
+        tags.emplace_back(_GeoPoint<double>(record[0], record[1], record[2]),
+                          MathVector(record[6], record[7], record[8]));
     }
+    for (const MeasuredPoint& tag : tags)
+        host.addPointTag(tag);
     Surface& surface = *set->surfaces.front();
     appendFrame(surface, std::move(frame));
     surface.complete = 1;
@@ -365,7 +387,7 @@ void loadXyzFile(const std::string& path, DocumentScanSets& sets, LoaderHost& ho
         if (isMarkerLine(text))
             frames.marker(lineCount);
         else if (parseThree(text, ';', xyz))
-            frames.point(xyz[0] * MILLIMETRE, xyz[1] * MILLIMETRE, xyz[2] * MILLIMETRE);
+            frames.point(micrometres(xyz[0]), micrometres(xyz[1]), micrometres(xyz[2]));
         ++lineCount;
         if (lineCount % 30 == 0)
             host.setProgress(int(lineCount % 100));
@@ -388,7 +410,7 @@ void loadAscFile(const std::string& path, DocumentScanSets& sets, LoaderHost& ho
         double xyz[3];
         if (!parseThree(text, ',', xyz))
             continue;
-        frames.point(MathVector(xyz[0], xyz[1], xyz[2]) * MILLIMETRE);
+        frames.point(MathVector(micrometres(xyz[0]), micrometres(xyz[1]), micrometres(xyz[2])));
         ++pointCount;
         if (pointCount % 30 == 0)
             host.setProgress(int(pointCount % 100));
@@ -402,12 +424,19 @@ void loadTfmFile(const std::string& path, DocumentScanSets& sets, MathMatrix& tr
     ScanFileInput file(path, false);
     std::istream& in = file.stream();
     NumberReader numbers(in);
-    // Read into a temporary so that a short file leaves the transform and the points alone.
+    // Read into a temporary so that a short or damaged file leaves the transform and the points alone.
     double values[12];
-    if (!numbers.next(values))
+    try {
+        if (!numbers.next(values))
+            throw ETransReadHeaderFailed();
+        values[3] = micrometres(values[3]);
+        values[7] = micrometres(values[7]);
+        values[11] = micrometres(values[11]);
+    } catch (const EScanPointBadRead&) {
         throw ETransReadHeaderFailed();
+    }
     MathMatrix read(values[0], values[1], values[2], values[4], values[5], values[6], values[8], values[9],
-                    values[10], MathVector(values[3], values[7], values[11]) * MILLIMETRE);
+                    values[10], MathVector(values[3], values[7], values[11]));
     transform = read;
     PointTransformer transformer(transform);
     ScanCursor cursor;

@@ -1,6 +1,8 @@
 #include "app/results_log.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <optional>
 
@@ -57,14 +59,45 @@ void ResultsLog::write(const std::string& text) {
             return;
         }
         path_ = chosen->string();
+        failureTold_ = false;
         mode = std::ios::binary | std::ios::trunc;
     }
+    errno = 0;
     std::ofstream file(path_, mode);
     if (!file) {
+        reportFailure(errno);
         return;
     }
     const std::string bytes = entryBytes(text);
+    errno = 0;
     file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    file.close();
+    if (file.fail()) {
+        reportFailure(errno);
+        return;
+    }
+    failureTold_ = false;
+}
+
+// Told once, not at every entry of a command that logs much; the commands go on without the log.
+void ResultsLog::reportFailure(int error) {
+    if (failureTold_) {
+        return;
+    }
+    failureTold_ = true;
+    const std::string reason = error != 0 ? std::strerror(error) : "the file could not be written";
+    ui_.messageBox("The results log " + path_ + " cannot be written: " + reason, kApplicationTitle,
+                   MessageButtons::Ok);
+}
+
+std::string ResultsLog::plainText(std::string text) {
+    for (char& c : text) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) {
+            c = '?';
+        }
+    }
+    return text;
 }
 
 void ResultsLog::change() {
@@ -76,6 +109,7 @@ void ResultsLog::change() {
     SaveFileRequest request{"", kLogFilter, "log", path_, false};
     if (const std::optional<std::filesystem::path> chosen = ui_.chooseFileToSave(request)) {
         path_ = chosen->string();
+        failureTold_ = false;
     }
 }
 

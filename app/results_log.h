@@ -17,8 +17,13 @@ public:
     const std::string& path() const { return path_; }
 
     // Appends one entry. With no path the user is asked for one first; a path chosen there starts the
-    // file afresh. A file that cannot be opened silently gets nothing.
+    // file afresh. When the entry cannot be written the user is told, once until an entry gets through
+    // again or the path changes, and the caller goes on.
     void write(const std::string& text);
+
+    // Text from outside the program (a file name) with its control characters replaced by '?', so that
+    // it cannot break a line and forge an entry of its own.
+    static std::string plainText(std::string text);
 
     // "Change Log File": on Yes and a chosen file, later entries go there (appended).
     void change();
@@ -33,6 +38,9 @@ public:
     static std::string entryBytes(const std::string& text);
 
 private:
+    void reportFailure(int error);
+
     UserInterface& ui_;
     std::string path_;
+    bool failureTold_ = false;
 };

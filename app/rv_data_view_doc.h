@@ -4,6 +4,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/measured_point.h"
 #include "app/results_log.h"
@@ -118,7 +119,10 @@ public:
     void measureDistances(Feature& record);
     void showFeatureCenters();
     void showDistanceStatistics();
+    // Pairs the displayed results in order.
     void showBallBarLengths(double nominal);
+    // Pairs the results by scan-set position; null for a set whose extraction failed.
+    void showBallBarLengths(double nominal, const std::vector<const Feature*>& resultsBySet);
 
     // Settings commands (the check-mark handlers set the mark of their command).
     void OnUsePerspectiveProjection();
@@ -138,8 +142,10 @@ public:
 private:
     void recolourPoints(bool wasAutomatic, int oldMode);
     void openScanFile(const std::string& path);
-    ScanSetList setsToSaveInOneFile(const char* question);
-    void saveScanSetsAs(const std::string& path, ScanFileKind kind);
+    void showFrameTitle(const std::string& title);
+    ScanSetList setsToSave(ScanFileKind kind);
+    void saveScanSetsAs(const std::filesystem::path& path, ScanFileKind kind, const ScanSetList& sets);
+    void reportSaveFailure(const std::string& path, const std::exception& error);
     struct SingleTarget;
     void runSingleTarget(const SingleTarget& target);
     // Runs a command body; an error that would leave it is reported as an algorithm error.
@@ -154,4 +160,8 @@ private:
     ZELM::_FeatRoundSlot<double> nominalFeature_;
     ZELM::MathMatrix transform_;
     ResultsLog log_;
+    // What the main window's title shows of the data: the text the desktop starts with while there is
+    // none, then the file last loaded.
+    static constexpr char kNoDataTitle[] = "started";
+    std::string frameTitle_ = kNoDataTitle;
 };

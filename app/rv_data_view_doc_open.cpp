@@ -1,19 +1,21 @@
 // The Open command and the command-line open of the document.
 
 #include <array>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "app/document_loaders.h"
 #include "app/loader_host.h"
+#include "app/render/gl_data_container.h"
 #include "app/rv_data_view_doc.h"
 #include "app/scan_file_kind.h"
 #include "core/bin_reader.h"
 #include "core/lmb_reader.h"
 #include "core/lml_reader.h"
-#include "errors/rv_exception.h"
 #include "core/scan_set.h"
+#include "errors/rv_exception.h"
 
 using namespace ZELM;
 
@@ -95,8 +97,17 @@ Loader loaderFor(ScanFileKind kind) {
     return nullptr;
 }
 
-void reportLoadError(UserInterface& ui, const std::exception& error) {
-    ui.messageBox(error.what(), FILE_OPEN_ERROR, MessageButtons::Ok);
+// The file first, so that the user knows which of several selected files failed.
+void reportLoadError(UserInterface& ui, const std::string& path, const std::string& text) {
+    ui.messageBox(path + ": " + text, FILE_OPEN_ERROR, MessageButtons::Ok);
+}
+
+// Deletes the sets after the first `kept` ones: what a failed file added.
+void removeSetsAfter(DocumentScanSets& sets, std::size_t kept) {
+    while (sets.size() > kept) {
+        delete sets.back();
+        sets.pop_back();
+    }
 }
 
 } // namespace
@@ -106,8 +117,13 @@ void CRVDataViewDoc::OnFileOpen() {
     if (paths.empty())
         return;
     if (!scanSets_.empty() && ui_.messageBox("Dispose previous scan data?", kApplicationTitle,
-                                             MessageButtons::YesNo) == MessageAnswer::Yes)
+                                             MessageButtons::YesNo) == MessageAnswer::Yes) {
         deleteAllScanSets();
+        // The drawings of features found in the old data would float over the new, and the title
+        // would name a file no longer shown.
+        renderer_->clearFeatures();
+        frameTitle_ = kNoDataTitle;
+    }
     if (!pointTags_.empty() &&
         ui_.messageBox("Clear point tags?", "Point Tag", MessageButtons::YesNo) == MessageAnswer::Yes)
         pointTags_.clear();
@@ -115,42 +131,44 @@ void CRVDataViewDoc::OnFileOpen() {
     for (const std::filesystem::path& path : paths)
         openScanFile(path.string());
     openDialog_.initialName = paths.back();
-    if (!scanSets_.empty())
-        showScanSets();
+    // Also when the list is empty now: the view must not keep showing sets that have gone.
+    showScanSets();
     ui_.updateAllViews();
     endProgress();
 }
 
-// One path of the Open command, under its own error handler.
+// One path of the Open command, under its own error handler. A file that fails takes back only what
+// it added: the sets kept by answering No stay, and the title goes back to what is shown.
 void CRVDataViewDoc::openScanFile(const std::string& path) {
-    writeLog("Loading scan data from " + path + "\r\n");
-    ui_.setFrameTitle(path);
+    writeLog("Loading scan data from " + ResultsLog::plainText(path) + "\r\n");
+    const std::string titleBefore = frameTitle_;
+    showFrameTitle(path);
     const std::optional<ScanFileKind> kind = findScanFileKind(path, OPEN_EXTENSIONS);
     if (!kind)
         return;
-    if (*kind == ScanFileKind::Tfm) {
-        // A transform that cannot be read moves nothing, so the loaded sets stay.
-        try {
+    const std::size_t kept = scanSets_.size();
+    try {
+        if (*kind == ScanFileKind::Tfm) {
+            // A transform that cannot be read moves nothing.
             loadTfmFile(path, scanSets_, transform_);
-        } catch (const ETransFileOpenFailed&) {
-            ui_.messageBox("File open failed.", FILE_OPEN_ERROR, MessageButtons::Ok);
-        } catch (const std::exception& error) {
-            reportLoadError(ui_, error);
+        } else {
+            DocumentLoaderHost host(*this);
+            const Loader load = loaderFor(*kind);
+            load(path, scanSets_, host);
         }
         return;
-    }
-    DocumentLoaderHost host(*this);
-    const Loader load = loaderFor(*kind);
-    try {
-        load(path, scanSets_, host);
     } catch (const ETransFileOpenFailed&) {
-        deleteAllScanSets();
-        ui_.messageBox("File open failed.", FILE_OPEN_ERROR, MessageButtons::Ok);
+        reportLoadError(ui_, path, "File open failed.");
     } catch (const std::exception& error) {
-        // Every set goes with a failed load, so the user is told why.
-        deleteAllScanSets();
-        reportLoadError(ui_, error);
+        reportLoadError(ui_, path, error.what());
     }
+    removeSetsAfter(scanSets_, kept);
+    showFrameTitle(titleBefore);
+}
+
+void CRVDataViewDoc::showFrameTitle(const std::string& title) {
+    frameTitle_ = title;
+    ui_.setFrameTitle(title);
 }
 
 bool CRVDataViewDoc::OnOpenDocument(const std::string& path) {
@@ -159,10 +177,12 @@ bool CRVDataViewDoc::OnOpenDocument(const std::string& path) {
 }
 
 void CRVDataViewDoc::loadScanData(const std::string& path) {
-    writeLog("Loading scan data from " + path + "\r\n");
-    ui_.setFrameTitle(path);
+    writeLog("Loading scan data from " + ResultsLog::plainText(path) + "\r\n");
+    const std::string titleBefore = frameTitle_;
+    showFrameTitle(path);
     const std::optional<ScanFileKind> kind = findScanFileKind(path, DOCUMENT_EXTENSIONS);
     if (kind) {
+        const std::size_t kept = scanSets_.size();
         try {
             switch (*kind) {
             case ScanFileKind::Bin:
@@ -176,12 +196,14 @@ void CRVDataViewDoc::loadScanData(const std::string& path) {
                 break;
             }
         } catch (const ETransFileOpenFailed&) {
-            deleteAllScanSets();
             ui_.messageBox("Cannot open data file: \"" + path + "\".", "File open failed...",
                            MessageButtons::Ok);
+            removeSetsAfter(scanSets_, kept);
+            showFrameTitle(titleBefore);
         } catch (const std::exception& error) {
-            deleteAllScanSets();
-            reportLoadError(ui_, error);
+            reportLoadError(ui_, path, error.what());
+            removeSetsAfter(scanSets_, kept);
+            showFrameTitle(titleBefore);
         }
     }
     openDialog_.initialName = path;

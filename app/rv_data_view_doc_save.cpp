@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/replacing_file.h"
 #include "app/rv_data_view_doc.h"
 #include "app/scan_file_kind.h"
 #include "app/scan_set_element.h"
@@ -14,7 +15,6 @@
 #include "core/lmb_writer.h"
 #include "core/lml_writer.h"
 #include "core/scan_set.h"
-#include "core/trans_writer.h"
 
 using namespace ZELM;
 
@@ -31,7 +31,6 @@ constexpr std::array<ScanFileExtension, 5> SAVE_EXTENSIONS{{
 constexpr char SAVE_AS_FILTER[] =
     "BIN Files (*.bin)|*.bin|Lumora Binary Files (*.lmb)|*.lmb|Lumora ASCII Files "
     "(*.lml)|*.lml|XML Files (*.xml)|*.xml|XYZ Files (*.xyz)|*.xyz||";
-constexpr char CANNOT_SAVE[] = "Scan data cannot be saved!";
 
 using Sets = std::list<_ScanSet<double>*>;
 
@@ -64,14 +63,16 @@ int frameCount(const Sets& sets) {
 void CRVDataViewDoc::OnFileSave() {
     if (scanSets_.empty())
         return;
-    std::ofstream out("output.xml", std::ios::out | std::ios::trunc);
-    if (!out) {
-        ui_.messageBox(CANNOT_SAVE, kApplicationTitle, MessageButtons::Ok);
+    const std::string path = "output.xml";
+    try {
+        ReplacingFile file(path);
+        for (const ScanSet* set : scanSets_)
+            writeScanSetElement(file.stream(), *set);
+        file.commit();
+    } catch (const std::exception& error) {
+        reportSaveFailure(path, error);
         return;
     }
-    for (const ScanSet* set : scanSets_)
-        writeScanSetElement(out, *set);
-    out.close();
     ui_.messageBox("Scan data saved as \"output.xml\"", kApplicationTitle, MessageButtons::Ok);
 }
 
@@ -93,28 +94,49 @@ void CRVDataViewDoc::OnFileSaveAs() {
         ui_.messageBox("File format not supported.", kApplicationTitle, MessageButtons::Ok);
         return;
     }
+    // Every question comes before the file is touched.
+    const ScanSetList sets = setsToSave(*kind);
     beginProgress();
     try {
-        saveScanSetsAs(path->string(), *kind);
-    } catch (const std::exception&) {
-        ui_.messageBox(CANNOT_SAVE, kApplicationTitle, MessageButtons::Ok);
+        saveScanSetsAs(*path, *kind, sets);
+    } catch (const std::exception& error) {
+        reportSaveFailure(path->string(), error);
     }
     endProgress();
 }
 
-// The sets a binary or LML file takes: all of them only when the user says so.
-CRVDataViewDoc::ScanSetList CRVDataViewDoc::setsToSaveInOneFile(const char* question) {
+void CRVDataViewDoc::reportSaveFailure(const std::string& path, const std::exception& error) {
+    ui_.messageBox(path + " could not be saved: " + error.what(), kApplicationTitle, MessageButtons::Ok);
+}
+
+// The sets a file takes: a binary or LML file all of them only when the user says so.
+CRVDataViewDoc::ScanSetList CRVDataViewDoc::setsToSave(ScanFileKind kind) {
+    const char* question = nullptr;
+    switch (kind) {
+    case ScanFileKind::Bin:
+        question = "Save all ScanSets into one binary file?";
+        break;
+    case ScanFileKind::Lmb:
+        question = "Save all ScanSets into one LMB file?";
+        break;
+    case ScanFileKind::Lml:
+        question = "Save all ScanSets into one LML file?";
+        break;
+    default:
+        return scanSets_;
+    }
     if (scanSets_.size() >= 2 &&
         ui_.messageBox(question, kApplicationTitle, MessageButtons::YesNo) == MessageAnswer::Yes)
         return scanSets_;
     return ScanSetList{scanSets_.front()};
 }
 
-void CRVDataViewDoc::saveScanSetsAs(const std::string& path, ScanFileKind kind) {
+void CRVDataViewDoc::saveScanSetsAs(const std::filesystem::path& path, ScanFileKind kind,
+                                    const ScanSetList& sets) {
+    ReplacingFile file(path);
+    std::ostream& out = file.stream();
     switch (kind) {
     case ScanFileKind::Bin: {
-        std::ofstream out = openScanFileForWriting(path, true);
-        const ScanSetList sets = setsToSaveInOneFile("Save all ScanSets into one binary file?");
         _TransBinType3Writer<double> writer;
         writer.writeHeader(out);
         long position = 0;
@@ -123,8 +145,6 @@ void CRVDataViewDoc::saveScanSetsAs(const std::string& path, ScanFileKind kind) 
         break;
     }
     case ScanFileKind::Lmb: {
-        std::ofstream out = openScanFileForWriting(path, true);
-        const ScanSetList sets = setsToSaveInOneFile("Save all ScanSets into one LMB file?");
         _TransLMBWriter<double> writer;
         int passes = 0;
         for (const ScanSet* set : sets)
@@ -136,8 +156,6 @@ void CRVDataViewDoc::saveScanSetsAs(const std::string& path, ScanFileKind kind) 
         break;
     }
     case ScanFileKind::Lml: {
-        std::ofstream out = openScanFileForWriting(path, false);
-        const ScanSetList sets = setsToSaveInOneFile("Save all ScanSets into one LML file?");
         _TransLMLWriter<double> writer;
         int passes = 0;
         for (const ScanSet* set : sets)
@@ -149,10 +167,9 @@ void CRVDataViewDoc::saveScanSetsAs(const std::string& path, ScanFileKind kind) 
         break;
     }
     case ScanFileKind::Xml: {
-        std::ofstream out = openScanFileForWriting(path, false);
-        const int count = scanSetCount();
+        const int count = static_cast<int>(sets.size());
         int written = 0;
-        for (const ScanSet* set : scanSets_) {
+        for (const ScanSet* set : sets) {
             writeScanSetElement(out, *set);
             setProgress(written * 100 / count);
             ++written;
@@ -160,10 +177,9 @@ void CRVDataViewDoc::saveScanSetsAs(const std::string& path, ScanFileKind kind) 
         break;
     }
     default: {
-        std::ofstream out = openScanFileForWriting(path, false);
-        const int total = frameCount(scanSets_);
+        const int total = frameCount(sets);
         int written = 0;
-        for (const ScanSet* set : scanSets_)
+        for (const ScanSet* set : sets)
             for (const _ScanSurface<double>* surface : set->surfaces)
                 for (ScanPosition at = surface->begin(); !(at == surface->end()); ++at) {
                     const _ScanFrame<double>* frame = surface->at(at.index());
@@ -177,4 +193,5 @@ void CRVDataViewDoc::saveScanSetsAs(const std::string& path, ScanFileKind kind) 
         break;
     }
     }
+    file.commit();
 }

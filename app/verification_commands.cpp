@@ -1,6 +1,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <vector>
 
 #include "app/edit_property_dbl.h"
 #include "app/raised_threshold.h"
@@ -148,8 +149,11 @@ void CRVDataViewDoc::OnBallBarLength() {
     runCommand([&] {
         const std::unique_ptr<Feature> record = makeSphere();
         renderer_->clearFeatures();
-        extractOnEachScanSet(*record);
-        showBallBarLengths(nominal);
+        std::vector<const Feature*> resultsBySet;
+        for (const ScanSet* set : scanSets_) {
+            resultsBySet.push_back(extractFeature(*record, *set));
+        }
+        showBallBarLengths(nominal, resultsBySet);
     });
 }
 

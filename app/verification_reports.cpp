@@ -156,19 +156,36 @@ void CRVDataViewDoc::showDistanceStatistics() {
 }
 
 void CRVDataViewDoc::showBallBarLengths(double nominal) {
+    std::vector<const Feature*> results;
+    for (const auto& result : renderer_->getFeatures()) {
+        results.push_back(result.get());
+    }
+    showBallBarLengths(nominal, results);
+}
+
+// Balls pair by scan-set position (sets 1 and 2, 3 and 4, ...): a set without a result leaves its own bar
+// unmeasured and never pairs the balls after it wrongly. A last unpaired set is left out.
+void CRVDataViewDoc::showBallBarLengths(double nominal, const std::vector<const Feature*>& resultsBySet) {
     const std::string unit = unitName();
     const char* u = unit.c_str();
     std::string boxText =
         cFormat("Bar Length:\r\n   Nominal   = %9.3lf %s\r\n\r\n", toDisplayUnits(nominal), u);
     std::string logText = cFormat("Bar Length:\n   Nominal   = %9.3lf %s\n\n", toDisplayUnits(nominal), u);
-    const GLDataContainer::FeatureList& results = renderer_->getFeatures();
     int bar = 0;
-    // Consecutive pairs: the 1st with the 2nd, the 3rd with the 4th; a last unpaired result is left out.
-    for (std::size_t consumed = 0; results.size() - consumed >= 2; consumed += 2) {
-        const double length = (centreOf(*results[consumed]) - centreOf(*results[consumed + 1])).length();
+    for (std::size_t first = 0; resultsBySet.size() - first >= 2; first += 2) {
+        ++bar;
+        const Feature* one = resultsBySet[first];
+        const Feature* two = resultsBySet[first + 1];
+        if (one == nullptr || two == nullptr) {
+            const int failed = static_cast<int>(one == nullptr ? first : first + 1) + 1;
+            boxText +=
+                cFormat("Length %d\r\n   Not measured: no ball found in scan set %d\r\n\r\n", bar, failed);
+            logText += cFormat("Length %d\n   Not measured: no ball found in scan set %d\n\n", bar, failed);
+            continue;
+        }
+        const double length = (centreOf(*one) - centreOf(*two)).length();
         const double actual = toDisplayUnits(length);
         const double deviation = toDisplayUnits(length - nominal);
-        ++bar;
         boxText += cFormat("Length %d\r\n   Actual    = %9.3lf %s\r\n   Dev.      = %9.3lf %s\r\n\r\n", bar,
                            actual, u, deviation, u);
         logText += cFormat("Length %d\n   Actual    = %9.3lf %s\n   Dev.      = %9.3lf %s\n\n", bar, actual,

@@ -161,15 +161,16 @@ template <class T> _ScanSet<T>* _TransBinType3Reader<T>::read(const std::string&
 
 template <class T> void _TransBinType3Reader<T>::read(const std::string& path, ScanSetList<T>& sets) {
     BinSectionSource<T> source(path);
+    PendingScanSets<T> read;
     BinSectionHeader header;
     while (source.nextSection(header)) {
         if (header.lines < 1)
             continue;
         auto set = std::make_unique<_ScanSet<T>>(0);
         appendSurface(*set, source.readSurface(header));
-        sets.push_back(set.get());
-        set.release();
+        read.append(std::move(set));
     }
+    read.handOverTo(sets);
 }
 
 template class _TransBinType3Reader<double>;

@@ -12,7 +12,7 @@ template <class T> class _TransBinType3Reader final : public _TransReader<T> {
 public:
     // One set holding a surface per section; the names of the sections read are appended to the name list.
     _ScanSet<T>* read(const std::string& path) override;
-    // One new set per section, appended once the section has been read completely; names are not kept.
+    // One new set per section, appended only once the whole file has been read; names are not kept.
     void read(const std::string& path, ScanSetList<T>& sets) override;
 };
 

@@ -1,5 +1,6 @@
 #include "core/lmb_reader.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -28,10 +29,17 @@ std::string fixedText(const unsigned char* bytes, std::size_t size) {
     return std::string(text, strnlen(text, size));
 }
 
+// NaN and infinity are no measurements: a file holding one is damaged.
+template <class Number> Number finite(Number value) {
+    if (!std::isfinite(value))
+        throw ETransReadScanSectionFailed();
+    return value;
+}
+
 LMScanFrameInfo* frameInfo(const std::string& groupName, const unsigned char* record) {
     double values[layout::valueCount];
     for (std::size_t i = 0; i < layout::valueCount; ++i)
-        values[i] = loadFloat32LE(record + layout::valuesOffset + 4 * i);
+        values[i] = finite(loadFloat32LE(record + layout::valuesOffset + 4 * i));
     return new LMScanFrameInfo(groupName, loadInt32LE(record + layout::frameNumberOffset),
                                static_cast<int>(loadUInt32LE(record + layout::pointCountOffset)),
                                loadInt32LE(record + layout::frameValueOffset), values[0], values[1],
@@ -50,7 +58,10 @@ LMBFileHeader readFileHeader(std::istream& in) {
     if (in.gcount() != static_cast<std::streamsize>(sizeof bytes))
         throw ETransFileOpenFailed();
     const std::int32_t passes = loadInt32LE(bytes + layout::passCountOffset);
-    return {passes > 0 ? std::uint64_t(passes) : 0, loadFloat32LE(bytes + layout::scaleOffset)};
+    const float scale = loadFloat32LE(bytes + layout::scaleOffset);
+    if (!std::isfinite(scale))
+        throw ETransFileOpenFailed();
+    return {passes > 0 ? std::uint64_t(passes) : 0, scale};
 }
 
 } // namespace
@@ -75,9 +86,10 @@ template <class T> void _TransLMBReader<T>::read(const std::string& path, ScanSe
     std::istream& in = file.stream();
     const LMBFileHeader header = readFileHeader(in);
 
+    PendingScanSets<T> read;
     this->readPasses(
-        header.passes, [&] { return readScanPass(in, header.scale); },
-        this->eachPassAsSet(sets));
+        header.passes, [&] { return readScanPass(in, header.scale); }, this->eachPassAsSet(read));
+    read.handOverTo(sets);
 }
 
 template <class T> _ScanSurface<T>* _TransLMBReader<T>::readScanPass(std::istream& in, float scale) {
@@ -131,9 +143,9 @@ std::unique_ptr<_ScanFrame<T>> _TransLMBReader<T>::readFrame(std::istream& in, c
     line->points.reserve(count);
     const unsigned char* p = points_.data();
     for (std::uint32_t i = 0; i < count; ++i, p += layout::pointRecordSize)
-        line->points.push_back(new _ScanPoint<T>(T(loadFloat32LE(p)) * factor,
-                                                 T(loadFloat32LE(p + 4)) * factor,
-                                                 T(loadFloat32LE(p + 8)) * factor));
+        line->points.push_back(new _ScanPoint<T>(finite(T(loadFloat32LE(p)) * factor),
+                                                 finite(T(loadFloat32LE(p + 4)) * factor),
+                                                 finite(T(loadFloat32LE(p + 8)) * factor)));
 
     auto frame = std::make_unique<_ScanFrame<T>>();
     frame->setScanLine(line.release());

@@ -13,9 +13,10 @@ namespace ZELM {
 // frame with points one frame carrying an LMScanFrameInfo item.
 template <class T> class _TransLMBReader final : public _TransReader<T> {
 public:
-    // One set holding a surface per pass. A pass cut short ends the read with the passes before it.
+    // One set holding a surface per pass. Every announced pass must be there: a pass cut short raises
+    // ETransReadScanSectionFailed.
     _ScanSet<T>* read(const std::string& path) override;
-    // One new set per pass, appended once the pass has been read.
+    // One new set per pass, appended only once the whole file has been read.
     void read(const std::string& path, ScanSetList<T>& sets) override;
 
     // A new complete surface for the next pass of the stream; any failure is ETransReadScanSectionFailed.

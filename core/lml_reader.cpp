@@ -88,6 +88,14 @@ private:
     std::string& field_;
 };
 
+// A coordinate that overflows once scaled is as damaged as one that is not a number.
+template <class T> T finiteProduct(double value, T factor) {
+    const T product = T(value) * factor;
+    if (!std::isfinite(product))
+        throw ETransReadScanSectionFailed();
+    return product;
+}
+
 struct LMLFileHeader {
     std::uint64_t passes = 0;
     double scale = 1.0;
@@ -132,7 +140,8 @@ std::unique_ptr<_ScanFrame<T>> readFrame(LmlFields& fields, std::vector<double>&
     line->points.reserve(count);
     const double* c = coordinates.data();
     for (unsigned i = 0; i < count; ++i, c += 3)
-        line->points.push_back(new _ScanPoint<T>(T(c[0]) * factor, T(c[1]) * factor, T(c[2]) * factor));
+        line->points.push_back(new _ScanPoint<T>(finiteProduct(c[0], factor), finiteProduct(c[1], factor),
+                                                 finiteProduct(c[2], factor)));
 
     auto frame = std::make_unique<_ScanFrame<T>>();
     frame->setScanLine(line.release());
@@ -161,9 +170,10 @@ template <class T> void _TransLMLReader<T>::read(const std::string& path, ScanSe
     ScanFileInput file(path, false);
     std::istream& in = file.stream();
     const LMLFileHeader header = readFileHeader(in, field_);
+    PendingScanSets<T> read;
     this->readPasses(
-        header.passes, [&] { return readScanPass(in, header.scale); },
-        this->eachPassAsSet(sets));
+        header.passes, [&] { return readScanPass(in, header.scale); }, this->eachPassAsSet(read));
+    read.handOverTo(sets);
 }
 
 template <class T> _ScanSurface<T>* _TransLMLReader<T>::readScanPass(std::istream& in, double scale) {

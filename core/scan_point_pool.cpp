@@ -8,7 +8,16 @@
 #include <cstdlib>
 #include <new>
 
+// GCC says __SANITIZE_ADDRESS__, clang __has_feature(address_sanitizer).
 #if defined(__SANITIZE_ADDRESS__)
+#define ZELM_POOL_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZELM_POOL_ASAN 1
+#endif
+#endif
+
+#if defined(ZELM_POOL_ASAN)
 #include <sanitizer/asan_interface.h>
 #define ZELM_POOL_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
 #define ZELM_POOL_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)

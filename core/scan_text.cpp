@@ -1,6 +1,7 @@
 #include "core/scan_text.h"
 
 #include <charconv>
+#include <cmath>
 #include <istream>
 #include <iterator>
 #include <memory>
@@ -88,12 +89,24 @@ int readState(std::istream& in) {
     return state;
 }
 
+bool isFinite(const MathVector& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+bool isFinite(const MathMatrix& m) {
+    return isFinite(m.getRow(0)) && isFinite(m.getRow(1)) && isFinite(m.getRow(2)) &&
+           isFinite(m.getTranslation());
+}
+
 void readPosition(std::istream& in, _ScanPoint<double>& point) {
     if (!checkStartTag(in, "GeoPoint", false))
         throw ERVIOBadHeader();
     const double x = readAttribute<double>(in, "X", false, false);
     const double y = readAttribute<double>(in, "Y", false, false);
     const double z = readAttribute<double>(in, "Z", true, true);
+    // NaN and infinity are no measurements: the point is damaged.
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z))
+        throw ERVIOAttributeNotRead();
     point.position().setCoordinates(x, y, z);
 }
 
@@ -148,6 +161,8 @@ std::istream& operator>>(std::istream& in, _ScanFrame<double>& frame) {
     frame.state = readState(in);
     if (hasLine) {
         readMathMatrix(in, frame.transform);
+        if (!isFinite(frame.transform))
+            throw EScanFrameBadRead();
         if (!frame.hasScanLine())
             frame.setScanLine(new _ScanLine<double>(0));
         in >> *frame.getScanLine();

@@ -1,11 +1,15 @@
 #include "core/trans_reader.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace ZELM {
 
 ScanFileInput::ScanFileInput(const std::string& path, bool binary) : buffer_(new char[bufferSize]) {
     // The buffer is set before opening, the only time a file stream is sure to take it.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        throw ETransFileOpenFailed();
     stream_.rdbuf()->pubsetbuf(buffer_.get(), static_cast<std::streamsize>(bufferSize));
     stream_.open(path, binary ? std::ios::in | std::ios::binary : std::ios::in);
     if (!stream_.is_open())

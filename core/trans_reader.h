@@ -21,8 +21,8 @@ template <class T> using ScanSetList = std::list<_ScanSet<T>*>;
 // and block reads cost few system calls.
 class ScanFileInput {
 public:
-    // A missing file, one that cannot be opened or one that cannot be read at all (a folder, say)
-    // raises ETransFileOpenFailed.
+    // A missing file, one that is not a regular file (a folder, FIFO or device: opening a FIFO would wait
+    // for a writer) or one that cannot be read raises ETransFileOpenFailed.
     ScanFileInput(const std::string& path, bool binary);
     ScanFileInput(const ScanFileInput&) = delete;
     ScanFileInput& operator=(const ScanFileInput&) = delete;
@@ -43,6 +43,29 @@ std::int64_t bytesLeftInStream(std::istream& in);
 // damaged file announces never sizes an allocation by itself. False when the stream ends first.
 bool readExactly(std::istream& in, std::vector<unsigned char>& buf, std::uint64_t n);
 
+// The sets read from one file, handed to the caller's list only once the whole file has been read: a
+// file that fails part-way adds nothing.
+template <class T> class PendingScanSets {
+public:
+    PendingScanSets() = default;
+    PendingScanSets(const PendingScanSets&) = delete;
+    PendingScanSets& operator=(const PendingScanSets&) = delete;
+    ~PendingScanSets() {
+        for (_ScanSet<T>* set : sets_)
+            delete set;
+    }
+
+    ScanSetList<T>& list() { return sets_; }
+    void append(std::unique_ptr<_ScanSet<T>> set) {
+        sets_.push_back(set.get());
+        set.release();
+    }
+    void handOverTo(ScanSetList<T>& to) { to.splice(to.end(), sets_); }
+
+private:
+    ScanSetList<T> sets_;
+};
+
 // Base of the scan-file readers. Every reader holds a list of section names; only the BIN reader fills it.
 template <class T> class _TransReader {
 public:
@@ -60,19 +83,19 @@ protected:
     _TransReader& operator=(const _TransReader&) = default;
     ~_TransReader() = default; // not virtual: a reader is never deleted through this base
 
-    // The pass loop shared by the Lumora readers: a pass that fails ends the read and keeps the passes
-    // before it; any other error becomes ETransFileOpenFailed. `take` receives each surface read.
+    // The pass loop shared by the Lumora readers: every announced pass must be there, so a pass that
+    // fails raises ETransReadScanSectionFailed; any other error becomes ETransFileOpenFailed. `take`
+    // receives each surface read.
     template <class ReadPass, class Take>
     static void readPasses(std::uint64_t passCount, ReadPass readPass, Take take);
 
-    // A Take for readPasses that makes every pass a scan set of its own on the caller's list.
-    static auto eachPassAsSet(ScanSetList<T>& sets) {
+    // A Take for readPasses that makes every pass a scan set of its own.
+    static auto eachPassAsSet(PendingScanSets<T>& sets) {
         return [&sets](std::unique_ptr<_ScanSurface<T>> surface) {
             auto set = std::make_unique<_ScanSet<T>>(0);
             set->surfaces.push_back(surface.get());
             surface.release();
-            sets.push_back(set.get());
-            set.release();
+            sets.append(std::move(set));
         };
     }
 
@@ -83,12 +106,7 @@ template <class T>
 template <class ReadPass, class Take>
 void _TransReader<T>::readPasses(std::uint64_t passCount, ReadPass readPass, Take take) {
     for (std::uint64_t pass = 0; pass < passCount; ++pass) {
-        std::unique_ptr<_ScanSurface<T>> surface;
-        try {
-            surface.reset(readPass());
-        } catch (const ETransReadScanSectionFailed&) {
-            return;
-        }
+        std::unique_ptr<_ScanSurface<T>> surface(readPass());
         try {
             take(std::move(surface));
         } catch (...) {

@@ -5,6 +5,7 @@
 #include <wx/msgdlg.h>
 
 #include "app/color_scheme_dlg.h"
+#include "app/file_dialog_filter.h"
 #include "app/ui_options_dlg.h"
 #include "app/wx/color_scheme_window.h"
 #include "app/wx/main_frame.h"
@@ -88,11 +89,8 @@ std::optional<std::filesystem::path> WxUserInterface::chooseFileToSave(const Sav
     if (dialog.ShowModal() != wxID_OK) {
         return std::nullopt;
     }
-    std::filesystem::path path = dialog.GetPath().utf8_string();
-    if (!path.has_extension() && !request.defaultExtension.empty()) {
-        path += "." + request.defaultExtension;
-    }
-    return path;
+    return withChosenExtension(dialog.GetPath().utf8_string(), request.filter, dialog.GetFilterIndex(),
+                               request.defaultExtension);
 }
 
 bool WxUserInterface::editValues(PropertyDialogModel& dialog) {

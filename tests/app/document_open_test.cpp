@@ -1,14 +1,22 @@
 #include <cmath>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include "app/render/gl_data_container.h"
 #include "app/rv_data_view_doc.h"
+#include "app/scan_set_element.h"
 #include "core/bin_writer.h"
 #include "core/lmb_writer.h"
 #include "core/lml_writer.h"
 #include "core/scan_set.h"
+#include "feature/feat_sphere.h"
 #include "tests/app/document_fixture.h"
 #include "tests/support/synthetic_scan.h"
 
@@ -107,17 +115,20 @@ TEST_F(OpenTest, DisposeAndClearQuestionsDecideWhatStays) {
     }
 }
 
-// The second file cannot be opened: every set is deleted, the box comes once, the third still loads.
-TEST_F(OpenTest, FailingFileInTheMiddleDeletesTheSetsBeforeIt) {
+// The second file cannot be opened: it adds nothing and takes nothing, the box names it once, and the
+// third still loads.
+TEST_F(OpenTest, FailingFileInTheMiddleTakesOnlyItself) {
     writeBin("first.bin", 1);
     writeBin("third.bin", 2);
     open({file("first.bin"), file("missing.lmb"), file("third.bin")});
-    ui_.expectMessage("File open failed.", "File Open Error", MessageButtons::Ok, MessageAnswer::Ok);
+    ui_.expectMessage(file("missing.lmb") + ": File open failed.", "File Open Error", MessageButtons::Ok,
+                      MessageAnswer::Ok);
 
     doc_->OnFileOpen();
 
-    EXPECT_EQ(doc_->scanSetCount(), 2);
+    EXPECT_EQ(doc_->scanSetCount(), 3);
     EXPECT_EQ(logEntries().size(), 4u);
+    EXPECT_EQ(ui_.frameTitle(), file("third.bin"));
 }
 
 TEST_F(OpenTest, EveryLoaderReportsAMissingFile) {
@@ -125,22 +136,24 @@ TEST_F(OpenTest, EveryLoaderReportsAMissingFile) {
          {"gone.raw", "gone.xml", "gone.dat", "gone.img", "gone.xyz", "gone.asc", "gone.lml", "gone.tfm"}) {
         SCOPED_TRACE(name);
         open({file(name)});
-        ui_.expectMessage("File open failed.", "File Open Error", MessageButtons::Ok, MessageAnswer::Ok);
+        ui_.expectMessage(file(name) + ": File open failed.", "File Open Error", MessageButtons::Ok,
+                          MessageAnswer::Ok);
         doc_->OnFileOpen();
         ui_.verify();
     }
 }
 
-TEST_F(OpenTest, OtherLoadErrorsShowTheirTextAndDeleteTheSets) {
+TEST_F(OpenTest, OtherLoadErrorsNameTheFileThenTheirText) {
     writeBin("first.bin", 1);
     writeBytes(folder_ / "bad.xml", "<ScanSurface Frames=\"0\">\n");
     open({file("first.bin"), file("bad.xml")});
-    ui_.expectMessage(EScanSetBadRead(NO_WHAT).what(), "File Open Error", MessageButtons::Ok,
-                      MessageAnswer::Ok);
+    ui_.expectMessage(file("bad.xml") + ": " + EScanSetBadRead(NO_WHAT).what(), "File Open Error",
+                      MessageButtons::Ok, MessageAnswer::Ok);
 
     doc_->OnFileOpen();
 
-    EXPECT_EQ(doc_->scanSetCount(), 0);
+    EXPECT_EQ(doc_->scanSetCount(), 1);
+    EXPECT_EQ(ui_.frameTitle(), file("first.bin"));
 }
 
 TEST_F(OpenTest, LoaderIsChosenByTheFirstExtensionAnywhereInThePath) {
@@ -177,8 +190,8 @@ TEST_F(OpenTest, ShortTfmShowsItsErrorAndKeepsTheSets) {
     writeBytes(folder_ / "tags.dat", "1 2 3 0 0 0 0 0 1\n");
     writeBytes(folder_ / "short.tfm", "1 0 0 1\n");
     open({file("tags.dat"), file("short.tfm")});
-    ui_.expectMessage(ETransReadHeaderFailed().what(), "File Open Error", MessageButtons::Ok,
-                      MessageAnswer::Ok);
+    ui_.expectMessage(file("short.tfm") + ": " + ETransReadHeaderFailed().what(), "File Open Error",
+                      MessageButtons::Ok, MessageAnswer::Ok);
     doc_->OnFileOpen();
     ASSERT_EQ(doc_->scanSetCount(), 1);
     EXPECT_EQ(testing_support::collectPoints(*doc_->scanSets().front()),
@@ -194,6 +207,150 @@ TEST_F(OpenTest, RawBoxIsAskedOnTheWay) {
     ASSERT_EQ(doc_->scanSetCount(), 1);
     EXPECT_EQ(testing_support::collectPoints(*doc_->scanSets().front()),
               (std::vector<MathVector>{{0, 0, 5}, {0, 1, 5}, {1, 0, 5}, {1, 1, 5}}));
+}
+
+// ---- failures take back only what the file added ---------------------------------------------------
+
+// A damaged file opened after answering No: the kept sets stay, and the view, the title and the
+// document agree.
+TEST_F(OpenTest, DamagedFileAfterNoKeepsTheKeptSets) {
+    writeBin("kept.bin", 2);
+    open({file("kept.bin")});
+    doc_->OnFileOpen();
+    const std::size_t points = pointCount();
+    auto cut = smallScan(2);
+    _TransLMBWriter<double>().write(file("cut.lmb"), *cut);
+    std::filesystem::resize_file(folder_ / "cut.lmb", std::filesystem::file_size(folder_ / "cut.lmb") - 6);
+
+    open({file("cut.lmb")});
+    ui_.expectMessage("Dispose previous scan data?", "Orbisk", MessageButtons::YesNo, MessageAnswer::No);
+    ui_.expectMessage(file("cut.lmb") + ": " + ETransReadScanSectionFailed().what(), "File Open Error",
+                      MessageButtons::Ok, MessageAnswer::Ok);
+    doc_->OnFileOpen();
+
+    EXPECT_EQ(doc_->scanSetCount(), 2);
+    EXPECT_EQ(pointCount(), points);
+    EXPECT_EQ(doc_->renderer().getPointCount(), points);
+    EXPECT_EQ(ui_.frameTitle(), file("kept.bin"));
+}
+
+// After Yes the view shows neither the old points nor the features found in them.
+TEST_F(OpenTest, DisposingAlsoClearsTheFeatureDrawings) {
+    writeBin("old.bin", 1);
+    open({file("old.bin")});
+    doc_->OnFileOpen();
+    doc_->renderer().addFeature(std::make_unique<_FeatSphere<double>>());
+    open({file("missing.bin")});
+    ui_.expectMessage("Dispose previous scan data?", "Orbisk", MessageButtons::YesNo, MessageAnswer::Yes);
+    ui_.expectMessage(file("missing.bin") + ": File open failed.", "File Open Error", MessageButtons::Ok,
+                      MessageAnswer::Ok);
+    doc_->OnFileOpen();
+    EXPECT_EQ(doc_->scanSetCount(), 0);
+    EXPECT_TRUE(doc_->renderer().getFeatures().empty());
+    EXPECT_EQ(doc_->renderer().getPointCount(), 0u);
+    EXPECT_EQ(ui_.frameTitle(), "started");
+}
+
+// A file name cannot forge a log entry: its control characters are replaced.
+TEST_F(OpenTest, FileNameControlCharactersAreReplacedInTheLog) {
+    const std::string name = "a\r\n--------\r\nforged.txt";
+    open({file(name)});
+    doc_->OnFileOpen();
+    EXPECT_EQ(lastLogEntry(),
+              "Loading scan data from " + (folder_ / "a?\?--------?\?forged.txt").string() + "\r\n");
+}
+
+// NaN, infinity or a coordinate that overflows once scaled: the reader's own error, and nothing of the
+// file loaded (no set, no point tag).
+struct NotANumber {
+    const char* name;
+    const char* file;
+    std::function<void(const std::string&)> write;
+    const char* error; // class named in the error's text
+};
+
+inline void PrintTo(const NotANumber& c, std::ostream* os) {
+    *os << c.name;
+}
+
+void writeText(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// A small scan whose last point has a NaN x.
+std::unique_ptr<_ScanSet<double>> scanWithNaN() {
+    auto set = smallScan(1);
+    _ScanSurface<double>& surface = *set->surfaces.front();
+    _ScanLine<double>& line = *surface.at(surface.size() - 1)->getScanLine();
+    _GeoPoint<double>& p = line.points.back()->position();
+    p.setCoordinates(std::nan(""), p.y(), p.z());
+    return set;
+}
+
+const NotANumber notANumbers[] = {
+    {"Xyz", "bad.xyz", [](const std::string& f) { writeText(f, "1;2;3;0;0;\n4;nan;6;0;0;\n"); },
+     "EScanPointBadRead"},
+    {"XyzOverflow", "big.xyz", [](const std::string& f) { writeText(f, "1;2;3;0;0;\n1e307;5;6;0;0;\n"); },
+     "EScanPointBadRead"},
+    {"Asc", "bad.asc", [](const std::string& f) { writeText(f, "title\n1,2,3\n4,5,inf\n"); },
+     "EScanPointBadRead"},
+    {"Dat", "bad.dat", [](const std::string& f) { writeText(f, "1 2 3 0 0 0 0 0 1\n4 5 6 0 0 0 nan 0 1\n"); },
+     "EScanPointBadRead"},
+    {"Tfm", "bad.tfm", [](const std::string& f) { writeText(f, "1 0 0 1\n0 1 0 2\n0 0 nan 3\n"); },
+     "ETransReadHeaderFailed"},
+    {"Xml", "bad.xml",
+     [](const std::string& f) {
+         std::ofstream out(f);
+         writeScanSetElement(out, *scanWithNaN());
+     },
+     "EScanPointBadRead"},
+    {"Lmb", "bad.lmb", [](const std::string& f) { _TransLMBWriter<double>().write(f, *scanWithNaN()); },
+     "ETransReadScanSectionFailed"},
+    {"Lml", "bad.lml", [](const std::string& f) { _TransLMLWriter<double>().write(f, *scanWithNaN()); },
+     "ETransReadScanSectionFailed"},
+};
+
+class OpenRefuses : public OpenTest, public testing::WithParamInterface<NotANumber> {};
+
+TEST_P(OpenRefuses, NumbersThatAreNoMeasurements) {
+    writeBytes(folder_ / "tags.dat", "7 8 9 0 0 0 0 0 1\n");
+    open({file("tags.dat")});
+    doc_->OnFileOpen();
+    const std::string path = file(GetParam().file);
+    GetParam().write(path);
+    const MathMatrix transform = doc_->transform();
+
+    open({path});
+    ui_.expectMessage("Dispose previous scan data?", "Orbisk", MessageButtons::YesNo, MessageAnswer::No);
+    ui_.expectMessage("Clear point tags?", "Point Tag", MessageButtons::YesNo, MessageAnswer::No);
+    ui_.expectAnyMessage("File Open Error", MessageButtons::Ok, MessageAnswer::Ok);
+    doc_->OnFileOpen();
+
+    const std::string shown = ui_.messages().back();
+    EXPECT_EQ(shown.substr(0, path.size() + 2), path + ": ");
+    EXPECT_NE(shown.find(GetParam().error), std::string::npos) << shown;
+    ASSERT_EQ(doc_->scanSetCount(), 1);
+    EXPECT_EQ(testing_support::collectPoints(*doc_->scanSets().front()),
+              (std::vector<MathVector>{{7, 8, 9}}));
+    EXPECT_EQ(doc_->pointTagCount(), 1);
+    EXPECT_EQ(doc_->transform().getTranslation(), transform.getTranslation());
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, OpenRefuses, testing::ValuesIn(notANumbers),
+                         [](const testing::TestParamInfo<NotANumber>& info) { return info.param.name; });
+
+// Only regular files are opened: a FIFO would block the open until some writer came.
+TEST_F(OpenTest, FifoIsNoFileToOpen) {
+    for (const char* name : {"pipe.xyz", "pipe.bin", "pipe.lml", "pipe.raw"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(::mkfifo(file(name).c_str(), 0600), 0);
+        open({file(name)});
+        ui_.expectMessage(file(name) + ": File open failed.", "File Open Error", MessageButtons::Ok,
+                          MessageAnswer::Ok);
+        doc_->OnFileOpen();
+        ui_.verify();
+        EXPECT_EQ(doc_->scanSetCount(), 0);
+    }
 }
 
 // ---- command-line open ----------------------------------------------------------------------------
@@ -219,17 +376,18 @@ TEST_F(OpenTest, CommandLineOpenOfAMissingFileHasItsOwnBox) {
     ui_.expectMessage("Cannot open data file: \"" + file("missing.bin") + "\".", "File open failed...",
                       MessageButtons::Ok, MessageAnswer::Ok);
     EXPECT_TRUE(doc_->OnOpenDocument(file("missing.bin")));
-    EXPECT_EQ(doc_->scanSetCount(), 0);
+    EXPECT_EQ(doc_->scanSetCount(), 2);
+    EXPECT_EQ(ui_.frameTitle(), file("two.bin"));
 }
 
 TEST_F(OpenTest, CommandLineOpenOfADamagedFileShowsItsError) {
     writeBin("two.bin", 2);
     doc_->OnOpenDocument(file("two.bin"));
     writeBytes(folder_ / "bad.bin", "not a BIN file");
-    ui_.expectMessage(ETransReadHeaderFailed().what(), "File Open Error", MessageButtons::Ok,
-                      MessageAnswer::Ok);
+    ui_.expectMessage(file("bad.bin") + ": " + ETransReadHeaderFailed().what(), "File Open Error",
+                      MessageButtons::Ok, MessageAnswer::Ok);
     doc_->OnOpenDocument(file("bad.bin"));
-    EXPECT_EQ(doc_->scanSetCount(), 0);
+    EXPECT_EQ(doc_->scanSetCount(), 2);
 }
 
 TEST_F(OpenTest, CommandLineOpenOfAnotherExtensionLoadsNothing) {

@@ -1,11 +1,16 @@
+#include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <iterator>
 #include <list>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 #include "app/rv_data_view_doc.h"
 #include "app/scan_set_element.h"
@@ -22,6 +27,14 @@ namespace {
 class SaveTest : public DocumentTest {
 protected:
     std::string file(const std::string& name) const { return (folder_ / name).string(); }
+
+    std::vector<std::string> folderEntries() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder_))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
 
     // Sets of a far, tilted sphere cap with noise, so coordinates have many digits.
     void loadScans(int sets, int surfaces = 1) {
@@ -199,13 +212,133 @@ TEST_F(SaveTest, UnknownExtensionLeavesAnExistingFileAlone) {
     EXPECT_EQ(readBytes(folder_ / "keep.txt"), "precious");
 }
 
-TEST_F(SaveTest, UnwritablePathCannotBeSaved) {
+TEST_F(SaveTest, MissingFolderCannotBeSavedAndSaysWhy) {
     loadScans(1);
     chooseSaveAs("no-such-folder/scan.bin");
-    ui_.expectMessage("Scan data cannot be saved!", "Orbisk", MessageButtons::Ok, MessageAnswer::Ok);
+    ui_.expectMessage((folder_ / "no-such-folder/scan.bin").string() +
+                          " could not be saved: No such file or directory",
+                      "Orbisk", MessageButtons::Ok, MessageAnswer::Ok);
     doc_->OnFileSaveAs();
     EXPECT_EQ(ui_.progress(), (std::vector<int>{-1, -2}));
 }
+
+// Every question is answered before the file is touched: a target that cannot be written is found
+// only after the question.
+TEST_F(SaveTest, QuestionComesBeforeTheFileIsOpened) {
+    loadScans(2);
+    std::filesystem::create_symlink("/dev/full", folder_ / "scan.bin");
+    chooseSaveAs("scan.bin");
+    ui_.expectMessage("Save all ScanSets into one binary file?", "Orbisk", MessageButtons::YesNo,
+                      MessageAnswer::Yes);
+    ui_.expectMessage((folder_ / "scan.bin").string() + " could not be saved: not a regular file", "Orbisk",
+                      MessageButtons::Ok, MessageAnswer::Ok);
+    doc_->OnFileSaveAs();
+}
+
+// Saving over a file replaces it whole and keeps its permissions; a link keeps naming the new file.
+TEST_F(SaveTest, ReplacingKeepsPermissionsAndLinks) {
+    loadScans(1);
+    writeBytes(folder_ / "scan.xml", "old");
+    std::filesystem::permissions(folder_ / "scan.xml", std::filesystem::perms(0640));
+    std::filesystem::create_symlink("scan.xml", folder_ / "link.xml");
+    saveAs("link.xml");
+    EXPECT_TRUE(std::filesystem::is_symlink(folder_ / "link.xml"));
+    EXPECT_EQ(std::filesystem::status(folder_ / "scan.xml").permissions(), std::filesystem::perms(0640));
+    EXPECT_EQ(readBytes(folder_ / "scan.xml").substr(0, 9), "<ScanSet ");
+    EXPECT_EQ(folderEntries(), (std::vector<std::string>{"Orbisk.log", "link.xml", "scan.xml"}));
+}
+
+// What a failed save leaves behind: the old file byte for byte, no temporary file, and the reason.
+struct FailedSave {
+    const char* name;
+    const char* file;     // the target in the folder; "output.xml" is Save, anything else Save As
+    const char* question; // asked first with two sets, or null
+};
+// Named by its case in test output.
+inline void PrintTo(const FailedSave& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const FailedSave failedSaves[] = {
+    {"Bin", "scan.bin", "Save all ScanSets into one binary file?"},
+    {"Lmb", "scan.lmb", "Save all ScanSets into one LMB file?"},
+    {"Lml", "scan.lml", "Save all ScanSets into one LML file?"},
+    {"Xml", "scan.xml", nullptr},
+    {"Xyz", "scan.xyz", nullptr},
+    {"Save", "output.xml", nullptr},
+};
+
+class SaveFailure : public SaveTest, public testing::WithParamInterface<FailedSave> {
+protected:
+    void TearDown() override {
+        if (!mounted_.empty())
+            ::umount2(mounted_.c_str(), MNT_DETACH);
+        SaveTest::TearDown();
+    }
+
+    // A tiny tmpfs, filled up to its last block, holding "old" at the target.
+    bool mountFullDisk(const std::filesystem::path& at) {
+        std::filesystem::create_directory(at);
+        if (::geteuid() != 0 || ::mount("tmpfs", at.c_str(), "tmpfs", 0, "size=64k") != 0)
+            return false;
+        mounted_ = at;
+        writeBytes(at / GetParam().file, "old");
+        std::ofstream filler(at / "filler", std::ios::binary);
+        const std::string block(4096, 'x');
+        while (filler.write(block.data(), static_cast<std::streamsize>(block.size())).flush()) {
+        }
+        return true;
+    }
+
+    void save(const std::filesystem::path& folder, const std::string& reason) {
+        const std::filesystem::path target = folder / GetParam().file;
+        const bool isSave = std::string(GetParam().file) == "output.xml";
+        const std::string shown = isSave ? "output.xml" : target.string();
+        if (!isSave)
+            ui_.expectSaveFile("", target);
+        if (GetParam().question != nullptr)
+            ui_.expectMessage(GetParam().question, "Orbisk", MessageButtons::YesNo, MessageAnswer::Yes);
+        ui_.expectMessage(shown + " could not be saved: " + reason, "Orbisk", MessageButtons::Ok,
+                          MessageAnswer::Ok);
+        std::filesystem::current_path(folder);
+        if (isSave)
+            doc_->OnFileSave();
+        else
+            doc_->OnFileSaveAs();
+        std::filesystem::current_path(folder_);
+    }
+
+    std::filesystem::path mounted_;
+};
+
+TEST_P(SaveFailure, FullDiskKeepsTheOldFile) {
+    const std::filesystem::path disk = folder_ / "disk";
+    if (!mountFullDisk(disk))
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+    loadScans(2);
+    save(disk, "No space left on device");
+    EXPECT_EQ(readBytes(disk / GetParam().file), "old");
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(disk))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    std::vector<std::string> expected{GetParam().file, "filler"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(left, expected);
+}
+
+TEST_P(SaveFailure, NameLinkedToADeviceIsNotWritten) {
+    loadScans(2);
+    std::filesystem::create_symlink("/dev/full", folder_ / GetParam().file);
+    save(folder_, "not a regular file");
+    EXPECT_EQ(std::filesystem::read_symlink(folder_ / GetParam().file), "/dev/full");
+    std::vector<std::string> expected{GetParam().file, "Orbisk.log"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(folderEntries(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, SaveFailure, testing::ValuesIn(failedSaves),
+                         [](const testing::TestParamInfo<FailedSave>& info) { return info.param.name; });
 
 // The chosen folder is used even when the working directory is elsewhere.
 TEST_F(SaveTest, SaveAsWritesToTheChosenFolder) {

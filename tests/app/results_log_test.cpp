@@ -37,11 +37,46 @@ TEST_F(ResultsLogTest, EntriesAreAppendedToWhatTheFileHolds) {
                                          kSeparatorLine + "second\r\n");
 }
 
-TEST_F(ResultsLogTest, AFileThatCannotBeOpenedGetsNothingAndNobodyIsTold) {
+// The user learns once that the log is lost, not at every entry; the caller goes on either way.
+TEST_F(ResultsLogTest, AFileThatCannotBeOpenedIsToldOnce) {
     ScriptedUI ui;
     ResultsLog log(ui, folder_ / "missing");
+    ui.expectMessage("The results log " + log.path() + " cannot be written: No such file or directory",
+                     "Orbisk", MessageButtons::Ok, MessageAnswer::Ok);
     log.write("lost\r\n");
+    log.write("lost too\r\n");
     EXPECT_FALSE(std::filesystem::exists(folder_ / "missing"));
+}
+
+// A full disk fails the write, not the open: every write is checked, and a new failure after an entry
+// got through is told again.
+TEST_F(ResultsLogTest, AFullDiskIsToldAndToldAgainAfterASuccess) {
+    ScriptedUI ui;
+    ResultsLog log(ui, {});
+    ui.expectSaveFile("Please specify the log file for saving test results...", folder_ / "full.log");
+    std::filesystem::create_symlink("/dev/full", folder_ / "full.log");
+    const std::string told =
+        "The results log " + (folder_ / "full.log").string() + " cannot be written: No space left on device";
+    ui.expectMessage(told, "Orbisk", MessageButtons::Ok, MessageAnswer::Ok);
+    log.write("first\r\n");
+    log.write("second\r\n");
+    ui.verify();
+
+    std::filesystem::remove(folder_ / "full.log");
+    log.write("through\r\n");
+    EXPECT_EQ(readBytes(folder_ / "full.log"), kSeparatorLine + "through\r\n");
+    std::filesystem::remove(folder_ / "full.log");
+    std::filesystem::create_symlink("/dev/full", folder_ / "full.log");
+    ui.expectMessage(told, "Orbisk", MessageButtons::Ok, MessageAnswer::Ok);
+    log.write("third\r\n");
+}
+
+TEST_F(ResultsLogTest, PlainTextReplacesControlCharacters) {
+    EXPECT_EQ(ResultsLog::plainText("a\r\nb\tc\x1b[1m\x7f"
+                                    "d.bin"),
+              "a??b?c?[1m?d.bin");
+    EXPECT_EQ(ResultsLog::plainText("/data/scans/\xc3\xa9t\xc3\xa9.bin"),
+              "/data/scans/\xc3\xa9t\xc3\xa9.bin");
 }
 
 TEST_F(ResultsLogTest, StartEntryTextHasHourWithoutLeadingZeroAndTheLocaleDate) {

@@ -170,6 +170,29 @@ TEST_F(VerificationScansTest, BallBarLengthPairsBallOneAndTwoOfEachPosition) {
     EXPECT_EQ(commandEntries(), (std::vector<std::string>{asLogged(report)}));
 }
 
+// A set whose ball is not found leaves its own bar unmeasured; the bars after it still pair the right
+// balls.
+TEST_F(VerificationScansTest, BallBarWithOneFailingSetKeepsThePairing) {
+    addSphere(0.0, 0.0, MathVector(1000.0, 2000.0, 3000.0));
+    addSphere(0.0, 0.0, MathVector(301000.0, 2000.0, 3000.0));
+    auto* empty = new ZELM::_ScanSet<double>();
+    empty->surfaces.push_back(new ZELM::_ScanSurface<double>());
+    empty->surfaces.back()->complete = 1;
+    doc_->scanSets().push_back(empty);
+    addSphere(0.0, 0.0, MathVector(9000.0, 9000.0, 9000.0));
+    addSphere(0.0, 0.0, MathVector(1000.0, 2000.0, 50000.0));
+    addSphere(0.0, 0.0, MathVector(1000.0, 302100.0, 50000.0));
+    const std::string report = "Bar Length:\n   Nominal   =   299.900 mm\n\n"
+                               "Length 1\n   Actual    =   300.000 mm\n   Dev.      =     0.100 mm\n\n"
+                               "Length 2\n   Not measured: no ball found in scan set 3\n\n"
+                               "Length 3\n   Actual    =   300.100 mm\n   Dev.      =     0.200 mm\n\n";
+    ui_.expectEdit("Ball Bar Properties", {"Nominal Bar Length", "0.000"}, std::vector<std::string>{"299.9"})
+        .expectAnyMessage("Extracting Feature", MessageButtons::Ok, MessageAnswer::Ok)
+        .expectResult(asLogged(report));
+    doc_->OnBallBarLength();
+    EXPECT_EQ(commandEntries().back(), asLogged(report));
+}
+
 // In inches the nominal is read in inches and every number is shown in them.
 TEST_F(VerificationScansTest, BallBarLengthInInches) {
     setUnit(UnitSystem::Inch);

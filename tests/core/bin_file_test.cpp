@@ -159,7 +159,8 @@ TEST(BinReader, MissingOrUnreadableFileFailsToOpen) {
     EXPECT_TRUE(sets.empty());
 }
 
-TEST(BinReader, FailedSectionKeepsTheSetsOfTheSectionsBefore) {
+// A file that fails part-way adds nothing, not even the sections read before the failure.
+TEST(BinReader, FailedSectionAddsNoSetOfTheFile) {
     ByteLayout b = binHeader();
     sectionHeader(b, 1, 1, "Good");
     record(b, 1, 2, 3, 100);
@@ -169,9 +170,10 @@ TEST(BinReader, FailedSectionKeepsTheSetsOfTheSectionsBefore) {
     file.write(b.bytes());
     _TransBinType3Reader<double> reader;
     ScanSetList<double> sets;
+    sets.push_back(new _ScanSet<double>(0));
     EXPECT_THROW(reader.read(file.path(), sets), ETransReadScanSectionFailed);
     ASSERT_EQ(sets.size(), 1u);
-    EXPECT_EQ(shapeOf(*sets.front()), (SetShape{{{true, {{1, 2, 3}}}}}));
+    EXPECT_TRUE(sets.front()->surfaces.empty());
     delete sets.front();
 }
 

@@ -1,5 +1,9 @@
 #include <array>
 #include <cstdint>
+#include <iterator>
+#include <limits>
+#include <memory>
+#include <ostream>
 #include <string>
 #include <typeinfo>
 
@@ -30,11 +34,11 @@ void point(ByteLayout& b, float x, float y, float z) {
     b.float32(x).float32(y).float32(z);
 }
 
-// Three passes announced, scale 2 mm per file unit: a whole pass of two groups (a record without points
-// in each, a group name that fills its field), then a pass whose frame is cut short.
+// Two passes announced, scale 2 mm per file unit: a pass of two groups (a record without points in each,
+// a group name that fills its field), then a pass of one group.
 std::vector<unsigned char> lumoraPasses() {
     ByteLayout b;
-    b.int32(3).float32(2.0f).int32(2);
+    b.int32(2).float32(2.0f).int32(2);
     passHeader(b, "ScanPass1", 2, 2);
     b.text("G1", 16);
     frameRecord(b, "F1", 7, 2, 5, {0.25f, 0.5f, 1, 2, 4, 8});
@@ -47,39 +51,41 @@ std::vector<unsigned char> lumoraPasses() {
     frameRecord(b, "F4", 10, 0, 0, {});
     passHeader(b, "ScanPass2", 1, 1);
     b.text("G", 16);
-    frameRecord(b, "F", 1, 5, 0, {});
+    frameRecord(b, "F", 1, 1, 0, {});
     point(b, 1, 1, 1);
-    point(b, 2, 2, 2);
     return b.bytes();
 }
 
 const SurfaceShape firstPass = {{true, {{2000, 4000, 6000}, {1000, -500, 0}}},
                                 {true, {{8000, 10000, 12000}}}};
+const SurfaceShape secondPass = {{true, {{2000, 2000, 2000}}}};
 const FrameInfoShape firstInfo{"G1", 7, 2, 5, {0.25, 0.5, 1, 2, 4, 8}};
 const FrameInfoShape secondInfo{"GroupNameSixteen", 9, 1, -1, {-1, 0, 0, 0, 0, 1.5}};
 
-TEST(LmbReader, ReadsPassesUntilOneIsCutShortAndScalesToMicrometres) {
+TEST(LmbReader, ReadsEveryPassAndScalesToMicrometres) {
     TempFile file("passes.lmb");
     file.write(lumoraPasses());
     _TransLMBReader<double> reader;
     std::unique_ptr<_ScanSet<double>> set(reader.read(file.path()));
 
-    EXPECT_EQ(shapeOf(*set), (SetShape{firstPass}));
+    EXPECT_EQ(shapeOf(*set), (SetShape{firstPass, secondPass}));
     EXPECT_EQ(frameInfoOf(*set, 0, 0), firstInfo);
     EXPECT_EQ(frameInfoOf(*set, 0, 1), secondInfo);
     EXPECT_EQ(set->surfaces[0]->complete, 1);
     EXPECT_FALSE(set->surfaces[0]->at(0)->getScanLine()->IsRectified);
 }
 
-TEST(LmbReader, GivesEachPassASetOfItsOwn) {
+TEST(LmbReader, GivesEachPassASetOfItsOwnAfterTheCallersSets) {
     TempFile file("passes.lmb");
     file.write(lumoraPasses());
     _TransLMBReader<double> reader;
-    ScanSetList<double> sets;
+    ScanSetList<double> sets{new _ScanSet<double>(0)};
     reader.read(file.path(), sets);
-    ASSERT_EQ(sets.size(), 1u);
-    EXPECT_EQ(shapeOf(*sets.front()), (SetShape{firstPass}));
-    delete sets.front();
+    ASSERT_EQ(sets.size(), 3u);
+    EXPECT_EQ(shapeOf(**std::next(sets.begin())), (SetShape{firstPass}));
+    EXPECT_EQ(shapeOf(*sets.back()), (SetShape{secondPass}));
+    for (_ScanSet<double>* set : sets)
+        delete set;
 }
 
 struct LmbCase {
@@ -87,10 +93,14 @@ struct LmbCase {
     std::vector<unsigned char> bytes;
     SetShape shape; // what a successful read gives
 };
+// Named by its case in test output.
+inline void PrintTo(const LmbCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
-ByteLayout lmbHeader(std::int32_t passes) {
+ByteLayout lmbHeader(std::int32_t passes, float scale = 1.0f) {
     ByteLayout b;
-    b.int32(passes).float32(1.0f).int32(2);
+    b.int32(passes).float32(scale).int32(2);
     return b;
 }
 
@@ -117,9 +127,29 @@ std::vector<unsigned char> negativeCounts() {
     return b.bytes();
 }
 
+// The whole file, its last pass cut inside its last point.
+std::vector<unsigned char> lastPassCutShort() {
+    std::vector<unsigned char> bytes = lumoraPasses();
+    bytes.resize(bytes.size() - 4);
+    return bytes;
+}
+
+// One pass of one point whose coordinates or frame values are given, at the given scale.
+std::vector<unsigned char> onePoint(float x, float y, float z, float value = 0.0f, float scale = 1.0f) {
+    ByteLayout b = lmbHeader(1, scale);
+    passHeader(b, "P", 1, 1);
+    b.text("G", 16);
+    frameRecord(b, "F", 1, 1, 0, {value, 0, 0, 0, 0, 0});
+    point(b, x, y, z);
+    return b.bytes();
+}
+
+constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+constexpr float inf = std::numeric_limits<float>::infinity();
+
 class LmbReaderTolerates : public testing::TestWithParam<LmbCase> {};
 
-TEST_P(LmbReaderTolerates, KeepingThePassesReadBeforeAFailure) {
+TEST_P(LmbReaderTolerates, CountsThatAskForNothing) {
     TempFile file("case.lmb");
     file.write(GetParam().bytes);
     _TransLMBReader<double> reader;
@@ -129,14 +159,48 @@ TEST_P(LmbReaderTolerates, KeepingThePassesReadBeforeAFailure) {
 
 INSTANTIATE_TEST_SUITE_P(Bytes, LmbReaderTolerates,
                          testing::Values(LmbCase{"HeaderOnly", lmbHeader(0).bytes(), {}},
-                                         LmbCase{"PassMissing", lmbHeader(1).bytes(), {}},
                                          LmbCase{"NegativePassCount", lmbHeader(-5).bytes(), {}},
-                                         LmbCase{"HugePointCount", hugePointCount(), {}},
-                                         LmbCase{"HugeGroupCount", hugeGroupCountWithoutFrames(), {}},
                                          LmbCase{"NegativeGroupAndFrameCounts", negativeCounts(), {{}, {}}}),
                          [](const testing::TestParamInfo<LmbCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// A file that announces more than it holds, or holds a number that is no measurement, loads nothing:
+// the caller's list stays as it was.
+class LmbReaderRefuses : public testing::TestWithParam<LmbCase> {};
+
+TEST_P(LmbReaderRefuses, WithSectionFailedAndNothingAdded) {
+    TempFile file("case.lmb");
+    file.write(GetParam().bytes);
+    _TransLMBReader<double> reader;
+    EXPECT_THROW(delete reader.read(file.path()), ETransReadScanSectionFailed);
+    ScanSetList<double> sets{new _ScanSet<double>(0)};
+    EXPECT_THROW(reader.read(file.path(), sets), ETransReadScanSectionFailed);
+    EXPECT_EQ(sets.size(), 1u);
+    for (_ScanSet<double>* set : sets)
+        delete set;
+}
+
+INSTANTIATE_TEST_SUITE_P(Bytes, LmbReaderRefuses,
+                         testing::Values(LmbCase{"PassMissing", lmbHeader(1).bytes(), {}},
+                                         LmbCase{"LastPassCut", lastPassCutShort(), {}},
+                                         LmbCase{"HugePointCount", hugePointCount(), {}},
+                                         LmbCase{"HugeGroupCount", hugeGroupCountWithoutFrames(), {}},
+                                         LmbCase{"NanX", onePoint(nan, 0, 0), {}},
+                                         LmbCase{"InfZ", onePoint(0, 0, -inf), {}},
+                                         LmbCase{"NanFrameValue", onePoint(0, 0, 0, nan), {}}),
+                         [](const testing::TestParamInfo<LmbCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(LmbReader, ScaleThatIsNoNumberIsNoLmbFile) {
+    for (const float scale : {nan, inf}) {
+        TempFile file("scale.lmb");
+        file.write(onePoint(1, 2, 3, 0, scale));
+        _TransLMBReader<double> reader;
+        EXPECT_THROW(delete reader.read(file.path()), ETransFileOpenFailed);
+    }
+}
 
 class LmbReaderFailsToOpen : public testing::TestWithParam<std::size_t> {};
 

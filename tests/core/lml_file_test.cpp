@@ -1,3 +1,5 @@
+#include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 
@@ -13,9 +15,9 @@ namespace {
 using namespace ZELM;
 using namespace orbisk_test;
 
-// Three passes announced at 2 mm per file unit: a pass with a frame without points between two frames,
-// a pass without frames, then one cut short inside its point lines.
-const std::string lumoraText = "3\t2\t2 rest of the header line\n"
+// Two passes announced at 2 mm per file unit: a pass with a frame without points between two frames, then
+// a pass without frames.
+const std::string lumoraText = "2\t2\t2 rest of the header line\n"
                                "ScanPass1\t1\t3\n"
                                "G1\n"
                                "F1\t7\t2\t5\t0\t0.25\t0.5\t1\t2\t4\t8\n"
@@ -25,16 +27,12 @@ const std::string lumoraText = "3\t2\t2 rest of the header line\n"
                                "F3\t9\t1\t-1\t0\t-1\t0\t0\t0\t0\t1.5\n"
                                "4e0\t5\t6\n"
                                "ScanPass2\t1\t0\n"
-                               "1\n"
-                               "ScanPass3\t1\t1\n"
-                               "1\n"
-                               "F\t1\t2\t0\t0\t0\t0\t0\t0\t0\t0\n"
-                               "1\t1\t1\n";
+                               "1\n";
 
 const SurfaceShape firstPass = {{true, {{2000, 4000, 6000}, {1000, -500, 0}}},
                                 {true, {{8000, 10000, 12000}}}};
 
-TEST(LmlReader, ReadsPassesUntilOneIsCutShortAndScalesToMicrometres) {
+TEST(LmlReader, ReadsEveryPassAndScalesToMicrometres) {
     TempFile file("passes.lml");
     file.write(lumoraText);
     _TransLMLReader<double> reader;
@@ -62,37 +60,58 @@ TEST(LmlReader, GivesEachPassASetOfItsOwn) {
 struct LmlCase {
     const char* name;
     std::string text;
-    int surfaces; // surfaces of a successful read, -1 when opening fails
+    int surfaces; // surfaces of a successful read; -1 when opening fails, -2 when a pass fails
 };
+// Named by its case in test output.
+inline void PrintTo(const LmlCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LmlReaderCase : public testing::TestWithParam<LmlCase> {};
 
+// A pass that fails loads nothing of the file: the caller's list stays as it was.
 TEST_P(LmlReaderCase, EndsAsTheFormatSays) {
     TempFile file("case.lml");
     file.write(GetParam().text);
     _TransLMLReader<double> reader;
-    if (GetParam().surfaces < 0) {
+    if (GetParam().surfaces == -1) {
         EXPECT_THROW(reader.read(file.path()), ETransFileOpenFailed);
+        return;
+    }
+    if (GetParam().surfaces == -2) {
+        EXPECT_THROW(delete reader.read(file.path()), ETransReadScanSectionFailed);
+        ScanSetList<double> sets{new _ScanSet<double>(0)};
+        EXPECT_THROW(reader.read(file.path(), sets), ETransReadScanSectionFailed);
+        EXPECT_EQ(sets.size(), 1u);
+        for (_ScanSet<double>* set : sets)
+            delete set;
         return;
     }
     std::unique_ptr<_ScanSet<double>> set(reader.read(file.path()));
     EXPECT_EQ(set->surfaces.size(), static_cast<std::size_t>(GetParam().surfaces));
 }
 
+const std::string onePointPass = "1\t1\t2\nP\t1\t1\nG\nF\t1\t1\t0\t0\t0\t0\t0\t0\t0\t0\n";
+
 INSTANTIATE_TEST_SUITE_P(
     Texts, LmlReaderCase,
-    testing::Values(
-        LmlCase{"Empty", "", -1}, LmlCase{"CountNotANumber", "x\t1\t2\n", -1},
-        LmlCase{"NegativeCount", "-1\t1\t2\n", -1}, LmlCase{"ScaleMissing", "1\n", -1},
-        LmlCase{"ScaleNotANumber", "1\tnan\t2\n", -1}, LmlCase{"NoPasses", "0\t1\t2\n", 0},
-        LmlCase{"PassMissing", "1\t1\t2\n", 0},
-        LmlCase{"HugePointCount", "1\t1\t2\nP\t1\t1\nG\nF\t1\t4000000000\t0\t0\t0\t0\t0\t0\t0\t0\n1\t2\t3\n",
-                0},
-        LmlCase{"CoordinateNotANumber", "1\t1\t2\nP\t1\t1\nG\nF\t1\t1\t0\t0\t0\t0\t0\t0\t0\t0\n1\tnan\t3\n",
-                0},
-        LmlCase{"CommaDecimal", "1\t1\t2\nP\t1\t1\nG\nF\t1\t1\t0\t0\t0\t0\t0\t0\t0\t0\n1,5\t2\t3\n", 0},
-        LmlCase{"HexadecimalNumber", "1\t1\t2\nP\t1\t1\nG\nF\t1\t1\t0\t0\t0\t0\t0\t0\t0\t0\n0x1\t2\t3\n", 0},
-        LmlCase{"NegativeGroupCount", "1\t1\t2\nP\t-1\t1\n", 0}),
+    testing::Values(LmlCase{"Empty", "", -1}, LmlCase{"CountNotANumber", "x\t1\t2\n", -1},
+                    LmlCase{"NegativeCount", "-1\t1\t2\n", -1}, LmlCase{"ScaleMissing", "1\n", -1},
+                    LmlCase{"ScaleNotANumber", "1\tnan\t2\n", -1},
+                    LmlCase{"ScaleInfinite", "1\tinf\t2\n", -1}, LmlCase{"NoPasses", "0\t1\t2\n", 0},
+                    LmlCase{"OnePoint", onePointPass + "1\t2\t3\n", 1},
+                    LmlCase{"PassMissing", "1\t1\t2\n", -2},
+                    LmlCase{"LastPassCut", lumoraText.substr(0, lumoraText.size() - 2), -2},
+                    LmlCase{"HugePointCount",
+                            "1\t1\t2\nP\t1\t1\nG\nF\t1\t4000000000\t0\t0\t0\t0\t0\t0\t0\t0\n1\t2\t3\n", -2},
+                    LmlCase{"CoordinateNotANumber", onePointPass + "1\tnan\t3\n", -2},
+                    LmlCase{"CoordinateInfinite", onePointPass + "1\t2\t-inf\n", -2},
+                    LmlCase{"OverflowsWhenScaled", onePointPass + "1e307\t2\t3\n", -2},
+                    LmlCase{"FrameValueNotANumber",
+                            "1\t1\t2\nP\t1\t1\nG\nF\t1\t1\t0\t0\tnan\t0\t0\t0\t0\t0\n1\t2\t3\n", -2},
+                    LmlCase{"CommaDecimal", onePointPass + "1,5\t2\t3\n", -2},
+                    LmlCase{"HexadecimalNumber", onePointPass + "0x1\t2\t3\n", -2},
+                    LmlCase{"NegativeGroupCount", "1\t1\t2\nP\t-1\t1\n", -2}),
     [](const testing::TestParamInfo<LmlCase>& info) { return std::string(info.param.name); });
 
 TEST(LmlReader, MissingOrUnreadableFileFailsToOpen) {
