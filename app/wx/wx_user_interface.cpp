@@ -1,6 +1,6 @@
 #include "app/wx/wx_user_interface.h"
 
-#include <wx/app.h>
+#include <wx/evtloop.h>
 #include <wx/colordlg.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
@@ -158,8 +158,8 @@ void WxUserInterface::endProgress() {
 
 // Repaints, size changes and timers only: user input waits in the queue until the work is done.
 void WxUserInterface::keepResponsive() {
-    if (wxTheApp != nullptr) {
-        wxTheApp->YieldFor(wxEVT_CATEGORY_UI | wxEVT_CATEGORY_TIMER);
+    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) {
+        loop->YieldFor(wxEVT_CATEGORY_UI | wxEVT_CATEGORY_TIMER);
     }
 }
 
