@@ -25,7 +25,8 @@ enum AverageWeights { Gaussian = 0, Uniform = 1, Triangular = 2 };
 // Weight i of n: the integer part of v / 2 - |i - v / 2|, for the size v as entered.
 void setTriangularWeights(ZELM::ScanAverageFilter& filter, double v) {
     for (std::size_t i = 0; i < filter.weights.size(); ++i) {
-        filter.weights[i] = static_cast<int>(std::trunc(v / 2.0 - std::abs(static_cast<double>(i) - v / 2.0)));
+        filter.weights[i] =
+            static_cast<int>(std::trunc(v / 2.0 - std::abs(static_cast<double>(i) - v / 2.0)));
     }
 }
 
@@ -86,9 +87,9 @@ void CRVDataViewDoc::OnChordalDeviation() {
     const std::string unit = unitName();
     double limit = toDisplayUnits(250.0);
     double span = toDisplayUnits(ZELM::ScanChordalDeviationFilter::_defaultMaxSpan);
-    if (!CEditPropertyDbl(ui_).editValues("Chordal-Deviation Filter Parameters",
-                                          {{"Deviation Limit", unit, &limit, 3, 0.0, 100.0},
-                                           {"Max Span", unit, &span, 3, 0.0, 100.0}})) {
+    if (!CEditPropertyDbl(ui_).editValues(
+            "Chordal-Deviation Filter Parameters",
+            {{"Deviation Limit", unit, &limit, 3, 0.0, 100.0}, {"Max Span", unit, &span, 3, 0.0, 100.0}})) {
         return;
     }
     try {
@@ -122,7 +123,8 @@ void CRVDataViewDoc::OnOverlapMinimization() {
                 tool.addSurfacePointer(surface, false);
             }
         }
-        tool.attach(ZELM::ScanStitchTool::ProgressCallback(*this, &CRVDataViewDoc::stitchProgress), kAllEvents);
+        tool.attach(ZELM::ScanStitchTool::ProgressCallback(*this, &CRVDataViewDoc::stitchProgress),
+                    kAllEvents);
         tool.stitchSurfaces(static_cast<int>(iterations), ZELM::PointToPlane);
     } catch (const std::exception& error) {
         failure = error.what();
@@ -168,8 +170,9 @@ void CRVDataViewDoc::selectVolume() {
     }
     const ZELM::_GeoPoint<double> location(vectorFromDisplayUnits(ZELM::MathVector(dx, dy, dz)));
     double i = 0.0, j = 0.0, k = 1.0;
-    if (!dialog.editValues("Volume direction",
-                           {{"I", "", &i, 6, -1.0, 1.0}, {"J", "", &j, 6, -1.0, 1.0}, {"K", "", &k, 6, -1.0, 1.0}})) {
+    if (!dialog.editValues(
+            "Volume direction",
+            {{"I", "", &i, 6, -1.0, 1.0}, {"J", "", &j, 6, -1.0, 1.0}, {"K", "", &k, 6, -1.0, 1.0}})) {
         return;
     }
     // A zero direction raises EGeoDegenerateVector, which is reported.
@@ -197,8 +200,8 @@ void CRVDataViewDoc::selectVolume() {
     }
     std::unique_ptr<ScanSet> selected(merged->copyInVolume(*volume, useInside));
     if (selected->surfaces.empty()) {
-        ui_.messageBox("No scan point lies in the selected volume; the scan data are unchanged.", "Volume Selector",
-                       MessageButtons::Ok);
+        ui_.messageBox("No scan point lies in the selected volume; the scan data are unchanged.",
+                       "Volume Selector", MessageButtons::Ok);
         return;
     }
     deleteAllScanSets();

@@ -88,7 +88,8 @@ void BM_StitchOneIteration(benchmark::State& state) {
         const auto set = scan(state.range(0), 2);
         for (auto* frame : set->surfaces[1]->frames) {
             for (auto* point : frame->getScanLine()->points) {
-                point->position().setCoordinates(point->position().getCoordinates() + MathVector(20.0, -15.0, 10.0));
+                point->position().setCoordinates(point->position().getCoordinates() +
+                                                 MathVector(20.0, -15.0, 10.0));
             }
         }
         state.ResumeTiming();

@@ -70,8 +70,8 @@ void ScanAverageFilter::filterLine(_ScanLine<double>& line, std::vector<MathVect
             weightSum += weight;
         }
         if (weightSum != 0) {
-            line.points[static_cast<std::size_t>(i)]->position().setCoordinates(sum *
-                                                                                (1.0 / static_cast<double>(weightSum)));
+            line.points[static_cast<std::size_t>(i)]->position().setCoordinates(
+                sum * (1.0 / static_cast<double>(weightSum)));
         }
     }
 }

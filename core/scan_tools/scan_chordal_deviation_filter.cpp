@@ -31,7 +31,8 @@ double squaredDistanceFromSegment(const MathVector& p, const MathVector& a, cons
 } // namespace
 
 ScanChordalDeviationFilter::ScanChordalDeviationFilter(double deviationLimit, double maxSpan)
-    : deviationLimit_(checkedLength(deviationLimit, "Chordal-deviation filter: the deviation limit must not be negative")),
+    : deviationLimit_(checkedLength(deviationLimit,
+                                    "Chordal-deviation filter: the deviation limit must not be negative")),
       maxSpan_(checkedLength(maxSpan, "Chordal-deviation filter: the maximum span must not be negative")) {}
 
 bool ScanChordalDeviationFilter::chordHolds(const std::vector<MathVector>& points, std::size_t start,
@@ -45,7 +46,8 @@ bool ScanChordalDeviationFilter::chordHolds(const std::vector<MathVector>& point
     return true;
 }
 
-std::size_t ScanChordalDeviationFilter::nextKept(const std::vector<MathVector>& points, std::size_t start) const {
+std::size_t ScanChordalDeviationFilter::nextKept(const std::vector<MathVector>& points,
+                                                 std::size_t start) const {
     const double spanSquared = maxSpan_ * maxSpan_;
     std::size_t kept = start + 1;
     for (std::size_t end = start + 2; end < points.size(); ++end) {
@@ -58,7 +60,8 @@ std::size_t ScanChordalDeviationFilter::nextKept(const std::vector<MathVector>& 
     return kept;
 }
 
-void ScanChordalDeviationFilter::filterLine(_ScanLine<double>& line, std::vector<MathVector>& original) const {
+void ScanChordalDeviationFilter::filterLine(_ScanLine<double>& line,
+                                            std::vector<MathVector>& original) const {
     const std::size_t count = original.size();
     if (count < 3) {
         return;

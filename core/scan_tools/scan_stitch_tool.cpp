@@ -20,11 +20,11 @@ namespace {
 
 constexpr unsigned kProgressEvent = 1;
 constexpr int kMaxSteps = 30;
-constexpr double kStepTolerance = 0.01;        // micrometres of bounding-box corner movement
-constexpr double kPairSigmas = 3.0;            // pair distance limit after the first step, in MAD-sigmas
+constexpr double kStepTolerance = 0.01; // micrometres of bounding-box corner movement
+constexpr double kPairSigmas = 3.0;     // pair distance limit after the first step, in MAD-sigmas
 constexpr double kMadToSigma = 1.4826;
-constexpr double kMinimumPairSpacings = 2.0;   // the pair distance limit never drops below this
-constexpr double kEigenRatio = 1e-6;           // weaker directions of the step stay unsolved
+constexpr double kMinimumPairSpacings = 2.0; // the pair distance limit never drops below this
+constexpr double kEigenRatio = 1e-6;         // weaker directions of the step stay unsolved
 constexpr int kBisections = 50;
 constexpr std::size_t kMinimumPairs = 6;
 const double kNormalAgreement = std::cos(30.0 * M_PI / 180.0);
@@ -36,7 +36,9 @@ struct Rigid {
     Eigen::Vector3d operator()(const Eigen::Vector3d& p) const { return rotation * p + translation; }
     Rigid inverse() const { return {rotation.transpose(), -(rotation.transpose() * translation)}; }
     // This after `first`.
-    Rigid after(const Rigid& first) const { return {rotation * first.rotation, rotation * first.translation + translation}; }
+    Rigid after(const Rigid& first) const {
+        return {rotation * first.rotation, rotation * first.translation + translation};
+    }
 };
 
 struct Pair {
@@ -72,7 +74,8 @@ double median(std::vector<double>& values) {
 // One call of stitchSurfaces: the prepared surfaces, their current poses and pair limits.
 class StitchRun {
 public:
-    StitchRun(double movementLimit, std::vector<std::unique_ptr<StitchSurface>> surfaces, std::vector<bool> movable)
+    StitchRun(double movementLimit, std::vector<std::unique_ptr<StitchSurface>> surfaces,
+              std::vector<bool> movable)
         : limit_(movementLimit), surfaces_(std::move(surfaces)), movable_(std::move(movable)),
           poses_(surfaces_.size()), pairLimits_(surfaces_.size()) {
         double spacing = 0.0;
@@ -138,9 +141,10 @@ private:
                 }
                 std::size_t t = 0;
                 double squaredDistance = 0.0;
-                if (!target.nearest(toTarget(source.point(i)), t, squaredDistance) || squaredDistance > limitSquared ||
-                    target.onBorder(t) || !target.hasNormal(t) ||
-                    std::abs((toTarget.rotation * source.normal(i)).dot(target.normal(t))) < kNormalAgreement) {
+                if (!target.nearest(toTarget(source.point(i)), t, squaredDistance) ||
+                    squaredDistance > limitSquared || target.onBorder(t) || !target.hasNormal(t) ||
+                    std::abs((toTarget.rotation * source.normal(i)).dot(target.normal(t))) <
+                        kNormalAgreement) {
                     continue;
                 }
                 pairs_.push_back({poses_[s](source.point(i)), poses_[o](target.point(t)),
@@ -244,8 +248,8 @@ ScanStitchTool::ScanStitchTool(double movementLimit) : movementLimit_(movementLi
 }
 
 void ScanStitchTool::addSurfacePointer(_ScanSurface<double>* surface, bool fixed) {
-    if (surface == nullptr ||
-        std::any_of(surfaces_.begin(), surfaces_.end(), [&](const Entry& e) { return e.surface == surface; })) {
+    if (surface == nullptr || std::any_of(surfaces_.begin(), surfaces_.end(),
+                                          [&](const Entry& e) { return e.surface == surface; })) {
         return;
     }
     surfaces_.push_back({surface, fixed});
@@ -288,7 +292,8 @@ void ScanStitchTool::stitchSurfaces(int maxIterations, StitchMethod method) {
         throw EScanException("Stitch tool: unknown stitch method");
     }
     notifyProgress(0);
-    const bool anyFixed = std::any_of(surfaces_.begin(), surfaces_.end(), [](const Entry& e) { return e.fixed; });
+    const bool anyFixed =
+        std::any_of(surfaces_.begin(), surfaces_.end(), [](const Entry& e) { return e.fixed; });
     std::vector<std::unique_ptr<StitchSurface>> prepared;
     std::vector<bool> movable;
     constexpr int kPreparedShare = 20; // of the progress range

@@ -45,7 +45,8 @@ struct StitchSurface::Tree {
         }
         template <class Box> bool kdtree_get_bbox(Box&) const { return false; }
     };
-    using Index = nanoflann::KDTreeSingleIndexAdaptor<nanoflann::L2_Simple_Adaptor<double, Adaptor>, Adaptor, 3, std::size_t>;
+    using Index = nanoflann::KDTreeSingleIndexAdaptor<nanoflann::L2_Simple_Adaptor<double, Adaptor>, Adaptor,
+                                                      3, std::size_t>;
 
     explicit Tree(const std::vector<Eigen::Vector3d>& points)
         : adaptor{&points}, index(3, adaptor, nanoflann::KDTreeSingleIndexAdaptorParams(16)) {
@@ -168,9 +169,9 @@ void StitchSurface::findCorners() {
         }
     }
     for (int corner = 0; corner < 8; ++corner) {
-        corners_[static_cast<std::size_t>(corner)] = Eigen::Vector3d((corner & 1) != 0 ? high.x() : low.x(),
-                                                                     (corner & 2) != 0 ? high.y() : low.y(),
-                                                                     (corner & 4) != 0 ? high.z() : low.z());
+        corners_[static_cast<std::size_t>(corner)] =
+            Eigen::Vector3d((corner & 1) != 0 ? high.x() : low.x(), (corner & 2) != 0 ? high.y() : low.y(),
+                            (corner & 4) != 0 ? high.z() : low.z());
     }
 }
 

@@ -51,7 +51,8 @@ protected:
         auto* frame = new _ScanFrame<double>();
         auto* line = new _ScanLine<double>(9);
         for (int i = 0; i < 9; ++i) {
-            line->points[static_cast<std::size_t>(i)]->position().setCoordinates(100.0 * i, 0.0, i == 4 ? 30.0 : 0.0);
+            line->points[static_cast<std::size_t>(i)]->position().setCoordinates(100.0 * i, 0.0,
+                                                                                 i == 4 ? 30.0 : 0.0);
         }
         frame->setScanLine(line);
         surface->addFrame(frame);
@@ -84,13 +85,14 @@ protected:
     }
 
     void expectOverlapDialog(const std::optional<Texts>& typed) {
-        ui_.expectEdit("Overlap Minimization Parameters", {"Scan Movement Limit", "0.500", "Max. Iterations", "3"},
-                       typed);
+        ui_.expectEdit("Overlap Minimization Parameters",
+                       {"Scan Movement Limit", "0.500", "Max. Iterations", "3"}, typed);
     }
 
-    void expectVolumeDialogs(const Texts& location, const Texts& direction, const Texts& size, const Texts& side) {
-        ui_.expectEdit("Volume Location", {"Dx", "0.000000", "Dy", "0.000000", "Dz", "0.000000", "TYPE", "0.000000"},
-                       location)
+    void expectVolumeDialogs(const Texts& location, const Texts& direction, const Texts& size,
+                             const Texts& side) {
+        ui_.expectEdit("Volume Location",
+                       {"Dx", "0.000000", "Dy", "0.000000", "Dz", "0.000000", "TYPE", "0.000000"}, location)
             .expectEdit("Volume direction", {"I", "0.000000", "J", "0.000000", "K", "1.000000"}, direction)
             .expectEdit("User Input", {"sr", "0.250"}, size)
             .expectEdit("User Input", {"Inside/outside", "0.0"}, side);
@@ -132,7 +134,8 @@ TEST_F(ScanDataCommandsTest, UniformThreeAndGaussianDefault) {
 TEST_F(ScanDataCommandsTest, FiltersEndOnCancelOrALimit) {
     loadSpikeLine();
     ui_.expectEdit("Average Filter Parameters",
-                   {"Neighbor Size", "3", "Proximity Limit", "0.500", "Gaussian/Uniform/Triangular", "0"}, std::nullopt)
+                   {"Neighbor Size", "3", "Proximity Limit", "0.500", "Gaussian/Uniform/Triangular", "0"},
+                   std::nullopt)
         .expectEdit("Chordal-Deviation Filter Parameters", {"Deviation Limit", "0.250", "Max Span", "5.000"},
                     Texts{"0.25", "101"})
         .expectMessage("\"Max Span\" exceeds limits!", "Orbisk", MessageButtons::Ok, MessageAnswer::Ok);
@@ -264,9 +267,10 @@ TEST_P(VolumeSelectorTest, SelectsOrLeavesTheSets) {
 
 INSTANTIATE_TEST_SUITE_P(
     Unchanged, VolumeSelectorTest,
-    ::testing::Values(VolumeCase{"InitialSize", {"0", "0", "0", "0"}, {"0", "0", "1"}, {"0.25"}, {"0"}, false},
-                      VolumeCase{"Type3", {"0", "0", "0", "3"}, {"1", "0", "0"}, {"2"}, {"0"}, false},
-                      VolumeCase{"Exactly1mm", {"0", "0", "0", "0"}, {"0", "0", "1"}, {"1"}, {"0"}, false}),
+    ::testing::Values(
+        VolumeCase{"InitialSize", {"0", "0", "0", "0"}, {"0", "0", "1"}, {"0.25"}, {"0"}, false},
+        VolumeCase{"Type3", {"0", "0", "0", "3"}, {"1", "0", "0"}, {"2"}, {"0"}, false},
+        VolumeCase{"Exactly1mm", {"0", "0", "0", "0"}, {"0", "0", "1"}, {"1"}, {"0"}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ScanDataCommandsTest, PlaneBandOutsideKeepsFarPointsOfEachFirstSurface) {
@@ -304,21 +308,24 @@ TEST_F(ScanDataCommandsTest, VolumeSelectorEndsOnCancelAndReportsBadInput) {
     loadPlates(0.0, 200.0, 2);
     const auto before = pointsOf(doc_->scanSets());
     // Cancel in the second dialog: nothing more is asked.
-    ui_.expectEdit("Volume Location", {"Dx", "0.000000", "Dy", "0.000000", "Dz", "0.000000", "TYPE", "0.000000"},
+    ui_.expectEdit("Volume Location",
+                   {"Dx", "0.000000", "Dy", "0.000000", "Dz", "0.000000", "TYPE", "0.000000"},
                    Texts{"0", "0", "0", "1"})
         .expectEdit("Volume direction", {"I", "0.000000", "J", "0.000000", "K", "1.000000"}, std::nullopt);
     doc_->OnVolumeSelector();
     // A zero direction is reported.
-    ui_.expectEdit("Volume Location", {"Dx", "0.000000", "Dy", "0.000000", "Dz", "0.000000", "TYPE", "0.000000"},
+    ui_.expectEdit("Volume Location",
+                   {"Dx", "0.000000", "Dy", "0.000000", "Dz", "0.000000", "TYPE", "0.000000"},
                    Texts{"0", "0", "0", "1"})
-        .expectEdit("Volume direction", {"I", "0.000000", "J", "0.000000", "K", "1.000000"}, Texts{"0", "0", "0"})
+        .expectEdit("Volume direction", {"I", "0.000000", "J", "0.000000", "K", "1.000000"},
+                    Texts{"0", "0", "0"})
         .expectAnyMessage("Orbisk", MessageButtons::Ok, MessageAnswer::Ok);
     doc_->OnVolumeSelector();
     EXPECT_NE(ui_.messages().back().find("EGeoDegenerateVector"), std::string::npos) << ui_.messages().back();
     // An empty selection leaves the sets and says so.
     expectVolumeDialogs({"0", "0", "0", "1"}, {"0", "0", "1"}, {"2"}, {"1"});
-    ui_.expectMessage("No scan point lies in the selected volume; the scan data are unchanged.", "Volume Selector",
-                      MessageButtons::Ok, MessageAnswer::Ok);
+    ui_.expectMessage("No scan point lies in the selected volume; the scan data are unchanged.",
+                      "Volume Selector", MessageButtons::Ok, MessageAnswer::Ok);
     doc_->OnVolumeSelector();
     EXPECT_EQ(pointsOf(doc_->scanSets()), before);
     EXPECT_EQ(doc_->scanSetCount(), 2);

@@ -38,7 +38,8 @@ std::unique_ptr<_ScanSet<double>> setOfLines(const std::vector<std::vector<MathV
 
 std::vector<MathVector> lineOf(const _ScanSet<double>& set, int frame = 0) {
     std::vector<MathVector> points;
-    for (const auto* point : set.surfaces[0]->frames[static_cast<std::size_t>(frame)]->getScanLine()->points) {
+    for (const auto* point :
+         set.surfaces[0]->frames[static_cast<std::size_t>(frame)]->getScanLine()->points) {
         points.push_back(point->position().getCoordinates());
     }
     return points;
@@ -204,11 +205,13 @@ TEST_P(ChordalStraightLine, KeepsTheEndsAndEveryKthPoint) {
 
 INSTANTIATE_TEST_SUITE_P(
     Spans, ChordalStraightLine,
-    ::testing::Values(ChordalCase{"span1", 250.0, 100.0, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}},
+    ::testing::Values(ChordalCase{"span1", 250.0, 100.0, {0,  1,  2,  3,  4,  5,  6,  7,  8,  9, 10,
+                                                          11, 12, 13, 14, 15, 16, 17, 18, 19, 20}},
                       ChordalCase{"span3", 250.0, 300.0, {0, 3, 6, 9, 12, 15, 18, 20}},
                       ChordalCase{"span7", 250.0, 700.0, {0, 7, 14, 20}},
                       ChordalCase{"default", 250.0, 5000.0, {0, 20}},
-                      ChordalCase{"span0", 250.0, 0.0, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}}),
+                      ChordalCase{"span0", 250.0, 0.0, {0,  1,  2,  3,  4,  5,  6,  7,  8,  9, 10,
+                                                        11, 12, 13, 14, 15, 16, 17, 18, 19, 20}}),
     [](const ::testing::TestParamInfo<ChordalCase>& info) { return std::string(info.param.name); });
 
 TEST(ScanChordalDeviationFilter, KeepsACorner) {

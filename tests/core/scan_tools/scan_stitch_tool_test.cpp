@@ -98,7 +98,9 @@ TEST_P(StitchVertex, RecoversTheSecondPass) {
 
 INSTANTIATE_TEST_SUITE_P(Noise, StitchVertex,
                          ::testing::Values(VertexCase{"exact", 0.0, 0.01}, VertexCase{"sigma10", 10.0, 5.0}),
-                         [](const ::testing::TestParamInfo<VertexCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<VertexCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(ScanStitchTool, NoPointMovesBeyondTheLimit) {
     auto set = vertexScans(0.0);
