@@ -85,11 +85,10 @@ BENCHMARK(BM_StitchPrepare)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisec
 void BM_StitchOneIteration(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
-        const auto set = scan(state.range(0), 2);
+        auto set = scan(state.range(0), 2);
         for (auto* frame : set->surfaces[1]->frames) {
             for (auto* point : frame->getScanLine()->points) {
-                point->position().setCoordinates(point->position().getCoordinates() +
-                                                 MathVector(20.0, -15.0, 10.0));
+                point->position().setCoordinates(point->position().getCoordinates() + MathVector(20.0, -15.0, 10.0));
             }
         }
         state.ResumeTiming();
@@ -98,6 +97,8 @@ void BM_StitchOneIteration(benchmark::State& state) {
         tool.addSurfacePointer(set->surfaces[1], false);
         tool.stitchSurfaces(1, PointToPlane);
         state.PauseTiming();
+        set.reset();
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_StitchOneIteration)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->Iterations(2);
