@@ -297,7 +297,7 @@ private:
             }
             shown = dialog->GetTitle().utf8_string() + ": " + window->valueField(0)->GetValue().utf8_string() +
                     ", " + window->valueField(1)->GetValue().utf8_string();
-            window->valueField(1)->SetValue("2");
+            window->valueField(1)->SetValue("1");
             return int{wxID_OK};
         };
         const std::vector<double> before = firstPoints();
