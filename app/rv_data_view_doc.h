@@ -139,6 +139,19 @@ public:
     void OnSystem();
     void OnAlgorithmsCommon();
 
+    // Scan-data commands.
+    void OnWeightedAverage();
+    void OnChordalDeviation();
+    void OnOverlapMinimization();
+    void OnVolumeSelector();
+    // The stitch tool's progress callback: keeps the user interface answering, then moves the bar.
+    void stitchProgress(unsigned mask, int position);
+
+    // Runs a command of the menus; refused (false) while the scan sets are being stitched, since
+    // a command reached from the user interface then would run inside the stitching.
+    bool execute(void (CRVDataViewDoc::*command)());
+    bool isStitching() const { return stitching_; }
+
 private:
     void recolourPoints(bool wasAutomatic, int oldMode);
     void openScanFile(const std::string& path);
@@ -151,6 +164,10 @@ private:
     // Runs a command body; an error that would leave it is reported as an algorithm error.
     template <class Body> void runCommand(Body&& body);
     Feature* displayResult(std::unique_ptr<Feature> result);
+    void selectVolume();
+    void rebuildAndRedraw();
+    // The what-text in a message box with an OK button.
+    void reportScanDataError(const std::exception& error);
 
     UserInterface& ui_;
     OpenFilesRequest openDialog_{kOpenTitle, kOpenFilter, {}};
@@ -164,4 +181,5 @@ private:
     // none, then the file last loaded.
     static constexpr char kNoDataTitle[] = "started";
     std::string frameTitle_ = kNoDataTitle;
+    bool stitching_ = false;
 };

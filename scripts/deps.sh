@@ -8,6 +8,7 @@ packages=(
   libgl1-mesa-dev libglu1-mesa-dev libosmesa6-dev libfreetype-dev fonts-dejavu-core
   libwxgtk3.2-dev xvfb xauth
   clang libclang-rt-14-dev
+  libnanoflann-dev libeigen3-dev
 )
 
 missing=()

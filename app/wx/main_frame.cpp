@@ -182,13 +182,14 @@ constexpr DocumentCommand kDocumentCommands[] = {
     {cmd::HoleSettings, &CRVDataViewDoc::OnHoleSettings},
     {cmd::System, &CRVDataViewDoc::OnSystem},
     {cmd::AlgorithmsCommon, &CRVDataViewDoc::OnAlgorithmsCommon},
+    {cmd::WeightedAverage, &CRVDataViewDoc::OnWeightedAverage},
+    {cmd::ChordalDeviation, &CRVDataViewDoc::OnChordalDeviation},
+    {cmd::OverlapMinimization, &CRVDataViewDoc::OnOverlapMinimization},
+    {cmd::VolumeSelector, &CRVDataViewDoc::OnVolumeSelector},
 };
 
-// Commands without work in the program: the "Filters" and "Tools" items show disabled, the
-// clipboard, undo and print keys do nothing.
-constexpr int kPendingCommands[] = {cmd::WeightedAverage, cmd::ChordalDeviation, cmd::VolumeSelector,
-                                    cmd::OverlapMinimization, cmd::Print, cmd::Copy, cmd::Cut, cmd::Paste,
-                                    cmd::Undo};
+// Commands without work in the program: the clipboard, undo and print keys do nothing.
+constexpr int kPendingCommands[] = {cmd::Print, cmd::Copy, cmd::Cut, cmd::Paste, cmd::Undo};
 
 // The view's commands, reached through the accelerators.
 struct ViewCommand {
@@ -319,7 +320,7 @@ void CMainFrame::bindDocumentCommands() {
         wxWindow* parent = this;
         Bind(wxEVT_MENU,
              [parent, document, entry = &command](wxCommandEvent&) {
-                 runReported(parent, [document, entry] { (document->*(entry->run))(); });
+                 runReported(parent, [document, entry] { document->execute(entry->run); });
              },
              command.id);
         if (command.update != nullptr) {

@@ -116,8 +116,13 @@ int CRVDataViewApp::OnExit() {
     return wxApp::OnExit();
 }
 
-// Once the frame goes, nothing may show a window in it.
+// Once the frame goes, nothing may show a window in it. While the scan sets are being stitched the
+// frame stays: its close box still works then, and closing would free the surfaces under the tool.
 void CRVDataViewApp::OnFrameClose(wxCloseEvent& event) {
+    if (document_ && document_->isStitching() && event.CanVeto()) {
+        event.Veto();
+        return;
+    }
     event.Skip();
     ui_->attach(nullptr);
     frame_ = nullptr;

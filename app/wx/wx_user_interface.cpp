@@ -1,5 +1,6 @@
 #include "app/wx/wx_user_interface.h"
 
+#include <wx/evtloop.h>
 #include <wx/colordlg.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
@@ -152,6 +153,13 @@ void WxUserInterface::setProgress(int position) {
 void WxUserInterface::endProgress() {
     if (frame_ != nullptr) {
         frame_->endProgress();
+    }
+}
+
+// Repaints, size changes and timers only: user input waits in the queue until the work is done.
+void WxUserInterface::keepResponsive() {
+    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) {
+        loop->YieldFor(wxEVT_CATEGORY_UI | wxEVT_CATEGORY_TIMER);
     }
 }
 

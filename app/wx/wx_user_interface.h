@@ -23,6 +23,7 @@ public:
     void beginProgress() override;
     void setProgress(int position) override;
     void endProgress() override;
+    void keepResponsive() override;
     void setStatusText(int pane, const std::string& text) override;
     void setFrameTitle(const std::string& title) override;
     void updateAllViews() override;

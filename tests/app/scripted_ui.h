@@ -51,6 +51,13 @@ public:
     // The unit radio index as shown, and as chosen (nullopt: Cancel).
     ScriptedUI& expectUnitOptions(int shown, std::optional<int> answer);
 
+    // `hook` runs each time a long computation lets the user interface answer (nothing: no hook).
+    ScriptedUI& whileResponsive(std::function<void()> hook) {
+        responsiveHook_ = std::move(hook);
+        return *this;
+    }
+    int responsiveCalls() const { return responsiveCalls_; }
+
     // Fails the test for every expected prompt still waiting.
     void verify();
 
@@ -74,6 +81,12 @@ public:
     void beginProgress() override { progress_.push_back(-1); }
     void setProgress(int position) override { progress_.push_back(position); }
     void endProgress() override { progress_.push_back(-2); }
+    void keepResponsive() override {
+        ++responsiveCalls_;
+        if (responsiveHook_) {
+            responsiveHook_();
+        }
+    }
     void setStatusText(int, const std::string&) override {}
     void setFrameTitle(const std::string& title) override { frameTitle_ = title; }
     void updateAllViews() override { ++viewUpdates_; }
@@ -131,4 +144,6 @@ private:
     std::vector<int> progress_;
     std::string frameTitle_;
     int viewUpdates_ = 0;
+    std::function<void()> responsiveHook_;
+    int responsiveCalls_ = 0;
 };

@@ -1,6 +1,7 @@
 // Smoke test of the desktop program under a virtual display: the program's own application, frame,
 // view and dialogs, with a modal-dialog hook that answers the boxes the run expects and ends the run
 // at once on any other.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -29,6 +30,7 @@
 #include "app/render/gl_api.h"
 #include "app/render/gl_data_container.h"
 #include "app/rv_data_view_doc.h"
+#include "core/scan_set.h"
 #include "app/wx/about_dlg.h"
 #include "app/wx/command_ids.h"
 #include "app/wx/main_frame.h"
@@ -39,6 +41,8 @@
 #include "orbisk_version.h"
 
 namespace {
+
+constexpr int kCloserTimer = 31000;
 
 // Result boxes are read and dismissed; anything else is a failure of the run.
 class ExpectedDialogs : public wxModalDialogHook {
@@ -162,6 +166,7 @@ private:
         check(document()->scanSetCount() == 3, "three scan sets loaded");
         checkViewNotBlank(*frame->view());
         runSingleSphereTarget(*frame);
+        stitchSample(*frame);
         changePointSize(*frame);
         checkKeysAndDrags(*frame);
         checkAboutBox(*frame);
@@ -185,9 +190,10 @@ private:
         check(bar->FindItem(cmd::System) == nullptr && bar->FindItem(cmd::AlgorithmsCommon) == nullptr,
               "no System and no Algorithms Common item");
         frame.UpdateWindowUI(wxUPDATE_UI_RECURSE);
-        check(!bar->IsEnabled(cmd::WeightedAverage) && !bar->IsEnabled(cmd::OverlapMinimization) &&
+        check(bar->IsEnabled(cmd::WeightedAverage) && bar->IsEnabled(cmd::ChordalDeviation) &&
+                  bar->IsEnabled(cmd::VolumeSelector) && bar->IsEnabled(cmd::OverlapMinimization) &&
                   bar->IsEnabled(cmd::SingleSphereTarget) && bar->IsEnabled(cmd::Open),
-              "filters and tools disabled, verification and open enabled");
+              "filters, tools, verification and open enabled");
         check(bar->IsChecked(cmd::Shading) && !bar->IsChecked(cmd::UsePerspectiveProjection),
               "check marks follow the renderer's shading and perspective");
     }
@@ -340,6 +346,70 @@ private:
         check(!renderer.interacting, "no interaction after the buttons are released");
     }
 
+    // "Overlap minimization" over the three scans of the sample: the frame stays (its close box is
+    // refused meanwhile), the bar goes and the points move by less than the limit.
+    void stitchSample(CMainFrame& frame) {
+        std::string shown;
+        dialogs_.answer = [&shown](wxDialog* dialog) {
+            auto* window = dynamic_cast<CPropertyDialogWindow*>(dialog);
+            if (window == nullptr) {
+                return int{wxID_CANCEL};
+            }
+            shown = dialog->GetTitle().utf8_string() + ": " + window->valueField(0)->GetValue().utf8_string() +
+                    ", " + window->valueField(1)->GetValue().utf8_string();
+            window->valueField(1)->SetValue("1");
+            return int{wxID_OK};
+        };
+        const std::vector<double> before = firstPoints();
+        wxTimer closer(&frame, kCloserTimer);
+        frame.Bind(wxEVT_TIMER, &SmokeTestApp::tryClose, this, kCloserTimer);
+        closer.Start(5);
+        runCommand(frame, cmd::OverlapMinimization);
+        closer.Stop();
+        frame.Unbind(wxEVT_TIMER, &SmokeTestApp::tryClose, this, kCloserTimer);
+        const bool tried = closeTried_;
+        const bool closed = closeAccepted_;
+        check(shown == "Overlap Minimization Parameters: 0.500, 3", "stitch dialog showed \"" + shown + "\"");
+        if (tried) {
+            check(!closed, "closing is refused while stitching");
+        } else {
+            std::fprintf(stderr, "note: the stitching ended before a close could be tried\n");
+        }
+        check(!document()->isStitching() && mainFrame() == &frame, "stitching over, the frame still there");
+        check(frame.progressBar() == nullptr && frame.GetStatusBar()->GetStatusText(1) == "Status OK",
+              "Status OK after stitching");
+        const std::vector<double> after = firstPoints();
+        double largest = 0.0;
+        for (std::size_t i = 0; i < before.size() && i < after.size(); ++i) {
+            largest = std::max(largest, std::abs(after[i] - before[i]));
+        }
+        check(before.size() == after.size() && largest < 500.0,
+              "the sample stitched; coordinates moved at most " + std::to_string(largest) + " um");
+    }
+
+    // What the close box does while the stitching pumps the timers.
+    void tryClose(wxTimerEvent&) {
+        if (!closeTried_ && document()->isStitching()) {
+            closeTried_ = true;
+            closeAccepted_ = mainFrame()->Close();
+        }
+    }
+
+    // The first coordinates of the last scan set, which the stitching may move.
+    std::vector<double> firstPoints() {
+        std::vector<double> coordinates;
+        const auto* set = document()->scanSets().back();
+        for (const auto* frame : set->surfaces[0]->frames) {
+            if (frame->hasScanLine()) {
+                for (const auto* point : frame->getScanLine()->points) {
+                    const auto& p = point->position();
+                    coordinates.insert(coordinates.end(), {p.x(), p.y(), p.z()});
+                }
+            }
+        }
+        return coordinates;
+    }
+
     // The property window shows the renderer's size and hands the typed one back.
     void changePointSize(CMainFrame& frame) {
         std::string shown;
@@ -393,6 +463,8 @@ private:
     int ticks_ = 0;
     int failures_ = 0;
     bool finished_ = false;
+    bool closeTried_ = false;
+    bool closeAccepted_ = false;
 };
 
 } // namespace

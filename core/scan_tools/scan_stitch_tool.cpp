@@ -1,0 +1,328 @@
+// Point-to-plane iterated closest points: pairs each point of a movable surface with the nearest point
+// of every other surface, solves the linearised rigid step about the pairs' centroid and repeats.
+#include "core/scan_tools/scan_stitch_tool.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <memory>
+
+#include <Eigen/Eigenvalues>
+#include <Eigen/Geometry>
+
+#include "core/scan_frame.h"
+#include "core/scan_tools/stitch_surface.h"
+#include "errors/rv_exception.h"
+
+namespace ZELM {
+
+namespace {
+
+constexpr unsigned kProgressEvent = 1;
+constexpr int kMaxSteps = 30;
+constexpr double kStepTolerance = 0.01; // micrometres of bounding-box corner movement
+constexpr double kPairSigmas = 3.0;     // pair distance limit after the first step, in MAD-sigmas
+constexpr double kMadToSigma = 1.4826;
+constexpr double kMinimumPairSpacings = 2.0; // the pair distance limit never drops below this
+constexpr double kEigenRatio = 1e-6;         // weaker directions of the step stay unsolved
+constexpr int kBisections = 50;
+constexpr std::size_t kMinimumPairs = 6;
+const double kNormalAgreement = std::cos(30.0 * M_PI / 180.0);
+
+struct Rigid {
+    Eigen::Matrix3d rotation = Eigen::Matrix3d::Identity();
+    Eigen::Vector3d translation = Eigen::Vector3d::Zero();
+
+    Eigen::Vector3d operator()(const Eigen::Vector3d& p) const { return rotation * p + translation; }
+    Rigid inverse() const { return {rotation.transpose(), -(rotation.transpose() * translation)}; }
+    // This after `first`.
+    Rigid after(const Rigid& first) const {
+        return {rotation * first.rotation, rotation * first.translation + translation};
+    }
+};
+
+struct Pair {
+    Eigen::Vector3d source;
+    Eigen::Vector3d target;
+    Eigen::Vector3d normal;
+};
+
+// A rigid step about a centre: rotation vector and translation.
+struct Step {
+    Eigen::Vector3d centre = Eigen::Vector3d::Zero();
+    Eigen::Vector3d rotation = Eigen::Vector3d::Zero();
+    Eigen::Vector3d translation = Eigen::Vector3d::Zero();
+
+    Rigid scaled(double factor) const {
+        Rigid rigid;
+        const Eigen::Vector3d omega = rotation * factor;
+        const double angle = omega.norm();
+        if (angle > 0.0) {
+            rigid.rotation = Eigen::AngleAxisd(angle, omega / angle).toRotationMatrix();
+        }
+        rigid.translation = centre + translation * factor - rigid.rotation * centre;
+        return rigid;
+    }
+};
+
+double median(std::vector<double>& values) {
+    auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
+// One call of stitchSurfaces: the prepared surfaces, their current poses and pair limits.
+class StitchRun {
+public:
+    StitchRun(double movementLimit, std::vector<std::unique_ptr<StitchSurface>> surfaces,
+              std::vector<bool> movable)
+        : limit_(movementLimit), surfaces_(std::move(surfaces)), movable_(std::move(movable)),
+          poses_(surfaces_.size()), pairLimits_(surfaces_.size()) {
+        double spacing = 0.0;
+        for (const auto& surface : surfaces_) {
+            spacing = std::max(spacing, surface->spacing());
+        }
+        minimumPairDistance_ = kMinimumPairSpacings * spacing;
+        std::fill(pairLimits_.begin(), pairLimits_.end(), std::max(limit_, minimumPairDistance_));
+    }
+
+    bool movable(std::size_t s) const { return movable_[s]; }
+    std::size_t size() const { return surfaces_.size(); }
+
+    // Steps surface s against all others until its box corners settle.
+    void align(std::size_t s) {
+        for (int step = 0; step < kMaxSteps; ++step) {
+            findPairs(s);
+            if (pairs_.size() < kMinimumPairs) {
+                return;
+            }
+            const Step solved = solveStep();
+            updatePairLimit(s);
+            if (moveWithinLimit(s, solved) < kStepTolerance) {
+                return;
+            }
+        }
+    }
+
+    // Points move only here, once everything else has succeeded.
+    void applyPoses() const {
+        for (std::size_t s = 0; s < surfaces_.size(); ++s) {
+            if (!movable_[s]) {
+                continue;
+            }
+            const Rigid& pose = poses_[s];
+            for (_ScanFrame<double>* frame : surfaces_[s]->surface().frames) {
+                if (frame == nullptr || !frame->hasScanLine()) {
+                    continue;
+                }
+                for (_ScanPoint<double>* point : frame->getScanLine()->points) {
+                    const MathVector& p = point->position().getCoordinates();
+                    const Eigen::Vector3d moved = pose(Eigen::Vector3d(p.x, p.y, p.z));
+                    point->position().setCoordinates(moved.x(), moved.y(), moved.z());
+                }
+            }
+        }
+    }
+
+private:
+    void findPairs(std::size_t s) {
+        pairs_.clear();
+        const StitchSurface& source = *surfaces_[s];
+        const double limitSquared = pairLimits_[s] * pairLimits_[s];
+        for (std::size_t o = 0; o < surfaces_.size(); ++o) {
+            if (o == s) {
+                continue;
+            }
+            const StitchSurface& target = *surfaces_[o];
+            const Rigid toTarget = poses_[o].inverse().after(poses_[s]);
+            for (std::size_t i = 0; i < source.size(); ++i) {
+                if (!source.hasNormal(i)) {
+                    continue;
+                }
+                std::size_t t = 0;
+                double squaredDistance = 0.0;
+                if (!target.nearest(toTarget(source.point(i)), t, squaredDistance) ||
+                    squaredDistance > limitSquared || target.onBorder(t) || !target.hasNormal(t) ||
+                    std::abs((toTarget.rotation * source.normal(i)).dot(target.normal(t))) <
+                        kNormalAgreement) {
+                    continue;
+                }
+                pairs_.push_back({poses_[s](source.point(i)), poses_[o](target.point(t)),
+                                  poses_[o].rotation * target.normal(t)});
+            }
+        }
+    }
+
+    // Linearised point-to-plane least squares about the pairs' centroid, the rotation scaled by the
+    // pairs' spread so the six unknowns weigh alike; directions the overlap does not fix stay at 0.
+    Step solveStep() {
+        Step step;
+        for (const Pair& pair : pairs_) {
+            step.centre += pair.source;
+        }
+        step.centre /= static_cast<double>(pairs_.size());
+        double spread = 0.0;
+        for (const Pair& pair : pairs_) {
+            spread += (pair.source - step.centre).squaredNorm();
+        }
+        spread = std::sqrt(spread / static_cast<double>(pairs_.size()));
+        if (!(spread > 0.0)) {
+            spread = 1.0;
+        }
+        Eigen::Matrix<double, 6, 6> normal = Eigen::Matrix<double, 6, 6>::Zero();
+        Eigen::Matrix<double, 6, 1> right = Eigen::Matrix<double, 6, 1>::Zero();
+        residuals_.clear();
+        Eigen::Matrix<double, 6, 1> row;
+        for (const Pair& pair : pairs_) {
+            row.head<3>() = ((pair.source - step.centre) / spread).cross(pair.normal);
+            row.tail<3>() = pair.normal;
+            const double residual = (pair.source - pair.target).dot(pair.normal);
+            residuals_.push_back(std::abs(residual));
+            normal.noalias() += row * row.transpose();
+            right -= row * residual;
+        }
+        const Eigen::SelfAdjointEigenSolver<Eigen::Matrix<double, 6, 6>> solver(normal);
+        const auto& values = solver.eigenvalues();
+        const double largest = values[5];
+        Eigen::Matrix<double, 6, 1> solution = Eigen::Matrix<double, 6, 1>::Zero();
+        for (int k = 0; k < 6; ++k) {
+            if (values[k] > kEigenRatio * largest) {
+                const auto direction = solver.eigenvectors().col(k);
+                solution += direction * (direction.dot(right) / values[k]);
+            }
+        }
+        step.rotation = solution.head<3>() / spread;
+        step.translation = solution.tail<3>();
+        return step;
+    }
+
+    void updatePairLimit(std::size_t s) {
+        pairLimits_[s] = std::max(kPairSigmas * kMadToSigma * median(residuals_), minimumPairDistance_);
+    }
+
+    // Applies the step, cut by bisection where a box corner would leave the movement limit about its
+    // start; returns how far the corners moved.
+    double moveWithinLimit(std::size_t s, const Step& step) {
+        const auto& corners = surfaces_[s]->boxCorners();
+        const Rigid& pose = poses_[s];
+        const auto within = [&](double factor) {
+            const Rigid moved = step.scaled(factor).after(pose);
+            return std::all_of(corners.begin(), corners.end(),
+                               [&](const Eigen::Vector3d& c) { return (moved(c) - c).norm() <= limit_; });
+        };
+        double factor = 1.0;
+        if (!within(1.0)) {
+            double low = 0.0;
+            double high = 1.0;
+            for (int i = 0; i < kBisections; ++i) {
+                const double middle = 0.5 * (low + high);
+                (within(middle) ? low : high) = middle;
+            }
+            factor = low;
+        }
+        const Rigid moved = step.scaled(factor).after(pose);
+        double movement = 0.0;
+        for (const Eigen::Vector3d& c : corners) {
+            movement = std::max(movement, (moved(c) - pose(c)).norm());
+        }
+        poses_[s] = moved;
+        return movement;
+    }
+
+    double limit_;
+    std::vector<std::unique_ptr<StitchSurface>> surfaces_;
+    std::vector<bool> movable_;
+    std::vector<Rigid> poses_;
+    std::vector<double> pairLimits_;
+    double minimumPairDistance_ = 0.0;
+    std::vector<Pair> pairs_;
+    std::vector<double> residuals_;
+};
+
+} // namespace
+
+ScanStitchTool::ScanStitchTool(double movementLimit) : movementLimit_(movementLimit) {
+    if (!(movementLimit >= 0.0)) {
+        throw EScanException("Stitch tool: the movement limit must not be negative");
+    }
+}
+
+void ScanStitchTool::addSurfacePointer(_ScanSurface<double>* surface, bool fixed) {
+    if (surface == nullptr || std::any_of(surfaces_.begin(), surfaces_.end(),
+                                          [&](const Entry& e) { return e.surface == surface; })) {
+        return;
+    }
+    surfaces_.push_back({surface, fixed});
+}
+
+void ScanStitchTool::attach(const ProgressCallback& callback, unsigned mask) {
+    for (Observer& observer : observers_) {
+        if (observer.callback == callback) {
+            observer.mask |= mask;
+            return;
+        }
+    }
+    observers_.push_back({callback, mask});
+}
+
+void ScanStitchTool::detach(const ProgressCallback& callback, unsigned mask) {
+    for (Observer& observer : observers_) {
+        if (observer.callback == callback) {
+            observer.mask &= ~mask;
+        }
+    }
+    std::erase_if(observers_, [](const Observer& o) { return o.mask == 0; });
+}
+
+void ScanStitchTool::notifyProgress(int position) const {
+    // A copy, so an observer may attach or detach while it is being called.
+    const std::vector<Observer> observers = observers_;
+    for (const Observer& observer : observers) {
+        if ((observer.mask & kProgressEvent) != 0) {
+            observer.callback(kProgressEvent, position);
+        }
+    }
+}
+
+void ScanStitchTool::stitchSurfaces(int maxIterations, StitchMethod method) {
+    if (maxIterations < 0) {
+        throw EScanException("Stitch tool: the number of iterations must not be negative");
+    }
+    if (method != PointToPlane) {
+        throw EScanException("Stitch tool: unknown stitch method");
+    }
+    notifyProgress(0);
+    const bool anyFixed =
+        std::any_of(surfaces_.begin(), surfaces_.end(), [](const Entry& e) { return e.fixed; });
+    std::vector<std::unique_ptr<StitchSurface>> prepared;
+    std::vector<bool> movable;
+    constexpr int kPreparedShare = 20; // of the progress range
+    for (std::size_t s = 0; s < surfaces_.size(); ++s) {
+        prepared.push_back(std::make_unique<StitchSurface>(*surfaces_[s].surface));
+        movable.push_back(anyFixed ? !surfaces_[s].fixed : s != 0);
+        notifyProgress(static_cast<int>(kPreparedShare * (s + 1) / surfaces_.size()));
+    }
+    StitchRun run(movementLimit_, std::move(prepared), std::move(movable));
+    std::size_t movableCount = 0;
+    for (std::size_t s = 0; s < run.size(); ++s) {
+        movableCount += run.movable(s) ? 1 : 0;
+    }
+    const std::size_t total = static_cast<std::size_t>(maxIterations) * movableCount;
+    std::size_t done = 0;
+    for (int iteration = 0; iteration < maxIterations; ++iteration) {
+        for (std::size_t s = 0; s < run.size(); ++s) {
+            if (!run.movable(s)) {
+                continue;
+            }
+            run.align(s);
+            ++done;
+            notifyProgress(static_cast<int>(kPreparedShare + (100 - kPreparedShare) * done / total));
+        }
+    }
+    run.applyPoses();
+    if (done == 0) {
+        notifyProgress(100);
+    }
+}
+
+} // namespace ZELM

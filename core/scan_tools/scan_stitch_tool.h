@@ -1,0 +1,54 @@
+#pragma once
+
+#include <vector>
+
+#include "core/scan_surface.h"
+#include "platform/zelmutil/cb_functor.h"
+
+namespace ZELM {
+
+enum StitchMethod : int { PointToPlane = 0 };
+
+// Moves overlapping surfaces so that they agree: point-to-plane iterated closest points, each movable
+// surface against all the others. Surfaces are moved in place, and only when the whole run succeeded.
+class ScanStitchTool {
+public:
+    // Called with the mask of the event and the progress position 0..100.
+    using ProgressCallback = CBFunctor2<unsigned, int>;
+
+    // No point may move farther than movementLimit (micrometres) from where it started. Throws
+    // EScanException for a negative or NaN limit.
+    explicit ScanStitchTool(double movementLimit);
+
+    // A fixed surface only serves as reference. When none is fixed, the first one added stays. Null
+    // pointers and surfaces added before are passed over.
+    void addSurfacePointer(_ScanSurface<double>* surface, bool fixed);
+
+    // As an observer list attaches: the mask is ORed into an equal entry, or a new entry is appended.
+    void attach(const ProgressCallback& callback, unsigned mask);
+    void detach(const ProgressCallback& callback, unsigned mask);
+
+    // Throws EScanException for a negative iteration count; any error leaves every surface as it was.
+    // Progress rises to 100 also for 0 iterations.
+    void stitchSurfaces(int maxIterations, StitchMethod method);
+
+    double movementLimit() const { return movementLimit_; }
+
+private:
+    struct Entry {
+        _ScanSurface<double>* surface;
+        bool fixed;
+    };
+    struct Observer {
+        ProgressCallback callback;
+        unsigned mask;
+    };
+
+    void notifyProgress(int position) const;
+
+    double movementLimit_;
+    std::vector<Entry> surfaces_;
+    std::vector<Observer> observers_;
+};
+
+} // namespace ZELM

@@ -1,0 +1,185 @@
+#include "core/scan_tools/stitch_surface.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include <Eigen/Eigenvalues>
+#include <nanoflann.hpp>
+
+#include "core/scan_frame.h"
+
+namespace ZELM {
+
+namespace {
+
+// Normals come from neighbours within this many spacings: with lines farther apart than points, the
+// nearest few points of a line share that line and show no second direction.
+constexpr double kNormalRadiusSpacings = 1.5;
+// A neighbourhood whose second extent is below this share of the first is a line, not a patch.
+constexpr double kSecondDirectionRatio = 0.01;
+constexpr std::size_t kMinimumNormalNeighbours = 5;
+
+double median(std::vector<double>& values) {
+    if (values.empty()) {
+        return 0.0;
+    }
+    auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
+bool isFinite(const MathVector& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+} // namespace
+
+struct StitchSurface::Tree {
+    struct Adaptor {
+        const std::vector<Eigen::Vector3d>* points;
+        std::size_t kdtree_get_point_count() const { return points->size(); }
+        double kdtree_get_pt(std::size_t index, std::size_t dimension) const {
+            return (*points)[index][static_cast<Eigen::Index>(dimension)];
+        }
+        template <class Box> bool kdtree_get_bbox(Box&) const { return false; }
+    };
+    using Index = nanoflann::KDTreeSingleIndexAdaptor<nanoflann::L2_Simple_Adaptor<double, Adaptor>, Adaptor,
+                                                      3, std::size_t>;
+
+    explicit Tree(const std::vector<Eigen::Vector3d>& points)
+        : adaptor{&points}, index(3, adaptor, nanoflann::KDTreeSingleIndexAdaptorParams(16)) {
+        index.buildIndex();
+    }
+
+    Adaptor adaptor;
+    Index index;
+};
+
+StitchSurface::StitchSurface(_ScanSurface<double>& surface) : surface_(surface) {
+    collectPoints();
+    tree_ = std::make_unique<Tree>(points_);
+    measureSpacing();
+    estimateNormals();
+    findCorners();
+}
+
+StitchSurface::~StitchSurface() = default;
+
+// Lines in frame order, points in line order; points with a non-finite coordinate stay out (they
+// would break the tree) and are simply carried along at the end.
+void StitchSurface::collectPoints() {
+    std::vector<std::size_t> frameOfLine;
+    for (const _ScanFrame<double>* frame : surface_.frames) {
+        if (frame == nullptr || !frame->hasScanLine()) {
+            continue;
+        }
+        const std::size_t start = points_.size();
+        for (const _ScanPoint<double>* point : frame->getScanLine()->points) {
+            const MathVector& p = point->position().getCoordinates();
+            if (isFinite(p)) {
+                points_.emplace_back(p.x, p.y, p.z);
+            }
+        }
+        if (points_.size() > start) {
+            lineStarts_.push_back(start);
+        }
+    }
+    lineStarts_.push_back(points_.size());
+    border_.assign(points_.size(), 0);
+    const std::size_t lines = lineStarts_.size() - 1;
+    for (std::size_t line = 0; line < lines; ++line) {
+        const std::size_t first = lineStarts_[line];
+        const std::size_t last = lineStarts_[line + 1] - 1;
+        border_[first] = border_[last] = 1;
+        if (line == 0 || line + 1 == lines) {
+            std::fill(border_.begin() + static_cast<std::ptrdiff_t>(first),
+                      border_.begin() + static_cast<std::ptrdiff_t>(last + 1), 1);
+        }
+    }
+}
+
+// Point spacing: the median step along the lines. Line spacing: the median distance from the middle
+// point of a line to the nearest point of the next line.
+void StitchSurface::measureSpacing() {
+    std::vector<double> steps;
+    steps.reserve(points_.size());
+    std::vector<double> gaps;
+    const std::size_t lines = lineStarts_.size() - 1;
+    for (std::size_t line = 0; line < lines; ++line) {
+        for (std::size_t i = lineStarts_[line] + 1; i < lineStarts_[line + 1]; ++i) {
+            steps.push_back((points_[i] - points_[i - 1]).norm());
+        }
+        if (line + 1 < lines) {
+            const Eigen::Vector3d& middle = points_[(lineStarts_[line] + lineStarts_[line + 1]) / 2];
+            double nearest = std::numeric_limits<double>::infinity();
+            for (std::size_t i = lineStarts_[line + 1]; i < lineStarts_[line + 2]; ++i) {
+                nearest = std::min(nearest, (points_[i] - middle).squaredNorm());
+            }
+            gaps.push_back(std::sqrt(nearest));
+        }
+    }
+    spacing_ = std::max(median(steps), median(gaps));
+}
+
+void StitchSurface::estimateNormals() {
+    normals_.assign(points_.size(), Eigen::Vector3d::Zero());
+    hasNormal_.assign(points_.size(), 0);
+    const double radius = kNormalRadiusSpacings * spacing_;
+    if (!(radius > 0.0)) {
+        return;
+    }
+    std::vector<std::pair<std::size_t, double>> neighbours;
+    const nanoflann::SearchParams unsorted(32, 0.0F, false);
+    Eigen::SelfAdjointEigenSolver<Eigen::Matrix3d> solver;
+    for (std::size_t i = 0; i < points_.size(); ++i) {
+        tree_->index.radiusSearch(points_[i].data(), radius * radius, neighbours, unsorted);
+        if (neighbours.size() < kMinimumNormalNeighbours) {
+            continue;
+        }
+        Eigen::Vector3d mean = Eigen::Vector3d::Zero();
+        for (const auto& neighbour : neighbours) {
+            mean += points_[neighbour.first];
+        }
+        mean /= static_cast<double>(neighbours.size());
+        Eigen::Matrix3d covariance = Eigen::Matrix3d::Zero();
+        for (const auto& neighbour : neighbours) {
+            const Eigen::Vector3d d = points_[neighbour.first] - mean;
+            covariance.noalias() += d * d.transpose();
+        }
+        solver.compute(covariance);
+        const Eigen::Vector3d& extents = solver.eigenvalues(); // ascending
+        if (!(extents[1] >= kSecondDirectionRatio * extents[2]) || !(extents[2] > 0.0)) {
+            continue;
+        }
+        normals_[i] = solver.eigenvectors().col(0).normalized();
+        hasNormal_[i] = 1;
+    }
+}
+
+void StitchSurface::findCorners() {
+    Eigen::Vector3d low = Eigen::Vector3d::Zero();
+    Eigen::Vector3d high = Eigen::Vector3d::Zero();
+    if (!points_.empty()) {
+        low = high = points_.front();
+        for (const Eigen::Vector3d& p : points_) {
+            low = low.cwiseMin(p);
+            high = high.cwiseMax(p);
+        }
+    }
+    for (int corner = 0; corner < 8; ++corner) {
+        corners_[static_cast<std::size_t>(corner)] =
+            Eigen::Vector3d((corner & 1) != 0 ? high.x() : low.x(), (corner & 2) != 0 ? high.y() : low.y(),
+                            (corner & 4) != 0 ? high.z() : low.z());
+    }
+}
+
+bool StitchSurface::nearest(const Eigen::Vector3d& query, std::size_t& index, double& squaredDistance) const {
+    if (points_.empty()) {
+        return false;
+    }
+    return tree_->index.knnSearch(query.data(), 1, &index, &squaredDistance) == 1;
+}
+
+} // namespace ZELM

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <Eigen/Core>
+
+#include "core/scan_surface.h"
+
+namespace ZELM {
+
+// What the stitch tool needs of one surface, prepared once: its finite points (a copy, so nothing
+// moves until the tool is done), a k-d tree over them, PCA normals and border flags.
+class StitchSurface {
+public:
+    explicit StitchSurface(_ScanSurface<double>& surface);
+    ~StitchSurface();
+    StitchSurface(const StitchSurface&) = delete;
+    StitchSurface& operator=(const StitchSurface&) = delete;
+
+    _ScanSurface<double>& surface() const { return surface_; }
+    std::size_t size() const { return points_.size(); }
+    const Eigen::Vector3d& point(std::size_t i) const { return points_[i]; }
+    // Zero where the neighbourhood shows no second direction.
+    const Eigen::Vector3d& normal(std::size_t i) const { return normals_[i]; }
+    bool hasNormal(std::size_t i) const { return hasNormal_[i] != 0; }
+    // The first and last point of each line and every point of the first and last frame.
+    bool onBorder(std::size_t i) const { return border_[i] != 0; }
+    // The larger of the point spacing and the line spacing (medians).
+    double spacing() const { return spacing_; }
+    const std::array<Eigen::Vector3d, 8>& boxCorners() const { return corners_; }
+
+    // The index of the nearest point and its squared distance; false for an empty surface.
+    bool nearest(const Eigen::Vector3d& query, std::size_t& index, double& squaredDistance) const;
+
+private:
+    struct Tree;
+
+    void collectPoints();
+    void measureSpacing();
+    void estimateNormals();
+    void findCorners();
+
+    _ScanSurface<double>& surface_;
+    std::vector<Eigen::Vector3d> points_;
+    std::vector<Eigen::Vector3d> normals_;
+    std::vector<std::uint8_t> hasNormal_;
+    std::vector<std::uint8_t> border_;
+    // Start of each line within points_ (one past the last at the end).
+    std::vector<std::size_t> lineStarts_;
+    double spacing_ = 0.0;
+    std::array<Eigen::Vector3d, 8> corners_;
+    std::unique_ptr<Tree> tree_;
+};
+
+} // namespace ZELM

@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+#include "core/scan_tools/scan_stitch_tool.h"
+#include "errors/rv_exception.h"
+#include "tests/support/height_field_scan.h"
+#include "tests/support/synthetic_scan.h"
+
+namespace {
+
+using namespace ZELM;
+using namespace ZELM::testing_support;
+
+// Two passes of the same part; the sanitizer build is slow, so every scan stays near 10k points.
+ScanOptions twoPasses(double noiseSigma = 0.0) {
+    ScanOptions options;
+    options.pose = farTiltedPose();
+    options.pointSpacing = 100.0;
+    options.lineSpacing = 200.0;
+    options.surfaceCount = 2;
+    options.noiseSigma = noiseSigma;
+    options.seed = 7;
+    return options;
+}
+
+std::vector<MathVector> pointsOf(const _ScanSurface<double>& surface) {
+    std::vector<MathVector> points;
+    for (const auto* frame : surface.frames) {
+        if (frame->hasScanLine()) {
+            for (const auto* point : frame->getScanLine()->points) {
+                points.push_back(point->position().getCoordinates());
+            }
+        }
+    }
+    return points;
+}
+
+// Rotates every point of the surface about `centre` by the rotation part of makePose, then moves it.
+void moveSurface(_ScanSurface<double>& surface, double tiltX, double tiltY, const MathVector& centre,
+                 const MathVector& offset) {
+    const MathMatrix rotation = makePose(tiltX, tiltY, MathVector());
+    for (auto* frame : surface.frames) {
+        if (frame->hasScanLine()) {
+            for (auto* point : frame->getScanLine()->points) {
+                const MathVector p = point->position().getCoordinates();
+                point->position().setCoordinates(rotation.apply(p - centre) + centre + offset);
+            }
+        }
+    }
+}
+
+double largestDistance(const std::vector<MathVector>& a, const std::vector<MathVector>& b) {
+    double largest = 0.0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        largest = std::max(largest, (a[i] - b[i]).length());
+    }
+    return largest;
+}
+
+const MathVector kPartCentre = farTiltedPose().getTranslation();
+const MathVector kVertexOffset(200.0, -150.0, 100.0);
+
+std::unique_ptr<_ScanSet<double>> vertexScans(double noiseSigma) {
+    ThreePlaneVertex vertex;
+    vertex.halfWidth = 5000.0;
+    return scanThreePlaneVertex(vertex, twoPasses(noiseSigma));
+}
+
+struct VertexCase {
+    const char* name;
+    double noiseSigma;
+    double tolerance;
+};
+
+class StitchVertex : public ::testing::TestWithParam<VertexCase> {};
+
+TEST_P(StitchVertex, RecoversTheSecondPass) {
+    auto set = vertexScans(GetParam().noiseSigma);
+    _ScanSurface<double>& first = *set->surfaces[0];
+    _ScanSurface<double>& second = *set->surfaces[1];
+    const std::vector<MathVector> firstBefore = pointsOf(first);
+    const std::vector<MathVector> truth = pointsOf(second);
+    moveSurface(second, 0.2, 0.0, kPartCentre, kVertexOffset);
+
+    ScanStitchTool tool(500.0);
+    tool.addSurfacePointer(&first, false);
+    tool.addSurfacePointer(&second, false);
+    tool.stitchSurfaces(3, PointToPlane);
+
+    EXPECT_LT(largestDistance(pointsOf(second), truth), GetParam().tolerance);
+    EXPECT_EQ(pointsOf(first), firstBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Noise, StitchVertex,
+                         ::testing::Values(VertexCase{"exact", 0.0, 0.01}, VertexCase{"sigma10", 10.0, 5.0}),
+                         [](const ::testing::TestParamInfo<VertexCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(ScanStitchTool, NoPointMovesBeyondTheLimit) {
+    auto set = vertexScans(0.0);
+    _ScanSurface<double>& second = *set->surfaces[1];
+    moveSurface(second, 0.2, 0.0, kPartCentre, kVertexOffset);
+    const std::vector<MathVector> start = pointsOf(second);
+
+    ScanStitchTool tool(100.0);
+    tool.addSurfacePointer(set->surfaces[0], false);
+    tool.addSurfacePointer(&second, false);
+    tool.stitchSurfaces(3, PointToPlane);
+
+    const std::vector<MathVector> after = pointsOf(second);
+    EXPECT_LE(largestDistance(after, start), 100.0 + 1e-6);
+    // It went as far as it could towards the answer: a corner of the box is at the limit.
+    EXPECT_GT(largestDistance(after, start), 90.0);
+}
+
+// A flat plate seen twice; the second pass off by 300 um in its plane and 50 um along its normal.
+struct PlatePair {
+    std::unique_ptr<_ScanSet<double>> set;
+    MathVector normal;
+    MathVector inPlane;
+};
+
+PlatePair offsetPlates(const MathVector& inPlaneOffset) {
+    const auto flat = [](double, double) -> std::optional<double> { return 0.0; };
+    PlatePair plates{scanHeightField(5000.0, flat, twoPasses()), {}, {}};
+    const MathMatrix pose = farTiltedPose();
+    plates.normal = pose.apply(MathVector(0, 0, 1)) - pose.apply(MathVector());
+    plates.inPlane = pose.apply(inPlaneOffset) - pose.apply(MathVector());
+    moveSurface(*plates.set->surfaces[1], 0.0, 0.0, MathVector(), plates.inPlane + plates.normal * 50.0);
+    return plates;
+}
+
+TEST(ScanStitchTool, ClosesAGapWithoutSliding) {
+    PlatePair plates = offsetPlates(MathVector(300.0, 0.0, 0.0));
+    _ScanSurface<double>& second = *plates.set->surfaces[1];
+    const std::vector<MathVector> start = pointsOf(second);
+
+    ScanStitchTool tool(500.0);
+    tool.addSurfacePointer(plates.set->surfaces[0], false);
+    tool.addSurfacePointer(&second, false);
+    tool.stitchSurfaces(3, PointToPlane);
+
+    const std::vector<MathVector> after = pointsOf(second);
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        const MathVector moved = after[i] - start[i];
+        ASSERT_NEAR(moved.dot(plates.normal), -50.0, 0.01) << "point " << i;
+        ASSERT_LT((moved + plates.normal * 50.0).length(), 0.01) << "point " << i;
+    }
+}
+
+TEST(ScanStitchTool, NoOverlapOrNoIterationsMoveNothing) {
+    for (const int iterations : {0, 3}) {
+        // Without iterations the usual offset stays; with them, a plate 50 mm away finds no partner.
+        PlatePair plates = offsetPlates(MathVector(iterations == 0 ? 300.0 : 50000.0, 0.0, 0.0));
+        _ScanSurface<double>& second = *plates.set->surfaces[1];
+        const std::vector<MathVector> start = pointsOf(second);
+        std::vector<int> progress;
+        struct Recorder {
+            std::vector<int>* positions;
+            void record(unsigned, int position) { positions->push_back(position); }
+        } recorder{&progress};
+
+        ScanStitchTool tool(500.0);
+        tool.addSurfacePointer(plates.set->surfaces[0], false);
+        tool.addSurfacePointer(&second, false);
+        tool.attach(ScanStitchTool::ProgressCallback(recorder, &Recorder::record), 0xFFFFFFFFU);
+        tool.stitchSurfaces(iterations, PointToPlane);
+
+        EXPECT_EQ(pointsOf(second), start) << iterations << " iterations";
+        ASSERT_FALSE(progress.empty());
+        EXPECT_EQ(progress.back(), 100);
+        EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    }
+}
+
+TEST(ScanStitchTool, AFixedSurfaceStaysAndTheOtherMoves) {
+    auto set = vertexScans(0.0);
+    _ScanSurface<double>& first = *set->surfaces[0];
+    _ScanSurface<double>& second = *set->surfaces[1];
+    const std::vector<MathVector> truth = pointsOf(first);
+    moveSurface(first, 0.2, 0.0, kPartCentre, kVertexOffset);
+    const std::vector<MathVector> secondBefore = pointsOf(second);
+
+    ScanStitchTool tool(500.0);
+    tool.addSurfacePointer(&first, false);
+    tool.addSurfacePointer(&second, true);
+    tool.stitchSurfaces(3, PointToPlane);
+
+    EXPECT_EQ(pointsOf(second), secondBefore);
+    EXPECT_LT(largestDistance(pointsOf(first), truth), 0.01);
+}
+
+TEST(ScanStitchTool, AnErrorMovesNothing) {
+    auto set = vertexScans(0.0);
+    _ScanSurface<double>& second = *set->surfaces[1];
+    moveSurface(second, 0.2, 0.0, kPartCentre, kVertexOffset);
+    const std::vector<MathVector> start = pointsOf(second);
+    struct Thrower {
+        void fail(unsigned, int position) {
+            if (position > 50) {
+                throw std::runtime_error("stop");
+            }
+        }
+    } thrower;
+
+    ScanStitchTool tool(500.0);
+    tool.addSurfacePointer(set->surfaces[0], false);
+    tool.addSurfacePointer(&second, false);
+    tool.attach(ScanStitchTool::ProgressCallback(thrower, &Thrower::fail), 1U);
+    EXPECT_THROW(tool.stitchSurfaces(3, PointToPlane), std::runtime_error);
+    EXPECT_EQ(pointsOf(second), start);
+}
+
+TEST(ScanStitchTool, ProgressObserversAttachAsSubjectsDo) {
+    struct Counter {
+        int calls = 0;
+        void count(unsigned, int) { ++calls; }
+    } counter;
+    ScanStitchTool tool(500.0);
+    const ScanStitchTool::ProgressCallback callback(counter, &Counter::count);
+    tool.attach(callback, 2U);
+    tool.stitchSurfaces(0, PointToPlane);
+    EXPECT_EQ(counter.calls, 0); // the progress event is bit 0
+    tool.attach(callback, 1U);   // ORed into the same entry: called once per event
+    tool.stitchSurfaces(0, PointToPlane);
+    EXPECT_EQ(counter.calls, 2); // 0 and 100
+    tool.detach(callback, 3U);
+    tool.stitchSurfaces(0, PointToPlane);
+    EXPECT_EQ(counter.calls, 2);
+}
+
+TEST(ScanStitchTool, RejectsBadArguments) {
+    EXPECT_THROW(ScanStitchTool(-1.0), EScanException);
+    EXPECT_THROW(ScanStitchTool(std::nan("")), EScanException);
+    ScanStitchTool tool(500.0);
+    EXPECT_THROW(tool.stitchSurfaces(-1, PointToPlane), EScanException);
+}
+
+} // namespace
