@@ -4,6 +4,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "app/measured_point.h"
 #include "app/results_log.h"
@@ -18,11 +19,13 @@
 
 class GLDataContainer;
 struct CCmdUI;
+struct SingleFeatureCommand;
 enum class ScanFileKind;
 
 namespace ZELM {
 template <class T> class _ScanSet;
 template <class T> class _FeatCommon;
+template <class T> class _FeatEdgeRefPair;
 } // namespace ZELM
 
 // The program's one document: the scan data, the point tags, the renderer, the results log and the
@@ -120,6 +123,37 @@ public:
     void showDistanceStatistics();
     void showBallBarLengths(double nominal);
 
+    // Single-feature commands: one feature of a kind from the first scan set, shown in the result box.
+    void OnPatch();
+    void OnHole();
+    void OnHexHole();
+    void OnRoundSlot();
+    void OnSquareSlot();
+    void OnSphere();
+    void OnCylinder();
+    void OnEdge();
+    void OnEdgeRefPair();
+    void OnCorner();
+    void OnGapAndFlush();
+    void OnSTypeCorner();
+    void OnMinRange();
+    void OnLineRange();
+    void OnLineQuality();
+    void OnFixtureEdge();
+    // Stores every point's deviation from the sphere (whole micrometres) on the point and returns the
+    // smallest and the largest, each starting from 0. Non-finite deviations are neither stored nor counted.
+    std::pair<float, float> colourBySphereDeviation(const ScanSet& set, const ZELM::_GeoPoint<double>& centre,
+                                                    double radius);
+    // The sphere command's colouring: the deviations on the document's own points (the first surface of
+    // every set when the result came from the merged set), the renderer's range and colours.
+    void showSphereDeviations(const Feature& result, bool merged);
+    // A single-feature command's questions before it extracts: the nominal prompts, the prompts asked
+    // always and the settings dialog; false ends the command.
+    bool setUpRecord(const SingleFeatureCommand& command, Feature& record);
+    // "Edge Ref Pair (2 sets)" once its pair is extracted: the result and its two edges displayed, the
+    // test registered, the report shown.
+    void presentEdgeRefPair(Feature& record, std::unique_ptr<ZELM::_FeatEdgeRefPair<double>> result);
+
     // Settings commands (the check-mark handlers set the mark of their command).
     void OnUsePerspectiveProjection();
     void OnUpdateUsePerspectiveProjection(CCmdUI& cmdUI) const;
@@ -145,6 +179,7 @@ private:
     // Runs a command body; an error that would leave it is reported as an algorithm error.
     template <class Body> void runCommand(Body&& body);
     Feature* displayResult(std::unique_ptr<Feature> result);
+    void runSingleFeature(const SingleFeatureCommand& command);
 
     UserInterface& ui_;
     OpenFilesRequest openDialog_{kOpenTitle, kOpenFilter, {}};
@@ -155,3 +190,12 @@ private:
     ZELM::MathMatrix transform_;
     ResultsLog log_;
 };
+
+// No error leaves a command: whatever escapes its body is reported as an algorithm error.
+template <class Body> void CRVDataViewDoc::runCommand(Body&& body) {
+    try {
+        body();
+    } catch (const std::exception& error) {
+        reportAlgorithmError(error);
+    }
+}
