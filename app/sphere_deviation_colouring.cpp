@@ -1,3 +1,5 @@
+#include "app/sphere_deviation_colouring.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -58,8 +60,11 @@ void dropDeviation(Point& point) {
     }
 }
 
-std::pair<float, float> colourSurfaces(const std::vector<Surface*>& surfaces, const ZELM::MathVector& centre,
-                                       double radius) {
+
+} // namespace
+
+std::pair<float, float> colourBySphereDeviation(const std::vector<Surface*>& surfaces, const ZELM::MathVector& centre,
+                                                double radius) {
     float minimum = 0.0f;
     float maximum = 0.0f;
     forEachPoint(surfaces, [&](Point& point) {
@@ -77,12 +82,14 @@ std::pair<float, float> colourSurfaces(const std::vector<Surface*>& surfaces, co
     return {minimum, maximum};
 }
 
-} // namespace
+void dropSphereDeviations(const std::vector<Surface*>& surfaces) {
+    forEachPoint(surfaces, dropDeviation);
+}
 
 std::pair<float, float> CRVDataViewDoc::colourBySphereDeviation(const ScanSet& set,
                                                                 const ZELM::_GeoPoint<double>& centre,
                                                                 double radius) {
-    return colourSurfaces(set.surfaces, centre.getCoordinates(), radius);
+    return ::colourBySphereDeviation(set.surfaces, centre.getCoordinates(), radius);
 }
 
 // The merged set is a copy of the first surface of every set: its points are coloured where the
@@ -99,7 +106,7 @@ void CRVDataViewDoc::showSphereDeviations(const Feature& result, bool merged) {
         walked = scanSets_.front()->surfaces;
     }
     const double radius = dynamic_cast<const ZELM::_FeatSphere<double>&>(result).getRadius();
-    const auto [minimum, maximum] = colourSurfaces(walked, result.getLocation().getCoordinates(), radius);
+    const auto [minimum, maximum] = ::colourBySphereDeviation(walked, result.getLocation().getCoordinates(), radius);
     std::vector<Surface*> others;
     for (const ScanSet* set : scanSets_) {
         for (Surface* surface : set->surfaces) {
@@ -108,7 +115,7 @@ void CRVDataViewDoc::showSphereDeviations(const Feature& result, bool merged) {
             }
         }
     }
-    forEachPoint(others, dropDeviation);
+    dropSphereDeviations(others);
     renderer_->setZRange(minimum, maximum);
     renderer_->buildVertexArrays(scanSets_, false, true);
     ui_.updateAllViews();
