@@ -34,7 +34,8 @@ void CRVDataViewDoc::OnEdgeRefPair() {
     });
 }
 
-void CRVDataViewDoc::presentEdgeRefPair(Feature& record, std::unique_ptr<ZELM::_FeatEdgeRefPair<double>> result) {
+void CRVDataViewDoc::presentEdgeRefPair(Feature& record,
+                                        std::unique_ptr<ZELM::_FeatEdgeRefPair<double>> result) {
     if (!result) {
         return;
     }

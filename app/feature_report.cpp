@@ -90,20 +90,23 @@ double ntm(const Feature& r) {
 
 const ReportLayout& layout(ReportFormat format) {
     using enum VectorStyle;
+    // clang-format off
+    // F1 to F11 in order.
     static const std::array<ReportLayout, 11> layouts = {{
-        {"Normal", OneLine, orientationOf, {}, true},                                              // F1
-        {"Normal", Components, orientationOf, {{"Radius", holeRadius}}, true},                      // F2
-        {"Normal", OneLine, orientationOf, {{"Radius", holeRadius}}, true},                         // F3
+        {"Normal", OneLine, orientationOf, {}, true},
+        {"Normal", Components, orientationOf, {{"Radius", holeRadius}}, true},
+        {"Normal", OneLine, orientationOf, {{"Radius", holeRadius}}, true},
         {"Normal", OneLine, orientationOf,
-         {{"Length", slotLength}, {"Width", slotWidth}, {"Radius", roundSlotRadius}}, true},        // F4
-        {"Normal", OneLine, orientationOf, {{"Length", slotLength}, {"Width", slotWidth}}, true},    // F5
-        {nullptr, None, nullptr, {{"Radius", sphereRadius}}, true},                                 // F6
-        {"Direction", OneLine, directionOf, {{"Radius", cylinderRadius}}, true},                    // F7
-        {"Direction", OneLine, directionOf, {}, true},                                              // F8
-        {"Orientation", OneLine, orientationOf, {}, true},                                          // F9
-        {"Direction", OneLine, directionOf, {{"PTM", ptm}, {"Ntm", ntm}}, true},                    // F10
-        {"Normal", OneLine, orientationOf, {{"Gap", gap}, {"Flush", flush}}, false},                // F11
+         {{"Length", slotLength}, {"Width", slotWidth}, {"Radius", roundSlotRadius}}, true},
+        {"Normal", OneLine, orientationOf, {{"Length", slotLength}, {"Width", slotWidth}}, true},
+        {nullptr, None, nullptr, {{"Radius", sphereRadius}}, true},
+        {"Direction", OneLine, directionOf, {{"Radius", cylinderRadius}}, true},
+        {"Direction", OneLine, directionOf, {}, true},
+        {"Orientation", OneLine, orientationOf, {}, true},
+        {"Direction", OneLine, directionOf, {{"PTM", ptm}, {"Ntm", ntm}}, true},
+        {"Normal", OneLine, orientationOf, {{"Gap", gap}, {"Flush", flush}}, false},
     }};
+    // clang-format on
     return layouts[static_cast<std::size_t>(format)];
 }
 
@@ -114,8 +117,8 @@ std::string featureReport(ReportFormat format, const Feature& result) {
     const std::string unit = UnitSystem::instance().getLabel();
     const char* u = unit.c_str();
     const MathVector centre = vectorToDisplayUnits(result.getLocation().getCoordinates());
-    std::string text = cFormat("Center:\r\nX = %12.3lf %s\r\nY = %12.3lf %s\r\nZ = %12.3lf %s\r\n\r\n", centre.x,
-                               u, centre.y, u, centre.z, u);
+    std::string text = cFormat("Center:\r\nX = %12.3lf %s\r\nY = %12.3lf %s\r\nZ = %12.3lf %s\r\n\r\n",
+                               centre.x, u, centre.y, u, centre.z, u);
     if (report.style != VectorStyle::None) {
         const MathVector v = report.vector(result);
         text += report.vectorTitle;

@@ -57,9 +57,10 @@ bool editPlainEdgeFields(CRVDataViewDoc& doc, ZELM::_FeatEdge<double>& edge) {
     EdgeFields fields = edgeFields(edge);
     const std::string unit = doc.unitName();
     if (!CEditPropertyDbl(doc.ui()).editValues(
-            "Edge Algorithm Settings", {{"Extrusion", unit, &fields.extrusion, 3, 0.0, kLengthLimit},
-                                        {"Patch radius", unit, &fields.patchRadius, 3, 0.0, kLengthLimit},
-                                        {"Backup dist", unit, &fields.backupDistance, 3, 0.0, kLengthLimit}})) {
+            "Edge Algorithm Settings",
+            {{"Extrusion", unit, &fields.extrusion, 3, 0.0, kLengthLimit},
+             {"Patch radius", unit, &fields.patchRadius, 3, 0.0, kLengthLimit},
+             {"Backup dist", unit, &fields.backupDistance, 3, 0.0, kLengthLimit}})) {
         return false;
     }
     storeExtrusion(edge, fields.extrusion);
@@ -76,11 +77,11 @@ bool editHoleSettings(CRVDataViewDoc& doc, Feature& record) {
     double ratio = parameters().getHoleRingBandInnerRadiusRatio();
     double bandSize = toDisplayUnits(parameters().getHoleRingBandSize());
     double fitOption = 0.0;
-    if (!CEditPropertyDbl(doc.ui()).editValues(
-            "Hole Algorithm Settings", {{"Extrusion", unit, &extrusion, 3, 0.0, kLengthLimit},
-                                        {"RingBand R-Ratio", "", &ratio, 1, 1.0, kLengthLimit},
-                                        {"RingBand Size", unit, &bandSize, 3, 0.0, kLengthLimit},
-                                        {"CircleFit (LIC/MSC/LSE)", "", &fitOption, 0, 0.0, 2.0}})) {
+    if (!CEditPropertyDbl(doc.ui()).editValues("Hole Algorithm Settings",
+                                               {{"Extrusion", unit, &extrusion, 3, 0.0, kLengthLimit},
+                                                {"RingBand R-Ratio", "", &ratio, 1, 1.0, kLengthLimit},
+                                                {"RingBand Size", unit, &bandSize, 3, 0.0, kLengthLimit},
+                                                {"CircleFit (LIC/MSC/LSE)", "", &fitOption, 0, 0.0, 2.0}})) {
         return false;
     }
     hole.setExtrusion(fromDisplayUnits(extrusion));
@@ -117,11 +118,11 @@ bool editGapFlushSettings(CRVDataViewDoc& doc, Feature& record) {
     double backupDistance = toDisplayUnits(parameters().getGapFlushRefPatchBackupDistance());
     double angle = parameters().getGapFlushMinVertexAngle() * 180.0 / std::numbers::pi;
     parameters().setGapFlushMinVertexAngle(std::numbers::pi / 2.0);
-    if (!CEditPropertyDbl(doc.ui()).editValues(
-            "Gap&Flush Algorithm Settings", {{"Extrusion", unit, &extrusion, 3, 0.0, kLengthLimit},
-                                             {"Patch radius", unit, &patchRadius, 3, 0.0, kLengthLimit},
-                                             {"Backup dist", unit, &backupDistance, 3, 0.0, kLengthLimit},
-                                             {"MinVertexAngle", "deg", &angle, 1, 0.0, 90.0}})) {
+    if (!CEditPropertyDbl(doc.ui()).editValues("Gap&Flush Algorithm Settings",
+                                               {{"Extrusion", unit, &extrusion, 3, 0.0, kLengthLimit},
+                                                {"Patch radius", unit, &patchRadius, 3, 0.0, kLengthLimit},
+                                                {"Backup dist", unit, &backupDistance, 3, 0.0, kLengthLimit},
+                                                {"MinVertexAngle", "deg", &angle, 1, 0.0, 90.0}})) {
         return false;
     }
     gapFlush.setExtrusion(fromDisplayUnits(extrusion));

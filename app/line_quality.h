@@ -9,8 +9,8 @@ template <class T> class _ScanSet;
 // Roughness of scan lines: how far each point lies from the mean of its neighbours, as a standard
 // deviation per line.
 struct LineQuality {
-    int frames = 0;         // the lines long enough for the window
-    double sigmaSum = 0.0;  // the sum of their standard deviations (micrometres)
+    int frames = 0;        // the lines long enough for the window
+    double sigmaSum = 0.0; // the sum of their standard deviations (micrometres)
 
     // The mean line sigma; 0 when no line counted.
     double sigma() const { return frames > 0 ? sigmaSum / frames : 0.0; }

@@ -65,8 +65,8 @@ void setLineRangeDirection(Feature& record, const ZELM::MathVector& direction) {
 
 // "Sphere" with more than one scan set: the merged first surfaces when the user wants them.
 std::unique_ptr<CRVDataViewDoc::ScanSet> sphereTarget(CRVDataViewDoc& doc) {
-    if (doc.scanSetCount() > 1 &&
-        doc.ui().messageBox("Merge all scan sets?", kApplicationTitle, MessageButtons::YesNo) == MessageAnswer::Yes) {
+    if (doc.scanSetCount() > 1 && doc.ui().messageBox("Merge all scan sets?", kApplicationTitle,
+                                                      MessageButtons::YesNo) == MessageAnswer::Yes) {
         return doc.mergeScanSets();
     }
     return nullptr;
@@ -76,14 +76,17 @@ void colourSphereDeviations(CRVDataViewDoc& doc, const Feature& result, bool mer
     doc.showSphereDeviations(result, merged);
 }
 
-constexpr Prompt kHoleRadius{"Radius", [](const Feature& r) { return as<ZELM::_FeatHole<double>>(r).getRadius(); },
+constexpr Prompt kHoleRadius{"Radius",
+                             [](const Feature& r) { return as<ZELM::_FeatHole<double>>(r).getRadius(); },
                              [](Feature& r, double v) { as<ZELM::_FeatHole<double>>(r).setRadius(v); }};
-constexpr Prompt kHoleExtrusion{"Extrusion",
-                                [](const Feature& r) { return as<ZELM::_FeatHole<double>>(r).getExtrusion(); },
-                                [](Feature& r, double v) { as<ZELM::_FeatHole<double>>(r).setExtrusion(v); }};
-constexpr Prompt kSlotLength{"Length", [](const Feature& r) { return as<ZELM::_FeatSlot<double>>(r).getLength(); },
+constexpr Prompt kHoleExtrusion{
+    "Extrusion", [](const Feature& r) { return as<ZELM::_FeatHole<double>>(r).getExtrusion(); },
+    [](Feature& r, double v) { as<ZELM::_FeatHole<double>>(r).setExtrusion(v); }};
+constexpr Prompt kSlotLength{"Length",
+                             [](const Feature& r) { return as<ZELM::_FeatSlot<double>>(r).getLength(); },
                              [](Feature& r, double v) { as<ZELM::_FeatSlot<double>>(r).setLength(v); }};
-constexpr Prompt kSlotWidth{"Width", [](const Feature& r) { return as<ZELM::_FeatSlot<double>>(r).getWidth(); },
+constexpr Prompt kSlotWidth{"Width",
+                            [](const Feature& r) { return as<ZELM::_FeatSlot<double>>(r).getWidth(); },
                             [](Feature& r, double v) { as<ZELM::_FeatSlot<double>>(r).setWidth(v); }};
 // A round slot's ends are half circles: its radius is half its width.
 constexpr Prompt kRoundSlotWidth{"Width",
@@ -93,18 +96,18 @@ constexpr Prompt kRoundSlotWidth{"Width",
                                      slot.setWidth(v);
                                      slot.setRadius(slot.getWidth() * 0.5);
                                  }};
-constexpr Prompt kSlotExtrusion{"Extrusion",
-                                [](const Feature& r) { return as<ZELM::_FeatSlot<double>>(r).getExtrusion(); },
-                                [](Feature& r, double v) { as<ZELM::_FeatSlot<double>>(r).setExtrusion(v); }};
+constexpr Prompt kSlotExtrusion{
+    "Extrusion", [](const Feature& r) { return as<ZELM::_FeatSlot<double>>(r).getExtrusion(); },
+    [](Feature& r, double v) { as<ZELM::_FeatSlot<double>>(r).setExtrusion(v); }};
 constexpr Prompt kSphereRadius{"Radius",
                                [](const Feature& r) { return as<ZELM::_FeatSphere<double>>(r).getRadius(); },
                                [](Feature& r, double v) { as<ZELM::_FeatSphere<double>>(r).setRadius(v); }};
-constexpr Prompt kCylinderRadius{"Radius",
-                                 [](const Feature& r) { return as<ZELM::_FeatCylinder<double>>(r).getRadius(); },
-                                 [](Feature& r, double v) { as<ZELM::_FeatCylinder<double>>(r).setRadius(v); }};
-constexpr Prompt kCylinderLength{"Length",
-                                 [](const Feature& r) { return as<ZELM::_FeatCylinder<double>>(r).getLength(); },
-                                 [](Feature& r, double v) { as<ZELM::_FeatCylinder<double>>(r).setLength(v); }};
+constexpr Prompt kCylinderRadius{
+    "Radius", [](const Feature& r) { return as<ZELM::_FeatCylinder<double>>(r).getRadius(); },
+    [](Feature& r, double v) { as<ZELM::_FeatCylinder<double>>(r).setRadius(v); }};
+constexpr Prompt kCylinderLength{
+    "Length", [](const Feature& r) { return as<ZELM::_FeatCylinder<double>>(r).getLength(); },
+    [](Feature& r, double v) { as<ZELM::_FeatCylinder<double>>(r).setLength(v); }};
 
 } // namespace
 
@@ -118,12 +121,14 @@ const SingleFeatureCommand& singleFeatureCommand(SingleFeature command) {
          .nominalPrompts = {kHoleRadius},
          .settings = editHoleSettings,
          .format = F2,
-         .statistics = {{1, "Hole Measurement", "Radius", true}, {0, "Hole Measurement", "Reference Plane", false}},
+         .statistics = {{1, "Hole Measurement", "Radius", true},
+                        {0, "Hole Measurement", "Reference Plane", false}},
          .intermediateResultsAgain = true},
         {.makeRecord = make<ZELM::_FeatHexHole<double>>,
          .alwaysPrompts = {kHoleExtrusion},
          .format = F3,
-         .statistics = {{1, "Hole Measurement", "Radius", true}, {0, "Hole Measurement", "Reference Plane", false}},
+         .statistics = {{1, "Hole Measurement", "Radius", true},
+                        {0, "Hole Measurement", "Reference Plane", false}},
          .intermediateResultsAgain = true},
         {.makeRecord = make<ZELM::_FeatRoundSlot<double>>,
          .direction = true,
@@ -244,7 +249,8 @@ void CRVDataViewDoc::runSingleFeature(const SingleFeatureCommand& command) {
         box.m_text = featureReport(command.format, *result);
         box.doModal();
         for (const SingleFeatureCommand::StatisticsEntry& entry : command.statistics) {
-            showStatistics(result->getAxisStatistics(entry.key), entry.title, entry.label, entry.withMean, false);
+            showStatistics(result->getAxisStatistics(entry.key), entry.title, entry.label, entry.withMean,
+                           false);
         }
         if (command.afterStatistics) {
             command.afterStatistics(*this, *result, ownTarget != nullptr);

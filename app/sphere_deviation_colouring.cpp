@@ -60,11 +60,10 @@ void dropDeviation(Point& point) {
     }
 }
 
-
 } // namespace
 
-std::pair<float, float> colourBySphereDeviation(const std::vector<Surface*>& surfaces, const ZELM::MathVector& centre,
-                                                double radius) {
+std::pair<float, float> colourBySphereDeviation(const std::vector<Surface*>& surfaces,
+                                                const ZELM::MathVector& centre, double radius) {
     float minimum = 0.0f;
     float maximum = 0.0f;
     forEachPoint(surfaces, [&](Point& point) {
@@ -106,7 +105,8 @@ void CRVDataViewDoc::showSphereDeviations(const Feature& result, bool merged) {
         walked = scanSets_.front()->surfaces;
     }
     const double radius = dynamic_cast<const ZELM::_FeatSphere<double>&>(result).getRadius();
-    const auto [minimum, maximum] = ::colourBySphereDeviation(walked, result.getLocation().getCoordinates(), radius);
+    const auto [minimum, maximum] =
+        ::colourBySphereDeviation(walked, result.getLocation().getCoordinates(), radius);
     std::vector<Surface*> others;
     for (const ScanSet* set : scanSets_) {
         for (Surface* surface : set->surfaces) {

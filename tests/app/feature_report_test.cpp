@@ -27,7 +27,8 @@ using Feature = ZELM::_FeatCommon<double>;
 const _GeoPoint<double> kCentre(1234.0, -56789.0, 250000.0);
 const MathVector kNormal(0.0, 0.6, 0.8);
 const MathVector kAlong(0.0, -0.8, 0.6);
-const std::string kCentreMm = "Center:\r\nX =        1.234 mm\r\nY =      -56.789 mm\r\nZ =      250.000 mm\r\n\r\n";
+const std::string kCentreMm =
+    "Center:\r\nX =        1.234 mm\r\nY =      -56.789 mm\r\nZ =      250.000 mm\r\n\r\n";
 const std::string kNormalLine = "( 0.000000,  0.600000,  0.800000 )\r\n\r\n";
 const std::string kAlongLine = "( 0.000000,  -0.800000,  0.600000 )\r\n\r\n";
 
@@ -148,7 +149,8 @@ const ReportCase kReports[] = {
     {"F5", ReportFormat::F5, squareSlot,
      kCentreMm + "Normal:\r\n" + kNormalLine + "Length =       30.500 mm\r\nWidth =       12.000 mm\r\n"},
     {"F6", ReportFormat::F6, sphere, kCentreMm + "Radius =       12.700 mm\r\n"},
-    {"F7", ReportFormat::F7, cylinder, kCentreMm + "Direction:\r\n" + kNormalLine + "Radius =        5.000 mm\r\n"},
+    {"F7", ReportFormat::F7, cylinder,
+     kCentreMm + "Direction:\r\n" + kNormalLine + "Radius =        5.000 mm\r\n"},
     {"F8", ReportFormat::F8, edge, kCentreMm + "Direction:\r\n" + kAlongLine},
     {"F8Line", ReportFormat::F8, lineRange, kCentreMm + "Direction:\r\n" + kAlongLine},
     {"F9", ReportFormat::F9, corner, kCentreMm + "Orientation:\r\n" + kNormalLine},

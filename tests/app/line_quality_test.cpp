@@ -76,26 +76,36 @@ TEST_P(LineQualityBox, ShowsFramesAndMeanSigma) {
     for (const auto& lines : c.sets) {
         add(lines);
     }
-    ui_.expectEdit("Average Window Size", {"Neighboring points each side", "3"}, c.typed).expectResult(c.text);
+    ui_.expectEdit("Average Window Size", {"Neighboring points each side", "3"}, c.typed)
+        .expectResult(c.text);
     doc_->OnLineQuality();
     EXPECT_EQ(logEntries().size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LineQualityBox,
-    ::testing::Values(
-        BoxCase{"Spike", {{kSpike}}, std::vector<std::string>{"3"},
-                "Total frames:\r\n   1\r\n\r\nSigma =       0.5000 mm\r\n"},
-        // Two sets: the spike's 0.5 mm and a flat line's 0 average to 0.25 mm.
-        BoxCase{"TwoSets", {{kSpike}, {Heights(9, 200.0)}}, std::nullopt,
-                "Total frames:\r\n   2\r\n\r\nSigma =       0.2500 mm\r\n"},
-        BoxCase{"ZigZag", {{kZigZag}}, std::vector<std::string>{"3"},
-                "Total frames:\r\n   1\r\n\r\nSigma =       0.0000 mm\r\n"},
-        BoxCase{"NothingQualifies", {{kSeven}}, std::vector<std::string>{"3"},
-                "Total frames:\r\n   0\r\n\r\nSigma =       0.0000 mm\r\n"},
-        // w = 4 needs 10 points: the spike's line no longer counts.
-        BoxCase{"WiderWindow", {{kSpike}}, std::vector<std::string>{"4"},
-                "Total frames:\r\n   0\r\n\r\nSigma =       0.0000 mm\r\n"}),
+    ::testing::Values(BoxCase{"Spike",
+                              {{kSpike}},
+                              std::vector<std::string>{"3"},
+                              "Total frames:\r\n   1\r\n\r\nSigma =       0.5000 mm\r\n"},
+                      // Two sets: the spike's 0.5 mm and a flat line's 0 average to 0.25 mm.
+                      BoxCase{"TwoSets",
+                              {{kSpike}, {Heights(9, 200.0)}},
+                              std::nullopt,
+                              "Total frames:\r\n   2\r\n\r\nSigma =       0.2500 mm\r\n"},
+                      BoxCase{"ZigZag",
+                              {{kZigZag}},
+                              std::vector<std::string>{"3"},
+                              "Total frames:\r\n   1\r\n\r\nSigma =       0.0000 mm\r\n"},
+                      BoxCase{"NothingQualifies",
+                              {{kSeven}},
+                              std::vector<std::string>{"3"},
+                              "Total frames:\r\n   0\r\n\r\nSigma =       0.0000 mm\r\n"},
+                      // w = 4 needs 10 points: the spike's line no longer counts.
+                      BoxCase{"WiderWindow",
+                              {{kSpike}},
+                              std::vector<std::string>{"4"},
+                              "Total frames:\r\n   0\r\n\r\nSigma =       0.0000 mm\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

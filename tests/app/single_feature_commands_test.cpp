@@ -97,8 +97,8 @@ const ErrorPathCase kErrorPaths[] = {
          userInput(ui, "Extrusion");
      },
      "FeatSquareSlot"},
-    {"SquareSlotBare", &CRVDataViewDoc::OnSquareSlot, false, [](ScriptedUI& ui) { userInput(ui, "Extrusion"); },
-     "FeatSquareSlot"},
+    {"SquareSlotBare", &CRVDataViewDoc::OnSquareSlot, false,
+     [](ScriptedUI& ui) { userInput(ui, "Extrusion"); }, "FeatSquareSlot"},
     {"Cylinder", &CRVDataViewDoc::OnCylinder, true,
      [](ScriptedUI& ui) {
          nominals(ui, false);
@@ -139,7 +139,8 @@ const ErrorPathCase kErrorPaths[] = {
      "FeatGapFlush"},
     {"STypeCorner", &CRVDataViewDoc::OnSTypeCorner, true, [](ScriptedUI& ui) { nominals(ui, true); },
      "FeatSTypeCorner"},
-    {"MinRange", &CRVDataViewDoc::OnMinRange, true, [](ScriptedUI& ui) { nominals(ui, false); }, "FeatMinRange"},
+    {"MinRange", &CRVDataViewDoc::OnMinRange, true, [](ScriptedUI& ui) { nominals(ui, false); },
+     "FeatMinRange"},
     {"LineRange", &CRVDataViewDoc::OnLineRange, true, [](ScriptedUI& ui) { nominals(ui, true); },
      "FeatLineRange"},
     {"LineRangeBare", &CRVDataViewDoc::OnLineRange, false, [](ScriptedUI&) {}, "FeatLineRange"},
@@ -190,7 +191,8 @@ const SetterErrorCase kSetterErrors[] = {
                          std::vector<std::string>{"0", "0", "0"});
      },
      // The nominal feature takes the direction first and rejects it.
-     algorithmError(ZELM::EFeatDegenerateDirectionVector("Cannot accept degenerate vector as slot direction"))},
+     algorithmError(
+         ZELM::EFeatDegenerateDirectionVector("Cannot accept degenerate vector as slot direction"))},
     {"EdgePatchRadius", &CRVDataViewDoc::OnEdge,
      [](ScriptedUI& ui) {
          fixtureQuestion(ui, MessageAnswer::No);
@@ -198,30 +200,34 @@ const SetterErrorCase kSetterErrors[] = {
          projection(ui);
          edgeSettings(ui, {"0", "0", "5"});
      },
-     algorithmError(ZELM::EFeatNonPositiveRefPatchRadius("Edge-fit reference patch radius value must be greater "
-                                                         "than zero"))},
+     algorithmError(
+         ZELM::EFeatNonPositiveRefPatchRadius("Edge-fit reference patch radius value must be greater "
+                                              "than zero"))},
     {"HoleBandSize", &CRVDataViewDoc::OnHole,
      [](ScriptedUI& ui) {
          nominals(ui, false);
          userInput(ui, "Radius");
          holeSettings(ui, {"0", "1.2", "0", "0"});
      },
-     algorithmError(ZELM::EFeatNonPositiveBandSize("Hole-fit ring-band size value must be greater than zero"))},
+     algorithmError(
+         ZELM::EFeatNonPositiveBandSize("Hole-fit ring-band size value must be greater than zero"))},
     {"GapFlushBackup", &CRVDataViewDoc::OnGapAndFlush,
      [](ScriptedUI& ui) {
          nominals(ui, true);
          gapFlushSettings(ui, std::vector<std::string>{"0", "3.5", "0", "60"});
      },
-     algorithmError(ZELM::EFeatNonPositiveRefPatchBackupDistance("GapFlush-fit reference patch backup distance "
-                                                                 "value must be greater than zero"))},
+     algorithmError(
+         ZELM::EFeatNonPositiveRefPatchBackupDistance("GapFlush-fit reference patch backup distance "
+                                                      "value must be greater than zero"))},
     {"FixtureEdgeBackup", &CRVDataViewDoc::OnFixtureEdge,
      [](ScriptedUI& ui) {
          nominals(ui, true);
          projection(ui);
          fixtureEdgeSettings(ui, std::vector<std::string>{"0", "5", "0", "0"});
      },
-     algorithmError(ZELM::EFeatNonPositiveRefPatchBackupDistance("Edge-fit reference patch backup distance value "
-                                                                 "must be greater than zero"))},
+     algorithmError(
+         ZELM::EFeatNonPositiveRefPatchBackupDistance("Edge-fit reference patch backup distance value "
+                                                      "must be greater than zero"))},
 };
 
 INSTANTIATE_TEST_SUITE_P(Commands, SingleFeatureSetterErrors, ::testing::ValuesIn(kSetterErrors),
@@ -232,7 +238,8 @@ TEST_F(SingleFeatureCommandsTest, RoundSlotRadiusIsHalfTheWidth) {
     script::nominals(ui_, true);
     ui_.expectEdit("User Input", {"Length", "0.000"}, std::vector<std::string>{"30"})
         .expectEdit("User Input", {"Width", "0.000"}, std::vector<std::string>{"12.5"})
-        .expectEdit("RoundSlot Algorithm Settings", {"Extrusion", "0.000", "SlotFit (ParEdges/AllEdges)", "0"},
+        .expectEdit("RoundSlot Algorithm Settings",
+                    {"Extrusion", "0.000", "SlotFit (ParEdges/AllEdges)", "0"},
                     std::vector<std::string>{"2.5", "1"});
     ZELM::_FeatRoundSlot<double> slot;
     ASSERT_TRUE(doc_->setUpRecord(singleFeatureCommand(SingleFeature::RoundSlot), slot));
@@ -279,7 +286,8 @@ struct ProjectionCase {
     unsigned after;
 };
 
-class EdgeProjectionBox : public SingleFeatureCommandsTest, public ::testing::WithParamInterface<ProjectionCase> {};
+class EdgeProjectionBox : public SingleFeatureCommandsTest,
+                          public ::testing::WithParamInterface<ProjectionCase> {};
 
 TEST_P(EdgeProjectionBox, SetsTheProjection) {
     const ProjectionCase& c = GetParam();

@@ -68,27 +68,40 @@ TEST_P(SingleFeatureScans, ShowReportAndStatistics) {
     EXPECT_EQ(logEntries().size(), 1u); // nothing of a single-feature command is logged
 }
 
-const std::string kSphereBox = "Center:\r\nX =      100.000 mm\r\nY =       50.000 mm\r\nZ =       20.000 mm\r\n\r\n"
-                               "Radius =       12.700 mm\r\n";
+const std::string kSphereBox =
+    "Center:\r\nX =      100.000 mm\r\nY =       50.000 mm\r\nZ =       20.000 mm\r\n\r\n"
+    "Radius =       12.700 mm\r\n";
 const std::string kSphereStatistics = "Sphere Measurement:\r\n\r\nRadius Statistics:\r\n"
                                       " Avg. Radius =   12.700 mm\r\n\r\n Total Points  =   2348\r\n\r\n"
                                       " Avg. Error    =  0.000 mm\r\n 1-sigma Error =  0.000 mm\r\n"
                                       " Max Error     =  0.000 mm\r\n";
 
 const ScanCase kScans[] = {
-    {"Sphere", &CRVDataViewDoc::OnSphere, false, [] { return sphereAt(kSphereCentre); }, [](ScriptedUI&) {},
+    {"Sphere",
+     &CRVDataViewDoc::OnSphere,
+     false,
+     [] { return sphereAt(kSphereCentre); },
+     [](ScriptedUI&) {},
      {kSphereBox, kSphereStatistics}},
-    {"SphereNominal", &CRVDataViewDoc::OnSphere, true, [] { return sphereAt(kSphereCentre); },
+    {"SphereNominal",
+     &CRVDataViewDoc::OnSphere,
+     true,
+     [] { return sphereAt(kSphereCentre); },
      [](ScriptedUI& ui) {
          script::nominals(ui, false);
          ui.expectEdit("User Input", {"Radius", "0.000"}, std::vector<std::string>{"12.7"});
      },
      {kSphereBox, kSphereStatistics}},
-    {"Hole", &CRVDataViewDoc::OnHole, false, [] { return plateAt(MathVector(-30000.0, 70000.0, 15000.0)); },
+    {"Hole",
+     &CRVDataViewDoc::OnHole,
+     false,
+     [] { return plateAt(MathVector(-30000.0, 70000.0, 15000.0)); },
      [](ScriptedUI& ui) { script::holeSettings(ui); },
      {"Center:\r\nX =      -30.000 mm\r\nY =       70.000 mm\r\nZ =       15.000 mm\r\n\r\n"
-      "Normal:\r\ni =     0.000000\r\nj =     0.000000\r\nk =     1.000000\r\n\r\nRadius =        5.000 mm\r\n",
-      "Hole Measurement:\r\n\r\nRadius Statistics:\r\n Avg. Radius =    5.027 mm\r\n\r\n Total Points  =     34\r\n\r\n"
+      "Normal:\r\ni =     0.000000\r\nj =     0.000000\r\nk =     1.000000\r\n\r\nRadius =        5.000 "
+      "mm\r\n",
+      "Hole Measurement:\r\n\r\nRadius Statistics:\r\n Avg. Radius =    5.027 mm\r\n\r\n Total Points  =     "
+      "34\r\n\r\n"
       " Avg. Error    =  0.027 mm\r\n 1-sigma Error =  0.024 mm\r\n Max Error     =  0.064 mm\r\n",
       "Hole Measurement:\r\n\r\nReference Plane Statistics:\r\n Avg. Value = (N/A) 0.0 mm\r\n\r\n"
       " Total Points  =   3348\r\n\r\n Avg. Error    =  0.000 mm\r\n 1-sigma Error =  0.000 mm\r\n"
@@ -178,9 +191,10 @@ TEST_F(SphereColouring, MergedSetsColourTheDocumentsPoints) {
     ui_.expectMessage("Merge all scan sets?", "Orbisk", MessageButtons::YesNo, MessageAnswer::Yes)
         .expectResult("Center:\r\nX =       99.760 mm\r\nY =       49.878 mm\r\nZ =       20.671 mm\r\n\r\n"
                       "Radius =       11.997 mm\r\n")
-        .expectResult("Sphere Measurement:\r\n\r\nRadius Statistics:\r\n Avg. Radius =   11.997 mm\r\n\r\n"
-                      " Total Points  =   4595\r\n\r\n Avg. Error    =  0.496 mm\r\n 1-sigma Error =  0.510 mm\r\n"
-                      " Max Error     =  0.720 mm\r\n");
+        .expectResult(
+            "Sphere Measurement:\r\n\r\nRadius Statistics:\r\n Avg. Radius =   11.997 mm\r\n\r\n"
+            " Total Points  =   4595\r\n\r\n Avg. Error    =  0.496 mm\r\n 1-sigma Error =  0.510 mm\r\n"
+            " Max Error     =  0.720 mm\r\n");
     doc_->OnSphere();
     std::vector<double> all;
     for (const auto* set : doc_->scanSets()) {
@@ -188,7 +202,8 @@ TEST_F(SphereColouring, MergedSetsColourTheDocumentsPoints) {
         all.insert(all.end(), found.begin(), found.end());
     }
     ASSERT_FALSE(all.empty());
-    EXPECT_TRUE(std::all_of(all.begin(), all.end(), [](double d) { return std::isfinite(d) && d == std::trunc(d); }));
+    EXPECT_TRUE(
+        std::all_of(all.begin(), all.end(), [](double d) { return std::isfinite(d) && d == std::trunc(d); }));
     const auto [low, high] = std::minmax_element(all.begin(), all.end());
     EXPECT_LT(*low, 0.0);
     EXPECT_GT(*high, 0.0);

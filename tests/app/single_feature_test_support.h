@@ -32,8 +32,8 @@ inline void projection(ScriptedUI& ui) {
     ui.expectChecks("Edge projection property", {true}, std::vector<bool>{true});
 }
 
-inline const std::vector<std::string> kEdgeFields{"Extrusion", "0.000", "Patch radius", "5.000", "Backup dist",
-                                                  "5.000"};
+inline const std::vector<std::string> kEdgeFields{"Extrusion", "0.000",       "Patch radius",
+                                                  "5.000",     "Backup dist", "5.000"};
 
 inline std::vector<std::string> edgeFieldsAnd(const std::string& label, const std::string& value) {
     std::vector<std::string> shown = kEdgeFields;
@@ -56,15 +56,17 @@ inline void edgeSettings(ScriptedUI& ui, std::vector<std::string> typed = {"0", 
     ui.expectEdit("Edge Algorithm Settings", kEdgeFields, typed);
 }
 inline void gapFlushSettings(ScriptedUI& ui, std::optional<std::vector<std::string>> typed) {
-    ui.expectEdit("Gap&Flush Algorithm Settings",
-                  {"Extrusion", "0.000", "Patch radius", "3.500", "Backup dist", "5.000", "MinVertexAngle", "60.0"},
-                  typed);
+    ui.expectEdit(
+        "Gap&Flush Algorithm Settings",
+        {"Extrusion", "0.000", "Patch radius", "3.500", "Backup dist", "5.000", "MinVertexAngle", "60.0"},
+        typed);
 }
 inline void edgeRefPairSettings(ScriptedUI& ui, std::vector<std::string> typed = {"0", "5", "5", "0"}) {
     ui.expectEdit("EdgeRefPair Algorithm Settings", edgeFieldsAnd("SearchDir (0=head/1=tail)", "0"), typed);
 }
-inline void fixtureEdgeSettings(ScriptedUI& ui, std::optional<std::vector<std::string>> typed =
-                                                    std::vector<std::string>{"0", "5", "5", "0"}) {
+inline void fixtureEdgeSettings(ScriptedUI& ui,
+                                std::optional<std::vector<std::string>> typed = std::vector<std::string>{
+                                    "0", "5", "5", "0"}) {
     ui.expectEdit("Edge Algorithm Settings", edgeFieldsAnd("0 = \"L-to-R\" / 1 = \"R-to-L\"", "0"), typed);
 }
 inline void fixtureQuestion(ScriptedUI& ui, MessageAnswer answer) {

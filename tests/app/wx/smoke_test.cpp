@@ -236,7 +236,8 @@ private:
         if (results.size() != 4) {
             return;
         }
-        check(startsWith(results[2], "Center:\r\nX = ") && std::abs(numberAfter(results[2], "Radius = ") - 12.7) < 0.05,
+        check(startsWith(results[2], "Center:\r\nX = ") &&
+                  std::abs(numberAfter(results[2], "Radius = ") - 12.7) < 0.05,
               "sphere box:\n" + results[2]);
         check(startsWith(results[3], "Sphere Measurement:\r\n\r\nRadius Statistics:\r\n"),
               "sphere statistics box:\n" + results[3]);
