@@ -16,9 +16,8 @@
 #include "tests/app/single_feature_test_support.h"
 #include "tests/support/synthetic_scan.h"
 
-// Prompts, dialogs and the error path of every single-feature command. The extractors of most kinds
-// do not exist yet, so every command here ends in the error its kind raises; what it asked before
-// that is the test.
+// Prompts, dialogs and the error path of every single-feature command: the scan set holds no point, so
+// every command ends in its kind's extraction error; what it asked before that is the test.
 namespace {
 
 namespace ts = ZELM::testing_support;
@@ -32,11 +31,26 @@ protected:
         SingleFeatureTest::SetUp();
         addScanSet();
     }
+    // A set no extraction can succeed on: one frame whose scan line holds no point.
     void addScanSet() {
-        ts::ScanOptions options;
-        options.lineSpacing = 2000.0;
-        options.pointSpacing = 2000.0;
-        doc_->scanSets().push_back(ts::scanSphereCap(ts::SphereCap{}, options).release());
+        auto set = std::make_unique<ZELM::_ScanSet<double>>();
+        auto* surface = new ZELM::_ScanSurface<double>();
+        set->surfaces.push_back(surface);
+        auto* frame = new ZELM::_ScanFrame<double>();
+        frame->setScanLine(new ZELM::_ScanLine<double>(0));
+        surface->frames.push_back(frame);
+        surface->complete = 1;
+        doc_->scanSets().push_back(set.release());
+    }
+    // The algorithm error that ended the command: shown in its box and logged alike.
+    void expectAlgorithmError() {
+        ui_.expectAnyMessage("Extracting Feature", MessageButtons::Ok, MessageAnswer::Ok);
+    }
+    void checkAlgorithmError() {
+        ASSERT_FALSE(ui_.messages().empty());
+        const std::string& text = ui_.messages().back();
+        EXPECT_EQ(text.rfind("Algorithm Error: ", 0), 0u) << text;
+        EXPECT_EQ(lastLogEntry(), asLogged(text));
     }
     void run(Command command) { (doc_.get()->*command)(); }
 };
@@ -46,7 +60,6 @@ struct ErrorPathCase {
     Command command;
     bool nominal;
     void (*prompts)(ScriptedUI&);
-    const char* kind;
 };
 
 void PrintTo(const ErrorPathCase& c, std::ostream* os) {
@@ -61,65 +74,57 @@ TEST_P(SingleFeatureErrorPath, AsksItsPromptsThenReportsTheError) {
     const ErrorPathCase& c = GetParam();
     doc_->useFeatNominal = c.nominal;
     c.prompts(ui_);
-    const std::string text = script::notAvailable(c.kind);
-    ui_.expectMessage(text, "Extracting Feature", MessageButtons::Ok, MessageAnswer::Ok);
+    expectAlgorithmError();
     run(c.command);
-    EXPECT_EQ(lastLogEntry(), asLogged(text));
+    checkAlgorithmError();
     EXPECT_TRUE(doc_->renderer().getFeatures().empty());
 }
 
 using namespace script;
 const ErrorPathCase kErrorPaths[] = {
-    {"Patch", &CRVDataViewDoc::OnPatch, true, [](ScriptedUI& ui) { nominals(ui, false); }, "FeatPatch"},
-    {"PatchBare", &CRVDataViewDoc::OnPatch, false, [](ScriptedUI&) {}, "FeatPatch"},
+    {"Patch", &CRVDataViewDoc::OnPatch, true, [](ScriptedUI& ui) { nominals(ui, false); }},
+    {"PatchBare", &CRVDataViewDoc::OnPatch, false, [](ScriptedUI&) {}},
     {"HexHole", &CRVDataViewDoc::OnHexHole, true,
      [](ScriptedUI& ui) {
          nominals(ui, false);
          userInput(ui, "Extrusion");
-     },
-     "FeatHexHole"},
-    {"HexHoleBare", &CRVDataViewDoc::OnHexHole, false, [](ScriptedUI& ui) { userInput(ui, "Extrusion"); },
-     "FeatHexHole"},
+     }},
+    {"HexHoleBare", &CRVDataViewDoc::OnHexHole, false, [](ScriptedUI& ui) { userInput(ui, "Extrusion"); }},
     {"RoundSlot", &CRVDataViewDoc::OnRoundSlot, true,
      [](ScriptedUI& ui) {
          nominals(ui, true);
          userInput(ui, "Length");
          userInput(ui, "Width");
          roundSlotSettings(ui);
-     },
-     "FeatRoundSlot"},
-    {"RoundSlotBare", &CRVDataViewDoc::OnRoundSlot, false, roundSlotSettings, "FeatRoundSlot"},
+     }},
+    {"RoundSlotBare", &CRVDataViewDoc::OnRoundSlot, false, roundSlotSettings},
     {"SquareSlot", &CRVDataViewDoc::OnSquareSlot, true,
      [](ScriptedUI& ui) {
          nominals(ui, true);
          userInput(ui, "Length");
          userInput(ui, "Width");
          userInput(ui, "Extrusion");
-     },
-     "FeatSquareSlot"},
+     }},
     {"SquareSlotBare", &CRVDataViewDoc::OnSquareSlot, false,
-     [](ScriptedUI& ui) { userInput(ui, "Extrusion"); }, "FeatSquareSlot"},
+     [](ScriptedUI& ui) { userInput(ui, "Extrusion"); }},
     {"Cylinder", &CRVDataViewDoc::OnCylinder, true,
      [](ScriptedUI& ui) {
          nominals(ui, false);
          userInput(ui, "Radius");
          userInput(ui, "Length");
-     },
-     "FeatCylinder"},
+     }},
     {"Edge", &CRVDataViewDoc::OnEdge, true,
      [](ScriptedUI& ui) {
          fixtureQuestion(ui, MessageAnswer::No);
          nominals(ui, true);
          projection(ui);
          edgeSettings(ui);
-     },
-     "FeatEdge"},
+     }},
     {"EdgeBare", &CRVDataViewDoc::OnEdge, false,
      [](ScriptedUI& ui) {
          fixtureQuestion(ui, MessageAnswer::No);
          edgeSettings(ui);
-     },
-     "FeatEdge"},
+     }},
     {"EdgeFixture", &CRVDataViewDoc::OnEdge, true,
      [](ScriptedUI& ui) {
          fixtureQuestion(ui, MessageAnswer::Yes);
@@ -128,29 +133,23 @@ const ErrorPathCase kErrorPaths[] = {
          nominals(ui, true);
          projection(ui);
          edgeSettings(ui);
-     },
-     "FeatFixtureEdge"},
-    {"Corner", &CRVDataViewDoc::OnCorner, true, [](ScriptedUI& ui) { nominals(ui, true); }, "FeatCorner"},
+     }},
+    {"Corner", &CRVDataViewDoc::OnCorner, true, [](ScriptedUI& ui) { nominals(ui, true); }},
     {"GapFlush", &CRVDataViewDoc::OnGapAndFlush, true,
      [](ScriptedUI& ui) {
          nominals(ui, true);
          gapFlushSettings(ui, std::vector<std::string>{"0", "3.5", "5", "60"});
-     },
-     "FeatGapFlush"},
-    {"STypeCorner", &CRVDataViewDoc::OnSTypeCorner, true, [](ScriptedUI& ui) { nominals(ui, true); },
-     "FeatSTypeCorner"},
-    {"MinRange", &CRVDataViewDoc::OnMinRange, true, [](ScriptedUI& ui) { nominals(ui, false); },
-     "FeatMinRange"},
-    {"LineRange", &CRVDataViewDoc::OnLineRange, true, [](ScriptedUI& ui) { nominals(ui, true); },
-     "FeatLineRange"},
-    {"LineRangeBare", &CRVDataViewDoc::OnLineRange, false, [](ScriptedUI&) {}, "FeatLineRange"},
+     }},
+    {"STypeCorner", &CRVDataViewDoc::OnSTypeCorner, true, [](ScriptedUI& ui) { nominals(ui, true); }},
+    {"MinRange", &CRVDataViewDoc::OnMinRange, true, [](ScriptedUI& ui) { nominals(ui, false); }},
+    {"LineRange", &CRVDataViewDoc::OnLineRange, true, [](ScriptedUI& ui) { nominals(ui, true); }},
+    {"LineRangeBare", &CRVDataViewDoc::OnLineRange, false, [](ScriptedUI&) {}},
     {"FixtureEdge", &CRVDataViewDoc::OnFixtureEdge, true,
      [](ScriptedUI& ui) {
          nominals(ui, true);
          projection(ui);
          fixtureEdgeSettings(ui);
-     },
-     "FeatFixtureEdge"},
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Commands, SingleFeatureErrorPath, ::testing::ValuesIn(kErrorPaths),
@@ -339,8 +338,7 @@ TEST_F(SingleFeatureCommandsTest, GapAndFlushCancelledAtItsSettingsLeavesNinetyD
 
     parameters.setGapFlushMinVertexAngle(std::numbers::pi / 3.0);
     script::gapFlushSettings(ui_, std::vector<std::string>{"0", "3.5", "5", "45"});
-    ui_.expectMessage(script::notAvailable("FeatGapFlush"), "Extracting Feature", MessageButtons::Ok,
-                      MessageAnswer::Ok);
+    expectAlgorithmError();
     run(&CRVDataViewDoc::OnGapAndFlush);
     EXPECT_DOUBLE_EQ(parameters.getGapFlushMinVertexAngle(), std::numbers::pi / 4.0);
 }
@@ -373,10 +371,9 @@ TEST_F(SingleFeatureCommandsTest, EdgeRefPairWithTwoSetsExtractsThePair) {
     script::nominals(ui_, true);
     script::projection(ui_);
     script::edgeRefPairSettings(ui_);
-    const std::string text = script::notAvailable("FeatEdgeRefPair");
-    ui_.expectMessage(text, "Extracting Feature", MessageButtons::Ok, MessageAnswer::Ok);
+    expectAlgorithmError();
     run(&CRVDataViewDoc::OnEdgeRefPair);
-    EXPECT_EQ(lastLogEntry(), asLogged(text));
+    checkAlgorithmError();
 }
 
 // The pair's result and its two edges are displayed; the report measures B from A.

@@ -78,12 +78,6 @@ template <class Error> std::string algorithmError(const Error& error) {
     return "Algorithm Error: " + std::string(error.what()) + "\r\n";
 }
 
-// What a kind whose extractor is still missing raises, as the extraction frame passes it on.
-inline std::string notAvailable(const std::string& kind) {
-    const std::string text = "Extraction of " + kind + " is not available yet";
-    return algorithmError(ZELM::EFeatException(ZELM::EFeatFeatureNotFound(text.c_str())));
-}
-
 } // namespace single_feature_script
 
 // A document with the settable algorithm parameters put back after each test.
