@@ -4,6 +4,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/measured_point.h"
@@ -19,11 +20,13 @@
 
 class GLDataContainer;
 struct CCmdUI;
+struct SingleFeatureCommand;
 enum class ScanFileKind;
 
 namespace ZELM {
 template <class T> class _ScanSet;
 template <class T> class _FeatCommon;
+template <class T> class _FeatEdgeRefPair;
 } // namespace ZELM
 
 // The program's one document: the scan data, the point tags, the renderer, the results log and the
@@ -124,6 +127,37 @@ public:
     // Pairs the results by scan-set position; null for a set whose extraction failed.
     void showBallBarLengths(double nominal, const std::vector<const Feature*>& resultsBySet);
 
+    // Single-feature commands: one feature of a kind from the first scan set, shown in the result box.
+    void OnPatch();
+    void OnHole();
+    void OnHexHole();
+    void OnRoundSlot();
+    void OnSquareSlot();
+    void OnSphere();
+    void OnCylinder();
+    void OnEdge();
+    void OnEdgeRefPair();
+    void OnCorner();
+    void OnGapAndFlush();
+    void OnSTypeCorner();
+    void OnMinRange();
+    void OnLineRange();
+    void OnLineQuality();
+    void OnFixtureEdge();
+    // Stores every point's deviation from the sphere (whole micrometres) on the point and returns the
+    // smallest and the largest, each starting from 0. Non-finite deviations are neither stored nor counted.
+    std::pair<float, float> colourBySphereDeviation(const ScanSet& set, const ZELM::_GeoPoint<double>& centre,
+                                                    double radius);
+    // The sphere command's colouring: the deviations on the document's own points (the first surface of
+    // every set when the result came from the merged set), the renderer's range and colours.
+    void showSphereDeviations(const Feature& result, bool merged);
+    // A single-feature command's questions before it extracts: the nominal prompts, the prompts asked
+    // always and the settings dialog; false ends the command.
+    bool setUpRecord(const SingleFeatureCommand& command, Feature& record);
+    // "Edge Ref Pair (2 sets)" once its pair is extracted: the result and its two edges displayed, the
+    // test registered, the report shown.
+    void presentEdgeRefPair(Feature& record, std::unique_ptr<ZELM::_FeatEdgeRefPair<double>> result);
+
     // Settings commands (the check-mark handlers set the mark of their command).
     void OnUsePerspectiveProjection();
     void OnUpdateUsePerspectiveProjection(CCmdUI& cmdUI) const;
@@ -168,6 +202,7 @@ private:
     void rebuildAndRedraw();
     // The what-text in a message box with an OK button.
     void reportScanDataError(const std::exception& error);
+    void runSingleFeature(const SingleFeatureCommand& command);
 
     UserInterface& ui_;
     OpenFilesRequest openDialog_{kOpenTitle, kOpenFilter, {}};
@@ -183,3 +218,12 @@ private:
     std::string frameTitle_ = kNoDataTitle;
     bool stitching_ = false;
 };
+
+// No error leaves a command: whatever escapes its body is reported as an algorithm error.
+template <class Body> void CRVDataViewDoc::runCommand(Body&& body) {
+    try {
+        body();
+    } catch (const std::exception& error) {
+        reportAlgorithmError(error);
+    }
+}

@@ -61,14 +61,6 @@ double doubled(double current) {
 
 } // namespace
 
-template <class Body> void CRVDataViewDoc::runCommand(Body&& body) {
-    try {
-        body();
-    } catch (const std::exception& error) {
-        reportAlgorithmError(error);
-    }
-}
-
 void CRVDataViewDoc::runSingleTarget(const SingleTarget& target) {
     if (scanSets_.empty()) {
         return;

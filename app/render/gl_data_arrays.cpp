@@ -295,13 +295,8 @@ bool GLDataContainer::deviationColour(const _ScanPoint<double>& point, unsigned 
     if (deviationMaximum_ == deviationMinimum_ || !extensions) {
         return false;
     }
-    const ZELM::ScanPointExtData<double>* data = nullptr;
-    try {
-        data = dynamic_cast<const ZELM::ScanPointExtData<double>*>(
-            extensions->findItem(ZELM::ScanPointExtDataKey).getBody());
-    } catch (const ZELM::EExtensionNotPresent&) {
-        return false;
-    }
+    const auto* data =
+        dynamic_cast<const ZELM::ScanPointExtData<double>*>(extensions->lookupItem(ZELM::ScanPointExtDataKey));
     if (!data) {
         return false;
     }

@@ -39,6 +39,24 @@ inline constexpr int SingleVertexCornerTarget = fromCommandNumber(32800);
 inline constexpr int VertexCornerDistance = fromCommandNumber(32801);
 inline constexpr int BallBarLength = fromCommandNumber(32804);
 
+// Single-feature commands: reached by number only, they have no menu item.
+inline constexpr int Patch = fromCommandNumber(32771);
+inline constexpr int Hole = fromCommandNumber(32772);
+inline constexpr int HexHole = fromCommandNumber(32799);
+inline constexpr int RoundSlot = fromCommandNumber(32773);
+inline constexpr int SquareSlot = fromCommandNumber(32774);
+inline constexpr int Sphere = fromCommandNumber(32775);
+inline constexpr int Cylinder = fromCommandNumber(32780);
+inline constexpr int Edge = fromCommandNumber(32776);
+inline constexpr int EdgeRefPair = fromCommandNumber(32815);
+inline constexpr int Corner = fromCommandNumber(32777);
+inline constexpr int GapAndFlush = fromCommandNumber(32778);
+inline constexpr int STypeCorner = fromCommandNumber(32779);
+inline constexpr int MinRange = fromCommandNumber(32806);
+inline constexpr int LineRange = fromCommandNumber(32807);
+inline constexpr int LineQuality = fromCommandNumber(32812);
+inline constexpr int FixtureEdge = fromCommandNumber(32816);
+
 // Log.
 inline constexpr int ChangeLogFile = fromCommandNumber(32802);
 inline constexpr int ClearCurrentLogFile = fromCommandNumber(32805);

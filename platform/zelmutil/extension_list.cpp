@@ -90,6 +90,11 @@ ExtensionItemHandle ExtensionList::findItem(const GUID& key) const {
     return ExtensionItemHandle(found->get());
 }
 
+ExtensionItem* ExtensionList::lookupItem(const GUID& key) const noexcept {
+    const auto found = find(key);
+    return found == items_.end() ? nullptr : found->get();
+}
+
 ExtensionItemHandle ExtensionList::addItem(ExtensionItem* item) {
     std::unique_ptr<ExtensionItem> owned(item);
     if (find(owned->getKey()) != items_.end())

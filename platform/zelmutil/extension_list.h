@@ -34,6 +34,10 @@ public:
     void removeItem(const GUID& key) override;
     unsigned getIndex(const GUID& key) const override;
 
+    // The item of the key, or null: for callers that expect a miss often, where an exception per
+    // lookup would cost more than the work itself.
+    ExtensionItem* lookupItem(const GUID& key) const noexcept;
+
     std::size_t size() const noexcept { return items_.size(); }
     bool empty() const noexcept { return items_.empty(); }
 

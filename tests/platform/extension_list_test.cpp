@@ -162,6 +162,8 @@ TEST_F(ExtensionListTest, ItemOperations) {
     EXPECT_THROW(list.findItem(2u), EExtensionNotPresent);
     EXPECT_THROW(list.findItem(kUnknownKey), EExtensionNotPresent);
     EXPECT_THROW(list.getIndex(kUnknownKey), EExtensionNotPresent);
+    EXPECT_EQ(list.lookupItem(kNoteKey), note);
+    EXPECT_EQ(list.lookupItem(kUnknownKey), nullptr);
     EXPECT_THROW(list.addItem(new Note("b")), EExtensionExists); // the rejected item is deleted (ASan)
     EXPECT_EQ(dynamic_cast<Note*>(list.findItem(kNoteKey).getBody())->text(), "a");
 

@@ -166,6 +166,7 @@ private:
         check(document()->scanSetCount() == 3, "three scan sets loaded");
         checkViewNotBlank(*frame->view());
         runSingleSphereTarget(*frame);
+        runSphere(*frame);
         stitchSample(*frame);
         changePointSize(*frame);
         checkKeysAndDrags(*frame);
@@ -283,6 +284,29 @@ private:
               "centre box:\n" + results[1]);
         check(std::abs(numberAfter(results[1], "X = ") - 120.0) < 0.05, "centre x near 120 mm");
         check(std::abs(numberAfter(results[1], "Z = ") - 350.0) < 0.05, "centre z near 350 mm");
+    }
+
+    // "Sphere" by its number (it has no menu item), on the first of the three sets.
+    void runSphere(CMainFrame& frame) {
+        std::string question;
+        dialogs_.answer = [&question](wxDialog* dialog) {
+            if (const auto* message = dynamic_cast<wxMessageDialogBase*>(dialog)) {
+                question = message->GetMessage().utf8_string();
+            }
+            return int{wxID_NO};
+        };
+        runCommand(frame, cmd::Sphere);
+        check(question == "Merge all scan sets?", "merge question \"" + question + "\"");
+        const std::vector<std::string>& results = dialogs_.results;
+        check(results.size() == 4, std::to_string(results.size()) + " result boxes after Sphere");
+        if (results.size() != 4) {
+            return;
+        }
+        check(startsWith(results[2], "Center:\r\nX = ") &&
+                  std::abs(numberAfter(results[2], "Radius = ") - 12.7) < 0.05,
+              "sphere box:\n" + results[2]);
+        check(startsWith(results[3], "Sphere Measurement:\r\n\r\nRadius Statistics:\r\n"),
+              "sphere statistics box:\n" + results[3]);
     }
 
     void runCommand(CMainFrame& frame, int id) {
