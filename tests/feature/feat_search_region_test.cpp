@@ -138,8 +138,7 @@ template <class Kind> PendingKind pending(const char* tag) {
 TEST(PendingExtractors, RaiseAFeatErrorSayingSo) {
     const auto input = lineOf({{0, 0, 0}});
     for (const PendingKind& kind :
-         {pending<_FeatHexHole<double>>("FeatHexHole"), pending<_FeatRoundSlot<double>>("FeatRoundSlot"),
-          pending<_FeatSquareSlot<double>>("FeatSquareSlot"), pending<_FeatCylinder<double>>("FeatCylinder"),
+         {pending<_FeatRoundSlot<double>>("FeatRoundSlot"), pending<_FeatSquareSlot<double>>("FeatSquareSlot"),
           pending<_FeatCorner<double>>("FeatCorner"), pending<_FeatSTypeCorner<double>>("FeatSTypeCorner"),
           pending<_FeatEdge<double>>("FeatEdge"), pending<_FeatFixtureEdge<double>>("FeatFixtureEdge"),
           pending<_FeatGapFlush<double>>("FeatGapFlush"), pending<_FeatPatch<double>>("FeatPatch"),
