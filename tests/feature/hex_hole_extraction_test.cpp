@@ -76,5 +76,91 @@ INSTANTIATE_TEST_SUITE_P(ApothemsAndTurns, HexHoleExtraction,
                                            HexCase{"A8T25", 8000.0, 25.0}, HexCase{"A8T45", 8000.0, 45.0}),
                          [](const ::testing::TestParamInfo<HexCase>& info) { return info.param.name; });
 
+class HexHoleParameters : public ::testing::Test {
+protected:
+    void TearDown() override {
+        FeatAlgorithmParameters& parameters = *FeatAlgorithmParameters::instance();
+        parameters.setMaxHoleFitIterations(10);
+        parameters.setHoleRingBandSize(5000.0);
+        parameters.setHoleRingBandInnerRadiusRatio(1.2);
+    }
+
+    static std::unique_ptr<_ScanSet<double>> scan() {
+        return scanPlateWithHexHole(PlateWithHexHole{kOffGridHalfWidth, 5000.0, 10.0}, plateScanner());
+    }
+};
+
+void expectSameHole(const _FeatHexHole<double>& a, const _FeatHexHole<double>& b) {
+    EXPECT_EQ(a.getLocation().getCoordinates(), b.getLocation().getCoordinates());
+    EXPECT_EQ(a.getOrientation(), b.getOrientation());
+    EXPECT_EQ(a.getRadius(), b.getRadius());
+}
+
+// The ring band's inner ratio is fixed at 1.2 and its size is truncated to a whole number.
+TEST_F(HexHoleParameters, RingRatioAndFractionOfTheBandSizeChangeNothing) {
+    const auto input = scan();
+    const auto baseline = _FeatHexHole<double>().extract(*input);
+    FeatAlgorithmParameters& parameters = *FeatAlgorithmParameters::instance();
+
+    parameters.setHoleRingBandInnerRadiusRatio(2.0);
+    expectSameHole(asHexHole(_FeatHexHole<double>().extract(*input)), asHexHole(baseline));
+    parameters.setHoleRingBandSize(5000.9);
+    expectSameHole(asHexHole(_FeatHexHole<double>().extract(*input)), asHexHole(baseline));
+}
+
+TEST_F(HexHoleParameters, OneIterationCanNeverConverge) {
+    FeatAlgorithmParameters::instance()->setMaxHoleFitIterations(1);
+    const auto input = scan();
+
+    test::expectFeatureErrorCopy(
+        [&] { _FeatHexHole<double>().extract(*input); },
+        test::featureNotFoundText("HexHole-fit: Unable to extract feature within max. iterations"));
+}
+
+struct ExtrusionCase {
+    const char* name;
+    double extrusion;
+    int surfaces;
+};
+
+class HexHoleBand : public ::testing::TestWithParam<ExtrusionCase> {};
+
+// Extrusion 0 keeps the first band of 50 mm; 100 narrows it to 300 um from the second iteration on.
+// On an exact plate neither changes the opening; nor does a second pass over it.
+TEST_P(HexHoleBand, KeepsTheInscribedCircle) {
+    ScanOptions options = plateScanner();
+    options.surfaceCount = GetParam().surfaces;
+    const auto input = scanPlateWithHexHole(PlateWithHexHole{kOffGridHalfWidth, 5000.0, 25.0}, options);
+    _FeatHexHole<double> nominal;
+    nominal.setExtrusion(GetParam().extrusion);
+
+    const auto result = nominal.extract(*input);
+
+    const _FeatHexHole<double>& hole = asHexHole(result);
+    EXPECT_NEAR(hole.getRadius(), 5000.0, kPointSpacing);
+    EXPECT_LT(test::distanceBetween(hole.getLocation(), options.pose.getTranslation()), kPointSpacing);
+    EXPECT_EQ(hole.getExtrusion(), 0.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Extrusions, HexHoleBand,
+                         ::testing::Values(ExtrusionCase{"Zero", 0.0, 1}, ExtrusionCase{"Hundred", 100.0, 1},
+                                           ExtrusionCase{"TwoSurfaces", 0.0, 2}),
+                         [](const ::testing::TestParamInfo<ExtrusionCase>& info) { return info.param.name; });
+
+// With a search radius the normal is turned to the nominal side.
+TEST(HexHoleNormal, SearchRegionOrientsTheNormalToTheNominalSide) {
+    const ScanOptions options = plateScanner();
+    const auto input = scanPlateWithHexHole(PlateWithHexHole{kOffGridHalfWidth, 5000.0, 0.0}, options);
+    const MathVector normal = plateNormal(options.pose);
+    for (const double side : {1.0, -1.0}) {
+        _FeatHexHole<double> nominal(_GeoPoint<double>(options.pose.getTranslation()), side * normal, 5000.0);
+        nominal.setSearchRadius(14000.0);
+
+        const auto result = nominal.extract(*input);
+
+        EXPECT_NEAR(asHexHole(result).getOrientation().dot(side * normal), 1.0, 1e-10) << side;
+    }
+}
+
 } // namespace
 } // namespace ZELM
