@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "core/geo_cylinder_open.h"
 #include "core/geo_cylinder_open_vol.h"
@@ -103,37 +104,59 @@ void moveSurfacePoints(const _ScanSurface<double>& surface, const MathMatrix& tr
     });
 }
 
-// The selected points of a profile: the circle fit's sub-samples take points whatever their level, so
-// points outside the search cylinder must not be there at all.
-std::unique_ptr<_ScanLine<double>> selectedCopy(const _ScanLine<double>& line, int minLevel) {
-    auto copy = _newEmptyScanLine();
-    copy->IsRectified = line.IsRectified;
-    _forEachFitPoint(line, [&](const _FeatScanPoint<double>& point) {
-        if (point.level >= minLevel) {
-            _appendFitPoint(*copy, _newFitPointCopy(point, point.level, point.residual));
+// The selected points of one profile at a time, in fit points reused from profile to profile: the
+// circle fit's sub-samples take points whatever their level, so points outside the selection (the search
+// cylinder) must not be there at all.
+class ProfileCopy {
+public:
+    ProfileCopy() = default;
+    ProfileCopy(const ProfileCopy&) = delete;
+    ProfileCopy& operator=(const ProfileCopy&) = delete;
+    ~ProfileCopy() { line_.points.clear(); } // the storage owns the points
+
+    _ScanLine<double>& fill(const _ScanLine<double>& source, int minLevel) {
+        line_.points.clear();
+        line_.IsRectified = source.IsRectified;
+        _forEachFitPoint(source, [&](const _FeatScanPoint<double>& point) {
+            if (point.level >= minLevel) {
+                _FeatScanPoint<double>& copy = slot(line_.points.size());
+                _setCoordinates(copy, _coordinates(point));
+                copy.level = point.level;
+                copy.residual = point.residual;
+                line_.points.push_back(&copy);
+            }
+        });
+        return line_;
+    }
+
+private:
+    _FeatScanPoint<double>& slot(std::size_t index) {
+        if (index == storage_.size()) {
+            storage_.push_back(std::make_unique<_FeatScanPoint<double>>(_ScanPoint<double>()));
         }
-    });
-    return copy;
-}
+        return *storage_[index];
+    }
+
+    std::vector<std::unique_ptr<_FeatScanPoint<double>>> storage_;
+    _ScanLine<double> line_{0};
+};
 
 // The circle of one profile in the axis frame: the profile is flattened onto its own plane turned
 // normal to the frame's z axis.
-std::optional<_GeoCircle<double>> profileCircle(const _ScanLine<double>& line, int minLevel,
-                                                double holeThreshold) {
-    const std::unique_ptr<_ScanLine<double>> copy = selectedCopy(line, minLevel);
-    const std::optional<_GeoPlane<double>> plane = framePlane(*copy, minLevel);
+std::optional<_GeoCircle<double>> profileCircle(_ScanLine<double>& copy, int minLevel, double holeThreshold) {
+    const std::optional<_GeoPlane<double>> plane = framePlane(copy, minLevel);
     if (!plane) {
         return std::nullopt;
     }
     const double z = plane->getPoint().z();
-    for (_ScanPoint<double>* point : copy->points) {
+    for (_ScanPoint<double>* point : copy.points) {
         const MathVector p = _coordinates(*point);
         _setCoordinates(*point, MathVector(p.x, p.y, z));
     }
     _GeoCircle<double> circle;
     MathStat<double> statistics;
     try {
-        _fitCircleSubsampled(*copy, circle, statistics, minLevel, static_cast<unsigned>(copy->points.size() / 3));
+        _fitCircleSubsampled(copy, circle, statistics, minLevel, static_cast<unsigned>(copy.points.size() / 3));
     } catch (const EFeatException&) {
         return std::nullopt;
     }
@@ -270,8 +293,10 @@ int _fitCylinderToSurface(const _ScanSurface<double>& surface, int minLevel, con
     moveSurfacePoints(surface, toAxisFrame);
     auto centres = _newEmptyScanLine();
     double radiusSum = 0.0;
+    ProfileCopy copy;
     _forEachScanLine(surface, [&](const _ScanLine<double>& line) {
-        const std::optional<_GeoCircle<double>> circle = profileCircle(line, minLevel, holeThreshold);
+        const std::optional<_GeoCircle<double>> circle =
+            profileCircle(copy.fill(line, minLevel), minLevel, holeThreshold);
         if (!circle) {
             return;
         }
