@@ -142,6 +142,23 @@ MathMatrix MathMatrix::operator*(double factor) const {
     return result;
 }
 
+MathMatrix& MathMatrix::_rotationAboutAxis(const MathVector& axis, double angle) {
+    constexpr double kFullTurn = 2.0 * 3.141592653589793;
+    if (angle >= kFullTurn) {
+        angle = std::fmod(angle, kFullTurn);
+    }
+    const double length = axis.length();
+    if (!(length >= kNormalisationTolerance)) {
+        throw EMathZeroVector();
+    }
+    const double x = axis.x / length, y = axis.y / length, z = axis.z / length;
+    const double c = std::cos(angle), s = std::sin(angle), v = 1.0 - c;
+    const MathMatrix turn(c + x * x * v, x * y * v - z * s, x * z * v + y * s, //
+                          x * y * v + z * s, c + y * y * v, y * z * v - x * s, //
+                          x * z * v - y * s, y * z * v + x * s, c + z * z * v, MathVector());
+    return *this *= turn;
+}
+
 MathMatrix::Row MathMatrix::operator[](unsigned row) {
     return Row(this, checkedRow(row));
 }

@@ -59,6 +59,11 @@ public:
     MathMatrix operator*(const MathMatrix& other) const;
     MathMatrix operator*(double factor) const;
 
+    // Composes the right-handed turn by angle (radians) about axis, as *= would: the rotation becomes
+    // rotation x R, the translation stays. An angle of 2 pi or more is taken modulo 2 pi; an axis
+    // shorter than 1000 x 2^-52 raises EMathZeroVector.
+    MathMatrix& _rotationAboutAxis(const MathVector& axis, double angle);
+
     Row operator[](unsigned row);
     ConstRow operator[](unsigned row) const;
 

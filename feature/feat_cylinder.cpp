@@ -1,6 +1,5 @@
 #include "feature/feat_cylinder.h"
 
-#include "feature/feat_extraction.h"
 #include "feature/feat_text.h"
 
 namespace ZELM {
@@ -18,10 +17,6 @@ _FeatCylinder<T>::_FeatCylinder(const _GeoPoint<T>& location, const MathVector& 
     length_ = nonNegativeOr<EFeatNegativeLength>(length, kNegativeLength);
     this->setLocation(location);
     setDirection(direction);
-}
-
-template <class T> std::unique_ptr<_FeatCommon<T>> _FeatCylinder<T>::extract(const _ScanSet<T>&) {
-    _raiseExtractionNotAvailable(kTag);
 }
 
 template <class T> void _FeatCylinder<T>::setDirection(const MathVector& direction) {

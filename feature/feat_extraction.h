@@ -42,9 +42,6 @@ template <class Scratch, class Body> auto _runExtraction(std::unique_ptr<Scratch
 // The working copy of an extractor's input: every surface copied into fit points at level 100.
 template <class T> std::unique_ptr<_ScanSet<T>> _makeExtractionScratch(const _ScanSet<T>& input);
 
-// What a kind's extract raises until its extractor exists.
-[[noreturn]] void _raiseExtractionNotAvailable(const std::string& kindName);
-
 extern template std::unique_ptr<_ScanSet<double>> _makeExtractionScratch(const _ScanSet<double>&);
 
 } // namespace ZELM

@@ -1,16 +1,11 @@
 #include "feature/feat_hex_hole.h"
 
-#include "feature/feat_extraction.h"
 #include "feature/feat_text.h"
 
 namespace ZELM {
 
 namespace {
 constexpr char kTag[] = "FeatHexHole";
-}
-
-template <class T> std::unique_ptr<_FeatCommon<T>> _FeatHexHole<T>::extract(const _ScanSet<T>&) {
-    _raiseExtractionNotAvailable(kTag);
 }
 
 template <class T> void _FeatHexHole<T>::write(std::ostream& os) const {

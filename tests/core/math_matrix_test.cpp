@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <numbers>
 #include <stdexcept>
 #include <string>
 
@@ -170,6 +171,49 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(MathMatrix, DeterminantBySarrus) {
     const MathMatrix m(2, 0, 1, 1, 3, 2, 1, 1, 1, MathVector());
     EXPECT_EQ(m.determinant(), 2 * 3 * 1 + 0 * 2 * 1 + 1 * 1 * 1 - 1 * 3 * 1 - 2 * 2 * 1 - 0 * 1 * 1);
+}
+
+// The right-handed turn about an axis, composed after the matrix's own rotation.
+MathMatrix turnedIdentity(const MathVector& axis, double angle) {
+    MathMatrix m;
+    m._rotationAboutAxis(axis, angle);
+    return m;
+}
+
+TEST(MathMatrixRotationAboutAxis, OnTheIdentityGivesTheRotation) {
+    // A third of a turn about (1, 1, 1) cycles the axes: x to y, y to z, z to x.
+    const MathMatrix cycle(0, 0, 1, 1, 0, 0, 0, 1, 0, MathVector());
+    expectNear(turnedIdentity(MathVector(2, 2, 2), 2.0 * std::numbers::pi / 3.0), cycle, 1e-15);
+}
+
+TEST(MathMatrixRotationAboutAxis, QuarterTurnAboutZTakesXToY) {
+    const MathVector turned = turnedIdentity(MathVector(0, 0, 5), std::numbers::pi / 2).apply(MathVector(1, 0, 0));
+    EXPECT_NEAR(turned.x, 0.0, 1e-16);
+    EXPECT_NEAR(turned.y, 1.0, 1e-16);
+    EXPECT_EQ(turned.z, 0.0);
+}
+
+TEST(MathMatrixRotationAboutAxis, FullTurnsAreDroppedNegativeAnglesKept) {
+    const MathVector axis(1, -2, 0.5);
+    expectNear(turnedIdentity(axis, 2.0 * std::numbers::pi + 0.3), turnedIdentity(axis, 0.3), 1e-14);
+    expectNear(turnedIdentity(axis, -0.3), turnedIdentity(axis, 0.3).inverse(), 1e-15);
+    expectNear(turnedIdentity(axis, -0.3), turnedIdentity(axis, 2.0 * std::numbers::pi - 0.3), 1e-14);
+}
+
+TEST(MathMatrixRotationAboutAxis, ComposesAfterTheRotationAndKeepsTheTranslation) {
+    MathMatrix m = kRotZ90;
+    m._rotationAboutAxis(MathVector(1, 0, 0), std::numbers::pi / 2);
+    expectNear(m, kRotZ90 * turnedIdentity(MathVector(1, 0, 0), std::numbers::pi / 2), 1e-15);
+    EXPECT_EQ(m.getTranslation(), kRotZ90.getTranslation());
+}
+
+TEST(MathMatrixRotationAboutAxis, ShortAxisRaisesAndChangesNothing) {
+    for (const MathVector& axis : {MathVector(), MathVector(2e-13, 0, 0), MathVector(kNaN, 0, 0)}) {
+        MathMatrix m = kRotZ90;
+        EXPECT_THROW(m._rotationAboutAxis(axis, 1.0), EMathZeroVector);
+        expectNear(m, kRotZ90, 0.0);
+    }
+    EXPECT_NO_THROW(turnedIdentity(MathVector(3e-13, 0, 0), 1.0));
 }
 
 } // namespace

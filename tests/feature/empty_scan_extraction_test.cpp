@@ -7,9 +7,11 @@
 
 #include "core/scan_set.h"
 #include "feature/feat_corner.h"
+#include "feature/feat_cylinder.h"
 #include "feature/feat_edge.h"
 #include "feature/feat_fixture_edge.h"
 #include "feature/feat_gap_flush.h"
+#include "feature/feat_hex_hole.h"
 #include "feature/feat_hole.h"
 #include "feature/feat_line_range.h"
 #include "feature/feat_min_range.h"
@@ -36,6 +38,14 @@ const EmptyScanCase kEmptyScanCases[] = {
     // No surface: the first plane is the robust plane fit, which never gets three points.
     {"Hole", [] { return std::make_unique<_FeatHole<double>>(); },
      [] { throw EFeatException(EFeatExceededFitThreshold("Plane not found after maximal iterations.")); }},
+    // The hex hole shares the hole's first plane.
+    {"HexHole", [] { return std::make_unique<_FeatHexHole<double>>(); },
+     [] { throw EFeatException(EFeatExceededFitThreshold("Plane not found after maximal iterations.")); }},
+    // No surface has lines whose spacing could be measured.
+    {"Cylinder", [] { return std::make_unique<_FeatCylinder<double>>(); },
+     [] {
+         throw EFeatException(EFeatInsufficientData("Cylinder-fit: Not enough data to compute line spacing."));
+     }},
     // The centroid of no points divides by zero; a math error passes through unchanged.
     {"VertexCorner", [] { return std::make_unique<_FeatVertexCorner<double>>(); },
      [] { throw EMathDivisionByZero(); }},

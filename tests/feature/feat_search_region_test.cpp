@@ -121,32 +121,7 @@ INSTANTIATE_TEST_SUITE_P(Volumes, SearchRegion,
                                            RegionCase{"Neither", 0, 0, kStartLevels}),
                          [](const auto& info) { return info.param.name; });
 
-struct PendingKind {
-    std::function<std::unique_ptr<_FeatCommon<double>>()> make;
-    const char* tag;
-};
-
-template <class Kind> PendingKind pending(const char* tag) {
-    return {[] { return std::make_unique<Kind>(); }, tag};
-}
-
-TEST(PendingExtractors, RaiseAFeatErrorSayingSo) {
-    const auto input = lineOf({{0, 0, 0}});
-    for (const PendingKind& kind :
-         {pending<_FeatHexHole<double>>("FeatHexHole"), pending<_FeatCylinder<double>>("FeatCylinder")}) {
-        const std::string text = std::string("Extraction of ") + kind.tag + " is not available yet";
-        auto record = kind.make();
-        try {
-            record->extract(*input);
-            ADD_FAILURE() << kind.tag << " extracted";
-        } catch (const EFeatException& e) {
-            EXPECT_EQ(typeid(e), typeid(EFeatException)) << kind.tag;
-            EXPECT_NE(std::string(e.what()).find(text), std::string::npos) << e.what();
-        }
-    }
-}
-
-TEST(PendingExtractors, TheEdgeReferencePairGivesNoRecordFromExtract) {
+TEST(EdgeReferencePair, GivesNoRecordFromExtract) {
     const auto input = lineOf({{0, 0, 0}});
     _FeatEdgeRefPair<double> pair;
     EXPECT_EQ(pair.extract(*input), nullptr);

@@ -1,0 +1,471 @@
+// Cylinder extraction: a sub-sampled circle fit to every profile in the frame of the current axis, the
+// axis as a robust line through the circle centres, the radius as the mean distance of the points from
+// the axis; the axes of all surfaces are averaged and the fit repeats until the axis point stops moving.
+#include "feature/cylinder_extraction.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/geo_cylinder_open.h"
+#include "core/geo_cylinder_open_vol.h"
+#include "core/geo_functions.h"
+#include "core/scan_frame.h"
+#include "errors/rv_exception.h"
+#include "feature/feat_cylinder.h"
+#include "feature/feat_extraction.h"
+#include "feature/feat_result_record.h"
+#include "fit/feat_algorithm_parameters.h"
+#include "fit/feat_scan_point.h"
+#include "fit/feat_threshold.h"
+#include "fit/fit_point_walk.h"
+#include "fit/line_fit.h"
+#include "fit/line_spacing.h"
+#include "fit/new_fit_point.h"
+#include "fit/orient_along.h"
+#include "fit/plane_fit.h"
+#include "fit/point_labelling.h"
+#include "fit/point_spacing.h"
+#include "fit/subsampled_circle_fit.h"
+#include "fit/subsampled_line_fit.h"
+
+namespace ZELM {
+
+namespace {
+
+constexpr int kSelected = 100;
+constexpr int kSetAside = 1;
+
+float planeFitThreshold() {
+    return static_cast<float>(FeatSystemPlaneFitThreshold::instance()->getValue());
+}
+
+// The plane of one profile, or nothing when the profile has too few points or no solvable normal (its
+// points lie on a line): a stale plane must not stand in for it.
+std::optional<_GeoPlane<double>> framePlane(const _ScanLine<double>& line, int minLevel) {
+    _GeoPlane<double> plane;
+    try {
+        if (_fitPlane(line, minLevel, planeFitThreshold(), plane) != 0) {
+            return std::nullopt;
+        }
+    } catch (const EFeatPlaneFitInsufficientData&) {
+        return std::nullopt;
+    }
+    return plane;
+}
+
+// Sums of axes of several surfaces; each direction is turned to agree with the first before it is
+// added, because a line fit's sign is arbitrary.
+class AxisSum {
+public:
+    void add(const _GeoLine<double>& axis) {
+        point_ = point_ + axis.getPoint().getCoordinates();
+        direction_ = direction_ + _orientAlong(axis.getDirection(), first_);
+        if (count_ == 0) {
+            first_ = axis.getDirection();
+        }
+        ++count_;
+    }
+    unsigned count() const { return count_; }
+    _GeoLine<double> mean() const {
+        if (count_ == 0) {
+            throw EMathDivisionByZero();
+        }
+        _GeoLine<double> axis;
+        axis.setPoint(_GeoPoint<double>(point_ / static_cast<double>(count_)));
+        axis.setDirection(direction_ / static_cast<double>(count_));
+        return axis;
+    }
+
+private:
+    MathVector point_;
+    MathVector direction_;
+    MathVector first_;
+    unsigned count_ = 0;
+};
+
+_ScanLine<double>* firstLineWithPoints(const _ScanSurface<double>& surface) {
+    _ScanLine<double>* found = nullptr;
+    _forEachScanLine(surface, [&](const _ScanLine<double>& line) {
+        if (found == nullptr && !line.points.empty()) {
+            found = const_cast<_ScanLine<double>*>(&line);
+        }
+    });
+    return found;
+}
+
+void moveSurfacePoints(const _ScanSurface<double>& surface, const MathMatrix& transform) {
+    _forEachScanLine(surface, [&](const _ScanLine<double>& line) {
+        for (_ScanPoint<double>* point : line.points) {
+            _setCoordinates(*point, transform.apply(_coordinates(*point)));
+        }
+    });
+}
+
+// The selected points of one profile at a time, in fit points reused from profile to profile: the
+// circle fit's sub-samples take points whatever their level, so points outside the selection (the search
+// cylinder) must not be there at all.
+class ProfileCopy {
+public:
+    ProfileCopy() = default;
+    ProfileCopy(const ProfileCopy&) = delete;
+    ProfileCopy& operator=(const ProfileCopy&) = delete;
+    ~ProfileCopy() { line_.points.clear(); } // the storage owns the points
+
+    _ScanLine<double>& fill(const _ScanLine<double>& source, int minLevel) {
+        line_.points.clear();
+        line_.IsRectified = source.IsRectified;
+        _forEachFitPoint(source, [&](const _FeatScanPoint<double>& point) {
+            if (point.level >= minLevel) {
+                _FeatScanPoint<double>& copy = slot(line_.points.size());
+                _setCoordinates(copy, _coordinates(point));
+                copy.level = point.level;
+                copy.residual = point.residual;
+                line_.points.push_back(&copy);
+            }
+        });
+        return line_;
+    }
+
+private:
+    _FeatScanPoint<double>& slot(std::size_t index) {
+        if (index == storage_.size()) {
+            storage_.push_back(std::make_unique<_FeatScanPoint<double>>(_ScanPoint<double>()));
+        }
+        return *storage_[index];
+    }
+
+    std::vector<std::unique_ptr<_FeatScanPoint<double>>> storage_;
+    _ScanLine<double> line_{0};
+};
+
+// The circle of one profile in the axis frame: the profile is flattened onto its own plane turned
+// normal to the frame's z axis.
+std::optional<_GeoCircle<double>> profileCircle(_ScanLine<double>& copy, int minLevel, double holeThreshold) {
+    const std::optional<_GeoPlane<double>> plane = framePlane(copy, minLevel);
+    if (!plane) {
+        return std::nullopt;
+    }
+    const double z = plane->getPoint().z();
+    for (_ScanPoint<double>* point : copy.points) {
+        const MathVector p = _coordinates(*point);
+        _setCoordinates(*point, MathVector(p.x, p.y, z));
+    }
+    _GeoCircle<double> circle;
+    MathStat<double> statistics;
+    try {
+        _fitCircleSubsampled(copy, circle, statistics, minLevel, static_cast<unsigned>(copy.points.size() / 3));
+    } catch (const EFeatException&) {
+        return std::nullopt;
+    }
+    if (!(statistics.getAverageError() <= holeThreshold)) {
+        return std::nullopt;
+    }
+    return circle;
+}
+
+void appendCentre(_ScanLine<double>& centres, const _GeoPoint<double>& centre) {
+    _appendFitPoint(centres, _newFitPointAt(centre, kSelected, 0.0f));
+}
+
+// The search cylinder about the nominal axis: inside 100, outside 1.
+void labelSearchCylinder(const _ScanSet<double>& set, const _GeoLine<double>& axis, double searchRadius) {
+    const _GeoCylinderOpenVol<double> volume(_GeoCylinderOpen<double>(axis, searchRadius));
+    _labelPointsInVolume(set, volume, false, 1, kSelected, kSetAside, false);
+}
+
+template <class Visit> void forEachSelectedPoint(const _ScanSurface<double>& surface, int minLevel, Visit&& visit) {
+    _forEachScanLine(surface, [&](const _ScanLine<double>& line) {
+        _forEachFitPoint(line, [&](const _FeatScanPoint<double>& point) {
+            if (point.level >= minLevel) {
+                visit(point);
+            }
+        });
+    });
+}
+
+double distanceFromAxis(const _FeatScanPoint<double>& point, const _GeoPoint<double>& axisPoint,
+                        const MathVector& direction, const ProjectionFunctor& projection) {
+    const _GeoPoint<double> p = point.getPoint();
+    return _distance(p, projection(axisPoint, direction, p));
+}
+
+} // namespace
+
+_GeoPoint<double> _projectOntoAxis(const _GeoPoint<double>& axisPoint, const MathVector& direction,
+                                   const _GeoPoint<double>& point) {
+    return _projectPointLine(point, axisPoint, _constructorUnitVector(direction));
+}
+
+double _meanDistanceFromAxis(const _ScanSurface<double>& surface, int minLevel, double /*radius*/,
+                             const _GeoPoint<double>& axisPoint, const MathVector& direction,
+                             const ProjectionFunctor& projection) {
+    double sum = 0.0;
+    unsigned n = 0;
+    forEachSelectedPoint(surface, minLevel, [&](const _FeatScanPoint<double>& point) {
+        sum += distanceFromAxis(point, axisPoint, direction, projection);
+        ++n;
+    });
+    return n < 2 ? 0.0 : sum / n;
+}
+
+void _cylinderStatistics(const _ScanSurface<double>& surface, int minLevel, double radius,
+                         const _GeoPoint<double>& axisPoint, const MathVector& direction,
+                         const ProjectionFunctor& projection, MathStat<double>& statistics) {
+    unsigned n = 0;
+    double sum = 0.0, sumAbs = 0.0, sumSquares = 0.0;
+    double largest = -INFINITY, smallest = INFINITY, largestAbs = 0.0;
+    forEachSelectedPoint(surface, minLevel, [&](const _FeatScanPoint<double>& point) {
+        const double d = distanceFromAxis(point, axisPoint, direction, projection) - radius;
+        ++n;
+        sum += d;
+        sumAbs += std::abs(d);
+        sumSquares += d * d;
+        largest = std::max(largest, d);
+        smallest = std::min(smallest, d);
+        largestAbs = std::max(largestAbs, std::abs(d));
+    });
+    if (n <= 1) {
+        return;
+    }
+    const double mean = sum / n;
+    // Rounding can take the radicand of an exact fit a hair below zero.
+    const double radicand = std::max(0.0, (sumSquares - n * mean * mean) / (n - 1));
+    statistics = MathStat<double>(n, radius + mean, radius + largest, radius + smallest, sumAbs / n,
+                                  std::sqrt(radicand), largestAbs);
+}
+
+void _selectFramesAlongAxis(_ScanSet<double>& set, const _GeoLine<double>& axis, double halfLength) {
+    const _ScanSurface<double>& first = *set.surfaces.front();
+    auto kept = std::make_unique<_ScanSurface<double>>(0);
+    for (ScanPosition pos = first.begin(); pos != first.end(); ++pos) {
+        const _ScanFrame<double>* frame = first.at(pos.index());
+        const std::optional<_GeoPlane<double>> plane = framePlane(*frame->getScanLine(), 1);
+        if (!plane) {
+            continue;
+        }
+        if (_distance(_intersect(axis, *plane), axis.getPoint()) <= halfLength) {
+            auto copy = std::make_unique<_ScanFrame<double>>(*frame);
+            kept->addFrame(copy.get());
+            copy.release();
+        }
+    }
+    kept->complete = 1;
+    std::unique_ptr<_ScanSurface<double>> selected(_makeFeatScanSurface(*kept, kSelected));
+    selected->complete = 1;
+    set.clear();
+    set.surfaces.push_back(selected.get());
+    selected.release();
+}
+
+void _cylinderStartAxis(const _ScanSurface<double>& surface, int minLevel, _GeoPlane<double>& firstPlane,
+                        _GeoPlane<double>& lastPlane, _GeoLine<double>& axis) {
+    auto centroids = _newEmptyScanLine();
+    _forEachScanLine(surface, [&](const _ScanLine<double>& line) {
+        const std::optional<_GeoPlane<double>> plane = framePlane(line, minLevel);
+        if (!plane) {
+            return;
+        }
+        (centroids->points.empty() ? firstPlane : lastPlane) = *plane;
+        appendCentre(*centroids, plane->getPoint());
+    });
+    const double lineThreshold = FeatSystemLineFitThreshold::instance()->getValue();
+    _fitLineInRange(*centroids, centroids->points.begin(), centroids->points.end(), 1, lineThreshold, axis);
+    axis.setPoint(_midPoint(_intersect(axis, firstPlane), _intersect(axis, lastPlane)));
+}
+
+int _fitCylinderToSurface(const _ScanSurface<double>& surface, int minLevel, const _GeoLine<double>& previous,
+                          _GeoLine<double>& axis, double& radius, MathStat<double>& statistics,
+                          _FeatIntermediateResult<double>& results) {
+    const _ScanLine<double>* firstLine = firstLineWithPoints(surface);
+    if (firstLine == nullptr) {
+        return -1;
+    }
+    // The frame of the previous axis, x towards the first point.
+    const _GeoPoint<double> origin = firstLine->points.front()->getPoint();
+    const MathMatrix toAxisFrame = _frameTransform(previous.getPoint(), previous.getDirection(),
+                                                   origin - _project(origin, previous));
+    const MathMatrix fromAxisFrame = toAxisFrame.inverse();
+    const double holeThreshold = FeatSystemHoleFitThreshold::instance()->getValue();
+
+    moveSurfacePoints(surface, toAxisFrame);
+    auto centres = _newEmptyScanLine();
+    double radiusSum = 0.0;
+    ProfileCopy copy;
+    _forEachScanLine(surface, [&](const _ScanLine<double>& line) {
+        const std::optional<_GeoCircle<double>> circle =
+            profileCircle(copy.fill(line, minLevel), minLevel, holeThreshold);
+        if (!circle) {
+            return;
+        }
+        radiusSum += circle->getRadius();
+        const _GeoPoint<double> centre(fromAxisFrame.apply(circle->getCenter().getCoordinates()));
+        appendCentre(*centres, centre);
+        results.add(new _GeoPoint<double>(centre));
+    });
+    moveSurfacePoints(surface, fromAxisFrame);
+    if (centres->points.empty()) {
+        return -1;
+    }
+
+    _GeoLine<double> fitted;
+    MathStat<double> lineStatistics;
+    try {
+        _fitLineSubsampled(*centres, fitted, lineStatistics, kSelected);
+    } catch (const EFeatLineFitInsufficientData&) {
+        return -1;
+    }
+    fitted.setPoint(_midPoint(_project(centres->points.front()->getPoint(), fitted),
+                              _project(centres->points.back()->getPoint(), fitted)));
+
+    const ProjectionFunctor projection(&_projectOntoAxis);
+    double meanRadius = radiusSum / static_cast<double>(centres->points.size());
+    meanRadius =
+        _meanDistanceFromAxis(surface, minLevel, meanRadius, fitted.getPoint(), fitted.getDirection(), projection);
+    _cylinderStatistics(surface, minLevel, meanRadius, fitted.getPoint(), fitted.getDirection(), projection,
+                        statistics);
+    axis = fitted;
+    radius = meanRadius;
+    return 0;
+}
+
+namespace {
+
+struct CylinderParameters {
+    int maxIterations;
+    double convergeTolerance;
+};
+
+// The state of one cylinder extraction between its steps.
+class _CylinderFit {
+public:
+    explicit _CylinderFit(_FeatCylinder<double>& nominal)
+        : nominal_(nominal),
+          parameters_{FeatAlgorithmParameters::instance()->getMaxCylinderFitIterations(),
+                      FeatAlgorithmParameters::instance()->getCylinderCenterConvergeTol()},
+          searchRadius_(nominal.getSearchRadius()) {}
+
+    std::unique_ptr<_FeatCommon<double>> run(FeatScratch<_ScanSet<double>>& scratch) {
+        _ScanSet<double>& set = scratch.get();
+        measureSpacing(set);
+        selectSearchRegion(set);
+        const _ScanSurface<double>& first = *set.surfaces.front();
+        _markJumpPointsOnSurface(first, 5.0 * pointSpacing_, kSelected, kSetAside);
+        startAxis(set);
+        _GeoPoint<double> previousPoint;
+        for (int k = 0; k < parameters_.maxIterations; ++k) {
+            const _GeoLine<double> previous = axis_;
+            fitSurfaces(set, previous);
+            if (k > 0 && _distance(previousPoint, axis_.getPoint()) <= parameters_.convergeTolerance) {
+                return finish(scratch);
+            }
+            _setPointLevel(set, 1, kSelected);
+            restoreSearchRegion(set);
+            _markJumpPointsOnSurface(first, 10.0 * pointSpacing_, kSelected, kSetAside);
+            previousPoint = axis_.getPoint();
+        }
+        throw EFeatFeatureNotFound("Cylinder-fit: Unable to extract feature within max. iterations");
+    }
+
+private:
+    bool hasSearchRegion() const { return searchRadius_ > 0.0; }
+    _GeoLine<double> nominalAxis() const {
+        return _GeoLine<double>(nominal_.getLocation(), nominal_.getDirection());
+    }
+
+    void measureSpacing(const _ScanSet<double>& set) {
+        pointSpacing_ = _computePointSpacing(set);
+        if (_computeLineSpacing(set) < 0.0) {
+            throw EFeatInsufficientData("Cylinder-fit: Not enough data to compute line spacing.");
+        }
+    }
+
+    // The frame selection rebuilds the set at level 100, so the search cylinder is labelled again.
+    void selectSearchRegion(_ScanSet<double>& set) {
+        if (!hasSearchRegion()) {
+            return;
+        }
+        labelSearchCylinder(set, nominalAxis(), searchRadius_);
+        if (nominal_.getLength() > 0.0) {
+            _selectFramesAlongAxis(set, nominalAxis(), nominal_.getLength() / 2.0);
+            labelSearchCylinder(set, nominalAxis(), searchRadius_);
+        }
+    }
+
+    // The level reset that clears the jump marks must not clear the search region too.
+    void restoreSearchRegion(const _ScanSet<double>& set) {
+        if (hasSearchRegion()) {
+            labelSearchCylinder(set, nominalAxis(), searchRadius_);
+        }
+    }
+
+    void startAxis(const _ScanSet<double>& set) {
+        AxisSum sum;
+        _GeoPlane<double> firstPlane;
+        for (const _ScanSurface<double>* surface : set.surfaces) {
+            _GeoLine<double> axis;
+            _cylinderStartAxis(*surface, kSelected, firstPlane, lastPlane_, axis);
+            if (sum.count() == 0) {
+                firstPlane_ = firstPlane;
+            }
+            sum.add(axis);
+        }
+        axis_ = sum.mean();
+    }
+
+    void fitSurfaces(const _ScanSet<double>& set, const _GeoLine<double>& previous) {
+        AxisSum sum;
+        for (const _ScanSurface<double>* surface : set.surfaces) {
+            _GeoLine<double> axis;
+            if (_fitCylinderToSurface(*surface, kSelected, previous, axis, radius_, statistics_,
+                                      nominal_.getIntermediateResult()) == 0) {
+                sum.add(axis);
+            }
+        }
+        if (sum.count() == 0) {
+            throw EFeatFeatureNotFound("Cylinder-fit: No cylinder feature found in scan data.");
+        }
+        axis_ = sum.mean();
+    }
+
+    std::unique_ptr<_FeatCommon<double>> finish(FeatScratch<_ScanSet<double>>& scratch) {
+        _GeoLine<double> axis = axis_;
+        if (hasSearchRegion()) {
+            const _GeoPlane<double> nominalPlane(nominal_.getLocation(), axis.getDirection());
+            axis.setPoint(_intersect(axis, nominalPlane));
+            axis.setDirection(_orientAlong(axis.getDirection(), nominal_.getDirection()));
+        } else {
+            axis.setPoint(_midPoint(_intersect(axis, lastPlane_), _intersect(axis, firstPlane_)));
+        }
+        scratch.release();
+        auto result = _newResultRecord<_FeatCylinder<double>>(axis.getPoint(), axis.getDirection(), radius_,
+                                                              nominal_.getLength());
+        result->setAxisStatistics(0, statistics_);
+        return result;
+    }
+
+    _FeatCylinder<double>& nominal_;
+    const CylinderParameters parameters_;
+    const double searchRadius_;
+    double pointSpacing_ = 0.0;
+    _GeoLine<double> axis_;       // A
+    _GeoPlane<double> firstPlane_; // of the first surface
+    _GeoPlane<double> lastPlane_;  // of the last surface
+    double radius_ = 0.0;
+    MathStat<double> statistics_;
+};
+
+} // namespace
+
+template <class T> std::unique_ptr<_FeatCommon<T>> _FeatCylinder<T>::extract(const _ScanSet<T>& scanSet) {
+    return _runExtraction(_makeExtractionScratch(scanSet), [&](FeatScratch<_ScanSet<T>>& scratch) {
+        _CylinderFit fit(*this);
+        return fit.run(scratch);
+    });
+}
+
+template std::unique_ptr<_FeatCommon<double>> _FeatCylinder<double>::extract(const _ScanSet<double>&);
+
+} // namespace ZELM

@@ -1,0 +1,218 @@
+// Hex hole extraction: the hole's iteration frame (plane, boundary points, ring-band plane refit until
+// the centre stops moving) with its own circle: one straight side found among the boundary points, the
+// points near the three lines through the centre that cross the sides at their midpoints, and a robust
+// circle through them, the circle inscribed in the hexagon.
+#include <cmath>
+#include <memory>
+
+#include "core/geo_circle.h"
+#include "core/geo_functions.h"
+#include "core/geo_line.h"
+#include "core/geo_plane.h"
+#include "core/math_matrix.h"
+#include "core/math_stat.h"
+#include "core/scan_line.h"
+#include "core/scan_set.h"
+#include "errors/rv_exception.h"
+#include "feature/feat_extraction.h"
+#include "feature/feat_hex_hole.h"
+#include "feature/feat_result_record.h"
+#include "feature/sheet_opening_frame.h"
+#include "fit/feat_algorithm_parameters.h"
+#include "fit/feat_scan_line.h"
+#include "fit/feat_threshold.h"
+#include "fit/line_segments.h"
+#include "fit/new_fit_point.h"
+#include "fit/plane_frame_projection.h"
+#include "fit/point_labelling.h"
+#include "fit/point_spacing.h"
+#include "fit/robust_circle_fit.h"
+#include "fit/robust_plane_fit.h"
+#include "fit/subsampled_circle_fit.h"
+
+namespace ZELM {
+
+namespace {
+
+constexpr int kSelected = kOpeningSelected;
+constexpr unsigned kFirstCircleSampleSize = 3;
+constexpr double kRingInnerRadiusRatio = 1.2;
+// A corridor of this share of the radius about each midpoint line (the radius divided by 13.856).
+constexpr double kCorridorRatio = 0.07217090069284064;
+constexpr double kSixtyDegrees = 3.141592653589793 * 0.3333333333333333;
+constexpr unsigned kEnoughApothemPoints = 6;
+constexpr int kCorridorRounds = 3;
+constexpr double kCorridorWidening = 1.5;
+
+struct HexHoleParameters {
+    double convergeTolerance;
+    int maxIterations;
+    double ringBandSize; // a whole number
+};
+
+HexHoleParameters readHexHoleParameters() {
+    const FeatAlgorithmParameters& parameters = *FeatAlgorithmParameters::instance();
+    return {parameters.getHoleCenterConvergeTol(), parameters.getMaxHoleFitIterations(),
+            std::trunc(parameters.getHoleRingBandSize())};
+}
+
+// The direction from the centre towards the found side: the first of the three midpoint lines.
+MathVector towardsSide(const _GeoPoint<double>& centre, const _GeoLine<double>& side) {
+    return _project(centre, side) - centre;
+}
+
+// Every point of the line (whatever its level) strictly closer than halfWidth to the axis.
+void appendPointsNear(const _ScanLine<double>& points, const _GeoLine<double>& axis, double halfWidth,
+                      _ScanLine<double>& found) {
+    for (const _ScanPoint<double>* point : points.points) {
+        const _GeoPoint<double> p = point->getPoint();
+        if (_distance(p, _project(p, axis)) < halfWidth) {
+            found.points.reserve(found.points.size() + 1);
+            found.points.push_back(new _ScanPoint<double>(*point));
+        }
+    }
+}
+
+// The boundary points near the lines through the centre at 0, 60 and 120 degrees from the side's
+// normal, in corridors widened until six points are found or three rounds are spent.
+std::unique_ptr<_ScanLine<double>> apothemPoints(const _ScanLine<double>& points, const _GeoCircle<double>& circle,
+                                                 const _GeoLine<double>& side) {
+    const _GeoPoint<double>& centre = circle.getCenter();
+    MathVector direction = towardsSide(centre, side);
+    double halfWidth = circle.getRadius() * kCorridorRatio;
+    MathMatrix turn;
+    turn._rotationAboutAxis(circle.getNormal(), kSixtyDegrees);
+
+    auto found = _newEmptyScanLine();
+    for (int round = 0; found->points.size() < kEnoughApothemPoints && round < kCorridorRounds; ++round) {
+        _clearScanLine(*found);
+        for (int j = 0; j < 3; ++j) {
+            appendPointsNear(points, _GeoLine<double>(centre, direction), halfWidth, *found);
+            direction = turn.apply(direction);
+        }
+        halfWidth *= kCorridorWidening;
+    }
+    return found;
+}
+
+// The state of one hex hole extraction between its steps.
+class _HexHoleFit {
+public:
+    _HexHoleFit(_FeatHexHole<double>& nominal, const _ScanSet<double>& input)
+        : nominal_(nominal), parameters_(readHexHoleParameters()), minGap_(20.0 * _computePointSpacing(input)) {}
+
+    std::unique_ptr<_FeatCommon<double>> run(FeatScratch<_ScanSet<double>>& scratch) {
+        _ScanSet<double>& set = scratch.get();
+        setUp(set);
+        for (int iteration = 0; iteration < parameters_.maxIterations; ++iteration) {
+            residualLimit_ = _openingResidualLimit(iteration, nominal_.getExtrusion(), residualLimit_);
+            OpeningBoundaryPoints boundary = _collectOpeningBoundaryPoints(set, plane_, minGap_, residualLimit_);
+            if (boundary.forFit->points.empty()) {
+                if (set.surfaces.size() == 1) {
+                    minGap_ *= 0.8;
+                }
+                continue;
+            }
+            fitInscribedCircle(*boundary.forFit);
+            boundary.forFit.reset();
+            // Only a circle of an earlier iteration counts: the placeholder at the origin is none.
+            if (hasPrevious_ &&
+                _distance(previous_.getCenter(), circle_.getCenter()) <= parameters_.convergeTolerance) {
+                return finish(scratch, *boundary.forResult);
+            }
+            refitPlaneOnRingBand(set);
+        }
+        throw EFeatFeatureNotFound("HexHole-fit: Unable to extract feature within max. iterations");
+    }
+
+private:
+    void setUp(_ScanSet<double>& set) {
+        nominal_.markSearchRegion(set, 1, kSelected);
+        _fitOpeningFirstPlane(set, plane_, planeStatistics_, planeThreshold_.getValue());
+        nominal_.markSearchRegion(set, 1, kSelected); // the plane fit changed levels inside the region
+        residualLimit_ = _openingExtrusionLimit(nominal_.getExtrusion());
+    }
+
+    // In the plane's frame: a first circle, one straight side, then the robust circle through the
+    // points near the side midpoints; the circle goes back to scan coordinates.
+    void fitInscribedCircle(_ScanLine<double>& boundary) {
+        // The frame projection projects the points onto the plane and measures how far the rim stands
+        // off it, which widens the ring band.
+        const MathVector towardsPlanePoint = plane_.getPoint() - boundary.points.front()->getPoint();
+        const MathMatrix toFrame = _projectToPlaneFrame(boundary, plane_.getPoint(), plane_.getNormal(),
+                                                        towardsPlanePoint, meanPlaneDistance_);
+        _fitCircleSubsampled(boundary, circle_, circleStatistics_, kSelected, kFirstCircleSampleSize);
+
+        const FeatLocalLineFitThreshold lineThreshold;
+        _GeoLine<double> side;
+        MathStat<double> sideStatistics;
+        _GeoPoint<double> starts[2], ends[2];
+        if (_extractLineSegments(boundary, 1, side, sideStatistics, starts, ends, lineThreshold.getValue(),
+                                 true) != 0) {
+            throw EFeatFeatureNotFound("HexHole-fit: Unable to extract line segment from edge points");
+        }
+
+        const std::unique_ptr<_ScanLine<double>> apothem = apothemPoints(boundary, circle_, side);
+        const std::unique_ptr<_ScanLine<double>> fitPoints = _copyToFeatScanPoints(*apothem, kSelected);
+        MathStat<double> robustStatistics;
+        _robustFitCircle(*fitPoints, circle_, robustStatistics, kSelected, 0.0);
+        circle_.transform(toFrame.inverse());
+    }
+
+    // Not converged yet: the plane of the ring band about the circle becomes the reference of the next
+    // boundary search, whose residuals are the distances from it.
+    void refitPlaneOnRingBand(_ScanSet<double>& set) {
+        const double inner = kRingInnerRadiusRatio * (circle_.getRadius() + meanPlaneDistance_);
+        _labelPointsInCylinder(set, _GeoLine<double>(circle_.getCenter(), circle_.getNormal()), inner,
+                               inner + parameters_.ringBandSize, nominal_.getRefSurfaceDeviationLimit());
+        _robustFitPlane(set, plane_, ringPlaneStatistics_, kSelected, planeThreshold_.getValue());
+        _setPointLevel(set, 1, kSelected);
+        _computeResiduals(set, kSelected, 2.0 * residualLimit_, plane_, planeStatistics_);
+        circle_.setCenter(_project(circle_.getCenter(), plane_));
+        previous_ = circle_;
+        hasPrevious_ = true;
+    }
+
+    std::unique_ptr<_FeatCommon<double>> finish(FeatScratch<_ScanSet<double>>& scratch,
+                                                const _ScanLine<double>& boundary) {
+        for (const _ScanPoint<double>* point : boundary.points) {
+            nominal_.getIntermediateResult().add(new _GeoPoint<double>(point->getPoint()));
+        }
+        nominal_._orientPlaneNormal(circle_);
+        scratch.release();
+        auto result = _newResultRecord<_FeatHexHole<double>>(circle_.getCenter(), circle_.getNormal(),
+                                                             circle_.getRadius());
+        result->setAxisStatistics(0, ringPlaneStatistics_);
+        result->setAxisStatistics(1, circleStatistics_);
+        result->setStoreProjectedResults(nominal_.getStoreProjectedResults());
+        nominal_.transformResultsInto(*result, plane_, circle_.getCenter());
+        return result;
+    }
+
+    _FeatHexHole<double>& nominal_;
+    const HexHoleParameters parameters_;
+    double minGap_;                            // g
+    const FeatLocalPlaneFitThreshold planeThreshold_;
+    _GeoCircle<double> circle_;                // C
+    _GeoCircle<double> previous_;              // Q
+    bool hasPrevious_ = false;
+    _GeoPlane<double> plane_;                  // P
+    MathStat<double> planeStatistics_;         // s1
+    MathStat<double> ringPlaneStatistics_;     // s2
+    MathStat<double> circleStatistics_;        // s3
+    double residualLimit_ = 0.0;               // b
+    double meanPlaneDistance_ = 0.0;           // m
+};
+
+} // namespace
+
+template <class T> std::unique_ptr<_FeatCommon<T>> _FeatHexHole<T>::extract(const _ScanSet<T>& scanSet) {
+    return _runExtraction(_makeExtractionScratch(scanSet), [&](FeatScratch<_ScanSet<T>>& scratch) {
+        _HexHoleFit fit(*this, scanSet);
+        return fit.run(scratch);
+    });
+}
+
+template std::unique_ptr<_FeatCommon<double>> _FeatHexHole<double>::extract(const _ScanSet<double>&);
+
+} // namespace ZELM

@@ -1,0 +1,24 @@
+#include "fit/feat_scan_line.h"
+
+#include "fit/feat_scan_point.h"
+#include "fit/new_fit_point.h"
+
+namespace ZELM {
+
+void _clearScanLine(_ScanLine<double>& line) {
+    line.clear();
+}
+
+std::unique_ptr<_ScanLine<double>> _copyToFeatScanPoints(const _ScanLine<double>& source, int level) {
+    auto copy = _newEmptyScanLine();
+    copy->IsRectified = source.IsRectified;
+    copy->points.reserve(source.points.size());
+    for (const _ScanPoint<double>* point : source.points) {
+        auto* fitPoint = new _FeatScanPoint<double>(*point);
+        fitPoint->level = level;
+        _appendFitPoint(*copy, fitPoint);
+    }
+    return copy;
+}
+
+} // namespace ZELM

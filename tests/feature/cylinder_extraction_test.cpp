@@ -1,0 +1,252 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/geo_functions.h"
+#include "core/scan_set.h"
+#include "feature/feat_cylinder.h"
+#include "tests/feature/extraction_expectations.h"
+#include "tests/support/height_field_scan.h"
+#include "tests/support/synthetic_cylinder.h"
+
+namespace ZELM {
+namespace {
+
+using testing_support::CylinderAcrossLines;
+using testing_support::cylinderAxisDirection;
+using testing_support::farTiltedPose;
+using testing_support::makePose;
+using testing_support::ScanOptions;
+using testing_support::scanCylinder;
+
+constexpr double kRadius = 8000.0;
+constexpr double kHalfWidth = 20000.0;
+
+ScanOptions cylinderScanner(const MathMatrix& pose) {
+    ScanOptions options;
+    options.pose = pose;
+    options.lineSpacing = 400.0;
+    options.pointSpacing = 100.0;
+    return options;
+}
+
+MathVector turned(const MathMatrix& pose, const MathVector& direction) {
+    return pose.apply(direction) - pose.getTranslation();
+}
+
+const _FeatCylinder<double>& asCylinder(const std::unique_ptr<_FeatCommon<double>>& record) {
+    return dynamic_cast<const _FeatCylinder<double>&>(*record);
+}
+
+struct CylinderCase {
+    const char* name;
+    double angleToLines;
+    int surfaces;
+    double noiseSigma;
+    bool searchRadius; // nominal at the true axis point with a search radius of 12 mm
+    double radiusTolerance;
+    double locationTolerance;
+    // The fit stops once the axis point moves less than 150 um: an axis oblique to the lines starts
+    // farther off and stops a few milliradians short.
+    double angleTolerance;
+};
+
+class CylinderExtraction : public ::testing::TestWithParam<CylinderCase> {};
+
+TEST_P(CylinderExtraction, GivesTheAxisAndTheRadius) {
+    const CylinderCase& c = GetParam();
+    ScanOptions options = cylinderScanner(farTiltedPose());
+    options.surfaceCount = c.surfaces;
+    options.noiseSigma = c.noiseSigma;
+    options.seed = 5;
+    const CylinderAcrossLines shape{kRadius, c.angleToLines, kHalfWidth, false};
+    const auto scan = scanCylinder(shape, options);
+    const MathVector axis = turned(options.pose, cylinderAxisDirection(shape));
+    _FeatCylinder<double> nominal(_GeoPoint<double>(options.pose.getTranslation()), axis, 0.0, 0.0);
+    if (c.searchRadius) {
+        nominal.setSearchRadius(12000.0);
+    }
+
+    const auto result = nominal.extract(*scan);
+
+    const _FeatCylinder<double>& cylinder = asCylinder(result);
+    EXPECT_NEAR(cylinder.getRadius(), kRadius, c.radiusTolerance);
+    EXPECT_LT(std::acos(std::min(1.0, std::abs(cylinder.getDirection().dot(axis)))), c.angleTolerance);
+    // The scan is symmetric about the axis point, so the point midway between the first and the last
+    // profile plane is the axis point too.
+    EXPECT_LT(test::distanceBetween(cylinder.getLocation(), options.pose.getTranslation()), c.locationTolerance);
+    if (c.searchRadius) {
+        EXPECT_GT(cylinder.getDirection().dot(axis), 0.0);
+    }
+    EXPECT_EQ(cylinder.getLength(), 0.0);
+    ASSERT_EQ(cylinder.getAxisStatisticsList().size(), 1u);
+    EXPECT_NEAR(cylinder.getAxisStatistics(0).getMeanValue(), cylinder.getRadius(), 1e-6);
+    EXPECT_GT(cylinder.getAxisStatistics(0).getSampleSize(), 1000u);
+    EXPECT_GT(nominal.getIntermediateResult().size(), 0u); // the circle centres
+    EXPECT_EQ(cylinder.getIntermediateResult().size(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AxesAndSurfaces, CylinderExtraction,
+    ::testing::Values(CylinderCase{"Across", 90.0, 1, 0.0, false, 1.0, 1.0, 2e-5},
+                      CylinderCase{"At30", 30.0, 1, 0.0, false, 5.0, 300.0, 5e-3},
+                      CylinderCase{"TwoSurfaces", 90.0, 2, 0.0, false, 1.0, 1.0, 2e-5},
+                      CylinderCase{"Noisy", 90.0, 1, 10.0, false, 5.0, 20.0, 1e-3},
+                      CylinderCase{"NoisyAt30TwoSurfaces", 30.0, 2, 10.0, false, 40.0, 300.0, 5e-3},
+                      CylinderCase{"Located", 90.0, 1, 0.0, true, 1.0, 1.0, 2e-5},
+                      CylinderCase{"LocatedAt30Noisy", 30.0, 1, 10.0, true, 40.0, 300.0, 5e-3}),
+    [](const ::testing::TestParamInfo<CylinderCase>& info) { return info.param.name; });
+
+// An untilted pose far from the origin: integer coordinates keep a straight profile exactly straight.
+MathMatrix shiftedPose() {
+    return makePose(0.0, 0.0, MathVector(812345.0, -456789.0, 623456.0));
+}
+
+// Two passes over an axis along (1, -1, 0): which cofactor case decides each pass's line direction
+// rests on the noise, so the passes may come back with opposite signs; summed as they are they cancel.
+TEST(CylinderExtractionAxisSign, TwoPassesAlongAnAxisNearOneMinusOneAgree) {
+    ScanOptions options = cylinderScanner(shiftedPose());
+    options.surfaceCount = 2;
+    options.noiseSigma = 5.0;
+    const CylinderAcrossLines shape{kRadius, -45.0, kHalfWidth, false};
+    const MathVector axis = cylinderAxisDirection(shape);
+    for (const std::uint64_t seed : {6u, 9u}) { // seeds whose passes come back with opposite signs
+        options.seed = seed;
+        const auto scan = scanCylinder(shape, options);
+
+        const auto result = _FeatCylinder<double>().extract(*scan);
+
+        const _FeatCylinder<double>& cylinder = asCylinder(result);
+        EXPECT_NEAR(cylinder.getRadius(), kRadius, 10.0) << seed;
+        EXPECT_NEAR(std::abs(cylinder.getDirection().dot(axis)), 1.0, 1e-5) << seed;
+        EXPECT_LT(test::distanceBetween(cylinder.getLocation(), options.pose.getTranslation()), 300.0) << seed;
+    }
+}
+
+// A plate 30 mm below the axis lies outside the search cylinder; the frames kept are those within half
+// the length of the nominal location.
+TEST(CylinderExtractionSearchRegion, PlateBelowStaysOutsideTheSearchCylinder) {
+    const ScanOptions options = cylinderScanner(farTiltedPose());
+    const CylinderAcrossLines shape{kRadius, 90.0, kHalfWidth, true};
+    const auto scan = scanCylinder(shape, options);
+    const MathVector axis = turned(options.pose, cylinderAxisDirection(shape));
+    _FeatCylinder<double> nominal(_GeoPoint<double>(options.pose.getTranslation()), -axis, 0.0, 20000.0);
+    nominal.setSearchRadius(15000.0);
+
+    const auto result = nominal.extract(*scan);
+
+    const _FeatCylinder<double>& cylinder = asCylinder(result);
+    EXPECT_NEAR(cylinder.getRadius(), kRadius, 1.0);
+    EXPECT_NEAR(cylinder.getDirection().dot(-axis), 1.0, 1e-9); // turned to the nominal side
+    EXPECT_LT(test::distanceBetween(cylinder.getLocation(), options.pose.getTranslation()), 1.0);
+    EXPECT_EQ(cylinder.getLength(), 20000.0);
+    // The frames within 10 mm of the location only: 51 profiles of about 161 points each.
+    EXPECT_LT(cylinder.getAxisStatistics(0).getSampleSize(), 51u * 162u);
+    EXPECT_LT(cylinder.getAxisStatistics(0).getMaxError(), 1.0);
+}
+
+_ScanFrame<double>* frameOfPoints(const std::vector<MathVector>& points) {
+    auto* frame = new _ScanFrame<double>();
+    auto* line = new _ScanLine<double>(static_cast<unsigned>(points.size()));
+    frame->setScanLine(line);
+    for (std::size_t i = 0; i < points.size(); ++i)
+        line->points[i]->position().setCoordinates(points[i].x, points[i].y, points[i].z);
+    return frame;
+}
+
+// A first profile whose points lie on one line (here along the top of the cylinder) has no plane; it is
+// passed over rather than lending the start axis and the location a stale plane at the origin.
+TEST(CylinderExtractionProfiles, FirstProfileOnAStraightLineIsPassedOver) {
+    const ScanOptions options = cylinderScanner(shiftedPose());
+    const CylinderAcrossLines shape{kRadius, 90.0, kHalfWidth, false};
+    const auto scan = scanCylinder(shape, options);
+    const MathVector origin = options.pose.getTranslation();
+    std::vector<MathVector> straight;
+    for (int i = 0; i < 9; ++i)
+        straight.push_back(origin + MathVector(0.0, -kHalfWidth - 400.0 * (9 - i), kRadius));
+    _ScanSurface<double>& surface = *scan->surfaces.front();
+    surface.frames.insert(surface.frames.begin(), frameOfPoints(straight));
+
+    const auto result = _FeatCylinder<double>().extract(*scan);
+
+    const _FeatCylinder<double>& cylinder = asCylinder(result);
+    EXPECT_NEAR(cylinder.getRadius(), kRadius, 1.0);
+    EXPECT_NEAR(std::abs(cylinder.getDirection().dot(MathVector(0.0, 1.0, 0.0))), 1.0, 1e-9);
+    // The scan's own first and last profile planes decide the location.
+    EXPECT_LT(test::distanceBetween(cylinder.getLocation(), origin), 1.0);
+}
+
+// A second pass with a single profile that fits a circle gives no axis: it takes no part, and the
+// radius and statistics stay those of the first pass.
+TEST(CylinderExtractionProfiles, SecondPassWithOneGoodProfileTakesNoPart) {
+    const ScanOptions options = cylinderScanner(farTiltedPose());
+    const CylinderAcrossLines shape{kRadius, 90.0, kHalfWidth, false};
+    auto scan = scanCylinder(shape, options);
+    // The second pass: profiles too rough for the hole-fit threshold, but one of a wider cylinder.
+    ScanOptions rough = options;
+    rough.noiseSigma = 5000.0;
+    rough.seed = 3;
+    auto second = scanCylinder(shape, rough);
+    const auto wider = scanCylinder(CylinderAcrossLines{kRadius + 500.0, 90.0, kHalfWidth, false}, options);
+    _ScanSurface<double>& roughSurface = *second->surfaces.front();
+    const std::size_t middle = roughSurface.frames.size() / 2;
+    delete roughSurface.frames[middle];
+    roughSurface.frames[middle] = new _ScanFrame<double>(*wider->surfaces.front()->frames[middle]);
+    scan->surfaces.push_back(second->surfaces.front());
+    second->surfaces.clear();
+
+    const auto result = _FeatCylinder<double>().extract(*scan);
+
+    const _FeatCylinder<double>& cylinder = asCylinder(result);
+    EXPECT_NEAR(cylinder.getRadius(), kRadius, 1.0);
+    EXPECT_LT(cylinder.getAxisStatistics(0).getMaxError(), 1.0);
+    EXPECT_LT(test::distanceBetween(cylinder.getLocation(), options.pose.getTranslation()), 50.0);
+}
+
+// A frame without a scan line in the input never reaches the frame selection: the working copy keeps
+// only frames with lines.
+TEST(CylinderExtractionSearchRegion, FramesWithoutLinesAreLeftOutOfTheSelection) {
+    const ScanOptions options = cylinderScanner(farTiltedPose());
+    const CylinderAcrossLines shape{kRadius, 90.0, kHalfWidth, false};
+    auto scan = scanCylinder(shape, options);
+    _ScanSurface<double>& surface = *scan->surfaces.front();
+    surface.frames.insert(surface.frames.begin() + 40, new _ScanFrame<double>());
+    const MathVector axis = turned(options.pose, cylinderAxisDirection(shape));
+    _FeatCylinder<double> nominal(_GeoPoint<double>(options.pose.getTranslation()), axis, 0.0, 20000.0);
+    nominal.setSearchRadius(15000.0);
+
+    const auto result = nominal.extract(*scan);
+
+    EXPECT_NEAR(asCylinder(result).getRadius(), kRadius, 1.0);
+}
+
+TEST(CylinderExtractionFailure, OneProfileGivesNoLineSpacing) {
+    const ScanOptions options = cylinderScanner(farTiltedPose());
+    auto scan = scanCylinder(CylinderAcrossLines{}, options);
+    _ScanSurface<double>& surface = *scan->surfaces.front();
+    for (std::size_t i = 1; i < surface.frames.size(); ++i)
+        delete surface.frames[i];
+    surface.frames.resize(1);
+
+    test::expectFeatureErrorCopy([&] { _FeatCylinder<double>().extract(*scan); },
+                                 "class ZELM::ERVException\n\tclass ZELM::EFeatException\n\t"
+                                 "class ZELM::EFeatInsufficientData\n\t"
+                                 "Cylinder-fit: Not enough data to compute line spacing.\n\t");
+}
+
+TEST(CylinderExtractionFailure, FlatPlateHasNoCylinder) {
+    const ScanOptions options = cylinderScanner(farTiltedPose());
+    const auto scan = testing_support::scanHeightField(
+        kHalfWidth, [](double, double) -> std::optional<double> { return 0.0; }, options);
+
+    test::expectFeatureErrorCopy([&] { _FeatCylinder<double>().extract(*scan); },
+                                 test::featureNotFoundText("Cylinder-fit: No cylinder feature found in scan data."));
+}
+
+} // namespace
+} // namespace ZELM

@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "core/geo_functions.h"
+#include "core/scan_set.h"
+#include "feature/feat_hex_hole.h"
+#include "fit/feat_algorithm_parameters.h"
+#include "tests/feature/extraction_expectations.h"
+#include "tests/support/synthetic_hex_hole.h"
+
+namespace ZELM {
+namespace {
+
+using testing_support::farTiltedPose;
+using testing_support::PlateWithHexHole;
+using testing_support::ScanOptions;
+using testing_support::scanPlateWithHexHole;
+
+constexpr double kPointSpacing = 50.0;
+constexpr double kOffGridHalfWidth = 15013.7; // keeps grid points off the sides
+
+ScanOptions plateScanner() {
+    ScanOptions options;
+    options.pose = farTiltedPose();
+    options.lineSpacing = 100.0;
+    options.pointSpacing = kPointSpacing;
+    return options;
+}
+
+MathVector plateNormal(const MathMatrix& pose) {
+    return pose.apply(MathVector(0.0, 0.0, 1.0)) - pose.getTranslation();
+}
+
+const _FeatHexHole<double>& asHexHole(const std::unique_ptr<_FeatCommon<double>>& record) {
+    return dynamic_cast<const _FeatHexHole<double>&>(*record);
+}
+
+struct HexCase {
+    const char* name;
+    double apothem;
+    double turnDegrees;
+};
+
+class HexHoleExtraction : public ::testing::TestWithParam<HexCase> {};
+
+// The inscribed circle: the radius is the apothem, not the corner distance 2a / sqrt(3).
+TEST_P(HexHoleExtraction, GivesTheInscribedCircleWithinAPointSpacing) {
+    const HexCase& c = GetParam();
+    const ScanOptions options = plateScanner();
+    const auto scan = scanPlateWithHexHole(PlateWithHexHole{kOffGridHalfWidth, c.apothem, c.turnDegrees}, options);
+    _FeatHexHole<double> nominal;
+
+    const auto result = nominal.extract(*scan);
+
+    const _FeatHexHole<double>& hole = asHexHole(result);
+    EXPECT_NEAR(hole.getRadius(), c.apothem, kPointSpacing);
+    EXPECT_LT(test::distanceBetween(hole.getLocation(), options.pose.getTranslation()), kPointSpacing);
+    EXPECT_NEAR(std::abs(hole.getOrientation().dot(plateNormal(options.pose))), 1.0, 1e-10);
+    EXPECT_EQ(hole.getExtrusion(), 0.0);
+    EXPECT_EQ(hole.getFitOption(), 0);
+    ASSERT_EQ(hole.getAxisStatisticsList().size(), 2u);
+    EXPECT_GT(hole.getAxisStatistics(0).getSampleSize(), 0u);
+    EXPECT_LT(hole.getAxisStatistics(0).getMaxError(), 1e-3);
+    EXPECT_EQ(nominal.getIntermediateResult().size() > 0, true);
+}
+
+INSTANTIATE_TEST_SUITE_P(ApothemsAndTurns, HexHoleExtraction,
+                         ::testing::Values(HexCase{"A3T0", 3000.0, 0.0}, HexCase{"A3T10", 3000.0, 10.0},
+                                           HexCase{"A3T25", 3000.0, 25.0}, HexCase{"A3T45", 3000.0, 45.0},
+                                           HexCase{"A5T0", 5000.0, 0.0}, HexCase{"A5T10", 5000.0, 10.0},
+                                           HexCase{"A5T25", 5000.0, 25.0}, HexCase{"A5T45", 5000.0, 45.0},
+                                           HexCase{"A8T0", 8000.0, 0.0}, HexCase{"A8T10", 8000.0, 10.0},
+                                           HexCase{"A8T25", 8000.0, 25.0}, HexCase{"A8T45", 8000.0, 45.0}),
+                         [](const ::testing::TestParamInfo<HexCase>& info) { return info.param.name; });
+
+class HexHoleParameters : public ::testing::Test {
+protected:
+    void TearDown() override {
+        FeatAlgorithmParameters& parameters = *FeatAlgorithmParameters::instance();
+        parameters.setMaxHoleFitIterations(10);
+        parameters.setHoleRingBandSize(5000.0);
+        parameters.setHoleRingBandInnerRadiusRatio(1.2);
+    }
+
+    static std::unique_ptr<_ScanSet<double>> scan() {
+        return scanPlateWithHexHole(PlateWithHexHole{kOffGridHalfWidth, 5000.0, 10.0}, plateScanner());
+    }
+};
+
+void expectSameHole(const _FeatHexHole<double>& a, const _FeatHexHole<double>& b) {
+    EXPECT_EQ(a.getLocation().getCoordinates(), b.getLocation().getCoordinates());
+    EXPECT_EQ(a.getOrientation(), b.getOrientation());
+    EXPECT_EQ(a.getRadius(), b.getRadius());
+}
+
+// The ring band's inner ratio is fixed at 1.2 and its size is truncated to a whole number.
+TEST_F(HexHoleParameters, RingRatioAndFractionOfTheBandSizeChangeNothing) {
+    const auto input = scan();
+    const auto baseline = _FeatHexHole<double>().extract(*input);
+    FeatAlgorithmParameters& parameters = *FeatAlgorithmParameters::instance();
+
+    parameters.setHoleRingBandInnerRadiusRatio(2.0);
+    expectSameHole(asHexHole(_FeatHexHole<double>().extract(*input)), asHexHole(baseline));
+    parameters.setHoleRingBandSize(5000.9);
+    expectSameHole(asHexHole(_FeatHexHole<double>().extract(*input)), asHexHole(baseline));
+}
+
+TEST_F(HexHoleParameters, OneIterationCanNeverConverge) {
+    FeatAlgorithmParameters::instance()->setMaxHoleFitIterations(1);
+    const auto input = scan();
+
+    test::expectFeatureErrorCopy(
+        [&] { _FeatHexHole<double>().extract(*input); },
+        test::featureNotFoundText("HexHole-fit: Unable to extract feature within max. iterations"));
+}
+
+struct ExtrusionCase {
+    const char* name;
+    double extrusion;
+    int surfaces;
+};
+
+class HexHoleBand : public ::testing::TestWithParam<ExtrusionCase> {};
+
+// Extrusion 0 keeps the first band of 50 mm; 100 narrows it to 300 um from the second iteration on.
+// On an exact plate neither changes the opening; nor does a second pass over it.
+TEST_P(HexHoleBand, KeepsTheInscribedCircle) {
+    ScanOptions options = plateScanner();
+    options.surfaceCount = GetParam().surfaces;
+    const auto input = scanPlateWithHexHole(PlateWithHexHole{kOffGridHalfWidth, 5000.0, 25.0}, options);
+    _FeatHexHole<double> nominal;
+    nominal.setExtrusion(GetParam().extrusion);
+
+    const auto result = nominal.extract(*input);
+
+    const _FeatHexHole<double>& hole = asHexHole(result);
+    EXPECT_NEAR(hole.getRadius(), 5000.0, kPointSpacing);
+    EXPECT_LT(test::distanceBetween(hole.getLocation(), options.pose.getTranslation()), kPointSpacing);
+    EXPECT_EQ(hole.getExtrusion(), 0.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Extrusions, HexHoleBand,
+                         ::testing::Values(ExtrusionCase{"Zero", 0.0, 1}, ExtrusionCase{"Hundred", 100.0, 1},
+                                           ExtrusionCase{"TwoSurfaces", 0.0, 2}),
+                         [](const ::testing::TestParamInfo<ExtrusionCase>& info) { return info.param.name; });
+
+// With a search radius the normal is turned to the nominal side.
+TEST(HexHoleNormal, SearchRegionOrientsTheNormalToTheNominalSide) {
+    const ScanOptions options = plateScanner();
+    const auto input = scanPlateWithHexHole(PlateWithHexHole{kOffGridHalfWidth, 5000.0, 0.0}, options);
+    const MathVector normal = plateNormal(options.pose);
+    for (const double side : {1.0, -1.0}) {
+        _FeatHexHole<double> nominal(_GeoPoint<double>(options.pose.getTranslation()), side * normal, 5000.0);
+        nominal.setSearchRadius(14000.0);
+
+        const auto result = nominal.extract(*input);
+
+        EXPECT_NEAR(asHexHole(result).getOrientation().dot(side * normal), 1.0, 1e-10) << side;
+    }
+}
+
+} // namespace
+} // namespace ZELM

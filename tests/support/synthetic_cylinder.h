@@ -1,0 +1,27 @@
+#pragma once
+
+#include <memory>
+
+#include "core/math_vector.h"
+#include "tests/support/synthetic_scan.h"
+
+namespace ZELM::testing_support {
+
+// Cylinder lying in the scanned plane with its axis through the origin at z = 0, turned from the scan
+// lines (x) by angleToLinesDegrees, so every line that reaches it crosses it; optionally over a plate
+// 30 mm below the axis.
+struct CylinderAcrossLines {
+    double radius = 8000.0;
+    double angleToLinesDegrees = 90.0;
+    double halfWidth = 20000.0;
+    bool plateBelow = false;
+};
+
+inline constexpr double kPlateBelowAxis = 30000.0;
+
+// The axis direction in part coordinates.
+MathVector cylinderAxisDirection(const CylinderAcrossLines& shape);
+
+std::unique_ptr<_ScanSet<double>> scanCylinder(const CylinderAcrossLines& shape, const ScanOptions& options);
+
+} // namespace ZELM::testing_support
