@@ -106,8 +106,8 @@ public:
     void finishOnNominal(const _GeoPoint<double>& location, const MathVector& orientation,
                          const MathVector& direction) {
         corner_.setPoint(_intersect(corner_, _GeoPlane<double>(location, corner_.getDirection())));
-        orientation_ = singleLine_ ? meanNormalApart(face1_, face2_)
-                                   : meanNormalApart(firstFaces_[0], firstFaces_[1]);
+        orientation_ =
+            singleLine_ ? meanNormalApart(face1_, face2_) : meanNormalApart(firstFaces_[0], firstFaces_[1]);
         if (orientation_.dot(orientation) < 0.0)
             orientation_ = -orientation_;
         if (corner_.getDirection().dot(direction) < 0.0)

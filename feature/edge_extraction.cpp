@@ -80,8 +80,7 @@ struct EdgeNominal {
 class EdgeFit {
 public:
     EdgeFit(_ScanSet<double>& set, const EdgeNominal& nominal)
-        : set_(set), first_(*set.surfaces.front()), nominal_(nominal),
-          singleLine_(first_.size() == 1) {}
+        : set_(set), first_(*set.surfaces.front()), nominal_(nominal), singleLine_(first_.size() == 1) {}
 
     bool singleLine() const { return singleLine_; }
 
@@ -96,7 +95,8 @@ public:
     void chooseSearchSide() {
         if (nominal_.fixtureRun) {
             // Walking from the head, the surface lies at the head: the first plane is fitted there.
-            side_ = nominal_.searchDirection == 0 ? SearchSide{kWalkFromLineStart, 0} : SearchSide{kWalkFromLineEnd, 1};
+            side_ = nominal_.searchDirection == 0 ? SearchSide{kWalkFromLineStart, 0}
+                                                  : SearchSide{kWalkFromLineEnd, 1};
         } else if (nominal_.nominalMode) {
             const _GeoPlaneBoxVol<double> band(_GeoPlane<double>(nominal_.location, nominal_.orientation),
                                                nominal_.searchRadius);
@@ -173,7 +173,8 @@ private:
     void refineInScanPlane(const std::vector<_GeoPoint<double>>& found) {
         const FeatLocalLineFitThreshold threshold;
         _GeoLine<double> line;
-        _robustFitLine(*first_.at(0)->getScanLine(), line, scanLineStatistics_, kSelected, threshold.getValue());
+        _robustFitLine(*first_.at(0)->getScanLine(), line, scanLineStatistics_, kSelected,
+                       threshold.getValue());
         if (found.empty())
             throw EFeatFeatureNotFound(kEmptyScanLine);
         edgePoint_ = found.front();
@@ -222,7 +223,8 @@ private:
         for (const _ScanPoint<double>* point : edgePoints.points)
             offset = offset + (point->getPoint() - _project(point->getPoint(), surface_));
         // No edge point: EMathDivisionByZero.
-        const _GeoPlane<double> meanHeight(surface_.getPoint() + offset / static_cast<double>(edgePoints.points.size()),
+        const _GeoPlane<double> meanHeight(surface_.getPoint() +
+                                               offset / static_cast<double>(edgePoints.points.size()),
                                            surface_.getNormal());
         for (_ScanPoint<double>* point : edgePoints.points)
             _setCoordinates(*point, _vectorOf(_project(point->getPoint(), meanHeight)));
@@ -305,7 +307,8 @@ template <class T> std::unique_ptr<_FeatCommon<T>> _FeatEdge<T>::extract(const _
         scratch.release();
         std::unique_ptr<_FeatEdge<T>> result;
         if (fixtureRun)
-            result = _newResultRecord<_FeatFixtureEdge<T>>(fit.edgePoint(), fit.surface().getNormal(), fit.across());
+            result = _newResultRecord<_FeatFixtureEdge<T>>(fit.edgePoint(), fit.surface().getNormal(),
+                                                           fit.across());
         else
             result = _newResultRecord<_FeatEdge<T>>(fit.edgePoint(), fit.surface().getNormal(), fit.across());
         if (fit.singleLine()) {
@@ -316,7 +319,8 @@ template <class T> std::unique_ptr<_FeatCommon<T>> _FeatEdge<T>::extract(const _
         }
         _GeoPlane<double> surface = fit.surface();
         if (nominal.projectOnMeanHeight)
-            surface.setPoint(_project(surface.getPoint(), _GeoPlane<double>(fit.edgePoint(), surface.getNormal())));
+            surface.setPoint(
+                _project(surface.getPoint(), _GeoPlane<double>(fit.edgePoint(), surface.getNormal())));
         this->transformResultsInto(*result, surface, surface.getPoint());
         return std::unique_ptr<_FeatCommon<T>>(std::move(result));
     });

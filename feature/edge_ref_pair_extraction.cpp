@@ -16,7 +16,7 @@ namespace ZELM {
 
 namespace {
 
-constexpr double kSmoothTurnSigma = 0.2;  // radians, mean over the lines
+constexpr double kSmoothTurnSigma = 0.2; // radians, mean over the lines
 constexpr double kSamePointDistance = 10.0;
 
 [[noreturn]] void raiseNotCadReference() {
@@ -76,7 +76,8 @@ bool sameLine(const _ScanLine<double>& a, const _ScanLine<double>& b) {
 
 } // namespace
 
-template <class T> bool _FeatEdgeRefPair<T>::isSameScanData(const _ScanSet<T>& first, const _ScanSet<T>& second) {
+template <class T>
+bool _FeatEdgeRefPair<T>::isSameScanData(const _ScanSet<T>& first, const _ScanSet<T>& second) {
     // A set without a surface holds no scan data to share.
     if (first.surfaces.empty() || second.surfaces.empty())
         return false;
@@ -106,7 +107,8 @@ std::unique_ptr<_FeatEdgeRefPair<T>> _FeatEdgeRefPair<T>::extractPair(const _Sca
         const std::unique_ptr<_FeatCommon<T>> part = this->_FeatEdge<T>::extract(partSet);
         const auto& a = dynamic_cast<const _FeatFixtureEdge<T>&>(*reference);
         const auto& b = dynamic_cast<const _FeatFixtureEdge<T>&>(*part);
-        auto result = _newResultRecord<_FeatEdgeRefPair<T>>(b.getLocation(), b.getOrientation(), b.getDirection());
+        auto result =
+            _newResultRecord<_FeatEdgeRefPair<T>>(b.getLocation(), b.getOrientation(), b.getDirection());
         result->setAxisStatistics(0, b.getAxisStatistics(0));
         try {
             result->setAxisStatistics(1, b.getAxisStatistics(1));
@@ -122,7 +124,7 @@ std::unique_ptr<_FeatEdgeRefPair<T>> _FeatEdgeRefPair<T>::extractPair(const _Sca
 }
 
 template bool _FeatEdgeRefPair<double>::isSameScanData(const _ScanSet<double>&, const _ScanSet<double>&);
-template std::unique_ptr<_FeatEdgeRefPair<double>> _FeatEdgeRefPair<double>::extractPair(const _ScanSet<double>&,
-                                                                                        const _ScanSet<double>&);
+template std::unique_ptr<_FeatEdgeRefPair<double>>
+_FeatEdgeRefPair<double>::extractPair(const _ScanSet<double>&, const _ScanSet<double>&);
 
 } // namespace ZELM

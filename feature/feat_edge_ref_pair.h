@@ -18,7 +18,8 @@ public:
     // The edge found in a CAD reference scan set and in the part's scan set, this record steering both
     // as a nominal fixture edge. Reference data that are not smooth, or are the part's own scan data,
     // raise EFeatReferenceSurfaceNotFound. The new record belongs to the caller.
-    std::unique_ptr<_FeatEdgeRefPair> extractPair(const _ScanSet<T>& referenceSet, const _ScanSet<T>& partSet);
+    std::unique_ptr<_FeatEdgeRefPair> extractPair(const _ScanSet<T>& referenceSet,
+                                                  const _ScanSet<T>& partSet);
     // Whether the first surfaces of the two sets hold the same points (within 10 micrometres).
     static bool isSameScanData(const _ScanSet<T>& first, const _ScanSet<T>& second);
 

@@ -31,7 +31,8 @@ namespace {
 
 constexpr int kSelected = 100;
 constexpr int kAside = 1;
-constexpr char kNoBoundingPlanes[] = "STypeCorner-fit: Unable to extract bounding plane(s) from empty scan line(s)";
+constexpr char kNoBoundingPlanes[] =
+    "STypeCorner-fit: Unable to extract bounding plane(s) from empty scan line(s)";
 
 double signedOffset(const MathVector& p, const _GeoPlane<double>& plane) {
     return plane.getNormal().dot(p) - plane.getNormal().dot(_vectorOf(plane.getPoint()));
@@ -133,8 +134,9 @@ public:
         // Candidates of the middle face: the points outside both bands of before the refits.
         _labelPointsInVolume(set_, band1, true, 1, kSelected, kAside, false);
         _labelPointsInVolume(set_, band2, true, kSelected, kSelected, kAside, false);
-        clearance_ = (distanceFromPlane(face1_.getPoint(), face2_) + distanceFromPlane(face2_.getPoint(), face1_)) *
-                     0.5 * 0.3333333333333333;
+        clearance_ =
+            (distanceFromPlane(face1_.getPoint(), face2_) + distanceFromPlane(face2_.getPoint(), face1_)) *
+            0.5 * 0.3333333333333333;
     }
 
     // Every scan line keeps the points near the straightest window of its stretch between the faces.
@@ -179,7 +181,9 @@ private:
             face2_.setNormal(-face2_.getNormal());
     }
 
-    bool between(const MathVector& p) const { return signedOffset(p, face1_) * signedOffset(p, face2_) < 0.0; }
+    bool between(const MathVector& p) const {
+        return signedOffset(p, face1_) * signedOffset(p, face2_) < 0.0;
+    }
 
     bool startsStretch(const _FeatScanPoint<double>& point, const _GeoPlane<double>& face) const {
         return between(_coordinates(point)) && point.level >= kSelected &&
@@ -288,8 +292,8 @@ template <class T> std::unique_ptr<_FeatCommon<T>> _FeatSTypeCorner<T>::extract(
         if (nominalMode && corner.getDirection().dot(nominalDirection) < 0.0)
             corner.setDirection(-corner.getDirection());
         scratch.release();
-        auto result =
-            _newResultRecord<_FeatSTypeCorner<T>>(corner.getPoint(), fit.orientation(second), corner.getDirection());
+        auto result = _newResultRecord<_FeatSTypeCorner<T>>(corner.getPoint(), fit.orientation(second),
+                                                            corner.getDirection());
         if (!singleLine) {
             result->setAxisStatistics(0, second ? fit.statisticsMiddle() : fit.statistics1());
             result->setAxisStatistics(1, second ? fit.statistics2() : fit.statisticsMiddle());

@@ -28,7 +28,12 @@ std::atomic<std::size_t> largestAllocation{0};
 
 } // namespace
 
-// The largest single request while a read runs.
+// The largest single request while a read runs. These replacements pair malloc with free themselves;
+// GCC's optimiser sees only the free and warns about a mismatch it cannot know is intended.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 void* operator new(std::size_t size) {
     if (trackingAllocations.load(std::memory_order_relaxed))
         largestAllocation.store(std::max(largestAllocation.load(std::memory_order_relaxed), size),
@@ -43,6 +48,9 @@ void operator delete(void* p) noexcept {
 void operator delete(void* p, std::size_t) noexcept {
     std::free(p);
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 namespace {
 

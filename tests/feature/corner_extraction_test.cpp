@@ -55,16 +55,11 @@ struct CornerCase {
 };
 
 const CornerCase kCornerCases[] = {
-    {"Right", 45.0, 45.0, false, false, 1},
-    {"Obtuse", 30.0, 30.0, false, false, 1},
-    {"Turned", 60.0, 30.0, false, false, 1},
-    {"RightNominal", 45.0, 45.0, false, true, 1},
-    {"TurnedNominal", 60.0, 30.0, false, true, 1},
-    {"ObtuseNominal", 30.0, 30.0, false, true, 1},
-    {"TwoSurfaces", 60.0, 30.0, false, false, 2},
-    {"OneLine", 45.0, 45.0, true, false, 1},
-    {"OneLineTurned", 60.0, 30.0, true, false, 1},
-    {"OneLineNominal", 60.0, 30.0, true, true, 1},
+    {"Right", 45.0, 45.0, false, false, 1},        {"Obtuse", 30.0, 30.0, false, false, 1},
+    {"Turned", 60.0, 30.0, false, false, 1},       {"RightNominal", 45.0, 45.0, false, true, 1},
+    {"TurnedNominal", 60.0, 30.0, false, true, 1}, {"ObtuseNominal", 30.0, 30.0, false, true, 1},
+    {"TwoSurfaces", 60.0, 30.0, false, false, 2},  {"OneLine", 45.0, 45.0, true, false, 1},
+    {"OneLineTurned", 60.0, 30.0, true, false, 1}, {"OneLineNominal", 60.0, 30.0, true, true, 1},
 };
 
 // The outward bisector of the two faces, in part coordinates.

@@ -106,7 +106,8 @@ TEST_P(EdgeExtraction, WithinAPointSpacing) {
     nominal.setEdgeLocation(c.edgeLocation);
     nominal.setEdgeProjection(c.edgeProjection);
     if (c.walk != Walk::Free) {
-        nominal.setLocation(options.pose.apply(MathVector(shape.edgeX - 300.0 * shape.sheetSide, nominalY, 0.0)));
+        nominal.setLocation(
+            options.pose.apply(MathVector(shape.edgeX - 300.0 * shape.sheetSide, nominalY, 0.0)));
         nominal.setOrientation(-up); // the result's normal is turned to the nominal's side
         nominal.setDirection(towardEdge);
         nominal.setSearchRadius(1000.0);
@@ -159,8 +160,8 @@ TEST_P(FixtureEdgeExtraction, EdgeBeforeFloor) {
     const EdgeOffsets offsets = offsetsFrom(result->getLocation(), options.pose, shape.edgeX);
     EXPECT_LT(std::abs(offsets.across), kPointSpacing);
     EXPECT_LT(std::abs(offsets.height), 10.0);
-    EXPECT_NEAR(result->getDirection().dot(rotated(options.pose, MathVector(-shape.sheetSide, 0.0, 0.0))), 1.0,
-                1e-3);
+    EXPECT_NEAR(result->getDirection().dot(rotated(options.pose, MathVector(-shape.sheetSide, 0.0, 0.0))),
+                1.0, 1e-3);
     EXPECT_EQ(result->getKey(), "<FeatFixtureEdgeKey/>");
     EXPECT_NE(dynamic_cast<const _FeatFixtureEdge<double>*>(result.get()), nullptr);
 }
@@ -176,11 +177,13 @@ TEST(EdgeFailure, InfiniteBackupDistanceFindsNoPatch) {
     struct RestoreBackup {
         ~RestoreBackup() { FeatAlgorithmParameters::instance()->setEdgeRefPatchBackupDistance(5000.0); }
     } restore;
-    FeatAlgorithmParameters::instance()->setEdgeRefPatchBackupDistance(std::numeric_limits<double>::infinity());
+    FeatAlgorithmParameters::instance()->setEdgeRefPatchBackupDistance(
+        std::numeric_limits<double>::infinity());
     const auto scan = scanProfile(edgeProfile(EdgeShape{}), edgeScanner(false));
 
-    test::expectFeatureErrorCopy([&] { _FeatEdge<double>().extract(*scan); },
-                                 test::featureNotFoundText("Edge-fit: Unable to find reference patch points"));
+    test::expectFeatureErrorCopy(
+        [&] { _FeatEdge<double>().extract(*scan); },
+        test::featureNotFoundText("Edge-fit: Unable to find reference patch points"));
 }
 
 TEST(EdgeFailure, ExactStraightLinesGiveNoLineSpacing) {
@@ -189,11 +192,11 @@ TEST(EdgeFailure, ExactStraightLinesGiveNoLineSpacing) {
     options.pose = MathMatrix();
     const auto scan = scanProfile(edgeProfile(EdgeShape{}), options);
 
-    test::expectSameError([&] { _FeatEdge<double>().extract(*scan); },
-                          [] {
-                              throw EFeatException(
-                                  EFeatInsufficientData("Edge-fit: Not enough data to compute line spacing."));
-                          });
+    test::expectSameError(
+        [&] { _FeatEdge<double>().extract(*scan); },
+        [] {
+            throw EFeatException(EFeatInsufficientData("Edge-fit: Not enough data to compute line spacing."));
+        });
 }
 
 TEST(EdgeFailure, NominalWithoutALastLineOfTwoPoints) {
@@ -206,8 +209,9 @@ TEST(EdgeFailure, NominalWithoutALastLineOfTwoPoints) {
     _FeatEdge<double> nominal;
     nominal.setSearchRadius(1000.0);
 
-    test::expectFeatureErrorCopy([&] { nominal.extract(*scan); },
-                                 test::featureNotFoundText("Edge-fit: Cannot extract feature from empty scan line"));
+    test::expectFeatureErrorCopy(
+        [&] { nominal.extract(*scan); },
+        test::featureNotFoundText("Edge-fit: Cannot extract feature from empty scan line"));
 }
 
 // On the edge: the point's foot on the sheet lies closer than the line-fit threshold (100) to the line

@@ -129,8 +129,8 @@ TEST(EdgeRefPair, HoldsThePartEdgeAndBothEdgesInOrder) {
         EXPECT_EQ(edges.part.getLocation(), expectedPart->getLocation());
         EXPECT_EQ(edges.reference.getKey(), "<FeatFixtureEdgeKey/>");
         // The reference edge lies a point spacing beyond the part's.
-        EXPECT_NEAR((edges.reference.getLocation() - edges.part.getLocation()).dot(pair->getDirection()), 100.0,
-                    10.0);
+        EXPECT_NEAR((edges.reference.getLocation() - edges.part.getLocation()).dot(pair->getDirection()),
+                    100.0, 10.0);
     }
 }
 

@@ -54,11 +54,13 @@ const EmptyScanCase kEmptyScanCases[] = {
      [] { throw EFeatException(EFeatFeatureNotFound("Corner-fit: Corner boundary not found.")); }},
     {"STypeCorner", [] { return std::make_unique<_FeatSTypeCorner<double>>(); },
      [] {
-         throw EFeatException(
-             EFeatFeatureNotFound("STypeCorner-fit: Unable to extract bounding plane(s) from empty scan line(s)"));
+         throw EFeatException(EFeatFeatureNotFound(
+             "STypeCorner-fit: Unable to extract bounding plane(s) from empty scan line(s)"));
      }},
     {"Edge", [] { return std::make_unique<_FeatEdge<double>>(); },
-     [] { throw EFeatException(EFeatFeatureNotFound("Edge-fit: Cannot extract feature from empty scan line")); }},
+     [] {
+         throw EFeatException(EFeatFeatureNotFound("Edge-fit: Cannot extract feature from empty scan line"));
+     }},
     {"FixtureEdge", [] { return std::make_unique<_FeatFixtureEdge<double>>(); },
      [] { throw EFeatException(EFeatFeatureNotFound("Edge-fit: Cannot extract feature from empty scan line")); }},
     // No first surface: no scan line to take the sides or the border from.

@@ -17,9 +17,9 @@ namespace {
 using testing_support::makePose;
 using testing_support::ScanOptions;
 using testing_support::scanProfile;
-using testing_support::StepShape;
 using testing_support::stepLowerCorner;
 using testing_support::stepProfile;
+using testing_support::StepShape;
 
 double radians(double degrees) {
     return degrees * std::numbers::pi / 180.0;
@@ -39,7 +39,8 @@ MathVector startFaceNormal(const StepShape& step) {
 }
 
 MathVector middleFaceNormal(const StepShape& step) {
-    return MathVector(std::sin(radians(step.middleSlopeDegrees)), 0.0, std::cos(radians(step.middleSlopeDegrees)));
+    return MathVector(std::sin(radians(step.middleSlopeDegrees)), 0.0,
+                      std::cos(radians(step.middleSlopeDegrees)));
 }
 
 MathVector endFaceNormal(const StepShape& step) {
@@ -142,7 +143,8 @@ TEST(STypeCornerFailure, StraightFirstLineHasNoBoundingPlane) {
         options);
     test::expectFeatureErrorCopy(
         [&] { _FeatSTypeCorner<double>().extract(*scan); },
-        test::featureNotFoundText("STypeCorner-fit: Unable to extract bounding plane(s) from empty scan line(s)"));
+        test::featureNotFoundText(
+            "STypeCorner-fit: Unable to extract bounding plane(s) from empty scan line(s)"));
 }
 
 } // namespace
