@@ -17,6 +17,7 @@ public:
     _FeatEdge(const _GeoPoint<T>& location, const MathVector& orientation, const MathVector& direction)
         : _FeatEdge(FeatKey::Edge, location, orientation, direction) {}
     _FeatEdge(const _FeatEdge&) = default;
+    _FeatEdge& operator=(const _FeatEdge&) = default;
 
     // Shared by the fixture edge and the edge reference pair, whose keys make it a fixture-edge run.
     std::unique_ptr<_FeatCommon<T>> extract(const _ScanSet<T>& scanSet) override;

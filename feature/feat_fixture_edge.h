@@ -13,6 +13,7 @@ public:
     _FeatFixtureEdge(const _GeoPoint<T>& location, const MathVector& orientation, const MathVector& direction)
         : _FeatEdge<T>(FeatKey::FixtureEdge, location, orientation, direction) {}
     _FeatFixtureEdge(const _FeatFixtureEdge&) = default;
+    _FeatFixtureEdge& operator=(const _FeatFixtureEdge&) = default;
 
     void write(std::ostream& os) const override;
     void read(std::istream& is) override;

@@ -106,6 +106,16 @@ const ScanCase kScans[] = {
       "Hole Measurement:\r\n\r\nReference Plane Statistics:\r\n Avg. Value = (N/A) 0.0 mm\r\n\r\n"
       " Total Points  =   3348\r\n\r\n Avg. Error    =  0.000 mm\r\n 1-sigma Error =  0.000 mm\r\n"
       " Max Error     =  0.000 mm\r\n"}},
+    {"Patch",
+     &CRVDataViewDoc::OnPatch,
+     false,
+     [] { return plateAt(MathVector(-30000.0, 70000.0, 15000.0)); },
+     [](ScriptedUI&) {},
+     {"Center:\r\nX =      -30.000 mm\r\nY =       70.000 mm\r\nZ =       15.000 mm\r\n\r\n"
+      "Normal:\r\n( 0.000000,  -0.000000,  1.000000 )\r\n\r\n",
+      "Patch Measurement:\r\n\r\nDeviation Statistics:\r\n Avg. Value = (N/A) 0.0 mm\r\n\r\n"
+      " Total Points  =  19328\r\n\r\n Avg. Error    =  0.000 mm\r\n 1-sigma Error =  0.000 mm\r\n"
+      " Max Error     =  0.000 mm\r\n"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Kinds, SingleFeatureScans, ::testing::ValuesIn(kScans),
