@@ -127,9 +127,7 @@ public:
 
 private:
     void setUp(_ScanSet<double>& set) {
-        nominal_.markSearchRegion(set, 1, kSelected);
-        _fitOpeningFirstPlane(set, plane_, planeStatistics_, planeThreshold_.getValue());
-        nominal_.markSearchRegion(set, 1, kSelected); // the plane fit changed levels inside the region
+        _fitOpeningFirstPlane(nominal_, set, plane_, planeStatistics_, planeThreshold_.getValue());
         residualLimit_ = _openingExtrusionLimit(nominal_.getExtrusion());
     }
 

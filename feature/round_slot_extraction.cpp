@@ -103,9 +103,7 @@ private:
         if (lineSpacing_ < 0.0)
             throw EFeatInsufficientData("RoundSlot-fit: Not enough data to compute line spacing.");
         edgeDistance_ = 40.0 * pointSpacing_;
-        nominal_.markSearchRegion(set, 1, kSelected);
-        _fitOpeningFirstPlane(set, plane_, workingStatistics_, planeThreshold_.getValue());
-        nominal_.markSearchRegion(set, 1, kSelected); // the plane fit changed levels inside the region
+        _fitOpeningFirstPlane(nominal_, set, plane_, workingStatistics_, planeThreshold_.getValue());
     }
 
     // Axis and end points by the option's start, then the slot in its frame.

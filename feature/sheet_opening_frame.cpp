@@ -2,6 +2,7 @@
 
 #include "core/geo_functions.h"
 #include "core/geo_plane_box_vol.h"
+#include "feature/feat_common.h"
 #include "fit/boundary_points.h"
 #include "fit/feat_scan_point.h"
 #include "fit/fit_point_walk.h"
@@ -38,13 +39,15 @@ double _openingResidualLimit(int iteration, double extrusion, double current) {
     return extrusion != 0.0 ? _openingExtrusionLimit(extrusion) : current;
 }
 
-void _fitOpeningFirstPlane(_ScanSet<double>& scratch, _GeoPlane<double>& plane, MathStat<double>& statistics,
-                           double threshold) {
+void _fitOpeningFirstPlane(const _FeatCommon<double>& nominal, _ScanSet<double>& scratch, _GeoPlane<double>& plane,
+                           MathStat<double>& statistics, double threshold) {
+    nominal.markSearchRegion(scratch, 1, kOpeningSelected);
     if (scratch.surfaces.size() == 1) {
         _robustFitPlaneByBlocks(scratch, plane, statistics, kOpeningSelected);
     } else {
         _robustFitPlane(scratch, plane, statistics, kOpeningSelected, threshold);
     }
+    nominal.markSearchRegion(scratch, 1, kOpeningSelected);
 }
 
 OpeningBoundaryPoints _collectOpeningBoundaryPoints(const _ScanSet<double>& scratch,

@@ -13,6 +13,8 @@
 
 namespace ZELM {
 
+template <class T> class _FeatCommon;
+
 constexpr int kOpeningSelected = 100;
 
 double _openingExtrusionLimit(double extrusion);
@@ -21,9 +23,10 @@ double _openingExtrusionLimit(double extrusion);
 // extrusion only when the record has one.
 double _openingResidualLimit(int iteration, double extrusion, double current);
 
-// One surface: the steadiest block decides the plane; several surfaces: one robust fit over all.
-void _fitOpeningFirstPlane(_ScanSet<double>& scratch, _GeoPlane<double>& plane, MathStat<double>& statistics,
-                           double threshold);
+// The search region marked, then the first plane: for one surface the steadiest block decides it, for
+// several one robust fit over all; the region is marked again, since the fit changed levels inside it.
+void _fitOpeningFirstPlane(const _FeatCommon<double>& nominal, _ScanSet<double>& scratch, _GeoPlane<double>& plane,
+                           MathStat<double>& statistics, double threshold);
 
 // The boundary points of every surface about the plane: one line for the shape fit, whose points
 // are rewritten in the plane's frame, and one kept in scan coordinates for the result.

@@ -109,9 +109,7 @@ private:
         if (lineSpacing_ < 0.0)
             throw EFeatInsufficientData("SquareSlot-fit: Not enough data to compute line spacing.");
         edgeDistance_ = 20.0 * pointSpacing_;
-        nominal_.markSearchRegion(set, 1, kSelected);
-        _fitOpeningFirstPlane(set, plane_, workingStatistics_, planeThreshold_.getValue());
-        nominal_.markSearchRegion(set, 1, kSelected); // the plane fit changed levels inside the region
+        _fitOpeningFirstPlane(nominal_, set, plane_, workingStatistics_, planeThreshold_.getValue());
     }
 
     // One pair of parallel sides among the points the previous pair left.
