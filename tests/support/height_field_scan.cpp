@@ -32,23 +32,31 @@ private:
 std::unique_ptr<_ScanSet<double>> scanHeightField(double halfWidth, const HeightField& height,
                                                   const ScanOptions& options) {
     Noise noise(options.seed);
+    const double turn = options.lineAngleDegrees * std::numbers::pi / 180.0;
+    const double c = std::cos(turn), s = std::sin(turn);
+    // The view axis in part coordinates: the pose's rotation transposed, applied to world z.
+    const MathMatrix& pose = options.pose;
+    const MathVector viewAxis = options.noiseAlongWorldZ
+                                    ? pose.getRow(2)
+                                    : MathVector(0.0, 0.0, 1.0);
     auto set = std::make_unique<_ScanSet<double>>(0);
     const int lines = static_cast<int>(std::floor(2.0 * halfWidth / options.lineSpacing)) + 1;
     const int steps = static_cast<int>(std::floor(2.0 * halfWidth / options.pointSpacing)) + 1;
-    for (int s = 0; s < options.surfaceCount; ++s) {
+    for (int surfaceIndex = 0; surfaceIndex < options.surfaceCount; ++surfaceIndex) {
         auto surface = std::make_unique<_ScanSurface<double>>(static_cast<unsigned>(lines));
         for (int k = 0; k < lines; ++k) {
-            const double y = -halfWidth + k * options.lineSpacing;
+            const double v = -halfWidth + k * options.lineSpacing + options.gridOffsetY;
             std::vector<MathVector> seen;
             for (int i = 0; i < steps; ++i) {
-                const double x = -halfWidth + i * options.pointSpacing;
+                const double u = -halfWidth + i * options.pointSpacing + options.gridOffsetX;
+                const double x = c * u - s * v, y = s * u + c * v;
                 const std::optional<double> z = height(x, y);
                 if (!z)
                     continue;
                 double offset = options.noiseSigma * noise.normal();
                 if (noise.uniform() < options.outlierFraction)
                     offset += noise.uniform() < 0.5 ? -options.outlierDistance : options.outlierDistance;
-                seen.push_back(options.pose.apply(MathVector(x, y, *z + offset)));
+                seen.push_back(pose.apply(MathVector(x, y, *z) + offset * viewAxis));
             }
             auto frame = std::make_unique<_ScanFrame<double>>();
             frame->index = k;
@@ -68,6 +76,5 @@ std::unique_ptr<_ScanSet<double>> scanHeightField(double halfWidth, const Height
     }
     return set;
 }
-
 
 } // namespace ZELM::testing_support

@@ -23,6 +23,17 @@ struct ScanOptions {
     double outlierFraction = 0.0; // share of points moved by +-outlierDistance
     double outlierDistance = 2000.0;
     std::uint64_t seed = 1;
+    // The scanner's own frame within the part's plane: its lines run at lineAngleDegrees to the part's
+    // x axis (counter-clockwise about z) and its grid is shifted by gridOffsetX/Y (along and across its
+    // lines), so the same part can be seen with the lines at any angle to a feature and with the points
+    // falling anywhere on it. The scanned square turns and moves with the grid.
+    double lineAngleDegrees = 0.0;
+    double gridOffsetX = 0.0;
+    double gridOffsetY = 0.0;
+    // Noise and outliers along the scanner's view axis (world z, seen in the part turned by the pose)
+    // instead of the part's own z: on a tilted part they then leave the surface at the tilt, as a real
+    // scanner's do.
+    bool noiseAlongWorldZ = false;
 };
 
 // Ball of the given radius centred at the origin, seen from +z up to capAngle (degrees from the pole).

@@ -1,0 +1,157 @@
+// Every feature kind over a grid of poses, scan-line angles, grid offsets, noise and outliers, against
+// known truth. Prints per kind and measure the median and worst error of the results given, how many
+// results lie beyond the goal (silent wrong results), and the share refused with an error.
+// Run from an optimised build: build-bench/bench/accuracy_sweep [KIND...]
+#include "bench/accuracy_sweep/accuracy_sweep.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <exception>
+#include <map>
+#include <numbers>
+#include <string_view>
+
+#include "errors/rv_exception.h"
+#include "tests/support/synthetic_scan.h"
+
+namespace ZELM::accuracy_sweep {
+
+std::vector<Condition> sweepConditions() {
+    struct Pose {
+        const char* name;
+        MathMatrix pose;
+    };
+    const Pose poses[] = {
+        {"flat", MathMatrix()},
+        {"tilted far", testing_support::makePose(20.0, -15.0, MathVector(812345.0, -456789.0, 623456.0))},
+    };
+    std::vector<Condition> conditions;
+    std::uint64_t seed = 11;
+    for (const Pose& pose : poses)
+        for (const double angle : {0.0, 5.0, 15.0, 30.0})
+            for (const double offset : {0.0, 37.0})
+                for (const bool noisy : {false, true}) {
+                    Condition c;
+                    c.poseName = pose.name;
+                    c.pose = pose.pose;
+                    c.lineAngleDegrees = angle;
+                    c.gridOffset = offset;
+                    c.noiseSigma = noisy ? 5.0 : 0.0;
+                    c.outlierFraction = noisy ? 0.002 : 0.0;
+                    c.seed = seed++;
+                    conditions.push_back(c);
+                }
+    return conditions;
+}
+
+testing_support::ScanOptions scanOptions(const Condition& condition, double pointSpacing, double lineSpacing) {
+    testing_support::ScanOptions options;
+    options.pose = condition.pose;
+    options.pointSpacing = pointSpacing;
+    options.lineSpacing = lineSpacing;
+    options.lineAngleDegrees = condition.lineAngleDegrees;
+    options.gridOffsetX = condition.gridOffset;
+    options.gridOffsetY = condition.gridOffset;
+    options.noiseSigma = condition.noiseSigma;
+    options.outlierFraction = condition.outlierFraction;
+    options.outlierDistance = 1500.0;
+    options.noiseAlongWorldZ = true;
+    options.seed = condition.seed;
+    return options;
+}
+
+MathVector turned(const MathMatrix& pose, const MathVector& partDirection) {
+    return pose.apply(partDirection) - pose.getTranslation();
+}
+
+double angleDegrees(const MathVector& a, const MathVector& b, bool unsignedAxis) {
+    double cosine = a.dot(b) / (a.length() * b.length());
+    if (unsignedAxis)
+        cosine = std::abs(cosine);
+    return std::acos(std::clamp(cosine, -1.0, 1.0)) * 180.0 / std::numbers::pi;
+}
+
+double distanceFromLine(const MathVector& point, const MathVector& through, const MathVector& along) {
+    const MathVector d = point - through;
+    return (d - d.dot(along) * along).length();
+}
+
+Outcome measure(const std::function<std::vector<double>()>& extraction) {
+    Outcome outcome;
+    try {
+        outcome.errors = extraction();
+        for (const double e : outcome.errors)
+            if (!std::isfinite(e))
+                throw std::runtime_error("non-finite result");
+    } catch (const std::exception& e) {
+        outcome.refused = true;
+        outcome.refusal = e.what();
+    }
+    return outcome;
+}
+
+} // namespace ZELM::accuracy_sweep
+
+namespace {
+
+using namespace ZELM::accuracy_sweep;
+
+// The last line of a what-text: the description the user reads.
+std::string lastWords(const std::string& what) {
+    std::string text = what;
+    while (!text.empty() && (text.back() == '\t' || text.back() == '\n'))
+        text.pop_back();
+    const auto cut = text.find_last_of("\t\n");
+    return cut == std::string::npos ? text : text.substr(cut + 1);
+}
+
+void report(const KindSweep& sweep) {
+    const std::vector<Condition> conditions = sweepConditions();
+    std::vector<std::vector<double>> errors(sweep.measures.size());
+    std::map<std::string, int> refusals;
+    int refused = 0;
+    for (const Condition& condition : conditions) {
+        const Outcome outcome = sweep.run(condition);
+        if (outcome.refused) {
+            ++refused;
+            ++refusals[lastWords(outcome.refusal)];
+            continue;
+        }
+        for (std::size_t m = 0; m < sweep.measures.size() && m < outcome.errors.size(); ++m)
+            errors[m].push_back(std::abs(outcome.errors[m]));
+    }
+    const int cases = static_cast<int>(conditions.size());
+    for (std::size_t m = 0; m < sweep.measures.size(); ++m) {
+        std::vector<double>& e = errors[m];
+        std::sort(e.begin(), e.end());
+        const double median = e.empty() ? NAN : e[e.size() / 2];
+        const double worst = e.empty() ? NAN : e.back();
+        const auto beyond = std::count_if(e.begin(), e.end(), [&](double v) { return v > sweep.measures[m].goal; });
+        std::printf("| %-18s | %-20s | %10.3f | %10.3f | %6.3g | %3ld of %3d | %3d of %3d |\n", sweep.kind.c_str(),
+                    sweep.measures[m].name.c_str(), median, worst, sweep.measures[m].goal, static_cast<long>(beyond),
+                    cases - refused, refused, cases);
+    }
+    for (const auto& [text, count] : refusals)
+        std::printf("|   refused %3d x: %s\n", count, text.c_str());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const KindSweep sweeps[] = {
+        cornerSweep(),
+    };
+    std::printf("| kind               | measure              |     median |      worst |   goal | beyond goal | refused    |\n");
+    std::printf("|--------------------|----------------------|------------|------------|--------|-------------|------------|\n");
+    for (const KindSweep& sweep : sweeps) {
+        bool wanted = argc < 2;
+        for (int i = 1; i < argc; ++i)
+            wanted = wanted || std::string_view(argv[i]) == sweep.kind;
+        if (wanted) {
+            report(sweep);
+            std::fflush(stdout);
+        }
+    }
+    return 0;
+}

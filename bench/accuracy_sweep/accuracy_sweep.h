@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/math_matrix.h"
+#include "core/math_vector.h"
+#include "tests/support/synthetic_scan.h"
+
+namespace ZELM::accuracy_sweep {
+
+// How a scan of the sweep is taken: the part's pose, the scan lines' angle to the feature (degrees off
+// square to it), where the grid falls, noise along the view axis and outliers.
+struct Condition {
+    std::string poseName;
+    MathMatrix pose;
+    double lineAngleDegrees = 0.0;
+    double gridOffset = 0.0; // along and across the lines, micrometres
+    double noiseSigma = 0.0;
+    double outlierFraction = 0.0;
+    std::uint64_t seed = 1;
+};
+
+// Every combination of poses (flat at the origin, tilted about 1 m away), line angles 0/5/15/30,
+// two grid offsets, clean and noisy (sigma 5 um with 0.2% outliers of +-1.5 mm).
+std::vector<Condition> sweepConditions();
+
+// The scanner options for a condition; the kind chooses its spacings.
+testing_support::ScanOptions scanOptions(const Condition& condition, double pointSpacing, double lineSpacing);
+
+// A direction of the part in world coordinates (the pose's rotation only).
+MathVector turned(const MathMatrix& pose, const MathVector& partDirection);
+// The angle between two directions in degrees; `unsigned` ignores the sign of either.
+double angleDegrees(const MathVector& a, const MathVector& b, bool unsignedAxis = false);
+// The distance of a point from the line through `through` along unit `along`.
+double distanceFromLine(const MathVector& point, const MathVector& through, const MathVector& along);
+
+// One extraction of the sweep: the errors of its measures against truth, or the error text it raised.
+struct Outcome {
+    std::vector<double> errors; // one per measure of the kind, in its units
+    bool refused = false;
+    std::string refusal;
+};
+
+// Runs an extraction, turning any exception into a refusal.
+Outcome measure(const std::function<std::vector<double>()>& extraction);
+
+struct Measure {
+    std::string name; // e.g. "line [um]"
+    double goal;      // largest error a result may have
+};
+
+struct KindSweep {
+    std::string kind;
+    std::vector<Measure> measures;
+    std::function<Outcome(const Condition&)> run;
+};
+
+// Each kind's sweep, defined in a file of its own.
+KindSweep cornerSweep();
+
+} // namespace ZELM::accuracy_sweep
