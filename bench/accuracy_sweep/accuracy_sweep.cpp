@@ -107,7 +107,7 @@ std::string lastWords(const std::string& what) {
 }
 
 void report(const KindSweep& sweep) {
-    const std::vector<Condition> conditions = sweepConditions();
+    const std::vector<Condition> conditions = sweep.conditions ? sweep.conditions() : sweepConditions();
     std::vector<std::vector<double>> errors(sweep.measures.size());
     std::map<std::string, int> refusals;
     int refused = 0;

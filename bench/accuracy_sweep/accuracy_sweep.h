@@ -56,6 +56,8 @@ struct KindSweep {
     std::string kind;
     std::vector<Measure> measures;
     std::function<Outcome(const Condition&)> run;
+    // The kind's own grid where the common one does not fit it (empty: sweepConditions()).
+    std::function<std::vector<Condition>()> conditions;
 };
 
 // Each kind's sweep, defined in a file of its own.
