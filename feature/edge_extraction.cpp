@@ -1,6 +1,7 @@
 // Edge extraction: per scan line the point where the profile drops off the surface plane (or its
 // extreme point), the edge line through them, the surface plane refitted robustly on a patch set back
 // from the edge, until the edge point stops moving. The fixture edge and the edge reference pair share it.
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -23,9 +24,11 @@
 #include "fit/feat_algorithm_parameters.h"
 #include "fit/feat_threshold.h"
 #include "fit/fit_point_walk.h"
+#include "fit/line_fit.h"
 #include "fit/line_point_statistics.h"
 #include "fit/line_segments.h"
 #include "fit/line_spacing.h"
+#include "fit/new_fit_point.h"
 #include "fit/plane_fit.h"
 #include "fit/point_labelling.h"
 #include "fit/robust_line_fit.h"
@@ -39,7 +42,20 @@ constexpr int kSelected = 100;
 constexpr int kAside = 1;
 constexpr unsigned kPatchPoints = 5;
 constexpr double kLeastDropHeight = 300.0;
+// The first plane is refitted to fewer end points while they spread more than this share of the drop
+// height off it, down to this many points per line.
+constexpr double kEndSpreadShareOfDrop = 0.25;
+constexpr unsigned kLeastEndPoints = 4;
+constexpr unsigned kLeastEndShare = 4; // of the first half
+// The segment search takes points within three line-fit thresholds of its line; the edge line grows
+// over the edge points within the same limit in at most this many passes.
+constexpr double kSegmentLimitFactor = 3.0;
+constexpr int kMaxGrowthPasses = 10;
 constexpr char kEmptyScanLine[] = "Edge-fit: Cannot extract feature from empty scan line";
+constexpr char kDirectionAlongOrientation[] =
+    "Edge-fit: the direction must not be parallel to the orientation";
+// Shorter cross products of the unit vectors cannot be normalised.
+constexpr double kLeastCrossLength = 1000.0 * 0x1.0p-52;
 
 bool isFinite(const MathVector& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
@@ -76,6 +92,12 @@ struct EdgeNominal {
     double dropHeight;
 };
 
+// A nominal cuts its edge line with the plane across the edge (normal orientation x direction), which
+// a direction along the orientation leaves undefined.
+bool acrossEdge(const EdgeNominal& nominal) {
+    return nominal.orientation.cross(nominal.direction).length() >= kLeastCrossLength;
+}
+
 // The state of one edge extraction between its steps.
 class EdgeFit {
 public:
@@ -108,9 +130,20 @@ public:
         }
     }
 
+    // The plane of the last (or first) half of every line. Where the surface ends within that half, the
+    // half holds what lies beyond it too, and a plane through both would lead the walk past the edge:
+    // while the points taken spread off their plane by more than a quarter of the drop height, the
+    // plane is fitted again to half as many points at the same end, down to an eighth of every line (a
+    // narrower strip of line ends would no longer hold the plane's tilt across the lines).
     void fitFirstSurface() {
-        const auto k = static_cast<unsigned>(_meanPointsPerLine(first_, 0) * 0.5);
+        const auto half = static_cast<unsigned>(_meanPointsPerLine(first_, 0) * 0.5);
+        unsigned k = half;
         _fitPlaneToSurface(first_, kSelected, k, side_.fitSide, surface_);
+        while (k / 2 >= half / kLeastEndShare && k / 2 >= kLeastEndPoints &&
+               medianEndDistance(k, surface_) > kEndSpreadShareOfDrop * nominal_.dropHeight) {
+            k /= 2;
+            _fitPlaneToSurface(first_, kSelected, k, side_.fitSide, surface_);
+        }
         firstNormal_ = surface_.getNormal();
     }
 
@@ -156,6 +189,30 @@ public:
     const MathStat<double>& scanLineStatistics() const { return scanLineStatistics_; }
 
 private:
+    // The median distance from the plane of the points the first plane was fitted to: the k + 1 points at
+    // or above the selected level nearest to the fitted end of every line.
+    double medianEndDistance(unsigned k, const _GeoPlane<double>& plane) {
+        endDistances_.clear();
+        const bool fromStart = side_.fitSide == 0;
+        _forEachScanLine(first_, [&](const _ScanLine<double>& line) {
+            const std::size_t n = line.points.size();
+            unsigned taken = 0;
+            for (std::size_t step = 0; step < n && taken <= k; ++step) {
+                _FeatScanPoint<double>& point = _fitPoint(line.points[fromStart ? step : n - 1 - step]);
+                if (point.level < kSelected)
+                    continue;
+                endDistances_.push_back(
+                    std::abs((point.getPoint() - plane.getPoint()).dot(plane.getNormal())));
+                ++taken;
+            }
+        });
+        if (endDistances_.empty())
+            return 0.0;
+        const auto middle = endDistances_.begin() + static_cast<std::ptrdiff_t>(endDistances_.size() / 2);
+        std::nth_element(endDistances_.begin(), middle, endDistances_.end());
+        return *middle;
+    }
+
     // The last frame of the first surface that carries a line of at least 2 points.
     const _ScanLine<double>& lastScanLine() const {
         for (int i = first_.size() - 1; i >= 0; --i) {
@@ -188,13 +245,20 @@ private:
     }
 
     void refineOnSurface(_ScanLine<double>& edgePoints) {
-        _markIsolatedPoints(edgePoints, 3.0 * lineSpacing_, kSelected, kAside);
         projectEdgePoints(edgePoints);
         _GeoPoint<double> starts[2];
         _GeoPoint<double> ends[2];
+        const std::vector<EdgeCandidate> candidates = selectedCandidates(edgePoints);
         if (_extractLineSegments(edgePoints, 1, edgeLine_, edgeLineStatistics_, starts, ends,
                                  lineThreshold_.getValue(), true) < 0)
             throw EFeatFeatureNotFound("Edge-fit: Unable to extract line segment from edge points");
+        const std::vector<bool> onLine = growEdgeLine(candidates, starts[0], ends[0]);
+        if (nominal_.projectOnMeanHeight) {
+            const MathVector lift = meanHeight(candidates, onLine) * surface_.getNormal();
+            edgeLine_.setPoint(edgeLine_.getPoint() + lift);
+            starts[0] = starts[0] + lift;
+            ends[0] = ends[0] + lift;
+        }
         across_ = _normalizedCopy(edgeLine_.getDirection().cross(surface_.getNormal()));
         if (nominal_.nominalMode) {
             const _GeoPlane<double> cut(nominal_.location, nominal_.orientation.cross(nominal_.direction));
@@ -213,21 +277,89 @@ private:
             across_ = -across_;
     }
 
-    void projectEdgePoints(_ScanLine<double>& edgePoints) const {
-        if (!nominal_.projectOnMeanHeight) {
-            for (_ScanPoint<double>* point : edgePoints.points)
-                _setCoordinates(*point, _vectorOf(_project(point->getPoint(), surface_)));
-            return;
+    // An edge point not set apart as isolated: its foot on the surface plane and its height above it.
+    struct EdgeCandidate {
+        _GeoPoint<double> foot;
+        double height;
+    };
+
+    std::vector<EdgeCandidate> selectedCandidates(const _ScanLine<double>& points) const {
+        std::vector<EdgeCandidate> candidates;
+        for (std::size_t i = 0; i < points.points.size(); ++i)
+            if (_fitPoint(points.points[i]).level >= kSelected)
+                candidates.push_back({points.points[i]->getPoint(), heights_[i]});
+        return candidates;
+    }
+
+    // The mean height of the edge points on the edge line, leaving out those farther than the segment
+    // limit from their median height: a spike on the surface that a walk took for the edge, or a point
+    // that fell on the line's track by chance, moves a plain mean by its height over the number of lines.
+    double meanHeight(const std::vector<EdgeCandidate>& candidates, const std::vector<bool>& onLine) {
+        endDistances_.clear();
+        for (std::size_t i = 0; i < candidates.size(); ++i)
+            if (onLine[i])
+                endDistances_.push_back(candidates[i].height);
+        if (endDistances_.empty())
+            throw EFeatFeatureNotFound("Edge-fit: Unable to extract line segment from edge points");
+        const auto middle = endDistances_.begin() + static_cast<std::ptrdiff_t>(endDistances_.size() / 2);
+        std::nth_element(endDistances_.begin(), middle, endDistances_.end());
+        const double median = *middle;
+        const double limit = kSegmentLimitFactor * lineThreshold_.getValue();
+        double sum = 0.0;
+        unsigned count = 0;
+        for (const double h : endDistances_)
+            if (std::abs(h - median) <= limit) {
+                sum += h;
+                ++count;
+            }
+        return sum / count;
+    }
+
+    // The segment search proposes lines through three neighbouring edge points; where the lines cross
+    // the edge at an angle, the edge points step back and forth by up to a point spacing from line to
+    // line, so the segment it settles on may hold only a stretch of the edge and lean by a degree or
+    // more. The edge line is therefore refitted to every edge point within the segment limit of it,
+    // until it takes in no other points, and the segment ends follow it.
+    std::vector<bool> growEdgeLine(const std::vector<EdgeCandidate>& candidates, _GeoPoint<double>& start,
+                                   _GeoPoint<double>& end) {
+        const double limit = kSegmentLimitFactor * lineThreshold_.getValue();
+        std::vector<bool> taken(candidates.size(), false);
+        for (int pass = 0; pass < kMaxGrowthPasses; ++pass) {
+            auto near = _newEmptyScanLine();
+            bool changed = false;
+            for (std::size_t i = 0; i < candidates.size(); ++i) {
+                const _GeoPoint<double>& foot = candidates[i].foot;
+                const bool in = _distance(foot, _project(foot, edgeLine_)) <= limit;
+                changed = changed || in != taken[i];
+                taken[i] = in;
+                if (in)
+                    _appendFitPoint(*near, _newFitPointAt(foot, kSelected, 0.0f));
+            }
+            if (!changed || near->points.size() < 3)
+                break;
+            try {
+                _fitLine(near->points.begin(), near->points.end(), kSelected, edgeLine_);
+            } catch (const EFeatException&) {
+                break;
+            }
+            start = _project(_fitPoint(near->points.front()).getPoint(), edgeLine_);
+            end = _project(_fitPoint(near->points.back()).getPoint(), edgeLine_);
         }
-        MathVector offset(0.0, 0.0, 0.0);
-        for (const _ScanPoint<double>* point : edgePoints.points)
-            offset = offset + (point->getPoint() - _project(point->getPoint(), surface_));
-        // No edge point: EMathDivisionByZero.
-        const _GeoPlane<double> meanHeight(surface_.getPoint() +
-                                               offset / static_cast<double>(edgePoints.points.size()),
-                                           surface_.getNormal());
-        for (_ScanPoint<double>* point : edgePoints.points)
-            _setCoordinates(*point, _vectorOf(_project(point->getPoint(), meanHeight)));
+        return taken;
+    }
+
+    // Edge points are moved onto the surface plane, keeping their heights above it, and then set apart as
+    // isolated by their gaps along the surface: found by a drop, they lie at any depth between the
+    // surface and what is beyond it, and gaps taken in space would set apart most of them wherever the
+    // lines cross the edge at an angle.
+    void projectEdgePoints(_ScanLine<double>& edgePoints) {
+        heights_.clear();
+        for (_ScanPoint<double>* point : edgePoints.points) {
+            const _GeoPoint<double> foot = _project(point->getPoint(), surface_);
+            heights_.push_back((point->getPoint() - foot).dot(surface_.getNormal()));
+            _setCoordinates(*point, _vectorOf(foot));
+        }
+        _markIsolatedPoints(edgePoints, 3.0 * lineSpacing_, kSelected, kAside);
     }
 
     // A patch about an axis along the surface normal, set back from the edge, grown until it holds 5
@@ -266,6 +398,8 @@ private:
     _GeoPoint<double> previous_;
     MathVector across_{0.0, 0.0, 0.0};
     std::vector<_GeoPoint<double>> published_;
+    std::vector<double> endDistances_;
+    std::vector<double> heights_;
     MathStat<double> surfaceStatistics_;
     MathStat<double> edgeLineStatistics_;
     MathStat<double> scanLineStatistics_;
@@ -289,6 +423,8 @@ template <class T> std::unique_ptr<_FeatCommon<T>> _FeatEdge<T>::extract(const _
                               extrusion_ > kLeastDropHeight ? extrusion_ : kLeastDropHeight};
     return _runExtraction(_makeExtractionScratch(scanSet), [&](FeatScratch<_ScanSet<T>>& scratch) {
         _ScanSet<T>& set = scratch.get();
+        if (nominal.nominalMode && !acrossEdge(nominal))
+            throw EFeatDegenerateDirectionVector(kDirectionAlongOrientation);
         if (set.surfaces.empty() || set.surfaces.front()->size() == 0)
             throw EFeatFeatureNotFound(kEmptyScanLine);
         EdgeFit fit(set, nominal);

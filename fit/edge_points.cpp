@@ -33,7 +33,9 @@ public:
         };
         const _GeoPoint<double> start = pointAt(0).getPoint();
         const _GeoLine<double> probe(start, plane_.getNormal());
-        _GeoPoint<double> farthest = start;
+        // The farthest point keeps its own level and residual: those of the line's last point would set
+        // it apart whenever that point lies outside the caller's selection.
+        const _FeatScanPoint<double>* farthest = nullptr;
         double farthestDistance = 0.0;
         bool surfaceReached = false;
         for (std::size_t step = 0; step < n; ++step) {
@@ -41,8 +43,8 @@ public:
             if (point.level < minLevel_)
                 continue;
             const double distance = _distance(point.getPoint(), _project(point.getPoint(), probe));
-            if (distance > farthestDistance) {
-                farthest = point.getPoint();
+            if (farthest == nullptr || distance > farthestDistance) {
+                farthest = &point;
                 farthestDistance = distance;
             }
             if (farthestPointMode_)
@@ -56,8 +58,12 @@ public:
             }
         }
         // The walk read the line through to its other end.
+        if (farthest != nullptr) {
+            _appendFitPoint(result, _newFitPointCopy(*farthest, farthest->level, farthest->residual));
+            return;
+        }
         const _FeatScanPoint<double>& last = pointAt(n - 1);
-        _appendFitPoint(result, _newFitPointAt(farthest, last.level, last.residual));
+        _appendFitPoint(result, _newFitPointAt(start, last.level, last.residual));
     }
 
 private:

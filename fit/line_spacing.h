@@ -9,8 +9,9 @@ namespace ZELM {
 inline constexpr double kUnmeasuredLineSpacing = -1.0;
 
 // Mean distance between neighbouring scan lines of the set's first surface, each line represented by the
-// plane through its points at level 1 or more (residuals below the plane-fit threshold); lines too short
-// for a plane are passed over. -1.0 when fewer than two lines yield a plane.
+// plane through its points at level 1 or more (residuals below the plane-fit threshold), or, when they lie
+// on a straight line and so span no plane, by that line; lines too short for a plane are passed over.
+// -1.0 when fewer than two lines are represented.
 double _computeLineSpacing(const _ScanSet<double>& set);
 
 // Mean of the distance of each plane's point from the other plane: for the planes of two scan lines,

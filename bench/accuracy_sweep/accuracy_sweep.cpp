@@ -139,9 +139,12 @@ void report(const KindSweep& sweep) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const KindSweep sweeps[] = {
+    std::vector<KindSweep> sweeps = {
         cornerSweep(),
     };
+    for (KindSweep& edge : edgeSweeps())
+        sweeps.push_back(std::move(edge));
+    sweeps.push_back(edgeRefPairSweep());
     std::printf("| kind               | measure              |     median |      worst |   goal | beyond goal | refused    |\n");
     std::printf("|--------------------|----------------------|------------|------------|--------|-------------|------------|\n");
     for (const KindSweep& sweep : sweeps) {

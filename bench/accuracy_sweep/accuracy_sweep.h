@@ -62,5 +62,8 @@ struct KindSweep {
 
 // Each kind's sweep, defined in a file of its own.
 KindSweep cornerSweep();
+// The edge and fixture edge over several parts and settings, one sweep each.
+std::vector<KindSweep> edgeSweeps();
+KindSweep edgeRefPairSweep();
 
 } // namespace ZELM::accuracy_sweep

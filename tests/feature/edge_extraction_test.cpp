@@ -31,14 +31,13 @@ MathVector rotated(const MathMatrix& pose, const MathVector& v) {
     return pose.apply(v) - pose.getTranslation();
 }
 
-// Straight exact scan lines have no plane, and the line spacing needs planes: a little noise gives them.
+// Exact scan lines: on a sheet that ends in air each one is straight, and the line spacing is measured
+// between the lines themselves.
 ScanOptions edgeScanner(bool singleLine) {
     ScanOptions options;
     options.pose = farTiltedPose();
     options.pointSpacing = kPointSpacing;
     options.lineSpacing = singleLine ? 100000.0 : 500.0;
-    options.noiseSigma = 2.0;
-    options.seed = 3;
     return options;
 }
 
@@ -186,11 +185,12 @@ TEST(EdgeFailure, InfiniteBackupDistanceFindsNoPatch) {
         test::featureNotFoundText("Edge-fit: Unable to find reference patch points"));
 }
 
-TEST(EdgeFailure, ExactStraightLinesGiveNoLineSpacing) {
+// Lines of two points give no line spacing.
+TEST(EdgeFailure, LinesOfTwoPointsGiveNoLineSpacing) {
     ScanOptions options = edgeScanner(false);
-    options.noiseSigma = 0.0;
-    options.pose = MathMatrix();
+    options.pointSpacing = 20000.0;
     const auto scan = scanProfile(edgeProfile(EdgeShape{}), options);
+    ASSERT_EQ(scan->surfaces.front()->at(0)->getScanLine()->points.size(), 2u);
 
     test::expectSameError(
         [&] { _FeatEdge<double>().extract(*scan); },

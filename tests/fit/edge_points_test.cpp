@@ -87,17 +87,20 @@ TEST(EdgePoints, ALineThatNeverReachesThePlate) {
     expectPoint(edges->points[0], at(6000.0, 0, -2000.0));
 }
 
+// The farthest point keeps its own level and residual, not those of the line's last point, which may lie
+// outside the selection (a floor beyond a nominal band): otherwise every such line's point drops out.
 TEST(EdgePoints, FarthestPointMode) {
     const auto set = plateEdge();
     const auto points = fitPoints(*set);
     points[60]->level = 7; // the last point of line 0: read last, but below the minimum level
     points[60]->residual = 4.0f;
+    points[59]->residual = 2.5f;
     std::unique_ptr<_ScanLine<double>> edges(
         _extractEdgePoints(firstSurface(*set), kPlate, kWalkFromLineStart, 500.0, 100, true));
     ASSERT_EQ(edges->points.size(), 3u);
     expectPoint(edges->points[0], at(5900.0, 0, -2000.0));
-    EXPECT_EQ(fitPoints(*edges)[0]->level, 7);
-    EXPECT_EQ(fitPoints(*edges)[0]->residual, 4.0f);
+    EXPECT_EQ(fitPoints(*edges)[0]->level, 100);
+    EXPECT_EQ(fitPoints(*edges)[0]->residual, 2.5f);
     for (int k = 1; k < 3; ++k)
         expectPoint(edges->points[k], at(6000.0, k, -2000.0));
 }
