@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -7,6 +8,7 @@
 
 #include "core/scan_set.h"
 #include "feature/feat_edge.h"
+#include "feature/feat_edge_ref_pair.h"
 #include "feature/feat_fixture_edge.h"
 #include "fit/feat_algorithm_parameters.h"
 #include "tests/feature/expect_error.h"
@@ -169,6 +171,143 @@ INSTANTIATE_TEST_SUITE_P(Walks, FixtureEdgeExtraction, ::testing::Values(0u, 1u)
                          [](const ::testing::TestParamInfo<unsigned>& info) {
                              return "Direction" + std::to_string(info.param);
                          });
+
+// Scans as a line scanner takes them: lines at an angle to the edge, the part tilted about a metre from
+// the origin, noise along the view axis with outliers, or exact lines. Whatever lies beyond the edge, the
+// result lies on the edge line within a point spacing, at the sheet's height within 10, with its normal
+// and direction within 0.1 degree.
+enum class Run { Free, Nominal, Fixture, Pair };
+
+struct ObliqueCase {
+    const char* name;
+    Run run;
+    double edgeX;
+    int sheetSide;
+    EdgeBeyond beyond;
+    unsigned edgeProjection;
+    double lineAngleDegrees;
+    double gridOffset;
+    bool noisy;
+};
+
+// The sheet covers 62% of each line, or 30% (narrow) with a floor 2.5 mm below.
+const ObliqueCase kObliqueCases[] = {
+    {"FreeFloorNoisy15", Run::Free, -2500.0, 1, EdgeBeyond::Floor, 0, 15.0, 0.0, true},
+    {"FreeAirExact30", Run::Free, -2500.0, 1, EdgeBeyond::Air, 0, 30.0, 37.0, false},
+    {"MeanHeightNoisy0", Run::Free, -2500.0, 1, EdgeBeyond::Air, 1, 0.0, 0.0, true},
+    {"MeanHeightNoisy5", Run::Free, -2500.0, 1, EdgeBeyond::Air, 1, 5.0, 37.0, true},
+    {"NominalFloorExact0", Run::Nominal, -2500.0, 1, EdgeBeyond::Floor, 0, 0.0, 37.0, false},
+    {"NominalHeadFloorNoisy15", Run::Nominal, 2500.0, -1, EdgeBeyond::Floor, 0, 15.0, 37.0, true},
+    {"NarrowFloorNoisy5", Run::Free, 4000.0, 1, EdgeBeyond::Floor, 0, 5.0, 0.0, true},
+    {"FixtureNarrowHeadNoisy15", Run::Fixture, -4000.0, -1, EdgeBeyond::Floor, 0, 15.0, 37.0, true},
+    {"PairOnExactLines15", Run::Pair, -2500.0, 1, EdgeBeyond::Air, 0, 15.0, 0.0, true},
+};
+
+class ObliqueEdgeExtraction : public ::testing::TestWithParam<ObliqueCase> {};
+
+ScanOptions obliqueScanner(const ObliqueCase& c, bool noisy, double gridOffset) {
+    ScanOptions options;
+    options.pose = farTiltedPose();
+    options.pointSpacing = kPointSpacing;
+    options.lineSpacing = 250.0;
+    options.lineAngleDegrees = c.lineAngleDegrees;
+    options.gridOffsetX = gridOffset;
+    options.gridOffsetY = gridOffset;
+    options.noiseAlongWorldZ = true;
+    options.noiseSigma = noisy ? 5.0 : 0.0;
+    options.outlierFraction = noisy ? 0.002 : 0.0;
+    options.outlierDistance = 1500.0;
+    options.seed = 17;
+    return options;
+}
+
+double degreesBetween(const MathVector& a, const MathVector& b) {
+    return std::acos(std::clamp(a.dot(b) / (a.length() * b.length()), -1.0, 1.0)) * 180.0 / std::acos(-1.0);
+}
+
+TEST_P(ObliqueEdgeExtraction, OnTheEdgeOrRefused) {
+    const ObliqueCase& c = GetParam();
+    EdgeShape shape;
+    shape.edgeX = c.edgeX;
+    shape.sheetSide = c.sheetSide;
+    shape.beyond = c.beyond;
+    shape.floorDepth = 2500.0;
+    shape.halfWidth = 12500.0;
+    const ScanOptions options = obliqueScanner(c, c.noisy, c.gridOffset);
+    const auto scan = scanProfile(edgeProfile(shape), options);
+    const MathVector up = rotated(options.pose, MathVector(0.0, 0.0, 1.0));
+    const MathVector towardEdge = rotated(options.pose, MathVector(-shape.sheetSide, 0.0, 0.0));
+
+    std::unique_ptr<_FeatEdge<double>> record;
+    if (c.run == Run::Free || c.run == Run::Nominal)
+        record = std::make_unique<_FeatEdge<double>>();
+    else if (c.run == Run::Fixture)
+        record = std::make_unique<_FeatFixtureEdge<double>>();
+    else
+        record = std::make_unique<_FeatEdgeRefPair<double>>();
+    if (auto* fixture = dynamic_cast<_FeatFixtureEdge<double>*>(record.get()))
+        fixture->setSearchDirection(shape.sheetSide > 0 ? 1u : 0u);
+    record->setEdgeProjection(c.edgeProjection);
+    if (c.run == Run::Nominal || c.run == Run::Pair) {
+        record->setLocation(options.pose.apply(MathVector(shape.edgeX, 1000.0, 0.0)));
+        record->setOrientation(up);
+        record->setDirection(towardEdge);
+        record->setSearchRadius(1000.0);
+    }
+    std::unique_ptr<_FeatCommon<double>> result;
+    if (c.run == Run::Pair) {
+        // The CAD reference: exact lines on a grid of its own.
+        const auto reference = scanProfile(edgeProfile(shape), obliqueScanner(c, false, 125.0));
+        result = static_cast<_FeatEdgeRefPair<double>&>(*record).extractPair(*reference, *scan);
+        const EdgePair<double> pair = static_cast<const _FeatEdgeRefPair<double>&>(*result).getEdgePair();
+        const EdgeOffsets offsets = offsetsFrom(pair.reference.getLocation(), options.pose, shape.edgeX);
+        EXPECT_LT(std::abs(offsets.across), kPointSpacing);
+        EXPECT_LT(std::abs(offsets.height), 10.0);
+    } else {
+        result = record->extract(*scan);
+    }
+
+    const EdgeOffsets offsets = offsetsFrom(result->getLocation(), options.pose, shape.edgeX);
+    EXPECT_LT(std::abs(offsets.across), kPointSpacing);
+    EXPECT_LT(std::abs(offsets.height), 10.0);
+    const double tilt = degreesBetween(result->getOrientation(), up);
+    EXPECT_LT(c.run == Run::Nominal || c.run == Run::Pair ? tilt : std::min(tilt, 180.0 - tilt), 0.1);
+    EXPECT_LT(degreesBetween(static_cast<const _FeatEdge<double>&>(*result).getDirection(), towardEdge), 0.1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scans, ObliqueEdgeExtraction, ::testing::ValuesIn(kObliqueCases),
+                         [](const ::testing::TestParamInfo<ObliqueCase>& info) { return info.param.name; });
+
+// A nominal direction along the orientation leaves the plane across the edge undefined.
+TEST(EdgeFailure, NominalDirectionAlongTheOrientation) {
+    const auto scan = scanProfile(edgeProfile(EdgeShape{}), edgeScanner(false));
+    const MathVector up = rotated(farTiltedPose(), MathVector(0.0, 0.0, 1.0));
+    const auto expected = [] {
+        throw EFeatException(EFeatDegenerateDirectionVector(
+            "Edge-fit: the direction must not be parallel to the orientation"));
+    };
+    for (const double sign : {1.0, -1.0}) {
+        _FeatEdge<double> edge;
+        _FeatFixtureEdge<double> fixture;
+        _FeatEdgeRefPair<double> pair;
+        for (_FeatEdge<double>* record :
+             {static_cast<_FeatEdge<double>*>(&edge), static_cast<_FeatEdge<double>*>(&fixture),
+              static_cast<_FeatEdge<double>*>(&pair)}) {
+            record->setLocation(farTiltedPose().apply(MathVector(0.0, 1000.0, 0.0)));
+            record->setOrientation(up);
+            record->setDirection(sign * up);
+            record->setSearchRadius(1000.0);
+        }
+        test::expectSameError([&] { edge.extract(*scan); }, expected);
+        test::expectSameError([&] { fixture.extract(*scan); }, expected);
+        const auto reference = scanProfile(edgeProfile(EdgeShape{}), [] {
+            ScanOptions options = edgeScanner(false);
+            options.gridOffsetX = 50.0;
+            return options;
+        }());
+        test::expectSameError([&] { pair.extractPair(*reference, *scan); }, expected);
+    }
+}
 
 // The backup distance setter takes infinity; the patch axis then lies nowhere and could never grow
 // around five points.

@@ -76,6 +76,14 @@ Points ridgeLine(double v, int count = 21) {
     return points;
 }
 
+// An exactly straight scan line along the frame's u axis: it spans no plane.
+Points straightLine(double v, int count = 21) {
+    Points points;
+    for (int i = 0; i < count; ++i)
+        points.push_back(kFrame.at(100.0 * i + 0.5 * v, v));
+    return points;
+}
+
 struct LineSpacingCase {
     const char* name;
     Lines lines;
@@ -102,7 +110,11 @@ INSTANTIATE_TEST_SUITE_P(
         LineSpacingCase{"OnlyOneLineWithAPlane", {ridgeLine(0, 2), ridgeLine(100), ridgeLine(200, 1)}, -1.0},
         LineSpacingCase{"TwoLines", {ridgeLine(0), ridgeLine(250)}, 250.0},
         LineSpacingCase{"TwoLinesTooShort", {ridgeLine(0, 2), ridgeLine(100, 2)}, -1.0},
-        LineSpacingCase{"OneLine", {ridgeLine(0)}, -1.0}),
+        LineSpacingCase{"OneLine", {ridgeLine(0)}, -1.0},
+        // Straight lines are measured across their direction.
+        LineSpacingCase{"StraightLines", {straightLine(0), straightLine(100), straightLine(200)}, 100.0},
+        LineSpacingCase{"TwoStraightLines", {straightLine(0), straightLine(250)}, 250.0},
+        LineSpacingCase{"StraightLinesTooShort", {straightLine(0, 2), straightLine(100, 2)}, -1.0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LineSpacing, PointsAtLevelZeroAreLeftOut) {
