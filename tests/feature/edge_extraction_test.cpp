@@ -194,9 +194,11 @@ struct ObliqueCase {
 const ObliqueCase kObliqueCases[] = {
     {"FreeFloorNoisy15", Run::Free, -2500.0, 1, EdgeBeyond::Floor, 0, 15.0, 0.0, true},
     {"FreeAirExact30", Run::Free, -2500.0, 1, EdgeBeyond::Air, 0, 30.0, 37.0, false},
+    {"FixtureFloorNoisy30", Run::Fixture, -2500.0, 1, EdgeBeyond::Floor, 0, 30.0, 37.0, true},
     {"MeanHeightNoisy0", Run::Free, -2500.0, 1, EdgeBeyond::Air, 1, 0.0, 0.0, true},
     {"MeanHeightNoisy5", Run::Free, -2500.0, 1, EdgeBeyond::Air, 1, 5.0, 37.0, true},
-    {"NominalFloorExact0", Run::Nominal, -2500.0, 1, EdgeBeyond::Floor, 0, 0.0, 37.0, false},
+    // No point falls on the rounded top of the edge: every line ends its walk at its farthest point.
+    {"NominalFloorExact0", Run::Nominal, -2500.0, 1, EdgeBeyond::Floor, 0, 0.0, 87.0, false},
     {"NominalHeadFloorNoisy15", Run::Nominal, 2500.0, -1, EdgeBeyond::Floor, 0, 15.0, 37.0, true},
     {"NarrowFloorNoisy5", Run::Free, 4000.0, 1, EdgeBeyond::Floor, 0, 5.0, 0.0, true},
     {"FixtureNarrowHeadNoisy15", Run::Fixture, -4000.0, -1, EdgeBeyond::Floor, 0, 15.0, 37.0, true},
