@@ -30,6 +30,7 @@
 #include "fit/line_spacing.h"
 #include "fit/new_fit_point.h"
 #include "fit/plane_fit.h"
+#include "fit/plane_normal.h"
 #include "fit/point_labelling.h"
 #include "fit/robust_line_fit.h"
 #include "fit/robust_plane_fit.h"
@@ -47,6 +48,7 @@ constexpr double kLeastDropHeight = 300.0;
 constexpr double kEndSpreadShareOfDrop = 0.25;
 constexpr unsigned kLeastEndPoints = 4;
 constexpr unsigned kLeastEndShare = 4; // of the first half
+constexpr int kMaxTrimPasses = 20;
 // The segment search takes points within three line-fit thresholds of its line; the edge line grows
 // over the edge points within the same limit in at most this many passes.
 constexpr double kSegmentLimitFactor = 3.0;
@@ -134,16 +136,23 @@ public:
     // half holds what lies beyond it too, and a plane through both would lead the walk past the edge:
     // while the points taken spread off their plane by more than a quarter of the drop height, the
     // plane is fitted again to half as many points at the same end, down to an eighth of every line (a
-    // narrower strip of line ends would no longer hold the plane's tilt across the lines).
+    // narrower strip of line ends would no longer hold the plane's tilt across the lines). Where lines
+    // run off the surface even within that eighth, the plane is refitted to the points within half the
+    // drop height of it until it keeps the same points: the surface most line ends lie on.
     void fitFirstSurface() {
         const auto half = static_cast<unsigned>(_meanPointsPerLine(first_, 0) * 0.5);
         unsigned k = half;
         _fitPlaneToSurface(first_, kSelected, k, side_.fitSide, surface_);
+        const double spreadLimit = kEndSpreadShareOfDrop * nominal_.dropHeight;
+        collectEndPoints(k);
         while (k / 2 >= half / kLeastEndShare && k / 2 >= kLeastEndPoints &&
-               medianEndDistance(k, surface_) > kEndSpreadShareOfDrop * nominal_.dropHeight) {
+               medianEndDistance(surface_) > spreadLimit) {
             k /= 2;
             _fitPlaneToSurface(first_, kSelected, k, side_.fitSide, surface_);
+            collectEndPoints(k);
         }
+        if (medianEndDistance(surface_) > spreadLimit)
+            trimFirstSurface(0.5 * nominal_.dropHeight);
         firstNormal_ = surface_.getNormal();
     }
 
@@ -189,28 +198,79 @@ public:
     const MathStat<double>& scanLineStatistics() const { return scanLineStatistics_; }
 
 private:
-    // The median distance from the plane of the points the first plane was fitted to: the k + 1 points at
-    // or above the selected level nearest to the fitted end of every line.
-    double medianEndDistance(unsigned k, const _GeoPlane<double>& plane) {
-        endDistances_.clear();
+    // The points the first plane is fitted to: the k + 1 points at or above the selected level nearest to
+    // the fitted end of every line.
+    void collectEndPoints(unsigned k) {
+        endPoints_.clear();
         const bool fromStart = side_.fitSide == 0;
         _forEachScanLine(first_, [&](const _ScanLine<double>& line) {
             const std::size_t n = line.points.size();
             unsigned taken = 0;
             for (std::size_t step = 0; step < n && taken <= k; ++step) {
-                _FeatScanPoint<double>& point = _fitPoint(line.points[fromStart ? step : n - 1 - step]);
+                const _FeatScanPoint<double>& point = _fitPoint(line.points[fromStart ? step : n - 1 - step]);
                 if (point.level < kSelected)
                     continue;
-                endDistances_.push_back(
-                    std::abs((point.getPoint() - plane.getPoint()).dot(plane.getNormal())));
+                endPoints_.push_back(_coordinates(point));
                 ++taken;
             }
         });
+    }
+
+    double medianEndDistance(const _GeoPlane<double>& plane) {
+        endDistances_.clear();
+        for (const MathVector& p : endPoints_)
+            endDistances_.push_back(std::abs((p - _vectorOf(plane.getPoint())).dot(plane.getNormal())));
         if (endDistances_.empty())
             return 0.0;
         const auto middle = endDistances_.begin() + static_cast<std::ptrdiff_t>(endDistances_.size() / 2);
         std::nth_element(endDistances_.begin(), middle, endDistances_.end());
         return *middle;
+    }
+
+    // Refits the first plane to the end points within the limit of it, until it keeps the same points.
+    void trimFirstSurface(double limit) {
+        std::vector<bool> kept(endPoints_.size(), false);
+        for (int pass = 0; pass < kMaxTrimPasses; ++pass) {
+            bool changed = false;
+            unsigned count = 0;
+            MathVector sum(0.0, 0.0, 0.0);
+            const MathVector origin = _vectorOf(surface_.getPoint());
+            for (std::size_t i = 0; i < endPoints_.size(); ++i) {
+                const bool in = std::abs((endPoints_[i] - origin).dot(surface_.getNormal())) <= limit;
+                changed = changed || in != kept[i];
+                kept[i] = in;
+                if (in) {
+                    sum = sum + (endPoints_[i] - origin);
+                    ++count;
+                }
+            }
+            if (!changed || count < kLeastEndPoints)
+                return;
+            const MathVector centroid = origin + sum / static_cast<double>(count);
+            double m[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+            for (std::size_t i = 0; i < endPoints_.size(); ++i) {
+                if (!kept[i])
+                    continue;
+                const MathVector d = endPoints_[i] - centroid;
+                m[0] += d.x * d.x;
+                m[1] += d.y * d.y;
+                m[2] += d.z * d.z;
+                m[3] += d.x * d.y;
+                m[4] += d.x * d.z;
+                m[5] += d.y * d.z;
+            }
+            MathVector normal;
+            try {
+                _solvePlaneNormal(m[0] / count, m[1] / count, m[2] / count, m[3] / count, m[4] / count,
+                                  m[5] / count, normal);
+            } catch (const EFeatPlaneVectorNoSolution&) {
+                return;
+            }
+            normal = _normalizedCopy(normal);
+            if (normal.dot(surface_.getNormal()) < 0.0)
+                normal = -normal;
+            surface_ = _GeoPlane<double>(_GeoPoint<double>(centroid), normal);
+        }
     }
 
     // The last frame of the first surface that carries a line of at least 2 points.
@@ -398,6 +458,7 @@ private:
     _GeoPoint<double> previous_;
     MathVector across_{0.0, 0.0, 0.0};
     std::vector<_GeoPoint<double>> published_;
+    std::vector<MathVector> endPoints_;
     std::vector<double> endDistances_;
     std::vector<double> heights_;
     MathStat<double> surfaceStatistics_;

@@ -47,9 +47,11 @@ public:
                 farthest = &point;
                 farthestDistance = distance;
             }
-            if (farthestPointMode_)
-                continue;
             const bool offSurface = distanceFromPlane(point.getPoint(), plane_) >= edgeDistance_;
+            if (farthestPointMode_) {
+                surfaceReached = surfaceReached || !offSurface;
+                continue;
+            }
             if (!surfaceReached) {
                 surfaceReached = !offSurface;
             } else if (offSurface) {
@@ -57,9 +59,12 @@ public:
                 return;
             }
         }
-        // The walk read the line through to its other end.
+        // The walk read the line through to its other end. A line that never came near the plane holds no
+        // edge of it: its farthest point is set apart below the minimum level, so that it cannot pass for
+        // one (lines that run wholly beyond the edge would otherwise line up along their far ends).
         if (farthest != nullptr) {
-            _appendFitPoint(result, _newFitPointCopy(*farthest, farthest->level, farthest->residual));
+            const int level = surfaceReached ? farthest->level : minLevel_ - 1;
+            _appendFitPoint(result, _newFitPointCopy(*farthest, level, farthest->residual));
             return;
         }
         const _FeatScanPoint<double>& last = pointAt(n - 1);

@@ -85,6 +85,11 @@ TEST(EdgePoints, ALineThatNeverReachesThePlate) {
         _extractEdgePoints(firstSurface(*set), raised, kWalkFromLineStart, 500.0, 100, false));
     ASSERT_EQ(edges->points.size(), 1u);
     expectPoint(edges->points[0], at(6000.0, 0, -2000.0));
+    // Set apart: no edge of the plate lies on this line.
+    EXPECT_EQ(fitPoints(*edges)[0]->level, 99);
+    std::unique_ptr<_ScanLine<double>> farthest(
+        _extractEdgePoints(firstSurface(*set), raised, kWalkFromLineStart, 500.0, 100, true));
+    EXPECT_EQ(fitPoints(*farthest)[0]->level, 99);
 }
 
 // The farthest point keeps its own level and residual, not those of the line's last point, which may lie
