@@ -202,9 +202,9 @@ const ObliqueCase kObliqueCases[] = {
     {"NominalHeadFloorNoisy15", Run::Nominal, 2500.0, -1, EdgeBeyond::Floor, 0, 15.0, 37.0, true},
     {"NarrowFloorNoisy5", Run::Free, 4000.0, 1, EdgeBeyond::Floor, 0, 5.0, 0.0, true},
     {"FixtureNarrowHeadNoisy15", Run::Fixture, -4000.0, -1, EdgeBeyond::Floor, 0, 15.0, 37.0, true},
-    // At 30 degrees some lines run wholly over the floor, and their ends share the first plane's strip.
-    {"NarrowFloorExact30", Run::Free, 4000.0, 1, EdgeBeyond::Floor, 0, 30.0, 0.0, false},
-    {"FixtureNarrowHeadExact30", Run::Fixture, -4000.0, -1, EdgeBeyond::Floor, 0, 30.0, 37.0, false},
+    // The sheet over 30% of each line: at 30 degrees some lines run wholly over the floor.
+    {"NarrowFloorExact30", Run::Free, 5000.0, 1, EdgeBeyond::Floor, 0, 30.0, 0.0, false},
+    {"FixtureNarrowHeadExact30", Run::Fixture, -5000.0, -1, EdgeBeyond::Floor, 0, 30.0, 37.0, false},
     {"PairOnExactLines15", Run::Pair, -2500.0, 1, EdgeBeyond::Air, 0, 15.0, 0.0, true},
 };
 
