@@ -31,9 +31,6 @@ ScanOptions plateScanner() {
     options.pose = farTiltedPose();
     options.lineSpacing = 200.0;
     options.pointSpacing = kPointSpacing;
-    // A whisper of noise lets every scan line span its plane: the line spacing, which sets the gap of
-    // isolated boundary points, is not measurable on exactly straight lines.
-    options.noiseSigma = 0.2;
     return options;
 }
 
