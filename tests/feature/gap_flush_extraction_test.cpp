@@ -166,14 +166,9 @@ struct FailureCase {
     std::function<void()> expected;
 };
 
-// Without noise a level joint scanned along the axes is a set of exactly straight lines: no line has a
-// plane of its own (a tilt would give each one a plane set by rounding).
+// Without noise a level joint scanned along the axes is a set of exactly straight lines: one such line
+// alone has no plane of its own (several are measured against each other).
 const FailureCase kFailureCases[] = {
-    {"StraightLines",
-     {kHalfWidth, 3000.0, 0.0, 0.0},
-     false,
-     0.0,
-     copyOf<EFeatInsufficientData>("GapFlush-fit: Not enough data to compute line spacing.")},
     {"OneStraightLine",
      {kHalfWidth, 3000.0, 0.0, 0.0},
      true,
