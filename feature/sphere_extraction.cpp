@@ -103,8 +103,9 @@ std::unique_ptr<_FeatSphere<double>> sphereRecord(const _GeoSphere<double>& sphe
 
 template <class T> std::unique_ptr<_FeatCommon<T>> _FeatSphere<T>::extract(const _ScanSet<T>& scanSet) {
     const FeatLocalSphereFitThreshold threshold; // raises before any scratch data exists
-    SphereFitSums firstSums;
     const bool sumWhileCopying = !hasSearchSphere(*this);
+    // The copy keeps the points in their order, so the input's reference point is the copy's.
+    SphereFitSums firstSums(sumWhileCopying ? _sphereFitReference(scanSet) : MathVector());
     return _runExtraction(copyScan(scanSet, sumWhileCopying ? &firstSums : nullptr),
                           [&](FeatScratch<_ScanSet<T>>& scratch) {
         const int minLevel = labelSearchSphere(*this, scratch.get());

@@ -22,7 +22,6 @@
 #include "fit/feat_threshold.h"
 #include "fit/fit_point_walk.h"
 #include "fit/fit_statistics.h"
-#include "fit/invert_matrix.h"
 
 namespace ZELM {
 
@@ -77,13 +76,16 @@ struct ShellWalk {
 typedef double Pair __attribute__((vector_size(16)));
 
 struct PairedSums {
+    Pair origin, originZ; // the reference point (x, y) and (z, z)
     Pair nx, yz, xxxy, xzyy, yzzz, sxsy, szs;
 
     explicit PairedSums(const SphereFitSums& s)
-        : nx{s.n, s.x}, yz{s.y, s.z}, xxxy{s.xx, s.xy}, xzyy{s.xz, s.yy}, yzzz{s.yz, s.zz}, sxsy{s.sx, s.sy},
-          szs{s.sz, s.s} {}
+        : origin{s.ox, s.oy}, originZ{s.oz, s.oz}, nx{s.n, s.x}, yz{s.y, s.z}, xxxy{s.xx, s.xy},
+          xzyy{s.xz, s.yy}, yzzz{s.yz, s.zz}, sxsy{s.sx, s.sy}, szs{s.sz, s.s} {}
 
-    void add(double px, double py, double pz) {
+    void add(double qx, double qy, double qz) {
+        const Pair xy = Pair{qx, qy} - origin;
+        const double px = xy[0], py = xy[1], pz = qz - originZ[0];
         const double q = -(px * px + py * py + pz * pz);
         nx += Pair{1.0, px};
         yz += Pair{py, pz};
@@ -103,8 +105,8 @@ struct PairedSums {
 
 // Iteration 0: every selected residual becomes 0, so every selected point lies within any band. A
 // residual that already is +0 is not written, so a fresh copy's memory is only read.
-SphereFitSums zeroResidualsAndSum(const _ScanSet<double>& set, int minLevel) {
-    SphereFitSums sums;
+SphereFitSums zeroResidualsAndSum(const _ScanSet<double>& set, int minLevel, const MathVector& reference) {
+    SphereFitSums sums(reference);
     _forEachScanLine(set, [&](const _ScanLine<double>& line) {
         PairedSums lineSums(sums);
         for (_ScanPoint<double>* p : line.points) {
@@ -176,8 +178,9 @@ struct ShellLabeller {
 // (positive inside the sphere) and gathers its statistics and sums. Points outside the selection are
 // few on the data this fit is made for, so a branch skips them.
 ShellWalk walkShell(const _ScanSet<double>& set, const WorkingSphere& sphere, int minLevel, double threshold,
-                    bool measure) {
+                    bool measure, const MathVector& reference) {
     ShellWalk walk;
+    walk.sums = SphereFitSums(reference);
     const double outer = sphere.radius + sphere.band;
     const double inner = sphere.radius - sphere.band > 0.0 ? sphere.radius - sphere.band : 0.0;
     const ShellLabeller labeller(inner, outer);
@@ -217,8 +220,8 @@ ShellWalk walkShell(const _ScanSet<double>& set, const WorkingSphere& sphere, in
 }
 
 // The sums of the points with level at least minLevel and |residual| <= band.
-SphereFitSums sumSelected(const _ScanSet<double>& set, int minLevel, double band) {
-    SphereFitSums sums;
+SphereFitSums sumSelected(const _ScanSet<double>& set, int minLevel, double band, const MathVector& reference) {
+    SphereFitSums sums(reference);
     _forEachScanLine(set, [&](const _ScanLine<double>& line) {
         PairedSums lineSums(sums);
         for (_ScanPoint<double>* p : line.points) {
@@ -231,24 +234,6 @@ SphereFitSums sumSelected(const _ScanSet<double>& set, int minLevel, double band
         lineSums.storeInto(sums);
     });
     return sums;
-}
-
-// Solves the normal equations; false (centre and radius untouched) on a zero pivot.
-bool solveSphere(const SphereFitSums& s, MathVector& centre, double& radius) {
-    const double a[4][4] = {{s.xx, s.xy, s.xz, s.x}, {s.xy, s.yy, s.yz, s.y}, {s.xz, s.yz, s.zz, s.z}, {s.x, s.y, s.z, s.n}};
-    double inverse[4][4];
-    if (_invertMatrix(4, a, inverse) != 0) {
-        return false;
-    }
-    const double b[4] = {s.sx, s.sy, s.sz, s.s};
-    double coefficients[4];
-    for (int row = 0; row < 4; ++row) {
-        coefficients[row] =
-            inverse[row][0] * b[0] + inverse[row][1] * b[1] + inverse[row][2] * b[2] + inverse[row][3] * b[3];
-    }
-    centre = MathVector(-0.5 * coefficients[0], -0.5 * coefficients[1], -0.5 * coefficients[2]);
-    radius = std::sqrt(centre.dot(centre) - coefficients[3]);
-    return true;
 }
 
 // The residual statistics of a shell about the radius it was measured against.
@@ -288,6 +273,8 @@ void robustFitIterations(const _ScanSet<double>& set, _GeoSphere<double>& sphere
         return;
     }
 
+    const MathVector reference =
+        firstSums != nullptr ? MathVector(firstSums->ox, firstSums->oy, firstSums->oz) : _sphereFitReference(set);
     WorkingSphere working;
     MathVector previousCentre;
     ShellWalk shell;
@@ -295,16 +282,16 @@ void robustFitIterations(const _ScanSet<double>& set, _GeoSphere<double>& sphere
         SphereFitSums sums;
         if (k == 0) {
             working.band = bandFor(stat, x);
-            sums = firstSums != nullptr ? *firstSums : zeroResidualsAndSum(set, minLevel);
+            sums = firstSums != nullptr ? *firstSums : zeroResidualsAndSum(set, minLevel, reference);
         } else {
             if (shell.statistics.count >= 2) {
                 fillStatistics(stat, shell.statistics, working.radius);
             }
             working.band = bandFor(stat, x);
             sums =
-                shell.smallestBeyond <= working.band ? sumSelected(set, minLevel, working.band) : shell.sums;
+                shell.smallestBeyond <= working.band ? sumSelected(set, minLevel, working.band, reference) : shell.sums;
         }
-        const bool solved = solveSphere(sums, working.centre, working.radius);
+        const bool solved = _solveSphereSums(sums, working.centre, working.radius);
         storeSphere(sphere, working);
         if (!solved) {
             throw EFeatExceededFitThreshold(SphereFitSingularityMessage);
@@ -314,7 +301,7 @@ void robustFitIterations(const _ScanSet<double>& set, _GeoSphere<double>& sphere
         if (k > 0 && (working.centre - previousCentre).length() <= tolerance) {
             break;
         }
-        shell = walkShell(set, working, minLevel, x, k + 1 < maxIterations);
+        shell = walkShell(set, working, minLevel, x, k + 1 < maxIterations, reference);
         previousCentre = working.centre;
     }
 }
