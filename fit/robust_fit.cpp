@@ -33,7 +33,6 @@ constexpr int kShellLevel = 100;
 constexpr int kInsideShellLevel = 1;
 constexpr int kBeyondShellLevel = 0;
 
-
 // Residual statistics of the selected points within the band of the shell.
 struct ShellStatistics {
     unsigned count = 0;
@@ -220,7 +219,8 @@ ShellWalk walkShell(const _ScanSet<double>& set, const WorkingSphere& sphere, in
 }
 
 // The sums of the points with level at least minLevel and |residual| <= band.
-SphereFitSums sumSelected(const _ScanSet<double>& set, int minLevel, double band, const MathVector& reference) {
+SphereFitSums sumSelected(const _ScanSet<double>& set, int minLevel, double band,
+                          const MathVector& reference) {
     SphereFitSums sums(reference);
     _forEachScanLine(set, [&](const _ScanLine<double>& line) {
         PairedSums lineSums(sums);
@@ -273,8 +273,9 @@ void robustFitIterations(const _ScanSet<double>& set, _GeoSphere<double>& sphere
         return;
     }
 
-    const MathVector reference =
-        firstSums != nullptr ? MathVector(firstSums->ox, firstSums->oy, firstSums->oz) : _sphereFitReference(set);
+    const MathVector reference = firstSums != nullptr
+                                     ? MathVector(firstSums->ox, firstSums->oy, firstSums->oz)
+                                     : _sphereFitReference(set);
     WorkingSphere working;
     MathVector previousCentre;
     ShellWalk shell;
@@ -288,8 +289,8 @@ void robustFitIterations(const _ScanSet<double>& set, _GeoSphere<double>& sphere
                 fillStatistics(stat, shell.statistics, working.radius);
             }
             working.band = bandFor(stat, x);
-            sums =
-                shell.smallestBeyond <= working.band ? sumSelected(set, minLevel, working.band, reference) : shell.sums;
+            sums = shell.smallestBeyond <= working.band ? sumSelected(set, minLevel, working.band, reference)
+                                                        : shell.sums;
         }
         const bool solved = _solveSphereSums(sums, working.centre, working.radius);
         storeSphere(sphere, working);
