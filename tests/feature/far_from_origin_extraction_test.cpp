@@ -16,6 +16,8 @@
 #include "feature/feat_gap_flush.h"
 #include "feature/feat_hex_hole.h"
 #include "feature/feat_hole.h"
+#include "feature/feat_min_range.h"
+#include "feature/feat_patch.h"
 #include "feature/feat_round_slot.h"
 #include "feature/feat_s_type_corner.h"
 #include "feature/feat_sphere.h"
@@ -174,6 +176,25 @@ const KindCase kKinds[] = {
          return measureOf(*result, as<_FeatCylinder<double>>(result).getRadius());
      },
      {std::nullopt, 8000.0, 50.0}},
+    {"Patch",
+     [](const MathMatrix& pose) {
+         const auto scan = scanPlate(Plate{10000.0}, scanner(pose, 100.0, 500.0, 5.0));
+         // Off the grid, so no point lies on the rim of the search region.
+         _FeatPatch<double> nominal(pose.apply(MathVector(1013.7, 2027.3, 3000.0)),
+                                    turned(pose, MathVector(0.0, 0.0, 1.0)));
+         nominal.setSearchRadius(3000.0);
+         const auto result = nominal.extract(*scan);
+         return measureOf(*result, 0.0);
+     },
+     {MathVector(1013.7, 2027.3, 0.0), std::nullopt, 5.0}},
+    {"MinRange",
+     [](const MathMatrix& pose) {
+         const auto scan = scanBump(Bump{}, scanner(pose, 100.0, 200.0));
+         _FeatMinRange<double> nominal(pose.apply(MathVector()), turned(pose, MathVector(0.0, 0.0, 1.0)));
+         const auto result = nominal.extract(*scan);
+         return measureOf(*result, 0.0);
+     },
+     {MathVector(0.0, 0.0, 2000.0), std::nullopt, 1e-3}},
 };
 
 const double kDistances[] = {1.0e7, 1.0e8, 1.0e9}; // 10 m, 100 m, 1 km
