@@ -9,6 +9,10 @@
 // either way, so the fit is the one its own walks would give. The running sums of a walk are locals of
 // its line loop, held in pairs, so they stay in registers; the shell labels are taken on squared
 // distances wherever the square root could not change them.
+//
+// The sums are taken about a point near the data, so a part far from the origin is fitted as well as
+// one at it: the first fit about the set's first point, every later one about the centre of the fit
+// before it, which the shell walk has every point's offset from anyway.
 
 #include "fit/robust_fit.h"
 
@@ -82,9 +86,14 @@ struct PairedSums {
         : origin{s.ox, s.oy}, originZ{s.oz, s.oz}, nx{s.n, s.x}, yz{s.y, s.z}, xxxy{s.xx, s.xy},
           xzyy{s.xz, s.yy}, yzzz{s.yz, s.zz}, sxsy{s.sx, s.sy}, szs{s.sz, s.s} {}
 
+    // A point in scan coordinates.
     void add(double qx, double qy, double qz) {
         const Pair xy = Pair{qx, qy} - origin;
-        const double px = xy[0], py = xy[1], pz = qz - originZ[0];
+        addAboutReference(xy[0], xy[1], qz - originZ[0]);
+    }
+
+    // A point already taken about the reference point, as SphereFitSums::add takes it.
+    void addAboutReference(double px, double py, double pz) {
         const double q = -(px * px + py * py + pz * pz);
         nx += Pair{1.0, px};
         yz += Pair{py, pz};
@@ -177,9 +186,9 @@ struct ShellLabeller {
 // (positive inside the sphere) and gathers its statistics and sums. Points outside the selection are
 // few on the data this fit is made for, so a branch skips them.
 ShellWalk walkShell(const _ScanSet<double>& set, const WorkingSphere& sphere, int minLevel, double threshold,
-                    bool measure, const MathVector& reference) {
+                    bool measure) {
     ShellWalk walk;
-    walk.sums = SphereFitSums(reference);
+    walk.sums = SphereFitSums(sphere.centre); // the walk has every point about the centre at hand
     const double outer = sphere.radius + sphere.band;
     const double inner = sphere.radius - sphere.band > 0.0 ? sphere.radius - sphere.band : 0.0;
     const ShellLabeller labeller(inner, outer);
@@ -206,7 +215,7 @@ ShellWalk walkShell(const _ScanSet<double>& set, const WorkingSphere& sphere, in
                 statistics.add(d, r);
             }
             if (a <= threshold) {
-                sums.add(q.x, q.y, q.z);
+                sums.addAboutReference(dx, dy, dz);
             } else if (a < smallestBeyond) {
                 smallestBeyond = a;
             }
@@ -273,9 +282,6 @@ void robustFitIterations(const _ScanSet<double>& set, _GeoSphere<double>& sphere
         return;
     }
 
-    const MathVector reference = firstSums != nullptr
-                                     ? MathVector(firstSums->ox, firstSums->oy, firstSums->oz)
-                                     : _sphereFitReference(set);
     WorkingSphere working;
     MathVector previousCentre;
     ShellWalk shell;
@@ -283,14 +289,16 @@ void robustFitIterations(const _ScanSet<double>& set, _GeoSphere<double>& sphere
         SphereFitSums sums;
         if (k == 0) {
             working.band = bandFor(stat, x);
-            sums = firstSums != nullptr ? *firstSums : zeroResidualsAndSum(set, minLevel, reference);
+            sums = firstSums != nullptr ? *firstSums
+                                        : zeroResidualsAndSum(set, minLevel, _sphereFitReference(set));
         } else {
             if (shell.statistics.count >= 2) {
                 fillStatistics(stat, shell.statistics, working.radius);
             }
             working.band = bandFor(stat, x);
-            sums = shell.smallestBeyond <= working.band ? sumSelected(set, minLevel, working.band, reference)
-                                                        : shell.sums;
+            sums = shell.smallestBeyond <= working.band
+                       ? sumSelected(set, minLevel, working.band, working.centre)
+                       : shell.sums;
         }
         const bool solved = _solveSphereSums(sums, working.centre, working.radius);
         storeSphere(sphere, working);
@@ -302,7 +310,7 @@ void robustFitIterations(const _ScanSet<double>& set, _GeoSphere<double>& sphere
         if (k > 0 && (working.centre - previousCentre).length() <= tolerance) {
             break;
         }
-        shell = walkShell(set, working, minLevel, x, k + 1 < maxIterations, reference);
+        shell = walkShell(set, working, minLevel, x, k + 1 < maxIterations);
         previousCentre = working.centre;
     }
 }

@@ -43,7 +43,12 @@ bool _solveSphereSums(const SphereFitSums& s, MathVector& centre, double& radius
 
 int _fitSphere(const _ScanSet<double>& set, double threshold, int minLevel, _GeoPoint<double>& centre,
                double& radius) {
-    SphereFitSums sums(_sphereFitReference(set));
+    return _fitSphereAbout(set, threshold, minLevel, _sphereFitReference(set), centre, radius);
+}
+
+int _fitSphereAbout(const _ScanSet<double>& set, double threshold, int minLevel, const MathVector& reference,
+                    _GeoPoint<double>& centre, double& radius) {
+    SphereFitSums sums(reference);
     _forEachFitPoint(set, [&](const _FeatScanPoint<double>& point) {
         if (point.level < minLevel || !(std::fabs(static_cast<double>(point.residual)) <= threshold))
             return;

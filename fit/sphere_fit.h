@@ -50,8 +50,12 @@ MathVector _sphereFitReference(const _ScanSet<double>& set);
 bool _solveSphereSums(const SphereFitSums& sums, MathVector& centre, double& radius);
 
 // Algebraic sphere through the points of the set with level >= minLevel and |residual| <= threshold,
-// summed about _sphereFitReference. Returns 0, or -1 with centre and radius unchanged when the normal
-// matrix has a zero pivot.
+// summed about the given reference point. Returns 0, or -1 with centre and radius unchanged when the
+// normal matrix has a zero pivot.
+int _fitSphereAbout(const _ScanSet<double>& set, double threshold, int minLevel, const MathVector& reference,
+                    _GeoPoint<double>& centre, double& radius);
+
+// _fitSphereAbout the set's _sphereFitReference.
 int _fitSphere(const _ScanSet<double>& set, double threshold, int minLevel, _GeoPoint<double>& centre,
                double& radius);
 

@@ -171,7 +171,9 @@ void stepByStepFit(const _ScanSet<double>& set, _GeoSphere<double>& sphere, Math
                          maxAbs);
         }
         band = 2.0 * stat.getOneSigmaError() >= x ? 2.0 * stat.getOneSigmaError() : x;
-        const int solved = _fitSphere(set, band, minLevel, centre, radius);
+        // The first fit about the set's first point, every later one about the centre before it.
+        const MathVector reference = k == 0 ? _sphereFitReference(set) : centre.getCoordinates();
+        const int solved = _fitSphereAbout(set, band, minLevel, reference, centre, radius);
         sphere.setCenter(centre);
         sphere.setRadius(radius);
         ASSERT_EQ(solved, 0);
