@@ -8,7 +8,9 @@
 #include <memory>
 #include <numbers>
 
+#include "core/scan_frame.h"
 #include "core/scan_set.h"
+#include "core/scan_surface.h"
 #include "feature/feat_hole.h"
 #include "feature/feat_sphere.h"
 #include "feature/feat_vertex_corner.h"
@@ -97,6 +99,41 @@ template <class Record, Part part> void BM_Extraction(benchmark::State& state) {
     reportPoints(state, scan);
 }
 
+// A valid plate with its hole plus one more line of 200,000 points 0.05 um apart on the plate, as a
+// scanner standing still delivers it: the cost must stay that of the points, not of their square.
+void BM_HoleWithOneDenseLine(benchmark::State& state) {
+    ScanOptions options;
+    options.pose = farTiltedPose();
+    options.pointSpacing = 100.0;
+    options.lineSpacing = 200.0;
+    auto scan = scanPlateWithHole(PlateWithHole{15013.7, 5000.0}, options);
+    auto line = std::make_unique<_ScanLine<double>>(0u);
+    for (int i = 0; i < 200000; ++i) {
+        const MathVector p = options.pose.apply(MathVector(-15000.0 + 0.05 * i, 0.0, 0.0));
+        line->points.push_back(new _ScanPoint<double>(p.x, p.y, p.z));
+    }
+    auto frame = std::make_unique<_ScanFrame<double>>();
+    frame->setScanLine(line.release());
+    if (state.range(0) == 0) {
+        _ScanSurface<double>& surface = *scan->surfaces.front();
+        surface.complete = 0;
+        surface.addFrame(frame.release());
+        surface.complete = 1;
+    } else {
+        auto surface = std::make_unique<_ScanSurface<double>>(0);
+        surface->addFrame(frame.release());
+        surface->complete = 1;
+        scan->surfaces.push_back(surface.release());
+    }
+    for (auto _ : state) {
+        _FeatHole<double> nominal;
+        auto result = nominal.extract(*scan);
+        benchmark::DoNotOptimize(result.get());
+    }
+    reportPoints(state, *scan);
+}
+
+BENCHMARK(BM_HoleWithOneDenseLine)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ScratchCopy<Part::Sphere>)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Extraction<_FeatSphere<double>, Part::Sphere>)
     ->Arg(100000)

@@ -1,5 +1,6 @@
-// Robust sphere and plane fits, and the whole sphere extraction, against the cost of one plain least-squares sphere pass over the same
-// scan data (normal equations accumulated over every point, then solved), measured in the same run.
+// Robust sphere and plane fits, and the whole sphere extraction, against the cost of one plain least-squares
+// sphere pass over the same scan data (normal equations accumulated over every point, then solved), measured
+// in the same run.
 //
 // The sphere data is a ball of radius 12.7 mm far from the origin, its cap up to 60 degrees from the
 // pole sampled by parallel scan lines, with 10 um Gaussian noise and 1% outliers 1-3 mm off the surface.
@@ -191,17 +192,19 @@ void BM_SphereExtraction(benchmark::State& state) {
     double yardstick = 0.0;
     double radius = 0.0;
     for (auto _ : state) {
-        const double seconds = state.range(1) ? secondsOf([&] {
-            _FeatSphere<double> nominal;
-            const auto result = nominal.extract(*set);
-            radius = static_cast<const _FeatSphere<double>&>(*result).getRadius();
-        }) : secondsOf([&] {
-            std::unique_ptr<_ScanSet<double>> copy(_makeFeatScanSet(*set, 100));
-            _GeoSphere<double> sphere;
-            MathStat<double> stat;
-            _robustFit(*copy, sphere, stat, 1, 500.0);
-            radius = sphere.getRadius();
-        });
+        const double seconds =
+            state.range(1) ? secondsOf([&] {
+                _FeatSphere<double> nominal;
+                const auto result = nominal.extract(*set);
+                radius = static_cast<const _FeatSphere<double>&>(*result).getRadius();
+            })
+                           : secondsOf([&] {
+                                 std::unique_ptr<_ScanSet<double>> copy(_makeFeatScanSet(*set, 100));
+                                 _GeoSphere<double> sphere;
+                                 MathStat<double> stat;
+                                 _robustFit(*copy, sphere, stat, 1, 500.0);
+                                 radius = sphere.getRadius();
+                             });
         state.SetIterationTime(seconds);
         total += seconds;
         yardstick += yardstickSeconds(*set);
@@ -232,6 +235,39 @@ void BM_RobustPlaneFit(benchmark::State& state) {
     state.counters["yardstick_passes"] = total / yardstick;
 }
 
+// The robust fit with the stack moved down by the argument's bytes first: how long the fit takes has
+// been seen to depend on where in its page the stack lies (a process starts with its stack at a random
+// place in a page), so a change to the fit is to be judged over the whole range.
+__attribute__((noinline)) double fitBelowPadding(const _ScanSet<double>& set, _GeoSphere<double>& sphere,
+                                                 long padding) {
+    void* pad = __builtin_alloca(padding);
+    benchmark::DoNotOptimize(pad);
+    MathStat<double> stat;
+    return secondsOf([&] { _robustFit(set, sphere, stat, 100, 0.0); });
+}
+
+void BM_RobustSphereFitByStackPlace(benchmark::State& state) {
+    const auto scan =
+        fit_shapes::sphereCap(kCentre, kBallRadius, kCapAngle, capSpacing(1000000.0), kScannerNoise);
+    const auto set = fit_shapes::makeFitSet(scan);
+    const auto points = fitPointsOf(*set);
+    _GeoSphere<double> sphere;
+    double total = 0.0;
+    double yardstick = 0.0;
+    for (auto _ : state) {
+        resetPoints(points);
+        const double seconds = fitBelowPadding(*set, sphere, state.range(0));
+        state.SetIterationTime(seconds);
+        total += seconds;
+        yardstick += yardstickSeconds(*set);
+    }
+    state.counters["yardstick_passes"] = total / yardstick;
+}
+
+BENCHMARK(BM_RobustSphereFitByStackPlace)
+    ->DenseRange(16, 4096, 512)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LeastSquaresSpherePass)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RobustSphereFit)
     ->Arg(10000)

@@ -5,11 +5,10 @@
 #include "core/geo_sphere.h"
 #include "core/geo_sphere_vol.h"
 #include "core/math_stat.h"
-#include "errors/rv_exception.h"
 #include "core/scan_frame.h"
 #include "core/scan_set.h"
 #include "core/scan_surface.h"
-#include "platform/zelmscan/scan_sync.h"
+#include "errors/rv_exception.h"
 #include "feature/feat_extraction.h"
 #include "feature/feat_result_record.h"
 #include "feature/feat_sphere.h"
@@ -17,6 +16,7 @@
 #include "fit/fit_point_walk.h"
 #include "fit/point_labelling.h"
 #include "fit/robust_fit.h"
+#include "platform/zelmscan/scan_sync.h"
 
 namespace ZELM {
 
@@ -103,17 +103,18 @@ std::unique_ptr<_FeatSphere<double>> sphereRecord(const _GeoSphere<double>& sphe
 
 template <class T> std::unique_ptr<_FeatCommon<T>> _FeatSphere<T>::extract(const _ScanSet<T>& scanSet) {
     const FeatLocalSphereFitThreshold threshold; // raises before any scratch data exists
-    SphereFitSums firstSums;
     const bool sumWhileCopying = !hasSearchSphere(*this);
-    return _runExtraction(copyScan(scanSet, sumWhileCopying ? &firstSums : nullptr),
-                          [&](FeatScratch<_ScanSet<T>>& scratch) {
-        const int minLevel = labelSearchSphere(*this, scratch.get());
-        MathStat<double> statistics;
-        const _GeoSphere<double> sphere = fitSphere(scratch.get(), minLevel, threshold.getValue(),
-                                                    sumWhileCopying ? &firstSums : nullptr, statistics);
-        scratch.release();
-        return std::unique_ptr<_FeatCommon<T>>(sphereRecord(sphere, statistics));
-    });
+    // The copy keeps the points in their order, so the input's reference point is the copy's.
+    SphereFitSums firstSums(sumWhileCopying ? _sphereFitReference(scanSet) : MathVector());
+    return _runExtraction(
+        copyScan(scanSet, sumWhileCopying ? &firstSums : nullptr), [&](FeatScratch<_ScanSet<T>>& scratch) {
+            const int minLevel = labelSearchSphere(*this, scratch.get());
+            MathStat<double> statistics;
+            const _GeoSphere<double> sphere = fitSphere(scratch.get(), minLevel, threshold.getValue(),
+                                                        sumWhileCopying ? &firstSums : nullptr, statistics);
+            scratch.release();
+            return std::unique_ptr<_FeatCommon<T>>(sphereRecord(sphere, statistics));
+        });
 }
 
 template std::unique_ptr<_FeatCommon<double>> _FeatSphere<double>::extract(const _ScanSet<double>&);

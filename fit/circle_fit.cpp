@@ -15,10 +15,13 @@ namespace {
 constexpr double kZeroTolerance = 2.220446049250313e-16; // 2^-52
 const char kSingular[] = "Circle-fit failed because of the singularity in point data.";
 
+// Coordinates are taken about the first point that takes part: far from the origin the raw sums of
+// squares and cubes would hold the circle in their last digits only.
 struct CircleSystem {
     double a[3][3] = {};
     double b[3] = {};
     unsigned n = 0;
+    double ox = 0.0, oy = 0.0; // the reference point
 };
 
 struct CircleCoefficients {
@@ -30,9 +33,13 @@ CircleSystem accumulate(const _ScanLine<double>& line, int minLevel, bool useLev
     _forEachFitPoint(line, [&](const _FeatScanPoint<double>& point) {
         if (useLevels && point.level < minLevel)
             return;
-        const MathVector p = _coordinates(point);
-        const double x = 0.001 * p.x;
-        const double y = 0.001 * p.y;
+        const MathVector& p = _coordinates(point);
+        if (s.n == 0) {
+            s.ox = p.x;
+            s.oy = p.y;
+        }
+        const double x = 0.001 * (p.x - s.ox);
+        const double y = 0.001 * (p.y - s.oy);
         const double r2 = x * x + y * y;
         s.a[0][0] += x * x;
         s.a[0][1] += x * y;
@@ -121,7 +128,7 @@ _GeoCircle<double> _fitCircle(const _ScanLine<double>& line, _GeoCircle<double>&
 
     // Set on a copy so that a failed radius leaves the caller's circle as it was.
     _GeoCircle<double> fitted(circle);
-    fitted.setCenter(_GeoPoint<double>(-500.0 * k.d, -500.0 * k.e, meanZ(line)));
+    fitted.setCenter(_GeoPoint<double>(system.ox - 500.0 * k.d, system.oy - 500.0 * k.e, meanZ(line)));
     fitted.setNormal(MathVector(0.0, 0.0, 1.0));
     try {
         fitted.setRadius(500.0 * std::sqrt(k.d * k.d + k.e * k.e - 4.0 * k.f));

@@ -2,13 +2,22 @@
 
 namespace ZELM {
 
-// Raw first and second moment sums of selected points, accumulated in double precision.
+// First and second moment sums of selected points, accumulated in double precision about the first
+// point added. Parts sit metres from the origin: raw sums of squares there would hold the moments only
+// in their last digits and lose them when centred, while sums about a point of the data keep them.
 struct _MomentSums {
     unsigned n = 0;
+    double ox = 0.0, oy = 0.0, oz = 0.0; // the reference point, the first point added
     double sx = 0.0, sy = 0.0, sz = 0.0;
     double sxx = 0.0, syy = 0.0, szz = 0.0, sxy = 0.0, sxz = 0.0, syz = 0.0;
 
-    void add(double x, double y, double z) {
+    void add(double px, double py, double pz) {
+        if (n == 0) {
+            ox = px;
+            oy = py;
+            oz = pz;
+        }
+        const double x = px - ox, y = py - oy, z = pz - oz;
         ++n;
         sx += x;
         sy += y;
@@ -30,16 +39,17 @@ struct _CentredMoments {
 
 inline _CentredMoments _centre(const _MomentSums& s) {
     const double n = s.n;
+    const double lx = s.sx / n, ly = s.sy / n, lz = s.sz / n; // centroid about the reference point
     _CentredMoments m;
-    m.cx = s.sx / n;
-    m.cy = s.sy / n;
-    m.cz = s.sz / n;
-    m.mxx = s.sxx - n * m.cx * m.cx;
-    m.myy = s.syy - n * m.cy * m.cy;
-    m.mzz = s.szz - n * m.cz * m.cz;
-    m.mxy = s.sxy - n * m.cx * m.cy;
-    m.mxz = s.sxz - n * m.cx * m.cz;
-    m.myz = s.syz - n * m.cy * m.cz;
+    m.cx = s.ox + lx;
+    m.cy = s.oy + ly;
+    m.cz = s.oz + lz;
+    m.mxx = s.sxx - n * lx * lx;
+    m.myy = s.syy - n * ly * ly;
+    m.mzz = s.szz - n * lz * lz;
+    m.mxy = s.sxy - n * lx * ly;
+    m.mxz = s.sxz - n * lx * lz;
+    m.myz = s.syz - n * ly * lz;
     return m;
 }
 

@@ -109,16 +109,22 @@ int _fitPlaneToSurface(const _ScanSurface<double>& surface, int minLevel, unsign
     const MathVector centroid = sum / static_cast<double>(n);
 
     // Pass 2: moments of the same points, each centred before it is summed.
-    _MomentSums centred;
+    unsigned taken = 0;
+    double xx = 0.0, yy = 0.0, zz = 0.0, xy = 0.0, xz = 0.0, yz = 0.0;
     forEachEndPoint(surface, minLevel, count, endSelector, [&](const _FeatScanPoint<double>& point) {
         const MathVector d = _coordinates(point) - centroid;
-        centred.add(d.x, d.y, d.z);
+        xx += d.x * d.x;
+        yy += d.y * d.y;
+        zz += d.z * d.z;
+        xy += d.x * d.y;
+        xz += d.x * d.z;
+        yz += d.y * d.z;
+        ++taken;
     });
-    requireThreePoints(centred.n);
-    const double taken = centred.n;
+    requireThreePoints(taken);
+    const double t = taken;
     MathVector normal;
-    _solvePlaneNormal(centred.sxx / taken, centred.syy / taken, centred.szz / taken, centred.sxy / taken,
-                      centred.sxz / taken, centred.syz / taken, normal);
+    _solvePlaneNormal(xx / t, yy / t, zz / t, xy / t, xz / t, yz / t, normal);
     plane.setNormal(normal);
     plane.setPoint(_GeoPoint<double>(centroid));
     return 0;

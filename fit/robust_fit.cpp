@@ -9,6 +9,10 @@
 // either way, so the fit is the one its own walks would give. The running sums of a walk are locals of
 // its line loop, held in pairs, so they stay in registers; the shell labels are taken on squared
 // distances wherever the square root could not change them.
+//
+// The sums are taken about a point near the data, so a part far from the origin is fitted as well as
+// one at it: the first fit about the set's first point, every later one about the centre of the fit
+// before it, which the shell walk has every point's offset from anyway.
 
 #include "fit/robust_fit.h"
 
@@ -22,7 +26,6 @@
 #include "fit/feat_threshold.h"
 #include "fit/fit_point_walk.h"
 #include "fit/fit_statistics.h"
-#include "fit/invert_matrix.h"
 
 namespace ZELM {
 
@@ -33,7 +36,6 @@ namespace {
 constexpr int kShellLevel = 100;
 constexpr int kInsideShellLevel = 1;
 constexpr int kBeyondShellLevel = 0;
-
 
 // Residual statistics of the selected points within the band of the shell.
 struct ShellStatistics {
@@ -77,13 +79,21 @@ struct ShellWalk {
 typedef double Pair __attribute__((vector_size(16)));
 
 struct PairedSums {
+    Pair origin, originZ; // the reference point (x, y) and (z, z)
     Pair nx, yz, xxxy, xzyy, yzzz, sxsy, szs;
 
     explicit PairedSums(const SphereFitSums& s)
-        : nx{s.n, s.x}, yz{s.y, s.z}, xxxy{s.xx, s.xy}, xzyy{s.xz, s.yy}, yzzz{s.yz, s.zz}, sxsy{s.sx, s.sy},
-          szs{s.sz, s.s} {}
+        : origin{s.ox, s.oy}, originZ{s.oz, s.oz}, nx{s.n, s.x}, yz{s.y, s.z}, xxxy{s.xx, s.xy},
+          xzyy{s.xz, s.yy}, yzzz{s.yz, s.zz}, sxsy{s.sx, s.sy}, szs{s.sz, s.s} {}
 
-    void add(double px, double py, double pz) {
+    // A point in scan coordinates.
+    void add(double qx, double qy, double qz) {
+        const Pair xy = Pair{qx, qy} - origin;
+        addAboutReference(xy[0], xy[1], qz - originZ[0]);
+    }
+
+    // A point already taken about the reference point, as SphereFitSums::add takes it.
+    void addAboutReference(double px, double py, double pz) {
         const double q = -(px * px + py * py + pz * pz);
         nx += Pair{1.0, px};
         yz += Pair{py, pz};
@@ -103,8 +113,8 @@ struct PairedSums {
 
 // Iteration 0: every selected residual becomes 0, so every selected point lies within any band. A
 // residual that already is +0 is not written, so a fresh copy's memory is only read.
-SphereFitSums zeroResidualsAndSum(const _ScanSet<double>& set, int minLevel) {
-    SphereFitSums sums;
+SphereFitSums zeroResidualsAndSum(const _ScanSet<double>& set, int minLevel, const MathVector& reference) {
+    SphereFitSums sums(reference);
     _forEachScanLine(set, [&](const _ScanLine<double>& line) {
         PairedSums lineSums(sums);
         for (_ScanPoint<double>* p : line.points) {
@@ -178,6 +188,7 @@ struct ShellLabeller {
 ShellWalk walkShell(const _ScanSet<double>& set, const WorkingSphere& sphere, int minLevel, double threshold,
                     bool measure) {
     ShellWalk walk;
+    walk.sums = SphereFitSums(sphere.centre); // the walk has every point about the centre at hand
     const double outer = sphere.radius + sphere.band;
     const double inner = sphere.radius - sphere.band > 0.0 ? sphere.radius - sphere.band : 0.0;
     const ShellLabeller labeller(inner, outer);
@@ -204,7 +215,7 @@ ShellWalk walkShell(const _ScanSet<double>& set, const WorkingSphere& sphere, in
                 statistics.add(d, r);
             }
             if (a <= threshold) {
-                sums.add(q.x, q.y, q.z);
+                sums.addAboutReference(dx, dy, dz);
             } else if (a < smallestBeyond) {
                 smallestBeyond = a;
             }
@@ -217,8 +228,9 @@ ShellWalk walkShell(const _ScanSet<double>& set, const WorkingSphere& sphere, in
 }
 
 // The sums of the points with level at least minLevel and |residual| <= band.
-SphereFitSums sumSelected(const _ScanSet<double>& set, int minLevel, double band) {
-    SphereFitSums sums;
+SphereFitSums sumSelected(const _ScanSet<double>& set, int minLevel, double band,
+                          const MathVector& reference) {
+    SphereFitSums sums(reference);
     _forEachScanLine(set, [&](const _ScanLine<double>& line) {
         PairedSums lineSums(sums);
         for (_ScanPoint<double>* p : line.points) {
@@ -231,24 +243,6 @@ SphereFitSums sumSelected(const _ScanSet<double>& set, int minLevel, double band
         lineSums.storeInto(sums);
     });
     return sums;
-}
-
-// Solves the normal equations; false (centre and radius untouched) on a zero pivot.
-bool solveSphere(const SphereFitSums& s, MathVector& centre, double& radius) {
-    const double a[4][4] = {{s.xx, s.xy, s.xz, s.x}, {s.xy, s.yy, s.yz, s.y}, {s.xz, s.yz, s.zz, s.z}, {s.x, s.y, s.z, s.n}};
-    double inverse[4][4];
-    if (_invertMatrix(4, a, inverse) != 0) {
-        return false;
-    }
-    const double b[4] = {s.sx, s.sy, s.sz, s.s};
-    double coefficients[4];
-    for (int row = 0; row < 4; ++row) {
-        coefficients[row] =
-            inverse[row][0] * b[0] + inverse[row][1] * b[1] + inverse[row][2] * b[2] + inverse[row][3] * b[3];
-    }
-    centre = MathVector(-0.5 * coefficients[0], -0.5 * coefficients[1], -0.5 * coefficients[2]);
-    radius = std::sqrt(centre.dot(centre) - coefficients[3]);
-    return true;
 }
 
 // The residual statistics of a shell about the radius it was measured against.
@@ -295,16 +289,18 @@ void robustFitIterations(const _ScanSet<double>& set, _GeoSphere<double>& sphere
         SphereFitSums sums;
         if (k == 0) {
             working.band = bandFor(stat, x);
-            sums = firstSums != nullptr ? *firstSums : zeroResidualsAndSum(set, minLevel);
+            sums = firstSums != nullptr ? *firstSums
+                                        : zeroResidualsAndSum(set, minLevel, _sphereFitReference(set));
         } else {
             if (shell.statistics.count >= 2) {
                 fillStatistics(stat, shell.statistics, working.radius);
             }
             working.band = bandFor(stat, x);
-            sums =
-                shell.smallestBeyond <= working.band ? sumSelected(set, minLevel, working.band) : shell.sums;
+            sums = shell.smallestBeyond <= working.band
+                       ? sumSelected(set, minLevel, working.band, working.centre)
+                       : shell.sums;
         }
-        const bool solved = solveSphere(sums, working.centre, working.radius);
+        const bool solved = _solveSphereSums(sums, working.centre, working.radius);
         storeSphere(sphere, working);
         if (!solved) {
             throw EFeatExceededFitThreshold(SphereFitSingularityMessage);

@@ -3,6 +3,7 @@
 #include "core/geo_sphere.h"
 #include "core/math_stat.h"
 #include "core/scan_set.h"
+#include "fit/sphere_fit.h"
 
 namespace ZELM {
 
@@ -17,33 +18,8 @@ __attribute__((visibility("default"))) void _robustFit(const _ScanSet<double>& s
                                                        _GeoSphere<double>& sphere, MathStat<double>& stat,
                                                        int minLevel, double threshold);
 
-// Moment sums of the algebraic sphere x^2 + y^2 + z^2 + D x + E y + F z + G = 0 over a walk of points,
-// each sum added in walking order.
-struct SphereFitSums {
-    double n = 0.0, x = 0.0, y = 0.0, z = 0.0;
-    double xx = 0.0, xy = 0.0, xz = 0.0, yy = 0.0, yz = 0.0, zz = 0.0;
-    double sx = 0.0, sy = 0.0, sz = 0.0, s = 0.0; // s = -(x^2 + y^2 + z^2)
-
-    void add(double px, double py, double pz) {
-        const double q = -(px * px + py * py + pz * pz);
-        n += 1.0;
-        x += px;
-        y += py;
-        z += pz;
-        xx += px * px;
-        xy += px * py;
-        xz += px * pz;
-        yy += py * py;
-        yz += py * pz;
-        zz += pz * pz;
-        sx += q * px;
-        sy += q * py;
-        sz += q * pz;
-        s += q;
-    }
-};
-
-// Adds every point of the line to the sums, in line order.
+// Adds every point of the line to the sums, in line order (sums built on _sphereFitReference of the set
+// the line belongs to give the sums _robustFit takes).
 void _addLineToSphereFitSums(const _ScanLine<double>& line, SphereFitSums& sums);
 
 // _robustFit for a caller that has taken the first iteration's walk itself: every point of the set with

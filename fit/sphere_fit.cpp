@@ -8,63 +8,59 @@
 
 namespace ZELM {
 
-namespace {
-
-struct SphereSums {
-    double n = 0.0;
-    double sx = 0.0, sy = 0.0, sz = 0.0;
-    double sxx = 0.0, syy = 0.0, szz = 0.0, sxy = 0.0, sxz = 0.0, syz = 0.0;
-    double bx = 0.0, by = 0.0, bz = 0.0, b = 0.0; // sums of s x, s y, s z and s, s = -(x^2 + y^2 + z^2)
-};
-
-// The normal matrix and the right-hand side are summed over the same points in the same order, so one
-// walk gives what two would.
-SphereSums accumulate(const _ScanSet<double>& set, double threshold, int minLevel) {
-    SphereSums s;
-    _forEachFitPoint(set, [&](const _FeatScanPoint<double>& point) {
-        if (point.level < minLevel || !(std::fabs(static_cast<double>(point.residual)) <= threshold))
-            return;
-        const MathVector p = _coordinates(point);
-        const double x = p.x, y = p.y, z = p.z;
-        s.n += 1.0;
-        s.sx += x;
-        s.sy += y;
-        s.sz += z;
-        s.sxx += x * x;
-        s.syy += y * y;
-        s.szz += z * z;
-        s.sxy += x * y;
-        s.sxz += x * z;
-        s.syz += y * z;
-        const double q = -(x * x + y * y + z * z);
-        s.bx += q * x;
-        s.by += q * y;
-        s.bz += q * z;
-        s.b += q;
-    });
-    return s;
+MathVector _sphereFitReference(const _ScanSet<double>& set) {
+    for (const _ScanSurface<double>* surface : set.surfaces) {
+        for (ScanPosition pos = surface->begin(); pos != surface->end(); ++pos) {
+            const _ScanFrame<double>* frame = surface->at(pos.index());
+            if (!frame->hasScanLine())
+                continue;
+            for (const _ScanPoint<double>* point : _points(*frame->getScanLine())) {
+                const MathVector& p = _coordinates(*point);
+                if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z))
+                    return p;
+            }
+        }
+    }
+    return MathVector();
 }
 
-} // namespace
+bool _solveSphereSums(const SphereFitSums& s, MathVector& centre, double& radius) {
+    const double a[4][4] = {
+        {s.xx, s.xy, s.xz, s.x}, {s.xy, s.yy, s.yz, s.y}, {s.xz, s.yz, s.zz, s.z}, {s.x, s.y, s.z, s.n}};
+    double inverse[4][4];
+    if (_invertMatrix(4, a, inverse) != 0)
+        return false;
+    const double b[4] = {s.sx, s.sy, s.sz, s.s};
+    double k[4];
+    for (int r = 0; r < 4; ++r)
+        k[r] = inverse[r][0] * b[0] + inverse[r][1] * b[1] + inverse[r][2] * b[2] + inverse[r][3] * b[3];
+    // The sphere about the reference point, then moved back to it.
+    const MathVector local(-0.5 * k[0], -0.5 * k[1], -0.5 * k[2]);
+    radius = std::sqrt(local.dot(local) - k[3]);
+    centre = MathVector(s.ox + local.x, s.oy + local.y, s.oz + local.z);
+    return true;
+}
 
 int _fitSphere(const _ScanSet<double>& set, double threshold, int minLevel, _GeoPoint<double>& centre,
                double& radius) {
-    const SphereSums s = accumulate(set, threshold, minLevel);
-    const double a[4][4] = {{s.sxx, s.sxy, s.sxz, s.sx},
-                            {s.sxy, s.syy, s.syz, s.sy},
-                            {s.sxz, s.syz, s.szz, s.sz},
-                            {s.sx, s.sy, s.sz, s.n}};
-    double inverse[4][4];
-    if (_invertMatrix(4, a, inverse) != 0)
+    return _fitSphereAbout(set, threshold, minLevel, _sphereFitReference(set), centre, radius);
+}
+
+int _fitSphereAbout(const _ScanSet<double>& set, double threshold, int minLevel, const MathVector& reference,
+                    _GeoPoint<double>& centre, double& radius) {
+    SphereFitSums sums(reference);
+    _forEachFitPoint(set, [&](const _FeatScanPoint<double>& point) {
+        if (point.level < minLevel || !(std::fabs(static_cast<double>(point.residual)) <= threshold))
+            return;
+        const MathVector& p = _coordinates(point);
+        sums.add(p.x, p.y, p.z);
+    });
+    MathVector c;
+    double r = 0.0;
+    if (!_solveSphereSums(sums, c, r))
         return -1;
-    const double rhs[4] = {s.bx, s.by, s.bz, s.b};
-    double k[4];
-    for (int r = 0; r < 4; ++r)
-        k[r] =
-            inverse[r][0] * rhs[0] + inverse[r][1] * rhs[1] + inverse[r][2] * rhs[2] + inverse[r][3] * rhs[3];
-    const MathVector c(-0.5 * k[0], -0.5 * k[1], -0.5 * k[2]);
     centre = _GeoPoint<double>(c);
-    radius = std::sqrt(c.dot(c) - k[3]);
+    radius = r;
     return 0;
 }
 

@@ -72,7 +72,8 @@ TEST_P(SlotExtraction, ExactPlate) {
     EXPECT_LT(test::distanceBetween(slot.getLocation(), options.pose.getTranslation()), kPointSpacing);
     // The boundary points are the last sheet points before the opening, up to a point spacing outside
     // its rim; the roads that read sizes off the ends of sides keep that bias on both sides.
-    const double sizeTolerance = c.option == 1 ? kPointSpacing : 1.5 * kPointSpacing;
+    // At right angles the bias is exactly one spacing; the nanometre beside it is rounding.
+    const double sizeTolerance = c.option == 1 ? kPointSpacing + 1e-6 : 1.5 * kPointSpacing;
     EXPECT_NEAR(slot.getLength(), c.length, sizeTolerance);
     EXPECT_NEAR(slot.getWidth(), c.width, sizeTolerance);
     EXPECT_NEAR(std::abs(slot.getOrientation().dot(plateNormal(options.pose))), 1.0, 1e-9);

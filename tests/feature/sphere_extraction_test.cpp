@@ -85,7 +85,9 @@ TEST(SphereExtraction, ExactCapGivesTheBallWithinANanometre) {
     ASSERT_EQ(sphere.getAxisStatisticsList().size(), 1u);
     const MathStat<double>& statistics = sphere.getAxisStatistics(0);
     EXPECT_EQ(statistics.getSampleSize(), before.size());
-    EXPECT_DOUBLE_EQ(statistics.getMeanValue(), sphere.getRadius());
+    // The mean value is the radius of the fit before the last, which on an exact cap differs only by
+    // rounding.
+    EXPECT_NEAR(statistics.getMeanValue(), sphere.getRadius(), 1e-6);
     EXPECT_LT(statistics.getMaxError(), 1e-3);
     EXPECT_EQ(nominal.getIntermediateResult().size(), 0u);
     EXPECT_EQ(testing_support::collectPoints(*scan), before);

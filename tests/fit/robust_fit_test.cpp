@@ -171,7 +171,9 @@ void stepByStepFit(const _ScanSet<double>& set, _GeoSphere<double>& sphere, Math
                          maxAbs);
         }
         band = 2.0 * stat.getOneSigmaError() >= x ? 2.0 * stat.getOneSigmaError() : x;
-        const int solved = _fitSphere(set, band, minLevel, centre, radius);
+        // The first fit about the set's first point, every later one about the centre before it.
+        const MathVector reference = k == 0 ? _sphereFitReference(set) : centre.getCoordinates();
+        const int solved = _fitSphereAbout(set, band, minLevel, reference, centre, radius);
         sphere.setCenter(centre);
         sphere.setRadius(radius);
         ASSERT_EQ(solved, 0);
@@ -241,7 +243,7 @@ TEST(RobustSphereFitDetails, FirstSumsFromTheCallerGiveTheSameFit) {
                                                        {10.0, 0.02, 1000.0, 3000.0, 21});
     const auto given = makeFitSet(scan);
     const auto walked = makeFitSet(scan);
-    SphereFitSums sums;
+    SphereFitSums sums(_sphereFitReference(*given));
     _forEachScanLine(*given, [&](const _ScanLine<double>& line) { _addLineToSphereFitSums(line, sums); });
     _GeoSphere<double> a, b;
     MathStat<double> statA, statB;
@@ -312,17 +314,28 @@ TEST(RobustSphereFitErrors, CoplanarPointsAreSingular) {
     EXPECT_EQ(sphere.getCenter().getCoordinates(), MathVector(0.0, 0.0, 0.0));
 }
 
-// A ball of 1 nm a millimetre from the origin: the radicand |centre|^2 - G is the difference of two
-// numbers near 1e6 that should differ by 1e-6, and rounding takes it below zero. The NaN radius is
-// refused, and the sphere keeps the centre of the failing fit.
-TEST(RobustSphereFitErrors, RadiusFromNegativeRadicandIsRefused) {
+// A ball of 1 nm a millimetre from the origin: taken about the origin, the radicand |centre|^2 - G would
+// be the difference of two numbers near 1e6 that should differ by 1e-6; taken about a point of the
+// data, the ball is measured.
+TEST(RobustSphereFitDetails, TinyBallAwayFromTheOriginIsMeasured) {
     const MathVector centre(1000.0, 0.0, 0.0);
     const auto set = makeFitSet(ZELM::fit_shapes::sphereCap(centre, 1e-3, 1.5, 2.5e-4, {}));
     _GeoSphere<double> sphere;
     MathStat<double> stat;
+    _robustFit(*set, sphere, stat, 100, 500.0);
+    EXPECT_LT(centreError(sphere, centre), 1e-9);
+    EXPECT_NEAR(sphere.getRadius(), 1e-3, 1e-9);
+}
+
+// A ball so large that the cubes of its coordinates overflow: the radicand is not a number, the radius
+// is refused, and the sphere keeps the centre of the failing fit.
+TEST(RobustSphereFitErrors, RadiusThatIsNotANumberIsRefused) {
+    const auto set = makeFitSet(ZELM::fit_shapes::sphereCap(MathVector(), 1e104, 1.0, 3e103, {}));
+    _GeoSphere<double> sphere(_GeoPoint<double>(1.0, 2.0, 3.0), 5.0);
+    MathStat<double> stat;
     expectThrowsExactly<EGeoNegativeRadius>([&] { _robustFit(*set, sphere, stat, 100, 500.0); });
-    EXPECT_LT(centreError(sphere, centre), 10.0); // that fit is poor, but it is near the ball
-    EXPECT_EQ(sphere.getRadius(), 0.0);
+    EXPECT_NE(sphere.getCenter().getCoordinates(), MathVector(1.0, 2.0, 3.0));
+    EXPECT_EQ(sphere.getRadius(), 5.0);
 }
 
 TEST(RobustSphereFitErrors, NoSelectedPointIsSingular) {
