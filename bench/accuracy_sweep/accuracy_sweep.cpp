@@ -141,6 +141,9 @@ void report(const KindSweep& sweep) {
 int main(int argc, char** argv) {
     const KindSweep sweeps[] = {
         cornerSweep(),
+        gapFlushSweep(),
+        gapFlushRoundedSweep(),
+        gapFlushTiltedSweep(),
     };
     std::printf("| kind               | measure              |     median |      worst |   goal | beyond goal | refused    |\n");
     std::printf("|--------------------|----------------------|------------|------------|--------|-------------|------------|\n");

@@ -62,5 +62,8 @@ struct KindSweep {
 
 // Each kind's sweep, defined in a file of its own.
 KindSweep cornerSweep();
+KindSweep gapFlushSweep();
+KindSweep gapFlushRoundedSweep();
+KindSweep gapFlushTiltedSweep();
 
 } // namespace ZELM::accuracy_sweep
