@@ -67,6 +67,14 @@ _GeoLine<double> _fitLine(_PointIterator first, _PointIterator end, int minLevel
     return line;
 }
 
+_GeoLine<double> _fitLineToMoments(const _MomentSums& sums, const MathVector& origin) {
+    const _CentredMoments m = _centre(sums);
+    _GeoLine<double> line;
+    line.setPoint(_GeoPoint<double>(m.cx + origin.x, m.cy + origin.y, m.cz + origin.z));
+    line.setDirection(solveLineDirection(m));
+    return line;
+}
+
 int _fitLineInRange(const _ScanLine<double>& scanLine, _PointIterator first, _PointIterator end, int minLevel,
                     double threshold, _GeoLine<double>& line) {
     const double lineSize = static_cast<double>(_points(scanLine).size());

@@ -14,6 +14,7 @@
 #include "fit/fit_point_walk.h"
 #include "fit/fit_statistics.h"
 #include "fit/line_fit.h"
+#include "fit/moment_sums.h"
 #include "fit/new_fit_point.h"
 #include "fit/orient_along.h"
 
@@ -76,17 +77,28 @@ public:
         return best;
     }
 
-    // Moves the points near the segment's line out of the search (level 1) into its point set.
+    // Moves the points near the segment's line out of the search (level 1) into its point set. The window
+    // line of three neighbouring points can lean far off the segment (points quantised by the scan grid
+    // lie on stair treads, and three of them on one tread give the tread's direction), so the line is
+    // refitted to the points taken and takes again until no further point comes near it.
     void takePoints(Segment& segment) const {
+        const std::size_t n = line_.points.size();
+        std::vector<unsigned char> taken(n, 0);
+        _GeoLine<double> current = segment.line;
+        std::size_t takenCount = 0;
+        for (;;) {
+            const std::size_t added = markNear(current, taken);
+            if (added == 0 || !refitTaken(taken, current))
+                break;
+            takenCount += added;
+            if (takenCount == n)
+                break;
+        }
         bool first = true;
-        for (std::size_t i = 0; i < line_.points.size(); ++i) {
+        for (std::size_t i = 0; i < n; ++i) {
+            if (!taken[i])
+                continue;
             _FeatScanPoint<double>& point = _fitPoint(line_.points[i]);
-            if (point.level < kSelectedLevel)
-                continue;
-            const double distance = distanceFromLine(point.getPoint(), segment.line);
-            const bool near = distance <= limit_ || (neighbourSpacing_ && distance <= nearestOtherPoint(i));
-            if (!near)
-                continue;
             if (first)
                 segment.start = point.getPoint();
             first = false;
@@ -124,6 +136,40 @@ private:
         });
         score.meanDistance = score.inliers == 0 ? 0.0 : sum / score.inliers;
         return score;
+    }
+
+    // Marks the selected points not yet taken that lie near the line; returns how many.
+    std::size_t markNear(const _GeoLine<double>& near, std::vector<unsigned char>& taken) const {
+        std::size_t added = 0;
+        for (std::size_t i = 0; i < line_.points.size(); ++i) {
+            if (taken[i] || _fitPoint(line_.points[i]).level < kSelectedLevel)
+                continue;
+            const double distance = distanceFromLine(line_.points[i]->getPoint(), near);
+            if (distance <= limit_ || (neighbourSpacing_ && distance <= nearestOtherPoint(i))) {
+                taken[i] = 1;
+                ++added;
+            }
+        }
+        return added;
+    }
+
+    // The least-squares line of the points taken so far; false when they give none.
+    bool refitTaken(const std::vector<unsigned char>& taken, _GeoLine<double>& fitted) const {
+        _MomentSums sums;
+        for (std::size_t i = 0; i < taken.size(); ++i) {
+            if (!taken[i])
+                continue;
+            const MathVector p = line_.points[i]->getPoint().getCoordinates();
+            sums.add(p.x, p.y, p.z);
+        }
+        if (sums.n < 2)
+            return false;
+        try {
+            fitted = _fitLineToMoments(sums, MathVector(0.0, 0.0, 0.0));
+            return true;
+        } catch (const EFeatLineFitFailed&) {
+            return false;
+        }
     }
 
     double nearestOtherPoint(std::size_t i) const {
