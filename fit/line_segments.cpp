@@ -28,6 +28,7 @@ constexpr int kOutsideLevel = -1;
 constexpr std::size_t kWindowSize = 3;
 constexpr unsigned kMinInliers = 3;
 constexpr double kMinParallelCosine = 0.95;
+constexpr std::size_t kGrownCandidates = 8;
 
 double distanceFromLine(const _GeoPoint<double>& point, const _GeoLine<double>& line) {
     return _distance(point, _project(point, line));
@@ -52,9 +53,17 @@ public:
 
     double limit() const { return limit_; }
 
-    // The best window line; a second segment's window must run nearly parallel to the first segment.
-    std::optional<_GeoLine<double>> bestWindowLine(const _GeoLine<double>* parallelTo) const {
-        std::optional<_GeoLine<double>> best;
+    // The window lines worth growing into a segment: the best window line first, then the other windows
+    // with the most points near them. A second segment's windows must run nearly parallel to the first
+    // segment's window line.
+    std::vector<_GeoLine<double>> windowCandidates(const _GeoLine<double>* parallelTo) const {
+        struct Window {
+            _GeoLine<double> line;
+            unsigned inliers;
+            std::size_t index;
+        };
+        std::vector<Window> windows;
+        std::optional<std::size_t> best;
         WindowScore bestScore;
         const std::size_t n = line_.points.size();
         for (std::size_t i = 0; i + kWindowSize <= n; ++i) {
@@ -70,32 +79,48 @@ public:
             if (!best ||
                 (score.inliers >= bestScore.inliers &&
                  (score.meanDistance <= bestScore.meanDistance || score.meanDistance <= threshold_))) {
-                best = window;
+                best = windows.size();
                 bestScore = score;
             }
+            windows.push_back({window, score.inliers, i});
         }
-        return best;
+        std::vector<_GeoLine<double>> candidates;
+        if (!best)
+            return candidates;
+        candidates.push_back(windows[*best].line);
+        windows.erase(windows.begin() + static_cast<std::ptrdiff_t>(*best));
+        const std::size_t others = std::min(windows.size(), kGrownCandidates - 1);
+        std::partial_sort(windows.begin(), windows.begin() + static_cast<std::ptrdiff_t>(others),
+                          windows.end(), [](const Window& a, const Window& b) {
+                              return a.inliers != b.inliers ? a.inliers > b.inliers : a.index > b.index;
+                          });
+        for (std::size_t k = 0; k < others; ++k)
+            candidates.push_back(windows[k].line);
+        return candidates;
     }
 
-    // Moves the points near the segment's line out of the search (level 1) into its point set. The window
-    // line of three neighbouring points can lean far off the segment (points quantised by the scan grid
-    // lie on stair treads, and three of them on one tread give the tread's direction), so the line is
-    // refitted to the points taken and takes again until no further point comes near it.
-    void takePoints(Segment& segment) const {
+    // The points a window line gathers: those near it, then, with the line refitted to the points gathered,
+    // those near the refitted line, until no further point comes near. Three neighbouring points of a
+    // border seen at an angle to the scan lines lie on one stair tread (the scan grid quantises them), whose
+    // line leans off the border; the refits turn it onto the border.
+    std::vector<unsigned char> grow(const _GeoLine<double>& window, std::size_t& count) const {
         const std::size_t n = line_.points.size();
         std::vector<unsigned char> taken(n, 0);
-        _GeoLine<double> current = segment.line;
-        std::size_t takenCount = 0;
+        _GeoLine<double> current = window;
+        count = 0;
         for (;;) {
             const std::size_t added = markNear(current, taken);
-            if (added == 0 || !refitTaken(taken, current))
-                break;
-            takenCount += added;
-            if (takenCount == n)
+            count += added;
+            if (added == 0 || count == n || !refitTaken(taken, current))
                 break;
         }
+        return taken;
+    }
+
+    // Moves the taken points out of the search (level 1) into the segment's point set.
+    void takePoints(Segment& segment, const std::vector<unsigned char>& taken) const {
         bool first = true;
-        for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t i = 0; i < line_.points.size(); ++i) {
             if (!taken[i])
                 continue;
             _FeatScanPoint<double>& point = _fitPoint(line_.points[i]);
@@ -172,7 +197,20 @@ private:
         }
     }
 
+    // Kept per point: every candidate's growth asks again.
     double nearestOtherPoint(std::size_t i) const {
+        if (nearestKnown_.empty()) {
+            nearestKnown_.assign(line_.points.size(), 0);
+            nearest_.assign(line_.points.size(), 0.0);
+        }
+        if (!nearestKnown_[i]) {
+            nearest_[i] = nearestOtherPointOf(i);
+            nearestKnown_[i] = 1;
+        }
+        return nearest_[i];
+    }
+
+    double nearestOtherPointOf(std::size_t i) const {
         double nearest = std::numeric_limits<double>::infinity();
         const _GeoPoint<double> position = line_.points[i]->getPoint();
         for (std::size_t j = 0; j < line_.points.size(); ++j)
@@ -185,6 +223,8 @@ private:
     double threshold_;
     double limit_;
     bool neighbourSpacing_;
+    mutable std::vector<unsigned char> nearestKnown_;
+    mutable std::vector<double> nearest_;
 };
 
 bool fitSegmentLine(const _ScanLine<double>& points, _GeoLine<double>& line) {
@@ -330,12 +370,23 @@ int _extractLineSegments(_ScanLine<double>& line, unsigned segmentCount, _GeoLin
     const SegmentSearch search(line, threshold, neighbourSpacing);
     Segment segments[2];
     for (unsigned k = 0; k < segmentCount; ++k) {
-        const std::optional<_GeoLine<double>> found =
-            search.bestWindowLine(k == 0 ? nullptr : &segments[0].line);
-        if (!found)
+        // The candidate that grows into the largest segment wins; the best window line on a tie.
+        const std::vector<_GeoLine<double>> candidates =
+            search.windowCandidates(k == 0 ? nullptr : &segments[0].line);
+        if (candidates.empty())
             return -1;
-        segments[k].line = *found;
-        search.takePoints(segments[k]);
+        std::vector<unsigned char> taken;
+        std::size_t takenCount = 0;
+        for (const _GeoLine<double>& candidate : candidates) {
+            std::size_t count = 0;
+            std::vector<unsigned char> grown = search.grow(candidate, count);
+            if (taken.empty() || count > takenCount) {
+                taken.swap(grown);
+                takenCount = count;
+                segments[k].line = candidate;
+            }
+        }
+        search.takePoints(segments[k], taken);
     }
     for (unsigned k = 0; k < segmentCount; ++k)
         if (!refine(segments[k], search.limit()))

@@ -53,7 +53,7 @@ public:
             if (probe.contact && probe.far && turnsSharply(reference, *probe.contact, *probe.far))
                 return nearestToMidpoint(*probe.contact, *probe.far);
             if (probe.stoppedAtGap)
-                return position(*probe.far);
+                return borderAfter(*probe.far, anchor, *segmentEnd, reference);
         }
         return std::nullopt;
     }
@@ -130,6 +130,20 @@ private:
         if (angle > std::numbers::pi / 2)
             angle = std::numbers::pi - angle;
         return std::abs(std::numbers::pi / 2 - angle) < limits_.angleLimit;
+    }
+
+    // The profile ends between the point before the gap and the next sample, which fell into the gap: half
+    // the mean step of the reference stretch beyond that point, along the stretch. The point itself lies
+    // on average half a step inside the border, and a border line through such points would stand that
+    // far inside the border on every line.
+    _GeoPoint<double> borderAfter(std::size_t last, std::size_t anchor, std::size_t segmentEnd,
+                                  const _GeoLine<double>& reference) const {
+        const MathVector stretch = position(segmentEnd) - position(anchor);
+        MathVector along = reference.getDirection();
+        if (along.dot(stretch) < 0.0)
+            along = -along;
+        const double meanStep = along.dot(stretch) / static_cast<double>(segmentEnd - anchor);
+        return position(last) + 0.5 * meanStep * along;
     }
 
     _GeoPoint<double> nearestToMidpoint(std::size_t contact, std::size_t far) const {

@@ -29,12 +29,15 @@ using testing_support::scanPanelsWithGap;
 constexpr double kHalfWidth = 12500.0;
 
 // Lines across the joint; a point spacing of 50 keeps the probe's longest step (12 point spacings)
-// below the narrowest gap, so every profile ends at the panel border. The noise gives each straight
-// line a plane of its own, which the line spacing needs.
+// below the narrowest gap, so every profile ends at the panel border. The grid is shifted by half a
+// point spacing along the lines, so each border lies half-way between its panel's last point and the
+// next sample, where the vertex search puts it. The noise gives each straight line a plane of its own,
+// which the line spacing needs.
 ScanOptions panelScanner(bool tilted, bool singleLine) {
     ScanOptions options;
     options.pose = tilted ? farTiltedPose() : makePose(0.0, 0.0, MathVector(-3.0e5, 2.0e5, 4.0e5));
     options.pointSpacing = 50.0;
+    options.gridOffsetX = 25.0;
     options.lineSpacing = singleLine ? 3.0 * kHalfWidth : 1000.0;
     options.noiseSigma = 5.0;
     options.seed = 7;
@@ -152,6 +155,7 @@ struct ObliqueCase {
 
 const ObliqueCase kObliqueCases[] = {
     {"FiveDegrees", {kHalfWidth, 3000.0, 500.0, 0.0, 0.0, 0.0}, false, 5.0, 0.0, 104},
+    {"FifteenDegrees", {kHalfWidth, 3000.0, 500.0, 0.0, 0.0, 0.0}, false, 15.0, 0.0, 110},
     {"TwentyFiveDegrees", {kHalfWidth, 3000.0, 500.0, 0.0, 0.0, 0.0}, false, 25.0, 71.0, 119},
     {"FifteenDegreesTilted", {kHalfWidth, 3000.0, 0.0, 0.0, 0.0, 0.0}, true, 15.0, 71.0, 133},
     {"RoundedBorders", {kHalfWidth, 2000.0, 0.0, 0.0, 1000.0, 0.0}, false, 15.0, 37.0, 111},
@@ -184,9 +188,9 @@ TEST_P(GapFlushOblique, MeasuresTheJointAcrossBothBorders) {
     const MathVector up = rotated(options.pose, mean / mean.length());
     const MathVector across = rotated(options.pose, MathVector(1.0, 0.0, 0.0));
     const MathVector along = rotated(options.pose, MathVector(0.0, 1.0, 0.0));
-    // Each border's vertex points are the last points before the gap: up to a point spacing inside it.
-    EXPECT_GT(joint.getGap(), c.panels.gap - 20.0);
-    EXPECT_LT(joint.getGap(), c.panels.gap + 220.0);
+    // Each border's vertex points lie half a point spacing beyond the last points before the gap: half a
+    // spacing off the border at most, and the stairs of the oblique lines average that out.
+    EXPECT_NEAR(joint.getGap(), c.panels.gap, c.panels.borderRadius > 0.0 ? 150.0 : 30.0);
     // The flush along the mean normal through the middle of the joint; a tilted panel 2 drops towards it.
     const MathVector n2(-std::sin(tilt), 0.0, std::cos(tilt));
     const double flush =
