@@ -62,6 +62,7 @@ public:
             unsigned inliers;
             std::size_t index;
         };
+        const SelectedCoordinates selected = selectedCoordinates();
         std::vector<Window> windows;
         std::optional<std::size_t> best;
         WindowScore bestScore;
@@ -73,7 +74,7 @@ public:
             if (parallelTo != nullptr &&
                 !(std::abs(window.getDirection().dot(parallelTo->getDirection())) > kMinParallelCosine))
                 continue;
-            const WindowScore score = scoreOf(window);
+            const WindowScore score = scoreOf(window, selected);
             if (score.inliers < kMinInliers)
                 continue;
             if (!best ||
@@ -147,18 +148,78 @@ private:
         }
     }
 
-    WindowScore scoreOf(const _GeoLine<double>& window) const {
-        WindowScore score;
-        double sum = 0.0;
+    // The coordinates of the selected points in line order, laid out for the window scores.
+    // Blocks of consecutive points with their bounding spheres let a window pass over the points far
+    // from its line (the other border's) without visiting them.
+    struct SelectedCoordinates {
+        static constexpr std::size_t kBlock = 32;
+        std::vector<double> x, y, z;
+        std::vector<MathVector> blockCentre;
+        std::vector<double> blockRadius;
+    };
+
+    SelectedCoordinates selectedCoordinates() const {
+        SelectedCoordinates selected;
         _forEachFitPoint(line_, [&](const _FeatScanPoint<double>& point) {
             if (point.level < kSelectedLevel)
                 return;
-            const double distance = distanceFromLine(point.getPoint(), window);
-            if (distance <= limit_) {
-                ++score.inliers;
-                sum += distance;
-            }
+            const MathVector& p = _coordinates(point);
+            selected.x.push_back(p.x);
+            selected.y.push_back(p.y);
+            selected.z.push_back(p.z);
         });
+        for (std::size_t first = 0; first < selected.x.size(); first += SelectedCoordinates::kBlock) {
+            const std::size_t end = std::min(selected.x.size(), first + SelectedCoordinates::kBlock);
+            MathVector low(selected.x[first], selected.y[first], selected.z[first]);
+            MathVector high = low;
+            for (std::size_t i = first; i < end; ++i) {
+                low = MathVector(std::min(low.x, selected.x[i]), std::min(low.y, selected.y[i]),
+                                 std::min(low.z, selected.z[i]));
+                high = MathVector(std::max(high.x, selected.x[i]), std::max(high.y, selected.y[i]),
+                                  std::max(high.z, selected.z[i]));
+            }
+            selected.blockCentre.push_back((low + high) * 0.5);
+            selected.blockRadius.push_back((high - low).length() * 0.5);
+        }
+        return selected;
+    }
+
+    // Points within the limit of the window line and their mean distance. Each window visits every
+    // selected point, so the distance is spelled out here as the projection on the line gives it (the
+    // same operations in the same order, so the same bits), and its square root is taken only where the
+    // square comes near the limit's.
+    WindowScore scoreOf(const _GeoLine<double>& window, const SelectedCoordinates& selected) const {
+        const MathVector& p0 = window.getPoint().getCoordinates();
+        const MathVector& u = window.getDirection();
+        const double nearSquare = limit_ * limit_ * (1.0 + 1e-9);
+        WindowScore score;
+        double sum = 0.0;
+        const std::size_t n = selected.x.size();
+        // A block whose sphere keeps clear of the limit, with room for rounding, holds no inlier.
+        const double clear = limit_ * (1.0 + 1e-9) + 1e-6;
+        for (std::size_t block = 0; block < selected.blockCentre.size(); ++block) {
+            const MathVector c = selected.blockCentre[block] - p0;
+            const MathVector off = c - u * c.dot(u);
+            if (off.length() - selected.blockRadius[block] > clear)
+                continue;
+            const std::size_t first = block * SelectedCoordinates::kBlock;
+            const std::size_t end = std::min(n, first + SelectedCoordinates::kBlock);
+            for (std::size_t i = first; i < end; ++i) {
+                const double dx = selected.x[i] - p0.x, dy = selected.y[i] - p0.y, dz = selected.z[i] - p0.z;
+                const double t = dx * u.x + dy * u.y + dz * u.z;
+                const double ex = selected.x[i] - (p0.x + u.x * t);
+                const double ey = selected.y[i] - (p0.y + u.y * t);
+                const double ez = selected.z[i] - (p0.z + u.z * t);
+                const double square = ex * ex + ey * ey + ez * ez;
+                if (square > nearSquare)
+                    continue;
+                const double distance = std::sqrt(square);
+                if (distance <= limit_) {
+                    ++score.inliers;
+                    sum += distance;
+                }
+            }
+        }
         score.meanDistance = score.inliers == 0 ? 0.0 : sum / score.inliers;
         return score;
     }
