@@ -102,6 +102,17 @@ void BM_GapFlushExtraction(benchmark::State& state) {
     reportPoints(state, scan);
 }
 
+// The working copy of the scan that every extraction makes first and frees last, alone: the share of an
+// extraction that is not the joint's own work.
+void BM_GapFlushWorkingCopy(benchmark::State& state) {
+    const _ScanSet<double>& scan = panelsFor(static_cast<double>(state.range(0)));
+    for (auto _ : state) {
+        std::unique_ptr<_ScanSet<double>> working(_makeFeatScanSet(scan, 100));
+        benchmark::DoNotOptimize(working.get());
+    }
+    reportPoints(state, scan);
+}
+
 // One vertex search pass with the extractor's first-pass settings (probe 12 point spacings, patch 3500,
 // backup 5000). A clean joint converges in the second pass, so an extraction makes two of these.
 void BM_GapFlushVertexSearch(benchmark::State& state) {
@@ -193,6 +204,7 @@ void BM_GapFlushDenseLineExtraction(benchmark::State& state) {
 
 BENCHMARK(BM_HoleExtraction)->Arg(500000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GapFlushExtraction)->Arg(125000)->Arg(500000)->Arg(2000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GapFlushWorkingCopy)->Arg(125000)->Arg(500000)->Arg(2000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GapFlushVertexSearch)->Arg(125000)->Arg(500000)->Arg(2000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GapFlushBorderSegments)->Arg(125000)->Arg(500000)->Arg(2000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GapFlushDenseLineVertexSearch)->Unit(benchmark::kMillisecond);
