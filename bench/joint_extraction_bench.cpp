@@ -1,13 +1,18 @@
 // Gap and flush extraction on two panels of growing size, beside the hole extraction on a plate of 500k
 // points in the same run, so the ratio of the two stays comparable between machines. The vertex search
 // (one pass over every line from each end) and the border segments through its points are measured on
-// their own to show their shares of an extraction.
+// their own to show their shares of an extraction. After the table, each family's growth exponent of CPU
+// time over its points (t ~ N^e, from the smallest to the largest size). One dense line (200,000 points
+// 0.05 apart) is searched for its vertices and extracted as a single-line joint.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <numbers>
+#include <string>
+#include <vector>
 
 #include "core/scan_set.h"
 #include "feature/feat_gap_flush.h"
@@ -16,6 +21,7 @@
 #include "fit/line_segments.h"
 #include "fit/new_fit_point.h"
 #include "fit/vertex_point.h"
+#include "tests/support/height_field_scan.h"
 #include "tests/support/synthetic_panels.h"
 #include "tests/support/synthetic_scan.h"
 
@@ -96,6 +102,17 @@ void BM_GapFlushExtraction(benchmark::State& state) {
     reportPoints(state, scan);
 }
 
+// The working copy of the scan that every extraction makes first and frees last, alone: the share of an
+// extraction that is not the joint's own work.
+void BM_GapFlushWorkingCopy(benchmark::State& state) {
+    const _ScanSet<double>& scan = panelsFor(static_cast<double>(state.range(0)));
+    for (auto _ : state) {
+        std::unique_ptr<_ScanSet<double>> working(_makeFeatScanSet(scan, 100));
+        benchmark::DoNotOptimize(working.get());
+    }
+    reportPoints(state, scan);
+}
+
 // One vertex search pass with the extractor's first-pass settings (probe 12 point spacings, patch 3500,
 // backup 5000). A clean joint converges in the second pass, so an extraction makes two of these.
 void BM_GapFlushVertexSearch(benchmark::State& state) {
@@ -132,11 +149,109 @@ void BM_GapFlushBorderSegments(benchmark::State& state) {
     state.counters["vertex_points"] = static_cast<double>(vertices->points.size());
 }
 
+// One scan line of 200,000 points 0.05 apart: 8 mm of panel 1, a gap of 1 mm, 2 mm of panel 2 half a
+// millimetre lower, tilted and far from the origin. Its own plane comes from a little noise.
+std::unique_ptr<_ScanSet<double>> makeDenseLine() {
+    ScanOptions options = noisyScanner(1.0e6, 0.05);
+    options.noiseSigma = 0.01;
+    const double halfWidth = 5500.0;
+    const auto height = [](double x, double) -> std::optional<double> {
+        if (x <= 2500.0)
+            return 0.0;
+        if (x < 3500.0)
+            return std::nullopt;
+        return -500.0;
+    };
+    return scanHeightField(halfWidth, height, options);
+}
+
+const _ScanSet<double>& denseLine() {
+    static const std::unique_ptr<_ScanSet<double>> scan = makeDenseLine();
+    return *scan;
+}
+
+// Both walks of the extractor's single-line vertex search: probe 12 point spacings, segment 3500, depth
+// 1500. Walking from the end the 2 mm of panel 2 hold no stretch of twice the segment length before the
+// gap, so that walk runs through every anchor and finds nothing.
+void BM_GapFlushDenseLineVertexSearch(benchmark::State& state) {
+    const _ScanLine<double>& line = *denseLine().surfaces.front()->at(0)->getScanLine();
+    const double spacing = 0.05;
+    for (auto _ : state) {
+        for (const bool fromEnd : {false, true}) {
+            _GeoLine<double> reference;
+            try {
+                benchmark::DoNotOptimize(_findVertexPoint(line, 6.0 * spacing, 3500.0, 1500.0, 12.0 * spacing,
+                                                          spacing, 100, fromEnd, reference));
+            } catch (const EFeatInsufficientData&) {
+            }
+        }
+    }
+    state.counters["points"] = static_cast<double>(line.points.size());
+}
+
+// The single-line extraction of the dense line, up to its error (no vertex walking from the end).
+void BM_GapFlushDenseLineExtraction(benchmark::State& state) {
+    const _ScanSet<double>& scan = denseLine();
+    for (auto _ : state) {
+        try {
+            auto result = _FeatGapFlush<double>().extract(scan);
+            benchmark::DoNotOptimize(result.get());
+        } catch (const EFeatException&) {
+        }
+    }
+    reportPoints(state, scan);
+}
+
 BENCHMARK(BM_HoleExtraction)->Arg(500000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GapFlushExtraction)->Arg(500000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GapFlushVertexSearch)->Arg(500000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GapFlushBorderSegments)->Arg(500000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GapFlushExtraction)->Arg(125000)->Arg(500000)->Arg(2000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GapFlushWorkingCopy)->Arg(125000)->Arg(500000)->Arg(2000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GapFlushVertexSearch)->Arg(125000)->Arg(500000)->Arg(2000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GapFlushBorderSegments)->Arg(125000)->Arg(500000)->Arg(2000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GapFlushDenseLineVertexSearch)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GapFlushDenseLineExtraction)->Unit(benchmark::kMillisecond);
+
+// The usual table, then per family of sizes the growth exponent of CPU time over points.
+class GrowthReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median")
+                continue;
+            const auto points = run.counters.find("points");
+            const auto vertices = run.counters.find("vertex_points");
+            const double size = points != run.counters.end()     ? points->second.value
+                                : vertices != run.counters.end() ? vertices->second.value
+                                                                 : 0.0;
+            families_[run.run_name.function_name].push_back({size, run.GetAdjustedCPUTime()});
+        }
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        for (const auto& [name, sizes] : families_) {
+            if (sizes.size() < 2 || !(sizes.front().size > 0.0))
+                continue;
+            const double exponent = std::log(sizes.back().cpu / sizes.front().cpu) /
+                                    std::log(sizes.back().size / sizes.front().size);
+            std::printf("%s: t ~ N^%.2f (CPU %.1f to %.1f ms over %.0f to %.0f points)\n", name.c_str(),
+                        exponent, sizes.front().cpu, sizes.back().cpu, sizes.front().size, sizes.back().size);
+        }
+    }
+
+private:
+    struct Sample {
+        double size;
+        double cpu;
+    };
+    std::map<std::string, std::vector<Sample>> families_;
+};
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    GrowthReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

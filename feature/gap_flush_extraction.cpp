@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "core/geo_functions.h"
 #include "core/geo_line.h"
@@ -40,6 +41,8 @@ namespace {
 constexpr int kSelected = 100;
 constexpr double kMinimumExtrusion = 300.0;
 constexpr int kSegmentRetries = 5;
+// At most this share of the vertex points may lie off both border segments (stray vertices of outliers).
+constexpr double kMaxLeftoverShare = 0.25;
 
 constexpr char kEmptyScanLine[] = "GapFlush-fit: Cannot extract feature from empty scan line";
 
@@ -271,19 +274,45 @@ private:
 
     // Two border segments; retried with ever tighter thresholds from a fresh selection.
     void fitBorders(_ScanLine<T>& found, _GeoPoint<T>* starts, _GeoPoint<T>* ends) {
-        int status =
-            _extractLineSegments(found, 2, border_, borderStatistics_, starts, ends, lineThreshold_, false);
-        for (int j = 0; j < kSegmentRetries && status < 0; ++j) {
+        bool fitted = bordersFit(found, lineThreshold_, starts, ends);
+        for (int j = 0; j < kSegmentRetries && !fitted; ++j) {
             _forEachFitPoint(found, [](_FeatScanPoint<T>& point) {
                 point.level = kSelected;
                 point.residual = 0.0f;
             });
-            status = _extractLineSegments(found, 2, border_, borderStatistics_, starts, ends,
-                                          lineThreshold_ / (3 * j + 3), false);
+            fitted = bordersFit(found, lineThreshold_ / (3 * j + 3), starts, ends);
         }
-        if (status < 0) {
+        if (!fitted) {
             throw EFeatFeatureNotFound("GapFlush-fit: Unable to extract line segments from edge points");
         }
+    }
+
+    // Two segments count only when they hold most of the vertex points: one border taken twice over, or a
+    // segment across the joint, leaves the other border's points behind. Such a pair is treated as no pair
+    // (the points are restored for the next try), since its gap would be a fraction of the true one.
+    bool bordersFit(_ScanLine<T>& found, double threshold, _GeoPoint<T>* starts, _GeoPoint<T>* ends) {
+        std::vector<MathVector> positions;
+        positions.reserve(found.points.size());
+        std::size_t counted = 0;
+        for (_ScanPoint<T>* point : found.points) {
+            positions.push_back(point->getPoint().getCoordinates());
+            if (_fitPoint(point).level >= 1) {
+                ++counted;
+            }
+        }
+        const int status =
+            _extractLineSegments(found, 2, border_, borderStatistics_, starts, ends, threshold, false);
+        if (status < 0) {
+            return false;
+        }
+        if (kMaxLeftoverShare * static_cast<double>(counted) >= static_cast<double>(found.points.size())) {
+            return true;
+        }
+        found.clear();
+        for (const MathVector& position : positions) {
+            _appendFitPoint(found, _newFitPointAt(_GeoPoint<T>(position), kSelected, 0.0f));
+        }
+        return false;
     }
 
     // Each panel on a patch beyond its border, set back by half the gap, the extrusion and the backup.

@@ -51,18 +51,31 @@ _GeoPoint<double> lastSelected(_PointIterator first, _PointIterator end, int min
 } // namespace
 
 _GeoLine<double> _fitLine(_PointIterator first, _PointIterator end, int minLevel, _GeoLine<double>& line) {
+    // Sums about the first selected point: far from the origin, sums of squared coordinates would cancel
+    // away the digits the direction needs.
     _MomentSums sums;
+    MathVector origin;
     for (_PointIterator it = first; it != end; ++it) {
         const _FeatScanPoint<double>& point = _fitPoint(*it);
         if (point.level >= minLevel) {
-            const MathVector p = _coordinates(point);
+            if (sums.n == 0)
+                origin = _coordinates(point);
+            const MathVector p = _coordinates(point) - origin;
             sums.add(p.x, p.y, p.z);
         }
     }
     if (sums.n < 2)
         throw EFeatLineFitInsufficientData("Line-fit failed because number of points < 2.");
     const _CentredMoments m = _centre(sums);
-    line.setPoint(_GeoPoint<double>(m.cx, m.cy, m.cz));
+    line.setPoint(_GeoPoint<double>(m.cx + origin.x, m.cy + origin.y, m.cz + origin.z));
+    line.setDirection(solveLineDirection(m));
+    return line;
+}
+
+_GeoLine<double> _fitLineToMoments(const _MomentSums& sums, const MathVector& origin) {
+    const _CentredMoments m = _centre(sums);
+    _GeoLine<double> line;
+    line.setPoint(_GeoPoint<double>(m.cx + origin.x, m.cy + origin.y, m.cz + origin.z));
     line.setDirection(solveLineDirection(m));
     return line;
 }

@@ -14,6 +14,7 @@
 #include "fit/fit_point_walk.h"
 #include "fit/fit_statistics.h"
 #include "fit/line_fit.h"
+#include "fit/moment_sums.h"
 #include "fit/new_fit_point.h"
 #include "fit/orient_along.h"
 
@@ -27,6 +28,7 @@ constexpr int kOutsideLevel = -1;
 constexpr std::size_t kWindowSize = 3;
 constexpr unsigned kMinInliers = 3;
 constexpr double kMinParallelCosine = 0.95;
+constexpr std::size_t kGrownCandidates = 8;
 
 double distanceFromLine(const _GeoPoint<double>& point, const _GeoLine<double>& line) {
     return _distance(point, _project(point, line));
@@ -51,9 +53,18 @@ public:
 
     double limit() const { return limit_; }
 
-    // The best window line; a second segment's window must run nearly parallel to the first segment.
-    std::optional<_GeoLine<double>> bestWindowLine(const _GeoLine<double>* parallelTo) const {
-        std::optional<_GeoLine<double>> best;
+    // The window lines worth growing into a segment: the best window line first, then the other windows
+    // with the most points near them. A second segment's windows must run nearly parallel to the first
+    // segment's window line.
+    std::vector<_GeoLine<double>> windowCandidates(const _GeoLine<double>* parallelTo) const {
+        struct Window {
+            _GeoLine<double> line;
+            unsigned inliers;
+            std::size_t index;
+        };
+        const SelectedCoordinates selected = selectedCoordinates();
+        std::vector<Window> windows;
+        std::optional<std::size_t> best;
         WindowScore bestScore;
         const std::size_t n = line_.points.size();
         for (std::size_t i = 0; i + kWindowSize <= n; ++i) {
@@ -63,30 +74,57 @@ public:
             if (parallelTo != nullptr &&
                 !(std::abs(window.getDirection().dot(parallelTo->getDirection())) > kMinParallelCosine))
                 continue;
-            const WindowScore score = scoreOf(window);
+            const WindowScore score = scoreOf(window, selected);
             if (score.inliers < kMinInliers)
                 continue;
             if (!best ||
                 (score.inliers >= bestScore.inliers &&
                  (score.meanDistance <= bestScore.meanDistance || score.meanDistance <= threshold_))) {
-                best = window;
+                best = windows.size();
                 bestScore = score;
             }
+            windows.push_back({window, score.inliers, i});
         }
-        return best;
+        std::vector<_GeoLine<double>> candidates;
+        if (!best)
+            return candidates;
+        candidates.push_back(windows[*best].line);
+        windows.erase(windows.begin() + static_cast<std::ptrdiff_t>(*best));
+        const std::size_t others = std::min(windows.size(), kGrownCandidates - 1);
+        std::partial_sort(windows.begin(), windows.begin() + static_cast<std::ptrdiff_t>(others),
+                          windows.end(), [](const Window& a, const Window& b) {
+                              return a.inliers != b.inliers ? a.inliers > b.inliers : a.index > b.index;
+                          });
+        for (std::size_t k = 0; k < others; ++k)
+            candidates.push_back(windows[k].line);
+        return candidates;
     }
 
-    // Moves the points near the segment's line out of the search (level 1) into its point set.
-    void takePoints(Segment& segment) const {
+    // The points a window line gathers: those near it, then, with the line refitted to the points gathered,
+    // those near the refitted line, until no further point comes near. Three neighbouring points of a
+    // border seen at an angle to the scan lines lie on one stair tread (the scan grid quantises them), whose
+    // line leans off the border; the refits turn it onto the border.
+    std::vector<unsigned char> grow(const _GeoLine<double>& window, std::size_t& count) const {
+        const std::size_t n = line_.points.size();
+        std::vector<unsigned char> taken(n, 0);
+        _GeoLine<double> current = window;
+        count = 0;
+        for (;;) {
+            const std::size_t added = markNear(current, taken);
+            count += added;
+            if (added == 0 || count == n || !refitTaken(taken, current))
+                break;
+        }
+        return taken;
+    }
+
+    // Moves the taken points out of the search (level 1) into the segment's point set.
+    void takePoints(Segment& segment, const std::vector<unsigned char>& taken) const {
         bool first = true;
         for (std::size_t i = 0; i < line_.points.size(); ++i) {
+            if (!taken[i])
+                continue;
             _FeatScanPoint<double>& point = _fitPoint(line_.points[i]);
-            if (point.level < kSelectedLevel)
-                continue;
-            const double distance = distanceFromLine(point.getPoint(), segment.line);
-            const bool near = distance <= limit_ || (neighbourSpacing_ && distance <= nearestOtherPoint(i));
-            if (!near)
-                continue;
             if (first)
                 segment.start = point.getPoint();
             first = false;
@@ -110,23 +148,130 @@ private:
         }
     }
 
-    WindowScore scoreOf(const _GeoLine<double>& window) const {
-        WindowScore score;
-        double sum = 0.0;
+    // The coordinates of the selected points in line order, laid out for the window scores.
+    // Blocks of consecutive points with their bounding spheres let a window pass over the points far
+    // from its line (the other border's) without visiting them.
+    struct SelectedCoordinates {
+        static constexpr std::size_t kBlock = 32;
+        std::vector<double> x, y, z;
+        std::vector<MathVector> blockCentre;
+        std::vector<double> blockRadius;
+    };
+
+    SelectedCoordinates selectedCoordinates() const {
+        SelectedCoordinates selected;
         _forEachFitPoint(line_, [&](const _FeatScanPoint<double>& point) {
             if (point.level < kSelectedLevel)
                 return;
-            const double distance = distanceFromLine(point.getPoint(), window);
-            if (distance <= limit_) {
-                ++score.inliers;
-                sum += distance;
-            }
+            const MathVector& p = _coordinates(point);
+            selected.x.push_back(p.x);
+            selected.y.push_back(p.y);
+            selected.z.push_back(p.z);
         });
+        for (std::size_t first = 0; first < selected.x.size(); first += SelectedCoordinates::kBlock) {
+            const std::size_t end = std::min(selected.x.size(), first + SelectedCoordinates::kBlock);
+            MathVector low(selected.x[first], selected.y[first], selected.z[first]);
+            MathVector high = low;
+            for (std::size_t i = first; i < end; ++i) {
+                low = MathVector(std::min(low.x, selected.x[i]), std::min(low.y, selected.y[i]),
+                                 std::min(low.z, selected.z[i]));
+                high = MathVector(std::max(high.x, selected.x[i]), std::max(high.y, selected.y[i]),
+                                  std::max(high.z, selected.z[i]));
+            }
+            selected.blockCentre.push_back((low + high) * 0.5);
+            selected.blockRadius.push_back((high - low).length() * 0.5);
+        }
+        return selected;
+    }
+
+    // Points within the limit of the window line and their mean distance. Each window visits every
+    // selected point, so the distance is spelled out here as the projection on the line gives it (the
+    // same operations in the same order, so the same bits), and its square root is taken only where the
+    // square comes near the limit's.
+    WindowScore scoreOf(const _GeoLine<double>& window, const SelectedCoordinates& selected) const {
+        const MathVector& p0 = window.getPoint().getCoordinates();
+        const MathVector& u = window.getDirection();
+        const double nearSquare = limit_ * limit_ * (1.0 + 1e-9);
+        WindowScore score;
+        double sum = 0.0;
+        const std::size_t n = selected.x.size();
+        // A block whose sphere keeps clear of the limit, with room for rounding, holds no inlier.
+        const double clear = limit_ * (1.0 + 1e-9) + 1e-6;
+        for (std::size_t block = 0; block < selected.blockCentre.size(); ++block) {
+            const MathVector c = selected.blockCentre[block] - p0;
+            const MathVector off = c - u * c.dot(u);
+            if (off.length() - selected.blockRadius[block] > clear)
+                continue;
+            const std::size_t first = block * SelectedCoordinates::kBlock;
+            const std::size_t end = std::min(n, first + SelectedCoordinates::kBlock);
+            for (std::size_t i = first; i < end; ++i) {
+                const double dx = selected.x[i] - p0.x, dy = selected.y[i] - p0.y, dz = selected.z[i] - p0.z;
+                const double t = dx * u.x + dy * u.y + dz * u.z;
+                const double ex = selected.x[i] - (p0.x + u.x * t);
+                const double ey = selected.y[i] - (p0.y + u.y * t);
+                const double ez = selected.z[i] - (p0.z + u.z * t);
+                const double square = ex * ex + ey * ey + ez * ez;
+                if (square > nearSquare)
+                    continue;
+                const double distance = std::sqrt(square);
+                if (distance <= limit_) {
+                    ++score.inliers;
+                    sum += distance;
+                }
+            }
+        }
         score.meanDistance = score.inliers == 0 ? 0.0 : sum / score.inliers;
         return score;
     }
 
+    // Marks the selected points not yet taken that lie near the line; returns how many.
+    std::size_t markNear(const _GeoLine<double>& near, std::vector<unsigned char>& taken) const {
+        std::size_t added = 0;
+        for (std::size_t i = 0; i < line_.points.size(); ++i) {
+            if (taken[i] || _fitPoint(line_.points[i]).level < kSelectedLevel)
+                continue;
+            const double distance = distanceFromLine(line_.points[i]->getPoint(), near);
+            if (distance <= limit_ || (neighbourSpacing_ && distance <= nearestOtherPoint(i))) {
+                taken[i] = 1;
+                ++added;
+            }
+        }
+        return added;
+    }
+
+    // The least-squares line of the points taken so far; false when they give none.
+    bool refitTaken(const std::vector<unsigned char>& taken, _GeoLine<double>& fitted) const {
+        _MomentSums sums;
+        for (std::size_t i = 0; i < taken.size(); ++i) {
+            if (!taken[i])
+                continue;
+            const MathVector p = line_.points[i]->getPoint().getCoordinates();
+            sums.add(p.x, p.y, p.z);
+        }
+        if (sums.n < 2)
+            return false;
+        try {
+            fitted = _fitLineToMoments(sums, MathVector(0.0, 0.0, 0.0));
+            return true;
+        } catch (const EFeatLineFitFailed&) {
+            return false;
+        }
+    }
+
+    // Kept per point: every candidate's growth asks again.
     double nearestOtherPoint(std::size_t i) const {
+        if (nearestKnown_.empty()) {
+            nearestKnown_.assign(line_.points.size(), 0);
+            nearest_.assign(line_.points.size(), 0.0);
+        }
+        if (!nearestKnown_[i]) {
+            nearest_[i] = nearestOtherPointOf(i);
+            nearestKnown_[i] = 1;
+        }
+        return nearest_[i];
+    }
+
+    double nearestOtherPointOf(std::size_t i) const {
         double nearest = std::numeric_limits<double>::infinity();
         const _GeoPoint<double> position = line_.points[i]->getPoint();
         for (std::size_t j = 0; j < line_.points.size(); ++j)
@@ -139,6 +284,8 @@ private:
     double threshold_;
     double limit_;
     bool neighbourSpacing_;
+    mutable std::vector<unsigned char> nearestKnown_;
+    mutable std::vector<double> nearest_;
 };
 
 bool fitSegmentLine(const _ScanLine<double>& points, _GeoLine<double>& line) {
@@ -284,12 +431,23 @@ int _extractLineSegments(_ScanLine<double>& line, unsigned segmentCount, _GeoLin
     const SegmentSearch search(line, threshold, neighbourSpacing);
     Segment segments[2];
     for (unsigned k = 0; k < segmentCount; ++k) {
-        const std::optional<_GeoLine<double>> found =
-            search.bestWindowLine(k == 0 ? nullptr : &segments[0].line);
-        if (!found)
+        // The candidate that grows into the largest segment wins; the best window line on a tie.
+        const std::vector<_GeoLine<double>> candidates =
+            search.windowCandidates(k == 0 ? nullptr : &segments[0].line);
+        if (candidates.empty())
             return -1;
-        segments[k].line = *found;
-        search.takePoints(segments[k]);
+        std::vector<unsigned char> taken;
+        std::size_t takenCount = 0;
+        for (const _GeoLine<double>& candidate : candidates) {
+            std::size_t count = 0;
+            std::vector<unsigned char> grown = search.grow(candidate, count);
+            if (taken.empty() || count > takenCount) {
+                taken.swap(grown);
+                takenCount = count;
+                segments[k].line = candidate;
+            }
+        }
+        search.takePoints(segments[k], taken);
     }
     for (unsigned k = 0; k < segmentCount; ++k)
         if (!refine(segments[k], search.limit()))

@@ -6,12 +6,14 @@
 #include <cmath>
 #include <numbers>
 #include <optional>
+#include <vector>
 
 #include "core/geo_functions.h"
 #include "errors/rv_exception.h"
 #include "fit/feat_algorithm_parameters.h"
 #include "fit/fit_point_walk.h"
 #include "fit/line_fit.h"
+#include "fit/moment_sums.h"
 #include "fit/new_fit_point.h"
 
 namespace ZELM {
@@ -33,82 +35,222 @@ struct ProbeResult {
     bool stoppedAtGap = false;
 };
 
-// Walks a private copy of the line whose points all carry one level; walking indices run from the walk's
-// starting end.
+// The least-squares sums of the reference stretch, kept as the stretch slides along the line: points enter
+// at its far end and leave at the anchor's, so each anchor costs a few updates instead of a fit over the
+// whole stretch. The sums are taken about the line's first point, and rebuilt from the points once as many
+// updates have passed as the stretch holds, so the rounding of the updates never piles up.
+class SlidingLineSums {
+public:
+    SlidingLineSums(const std::vector<MathVector>& positions)
+        : positions_(positions), origin_(positions[0]) {}
+
+    // The sums over the walking indices [first, end).
+    void cover(std::size_t first, std::size_t end) {
+        if (updates_ > end - first || end < first_ || first > end_ || (first_ == end_)) {
+            rebuild(first, end);
+            return;
+        }
+        while (end_ < end)
+            add(end_++, 1.0);
+        while (first_ < first)
+            add(first_++, -1.0);
+        if (first_ != first || end_ != end)
+            rebuild(first, end);
+    }
+
+    _GeoLine<double> fit() const {
+        if (sums_.n < 2)
+            throw EFeatLineFitInsufficientData("Line-fit failed because number of points < 2.");
+        return _fitLineToMoments(sums_, origin_);
+    }
+
+private:
+    void add(std::size_t w, double sign) {
+        const MathVector p = positions_[w] - origin_;
+        sums_.n = sign > 0.0 ? sums_.n + 1 : sums_.n - 1;
+        sums_.sx += sign * p.x;
+        sums_.sy += sign * p.y;
+        sums_.sz += sign * p.z;
+        sums_.sxx += sign * p.x * p.x;
+        sums_.syy += sign * p.y * p.y;
+        sums_.szz += sign * p.z * p.z;
+        sums_.sxy += sign * p.x * p.y;
+        sums_.sxz += sign * p.x * p.z;
+        sums_.syz += sign * p.y * p.z;
+        ++updates_;
+    }
+
+    void rebuild(std::size_t first, std::size_t end) {
+        sums_ = _MomentSums();
+        for (std::size_t w = first; w < end; ++w) {
+            const MathVector p = positions_[w] - origin_;
+            sums_.add(p.x, p.y, p.z);
+        }
+        first_ = first;
+        end_ = end;
+        updates_ = 0;
+    }
+
+    const std::vector<MathVector>& positions_;
+    MathVector origin_;
+    _MomentSums sums_;
+    std::size_t first_ = 0;
+    std::size_t end_ = 0;
+    std::size_t updates_ = 0;
+};
+
+// Runs of the walk summed up for the probe: each block's bounding box and whether a step longer than the
+// maximum step leaves one of its points. A probe passes over a block whose box lies wholly short of the
+// contact depth and that holds no such step: none of its points can change the probe.
+class ProbeBlocks {
+public:
+    static constexpr std::size_t kSize = 32;
+
+    ProbeBlocks(const std::vector<MathVector>& positions, double maxStep) {
+        const std::size_t n = positions.size();
+        longStep_.assign(n, 0);
+        for (std::size_t w = 0; w + 1 < n; ++w)
+            longStep_[w] = (positions[w] - positions[w + 1]).length() > maxStep;
+        for (std::size_t first = 0; first < n; first += kSize) {
+            const std::size_t end = std::min(n, first + kSize);
+            Block block{positions[first], positions[first], false};
+            for (std::size_t w = first; w < end; ++w) {
+                block.low =
+                    MathVector(std::min(block.low.x, positions[w].x), std::min(block.low.y, positions[w].y),
+                               std::min(block.low.z, positions[w].z));
+                block.high =
+                    MathVector(std::max(block.high.x, positions[w].x), std::max(block.high.y, positions[w].y),
+                               std::max(block.high.z, positions[w].z));
+                block.longStep = block.longStep || longStep_[w];
+            }
+            blocks_.push_back(block);
+        }
+    }
+
+    bool longStepAfter(std::size_t w) const { return longStep_[w]; }
+
+    // Whether every point of the block starting at w lies nearer than `reach` to the plane through `point`
+    // with unit normal `normal`, with no long step; a small margin keeps rounding on the safe side.
+    bool passable(std::size_t w, const MathVector& point, const MathVector& normal, double reach) const {
+        if (w % kSize != 0)
+            return false;
+        const Block& block = blocks_[w / kSize];
+        if (block.longStep)
+            return false;
+        const MathVector centre = (block.low + block.high) * 0.5;
+        const MathVector half = (block.high - block.low) * 0.5;
+        const double farthest = std::abs((centre - point).dot(normal)) + half.x * std::abs(normal.x) +
+                                half.y * std::abs(normal.y) + half.z * std::abs(normal.z);
+        return farthest * (1.0 + 1e-12) + 1e-6 < reach;
+    }
+
+private:
+    struct Block {
+        MathVector low;
+        MathVector high;
+        bool longStep;
+    };
+    std::vector<unsigned char> longStep_;
+    std::vector<Block> blocks_;
+};
+
+// Walks the line's points in walking order; walking indices run from the walk's starting end.
 class VertexSearch {
 public:
-    VertexSearch(const _ScanLine<double>& copy, bool fromEnd, int level, const ProbeLimits& limits)
-        : copy_(copy), n_(copy.points.size()), fromEnd_(fromEnd), level_(level), limits_(limits) {}
+    VertexSearch(const _ScanLine<double>& line, bool fromEnd, const ProbeLimits& limits)
+        : n_(line.points.size()), limits_(limits) {
+        positions_.reserve(n_);
+        for (std::size_t w = 0; w < n_; ++w)
+            positions_.push_back(line.points[fromEnd ? n_ - 1 - w : w]->getPoint().getCoordinates());
+        fromEnd_ = fromEnd;
+    }
 
     std::optional<_GeoPoint<double>> run(_GeoLine<double>& referenceLine) const {
+        const ProbeBlocks blocks(positions_, limits_.maxStep);
+        SlidingLineSums stretch(positions_);
         std::size_t searchFrom = 1;
         for (std::size_t anchor = 1; anchor + 1 < n_; ++anchor) {
             const std::optional<std::size_t> segmentEnd = findSegmentEnd(anchor, searchFrom);
             searchFrom = segmentEnd ? *segmentEnd : n_;
             if (!segmentEnd)
                 continue;
-            const _GeoLine<double> reference = referenceLineBetween(anchor, *segmentEnd);
+            const _GeoLine<double> reference = referenceLineBetween(stretch, anchor, *segmentEnd);
             referenceLine = reference;
-            const ProbeResult probe = probeAlong(reference, *segmentEnd);
+            const ProbeResult probe = probeAlong(blocks, reference, *segmentEnd);
             if (probe.contact && probe.far && turnsSharply(reference, *probe.contact, *probe.far))
                 return nearestToMidpoint(*probe.contact, *probe.far);
             if (probe.stoppedAtGap)
-                return position(*probe.far);
+                return borderAfter(*probe.far, anchor, *segmentEnd, reference);
         }
         return std::nullopt;
     }
 
 private:
-    std::size_t lineIndex(std::size_t walkIndex) const { return fromEnd_ ? n_ - 1 - walkIndex : walkIndex; }
-
-    _GeoPoint<double> position(std::size_t walkIndex) const {
-        return copy_.points[lineIndex(walkIndex)]->getPoint();
-    }
+    const MathVector& position(std::size_t walkIndex) const { return positions_[walkIndex]; }
 
     // The first point after the anchor, from where the previous search stopped, about twice the segment
     // length away (within the tolerance, or beyond).
     std::optional<std::size_t> findSegmentEnd(std::size_t anchor, std::size_t searchFrom) const {
         const double reach = 2.0 * limits_.segmentLength - limits_.tolerance;
-        const _GeoPoint<double> anchorPosition = position(anchor);
+        const _GeoPoint<double> anchorPosition(position(anchor));
         for (std::size_t w = std::max(searchFrom, anchor + 1); w < n_; ++w)
-            if (_distance(anchorPosition, position(w)) >= reach)
+            if (_distance(anchorPosition, _GeoPoint<double>(position(w))) >= reach)
                 return w;
         return std::nullopt;
     }
 
     // Walking forward the reference fit leaves out the segment end, walking backward the anchor: in line
     // order both are the points from the lower index up to, not including, the higher one.
+    _GeoLine<double> referenceLineBetween(SlidingLineSums& stretch, std::size_t anchor,
+                                          std::size_t segmentEnd) const {
+        if (fromEnd_)
+            stretch.cover(anchor + 1, segmentEnd + 1);
+        else
+            stretch.cover(anchor, segmentEnd);
+        return stretch.fit();
+    }
+
+    // The least-squares line of the walking indices between two points, as the reference fit takes them.
     _GeoLine<double> lineOver(std::size_t walkA, std::size_t walkB) const {
-        const std::size_t a = lineIndex(walkA);
-        const std::size_t b = lineIndex(walkB);
-        _GeoLine<double> fitted;
-        _fitLine(copy_.points.cbegin() + std::min(a, b), copy_.points.cbegin() + std::max(a, b), level_,
-                 fitted);
-        return fitted;
+        const std::size_t low = std::min(walkA, walkB);
+        const std::size_t high = std::max(walkA, walkB);
+        _MomentSums sums;
+        const MathVector& origin = positions_[low];
+        for (std::size_t w = fromEnd_ ? low + 1 : low; w < (fromEnd_ ? high + 1 : high); ++w) {
+            const MathVector p = positions_[w] - origin;
+            sums.add(p.x, p.y, p.z);
+        }
+        if (sums.n < 2)
+            throw EFeatLineFitInsufficientData("Line-fit failed because number of points < 2.");
+        return _fitLineToMoments(sums, origin);
     }
 
-    _GeoLine<double> referenceLineBetween(std::size_t anchor, std::size_t segmentEnd) const {
-        return lineOver(anchor, segmentEnd);
-    }
-
-    ProbeResult probeAlong(const _GeoLine<double>& reference, std::size_t segmentEnd) const {
-        const _GeoPlane<double> across(_project(position(segmentEnd), reference), reference.getDirection());
+    ProbeResult probeAlong(const ProbeBlocks& blocks, const _GeoLine<double>& reference,
+                           std::size_t segmentEnd) const {
+        const _GeoPlane<double> across(_project(_GeoPoint<double>(position(segmentEnd)), reference),
+                                       reference.getDirection());
+        const MathVector& planePoint = across.getPoint().getCoordinates();
+        const MathVector& normal = across.getNormal();
         const double contactDepth = limits_.depth - limits_.probeOffset;
         const double tooDeep = 2.0 * limits_.probeOffset + limits_.depth;
         ProbeResult result;
         for (std::size_t w = segmentEnd + 1; w + 1 < n_; ++w) {
-            const _GeoPoint<double> q = position(w);
-            const double reach = std::abs((q - across.getPoint()).dot(across.getNormal()));
+            if (!result.contact && blocks.passable(w, planePoint, normal, contactDepth - limits_.tolerance)) {
+                w += ProbeBlocks::kSize - 1;
+                continue;
+            }
+            const MathVector& q = position(w);
+            const double reach = std::abs((q - planePoint).dot(normal));
             if (!result.contact && reach >= contactDepth - limits_.tolerance)
                 result.contact = w;
             if (reach >= limits_.depth - limits_.tolerance ||
-                (result.contact && _distance(q, position(*result.contact)) >= limits_.probeOffset)) {
+                (result.contact && (q - position(*result.contact)).length() >= limits_.probeOffset)) {
                 result.far = w;
                 break;
             }
             if (reach > tooDeep)
                 break;
-            if (_distance(q, position(w + 1)) > limits_.maxStep) {
+            if (blocks.longStepAfter(w)) {
                 result.far = w;
                 result.stoppedAtGap = true;
                 break;
@@ -132,37 +274,43 @@ private:
         return std::abs(std::numbers::pi / 2 - angle) < limits_.angleLimit;
     }
 
+    // The profile ends between the point before the gap and the next sample, which fell into the gap: half
+    // the mean step of the reference stretch beyond that point, along the stretch. The point itself lies
+    // on average half a step inside the border, and a border line through such points would stand that
+    // far inside the border on every line.
+    _GeoPoint<double> borderAfter(std::size_t last, std::size_t anchor, std::size_t segmentEnd,
+                                  const _GeoLine<double>& reference) const {
+        const MathVector stretch = position(segmentEnd) - position(anchor);
+        MathVector along = reference.getDirection();
+        if (along.dot(stretch) < 0.0)
+            along = -along;
+        const double meanStep = along.dot(stretch) / static_cast<double>(segmentEnd - anchor);
+        return _GeoPoint<double>(position(last) + 0.5 * meanStep * along);
+    }
+
+    // The point between the two, both included, nearest to their midpoint; the first of equals in line order.
     _GeoPoint<double> nearestToMidpoint(std::size_t contact, std::size_t far) const {
-        const _GeoPoint<double> middle = _midPoint(position(contact), position(far));
-        const std::size_t first = std::min(lineIndex(contact), lineIndex(far));
-        const std::size_t last = std::max(lineIndex(contact), lineIndex(far));
-        _GeoPoint<double> nearest;
+        const MathVector middle = (position(contact) + position(far)) / 2.0;
+        const std::size_t low = std::min(contact, far);
+        const std::size_t high = std::max(contact, far);
+        std::size_t nearest = low;
         double nearestDistance = 1e10;
-        for (std::size_t i = first; i <= last; ++i) {
-            const _GeoPoint<double> candidate = copy_.points[i]->getPoint();
-            const double distance = _distance(candidate, middle);
+        for (std::size_t k = 0; k <= high - low; ++k) {
+            const std::size_t w = fromEnd_ ? high - k : low + k; // line order
+            const double distance = (position(w) - middle).length();
             if (distance < nearestDistance) {
-                nearest = candidate;
+                nearest = w;
                 nearestDistance = distance;
             }
         }
-        return nearest;
+        return _GeoPoint<double>(position(nearest));
     }
 
-    const _ScanLine<double>& copy_;
     std::size_t n_;
-    bool fromEnd_;
-    int level_;
+    bool fromEnd_ = false;
     ProbeLimits limits_;
+    std::vector<MathVector> positions_;
 };
-
-std::unique_ptr<_ScanLine<double>> copyAtLevel(const _ScanLine<double>& line, int level) {
-    auto copy = _newEmptyScanLine();
-    copy->points.reserve(line.points.size());
-    for (_ScanPoint<double>* point : line.points)
-        _appendFitPoint(*copy, _newFitPointCopy(_fitPoint(point), level, _fitPoint(point).residual));
-    return copy;
-}
 
 ProbeLimits probeLimits(double probeOffset, double segmentLength, double depth, double maxStep,
                         double tolerance) {
@@ -180,8 +328,9 @@ _GeoPoint<double> _findVertexPoint(const _ScanLine<double>& line, double probeOf
                                    _GeoLine<double>& referenceLine) {
     if (line.points.size() < 3)
         throw EFeatInsufficientData("Unable to find vertex point in line; number of points < 3");
-    const std::unique_ptr<_ScanLine<double>> copy = copyAtLevel(line, level);
-    const VertexSearch search(*copy, fromEnd, level,
+    // Every point of the line takes part, whatever its level: the search reads positions only.
+    static_cast<void>(level);
+    const VertexSearch search(line, fromEnd,
                               probeLimits(probeOffset, segmentLength, depth, maxStep, tolerance));
     std::optional<_GeoPoint<double>> vertex;
     try {

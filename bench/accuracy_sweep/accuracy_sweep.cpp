@@ -141,6 +141,9 @@ void report(const KindSweep& sweep) {
 int main(int argc, char** argv) {
     std::vector<KindSweep> sweeps = {
         cornerSweep(),
+        gapFlushSweep(),
+        gapFlushRoundedSweep(),
+        gapFlushTiltedSweep(),
     };
     for (KindSweep& edge : edgeSweeps())
         sweeps.push_back(std::move(edge));

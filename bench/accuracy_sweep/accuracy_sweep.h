@@ -65,5 +65,8 @@ KindSweep cornerSweep();
 // The edge and fixture edge over several parts and settings, one sweep each.
 std::vector<KindSweep> edgeSweeps();
 KindSweep edgeRefPairSweep();
+KindSweep gapFlushSweep();
+KindSweep gapFlushRoundedSweep();
+KindSweep gapFlushTiltedSweep();
 
 } // namespace ZELM::accuracy_sweep

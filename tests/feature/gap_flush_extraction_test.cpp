@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -27,12 +29,15 @@ using testing_support::scanPanelsWithGap;
 constexpr double kHalfWidth = 12500.0;
 
 // Lines across the joint; a point spacing of 50 keeps the probe's longest step (12 point spacings)
-// below the narrowest gap, so every profile ends at the panel border. The noise gives each straight
-// line a plane of its own, which the line spacing needs.
+// below the narrowest gap, so every profile ends at the panel border. The grid is shifted by half a
+// point spacing along the lines, so each border lies half-way between its panel's last point and the
+// next sample, where the vertex search puts it. The noise gives each straight line a plane of its own,
+// which the line spacing needs.
 ScanOptions panelScanner(bool tilted, bool singleLine) {
     ScanOptions options;
     options.pose = tilted ? farTiltedPose() : makePose(0.0, 0.0, MathVector(-3.0e5, 2.0e5, 4.0e5));
     options.pointSpacing = 50.0;
+    options.gridOffsetX = 25.0;
     options.lineSpacing = singleLine ? 3.0 * kHalfWidth : 1000.0;
     options.noiseSigma = 5.0;
     options.seed = 7;
@@ -134,6 +139,72 @@ TEST_P(GapFlushExtraction, MeasuresGapFlushAndTheMiddleOfTheJoint) {
 
 INSTANTIATE_TEST_SUITE_P(Joints, GapFlushExtraction, ::testing::ValuesIn(gapCases()),
                          [](const ::testing::TestParamInfo<GapCase>& info) { return info.param.name; });
+
+// Lines oblique to the joint as a scanner takes them: 100 between points, 250 between lines, noise of 5
+// and 0.2% outliers of 1.5 mm along the view axis. A border seen at an angle gives vertex points in
+// stairs, and the points of both borders follow one another in one line: neither may make the two border
+// segments one border taken twice or a line across the joint (a gap of a few tens of micrometres).
+struct ObliqueCase {
+    const char* name;
+    PanelsWithGap panels;
+    bool tilted;
+    double lineAngleDegrees;
+    double gridOffset;
+    std::uint64_t seed;
+};
+
+const ObliqueCase kObliqueCases[] = {
+    {"FiveDegrees", {kHalfWidth, 3000.0, 500.0, 0.0, 0.0, 0.0}, false, 5.0, 0.0, 104},
+    {"FifteenDegrees", {kHalfWidth, 3000.0, 500.0, 0.0, 0.0, 0.0}, false, 15.0, 0.0, 110},
+    {"TwentyFiveDegrees", {kHalfWidth, 3000.0, 500.0, 0.0, 0.0, 0.0}, false, 25.0, 71.0, 119},
+    {"FifteenDegreesTilted", {kHalfWidth, 3000.0, 0.0, 0.0, 0.0, 0.0}, true, 15.0, 71.0, 133},
+    {"RoundedBorders", {kHalfWidth, 2000.0, 0.0, 0.0, 1000.0, 0.0}, false, 15.0, 37.0, 111},
+    {"TiltedSecondPanel", {kHalfWidth, 3000.0, 0.0, 0.0, 0.0, 3.0}, true, 20.0, 0.0, 134},
+};
+
+class GapFlushOblique : public ::testing::TestWithParam<ObliqueCase> {};
+
+TEST_P(GapFlushOblique, MeasuresTheJointAcrossBothBorders) {
+    const ObliqueCase& c = GetParam();
+    ScanOptions options;
+    options.pose = c.tilted ? makePose(20.0, -15.0, MathVector(812345.0, -456789.0, 623456.0)) : MathMatrix();
+    options.pointSpacing = 100.0;
+    options.lineSpacing = 250.0;
+    options.lineAngleDegrees = c.lineAngleDegrees;
+    options.gridOffsetX = options.gridOffsetY = c.gridOffset;
+    options.noiseSigma = 5.0;
+    options.outlierFraction = 0.002;
+    options.outlierDistance = 1500.0;
+    options.noiseAlongWorldZ = true;
+    options.seed = c.seed;
+    const auto scan = scanPanelsWithGap(c.panels, options);
+
+    const auto result = _FeatGapFlush<double>().extract(*scan);
+
+    const _FeatGapFlush<double>& joint = asGapFlush(result);
+    const double tilt = c.panels.panel2TiltDegrees * std::numbers::pi / 180.0;
+    const MathVector mean =
+        (MathVector(0.0, 0.0, 1.0) + MathVector(-std::sin(tilt), 0.0, std::cos(tilt))) / 2.0;
+    const MathVector up = rotated(options.pose, mean / mean.length());
+    const MathVector across = rotated(options.pose, MathVector(1.0, 0.0, 0.0));
+    const MathVector along = rotated(options.pose, MathVector(0.0, 1.0, 0.0));
+    // Each border's vertex points lie half a point spacing beyond the last points before the gap: half a
+    // spacing off the border at most, and the stairs of the oblique lines average that out.
+    EXPECT_NEAR(joint.getGap(), c.panels.gap, c.panels.borderRadius > 0.0 ? 150.0 : 30.0);
+    // The flush along the mean normal through the middle of the joint; a tilted panel 2 drops towards it.
+    const MathVector n2(-std::sin(tilt), 0.0, std::cos(tilt));
+    const double flush =
+        (MathVector(c.panels.gap / 2, 0.0, c.panels.flush) - MathVector(0.0, 0.0, 0.0)).dot(n2) /
+        n2.dot(mean / mean.length());
+    EXPECT_NEAR(std::abs(joint.getFlush()), std::abs(flush), 5.0);
+    EXPECT_NEAR((joint.getLocation().getCoordinates() - options.pose.getTranslation()).dot(across), 0.0,
+                50.0);
+    EXPECT_NEAR(std::abs(joint.getOrientation().dot(up)), 1.0, 1e-5);
+    EXPECT_NEAR(std::abs(joint.getDirection().dot(along)), 0.0, 1e-3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scans, GapFlushOblique, ::testing::ValuesIn(kObliqueCases),
+                         [](const ::testing::TestParamInfo<ObliqueCase>& info) { return info.param.name; });
 
 // Restores the reference-patch parameters a test changed.
 class ReferencePatchParameters : public ::testing::Test {

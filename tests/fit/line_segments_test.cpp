@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
+#include <string>
 
 #include "tests/fit/fit_fixtures.h"
 #include "tests/fit/fit_scan_builder.h"
@@ -103,6 +105,46 @@ TEST(LineSegments, TheSecondSegmentMustRunNearlyParallel) {
     EXPECT_EQ(points[51]->level, 1);
     EXPECT_EQ(points[60]->level, 100);
 }
+
+// A border as a scanner sees it at an angle to its lines: one point per line (250 apart along v), on the
+// last grid point (100 apart along u) before the border, so the points climb in stairs. Three neighbours
+// mostly lie on one tread, whose line runs along v, not along the border; the segment must still take
+// every point of the border and follow it.
+struct StairCase {
+    const char* name;
+    double degrees; // of the border to v
+};
+
+class StairBorder : public ::testing::TestWithParam<StairCase> {};
+
+TEST_P(StairBorder, TheSegmentTakesTheWholeBorder) {
+    const double slope = std::tan(GetParam().degrees * std::numbers::pi / 180.0);
+    Points points;
+    for (int k = 0; k <= 100; ++k) {
+        const double v = 250.0 * k;
+        points.push_back(kFrame.at(100.0 * std::floor(v * slope / 100.0), v));
+    }
+    auto line = makeFitLine(points);
+    const Result r = extract(*line, 1, false);
+    ASSERT_EQ(r.status, 0);
+    const MathVector along = (kFrame.v + slope * kFrame.u).normalize();
+    EXPECT_NEAR(std::abs(r.mean.getDirection().dot(along)), 1.0, 1e-5);
+    // From the first line to the last one, within a grid step inside the border.
+    const auto across = [&](const _GeoPoint<double>& p) {
+        const MathVector d = p.getCoordinates() - kFrame.origin;
+        return d.dot(kFrame.u) - slope * d.dot(kFrame.v);
+    };
+    EXPECT_NEAR(std::abs((r.ends[0] - r.starts[0]).dot(kFrame.v)), 25000.0, 100.0);
+    EXPECT_NEAR(across(r.starts[0]), -50.0, 50.0);
+    EXPECT_NEAR(across(r.ends[0]), -50.0, 50.0);
+    EXPECT_EQ(r.stat.getSampleSize(), 101u);
+    EXPECT_TRUE(line->points.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Angles, StairBorder,
+                         ::testing::Values(StairCase{"Five", 5.0}, StairCase{"Fifteen", 15.0},
+                                           StairCase{"Thirty", 30.0}),
+                         [](const auto& info) { return std::string(info.param.name) + "Degrees"; });
 
 TEST(LineSegments, RejectedRequests) {
     auto line = makeFitLine(gapProfile());

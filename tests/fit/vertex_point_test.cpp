@@ -81,7 +81,8 @@ INSTANTIATE_TEST_SUITE_P(Turns, VertexOfATurn,
                                     (info.param.fromEnd ? "DegreesFromTheEnd" : "DegreesFromTheStart");
                          });
 
-// A flat profile with a gap: the point before the gap, in walking order, is the vertex.
+// A flat profile with a gap: the profile ends half a point spacing beyond the point before the gap, in
+// walking order (the next sample fell into the gap), and so does the vertex.
 TEST(VertexPoint, GapEndsTheProfile) {
     Points points;
     for (int i = 0; i <= 50; ++i)
@@ -90,8 +91,8 @@ TEST(VertexPoint, GapEndsTheProfile) {
         points.push_back(kFrame.at(8000.0 + 100.0 * i, 0.0));
     auto line = makeFitLine(points);
     _GeoLine<double> reference;
-    EXPECT_EQ(findVertex(*line, false, reference), _GeoPoint<double>(kFrame.at(5000.0, 0.0)));
-    EXPECT_EQ(findVertex(*line, true, reference), _GeoPoint<double>(kFrame.at(8000.0, 0.0)));
+    EXPECT_NEAR(distance(findVertex(*line, false, reference), kFrame.at(5050.0, 0.0)), 0.0, 1e-6);
+    EXPECT_NEAR(distance(findVertex(*line, true, reference), kFrame.at(7950.0, 0.0)), 0.0, 1e-6);
 }
 
 // The search runs on its own copy at the given level, whatever the line's levels.
@@ -109,7 +110,8 @@ TEST(VertexPoint, DeepPointAfterTheContactIsTheFarPoint) {
     VertexArgs longSteps;
     longSteps.maxStep = 1500.0;
     _GeoLine<double> reference;
-    EXPECT_EQ(findVertex(*line, false, reference, longSteps), _GeoPoint<double>(kFrame.at(2800.0, 0.0, -100.0)));
+    EXPECT_EQ(findVertex(*line, false, reference, longSteps),
+              _GeoPoint<double>(kFrame.at(2800.0, 0.0, -100.0)));
 }
 
 TEST(VertexPoint, LevelsOfTheLineDoNotMatter) {

@@ -12,11 +12,17 @@ namespace ZELM::testing_support {
 // panel 1 (x <= -gap / 2) at z = 0, panel 2 (x >= gap / 2) at z = flush. Between them the scanner sees
 // nothing, or, with a floor depth, a floor that far below the lower panel. Panel edges on grid points
 // make the gap between the last points of each panel the gap itself.
+// A border radius rounds both borders down into the gap: each panel turns down on a quarter circle of
+// that radius whose vertical tangent is the border (x = -+gap / 2), so the gap stays the distance between
+// the borders' walls. A tilt of panel 2 turns it about its border line (x = gap / 2, z = flush), its
+// far side rising for positive angles.
 struct PanelsWithGap {
     double halfWidth = 12500.0;
     double gap = 3000.0;
     double flush = 0.0;
     double floorDepth = 0.0; // 0: no floor
+    double borderRadius = 0.0;
+    double panel2TiltDegrees = 0.0;
 };
 
 // A flat plate z = 0 over the square of half width halfWidth.

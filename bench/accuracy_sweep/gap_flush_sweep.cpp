@@ -1,0 +1,106 @@
+// Gap and flush: two panels meeting along the part's y axis, scanned by lines 0 to 30 degrees off square
+// to the joint; sharp borders with a flush, rounded borders, and a second panel tilted about its border.
+// Truth is the gap between the borders' walls, the flush along the mean normal through the middle of the
+// joint, the mean of the panel normals and the direction across the joint.
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "bench/accuracy_sweep/accuracy_sweep.h"
+#include "feature/feat_gap_flush.h"
+#include "tests/support/synthetic_panels.h"
+
+namespace ZELM::accuracy_sweep {
+
+namespace {
+
+// Both poses, lines at every 5 degrees from square to 30 degrees off, three grid offsets, always with
+// noise and outliers (the clean joint is the easy case).
+std::vector<Condition> gapFlushConditions() {
+    struct Pose {
+        const char* name;
+        MathMatrix pose;
+    };
+    const Pose poses[] = {
+        {"flat", MathMatrix()},
+        {"tilted far", testing_support::makePose(20.0, -15.0, MathVector(812345.0, -456789.0, 623456.0))},
+    };
+    std::vector<Condition> conditions;
+    std::uint64_t seed = 101;
+    for (const Pose& pose : poses)
+        for (const double angle : {0.0, 5.0, 10.0, 15.0, 20.0, 25.0, 30.0})
+            for (const double offset : {0.0, 37.0, 71.0}) {
+                Condition c;
+                c.poseName = pose.name;
+                c.pose = pose.pose;
+                c.lineAngleDegrees = angle;
+                c.gridOffset = offset;
+                c.noiseSigma = 5.0;
+                c.outlierFraction = 0.002;
+                c.seed = seed++;
+                conditions.push_back(c);
+            }
+    return conditions;
+}
+
+// The signed flush along the line through (0, 0, z) of the part along the mean normal: from panel 1
+// (z = 0) to panel 2.
+double trueFlush(const testing_support::PanelsWithGap& panels, const MathVector& n1, const MathVector& n2,
+                 const MathVector& mean) {
+    const MathVector m(0.0, 0.0, panels.flush / 2);
+    const double t1 = (MathVector(0.0, 0.0, 0.0) - m).dot(n1) / mean.dot(n1);
+    const double t2 = (MathVector(panels.gap / 2, 0.0, panels.flush) - m).dot(n2) / mean.dot(n2);
+    return t2 - t1;
+}
+
+KindSweep panelSweep(const std::string& kind, const testing_support::PanelsWithGap& panels) {
+    KindSweep sweep;
+    sweep.kind = kind;
+    sweep.measures = {{"gap [um]", 50.0},
+                      {"flush [um]", 20.0},
+                      {"middle [um]", 50.0},
+                      {"orientation [deg]", 0.1},
+                      {"direction [deg]", 0.1}};
+    sweep.conditions = gapFlushConditions;
+    sweep.run = [panels](const Condition& condition) {
+        return measure([&] {
+            const auto scan =
+                testing_support::scanPanelsWithGap(panels, scanOptions(condition, 100.0, 250.0));
+            const auto result = _FeatGapFlush<double>().extract(*scan);
+            const auto& joint = dynamic_cast<const _FeatGapFlush<double>&>(*result);
+            const double tilt = panels.panel2TiltDegrees * std::numbers::pi / 180.0;
+            const MathVector n1(0.0, 0.0, 1.0);
+            const MathVector n2(-std::sin(tilt), 0.0, std::cos(tilt));
+            const MathVector mean = (n1 + n2).normalize();
+            const MathVector along(0.0, 1.0, 0.0);
+            const MathVector across = mean.cross(along);
+            const MathVector offset = joint.getLocation().getCoordinates() - condition.pose.getTranslation();
+            return std::vector<double>{
+                joint.getGap() - panels.gap,
+                std::abs(joint.getFlush()) - std::abs(trueFlush(panels, n1, n2, mean)),
+                offset.dot(turned(condition.pose, MathVector(1.0, 0.0, 0.0))),
+                angleDegrees(joint.getOrientation(), turned(condition.pose, mean), true),
+                angleDegrees(joint.getDirection(), turned(condition.pose, across), true)};
+        });
+    };
+    return sweep;
+}
+
+} // namespace
+
+KindSweep gapFlushSweep() {
+    return panelSweep("gap flush", testing_support::PanelsWithGap{12500.0, 3000.0, 500.0, 0.0, 0.0, 0.0});
+}
+
+KindSweep gapFlushRoundedSweep() {
+    return panelSweep("gap flush rounded",
+                      testing_support::PanelsWithGap{12500.0, 2000.0, 0.0, 0.0, 1000.0, 0.0});
+}
+
+KindSweep gapFlushTiltedSweep() {
+    return panelSweep("gap flush tilted",
+                      testing_support::PanelsWithGap{12500.0, 3000.0, 0.0, 0.0, 0.0, 3.0});
+}
+
+} // namespace ZELM::accuracy_sweep

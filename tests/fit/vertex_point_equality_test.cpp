@@ -1,0 +1,130 @@
+// The vertex search keeps sliding sums and passes over stretches a probe cannot stop in; the plain search
+// fits every reference stretch afresh and probes every point. Both must pick the same vertex and leave the
+// same reference line, or raise the same error, on every profile.
+#include "fit/vertex_point.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <numbers>
+#include <optional>
+#include <string>
+
+#include "errors/rv_exception.h"
+#include "tests/fit/fit_fixtures.h"
+#include "tests/fit/fit_scan_builder.h"
+#include "tests/fit/vertex_point_reference.h"
+
+using namespace ZELM;
+using namespace ZELM::testing;
+
+namespace {
+
+const TiltedFrame kFrame = TiltedFrame::make(MathVector(612345.0, -387654.0, 731234.0), 0.35, -0.6);
+
+struct SearchArgs {
+    double probeOffset, segmentLength, depth, maxStep, tolerance;
+};
+
+// A panel, then a drop of `drop` over `wall` along u (0: a gap with nothing seen in it) and a second panel;
+// noise along w, and every `spikeEvery`-th point moved `spike` along w.
+Points panelProfile(double spacing, double panel, double wall, double drop, double gap, double sigma,
+                    int spikeEvery = 0, double spike = 0.0) {
+    Noise noise(sigma, 4242u);
+    Points points;
+    int index = 0;
+    const auto push = [&](double u, double w) {
+        const double outlier = spikeEvery > 0 && ++index % spikeEvery == 0 ? spike : 0.0;
+        points.push_back(kFrame.at(u, 0.0, w + noise.next() + outlier));
+    };
+    for (double u = 0.0; u <= panel; u += spacing)
+        push(u, 0.0);
+    if (wall > 0.0)
+        for (double u = spacing; u < wall; u += spacing)
+            push(panel + u, -drop * u / wall);
+    for (double u = panel + wall + gap; u <= 2.0 * panel + wall + gap; u += spacing)
+        push(u, -drop);
+    return points;
+}
+
+struct EqualityCase {
+    const char* name;
+    std::function<Points()> profile;
+    SearchArgs args;
+};
+
+const EqualityCase kCases[] = {
+    {"GapWithNoise",
+     [] { return panelProfile(100.0, 9000.0, 0.0, 0.0, 3000.0, 5.0); },
+     {600.0, 3500.0, 1500.0, 1200.0, 100.0}},
+    {"StepDownAtSixtyDegrees",
+     [] { return panelProfile(100.0, 9000.0, 1155.0, 2000.0, 0.0, 5.0); },
+     {600.0, 3500.0, 1500.0, 1200.0, 100.0}},
+    {"SteepWallOverAFloor",
+     [] { return panelProfile(50.0, 9000.0, 200.0, 3000.0, 0.0, 2.0); },
+     {300.0, 3500.0, 1500.0, 600.0, 50.0}},
+    {"GentleSlopeHasNoVertex",
+     [] { return panelProfile(100.0, 9000.0, 4000.0, 1000.0, 0.0, 5.0); },
+     {600.0, 3500.0, 1500.0, 1200.0, 100.0}},
+    {"OutlierSpikes",
+     [] { return panelProfile(100.0, 9000.0, 0.0, 0.0, 3000.0, 5.0, 37, 1500.0); },
+     {600.0, 3500.0, 1500.0, 1200.0, 100.0}},
+    {"DenseLine",
+     [] { return panelProfile(1.0, 9000.0, 0.0, 500.0, 1000.0, 0.05); },
+     {6.0, 3500.0, 1500.0, 12.0, 1.0}},
+    {"ShortSegments",
+     [] { return panelProfile(100.0, 9000.0, 0.0, 0.0, 3000.0, 5.0); },
+     {600.0, 10.0, 1500.0, 1200.0, 100.0}},
+};
+
+struct Found {
+    std::optional<_GeoPoint<double>> vertex;
+    _GeoLine<double> reference;
+    std::string error;
+};
+
+Found search(const std::function<_GeoPoint<double>(_GeoLine<double>&)>& find) {
+    Found found;
+    try {
+        found.vertex = find(found.reference);
+    } catch (const EFeatInsufficientData& e) {
+        found.error = e.what();
+    }
+    return found;
+}
+
+void expectClose(const MathVector& a, const MathVector& b, double scale) {
+    EXPECT_LE((a - b).length(), 1e-9 * scale) << a.x << " " << a.y << " " << a.z;
+}
+
+class VertexSearchEquality : public ::testing::TestWithParam<EqualityCase> {};
+
+TEST_P(VertexSearchEquality, MatchesThePlainSearch) {
+    const EqualityCase& c = GetParam();
+    auto line = makeFitLine(c.profile());
+    const SearchArgs& a = c.args;
+    for (const bool fromEnd : {false, true}) {
+        const Found fast = search([&](_GeoLine<double>& reference) {
+            return _findVertexPoint(*line, a.probeOffset, a.segmentLength, a.depth, a.maxStep, a.tolerance,
+                                    100, fromEnd, reference);
+        });
+        const Found plain = search([&](_GeoLine<double>& reference) {
+            return referenceFindVertexPoint(*line, a.probeOffset, a.segmentLength, a.depth, a.maxStep,
+                                            a.tolerance, 100, fromEnd, reference);
+        });
+        ASSERT_EQ(fast.error, plain.error) << fromEnd;
+        ASSERT_EQ(fast.vertex.has_value(), plain.vertex.has_value()) << fromEnd;
+        const double scale = kFrame.origin.length();
+        if (fast.vertex)
+            expectClose(fast.vertex->getCoordinates(), plain.vertex->getCoordinates(), scale);
+        expectClose(fast.reference.getPoint().getCoordinates(), plain.reference.getPoint().getCoordinates(),
+                    scale);
+        expectClose(fast.reference.getDirection(), plain.reference.getDirection(), 1.0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, VertexSearchEquality, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

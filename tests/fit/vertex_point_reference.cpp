@@ -1,0 +1,213 @@
+// The plain vertex search: one least-squares fit per anchor over its whole stretch, one probe over every
+// point. Kept as the measure of the fast search.
+#include "tests/fit/vertex_point_reference.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <optional>
+
+#include "core/geo_functions.h"
+#include "errors/rv_exception.h"
+#include "fit/feat_algorithm_parameters.h"
+#include "fit/fit_point_walk.h"
+#include "fit/line_fit.h"
+#include "fit/new_fit_point.h"
+
+namespace ZELM::testing {
+
+namespace {
+
+struct ProbeLimits {
+    double probeOffset;
+    double segmentLength;
+    double depth;
+    double maxStep;
+    double tolerance;
+    double angleLimit;
+};
+
+struct ProbeResult {
+    std::optional<std::size_t> contact; // walking indices
+    std::optional<std::size_t> far;
+    bool stoppedAtGap = false;
+};
+
+// Walks a private copy of the line whose points all carry one level; walking indices run from the walk's
+// starting end.
+class VertexSearch {
+public:
+    VertexSearch(const _ScanLine<double>& copy, bool fromEnd, int level, const ProbeLimits& limits)
+        : copy_(copy), n_(copy.points.size()), fromEnd_(fromEnd), level_(level), limits_(limits) {}
+
+    std::optional<_GeoPoint<double>> run(_GeoLine<double>& referenceLine) const {
+        std::size_t searchFrom = 1;
+        for (std::size_t anchor = 1; anchor + 1 < n_; ++anchor) {
+            const std::optional<std::size_t> segmentEnd = findSegmentEnd(anchor, searchFrom);
+            searchFrom = segmentEnd ? *segmentEnd : n_;
+            if (!segmentEnd)
+                continue;
+            const _GeoLine<double> reference = referenceLineBetween(anchor, *segmentEnd);
+            referenceLine = reference;
+            const ProbeResult probe = probeAlong(reference, *segmentEnd);
+            if (probe.contact && probe.far && turnsSharply(reference, *probe.contact, *probe.far))
+                return nearestToMidpoint(*probe.contact, *probe.far);
+            if (probe.stoppedAtGap)
+                return borderAfter(*probe.far, anchor, *segmentEnd, reference);
+        }
+        return std::nullopt;
+    }
+
+private:
+    std::size_t lineIndex(std::size_t walkIndex) const { return fromEnd_ ? n_ - 1 - walkIndex : walkIndex; }
+
+    _GeoPoint<double> position(std::size_t walkIndex) const {
+        return copy_.points[lineIndex(walkIndex)]->getPoint();
+    }
+
+    // The first point after the anchor, from where the previous search stopped, about twice the segment
+    // length away (within the tolerance, or beyond).
+    std::optional<std::size_t> findSegmentEnd(std::size_t anchor, std::size_t searchFrom) const {
+        const double reach = 2.0 * limits_.segmentLength - limits_.tolerance;
+        const _GeoPoint<double> anchorPosition = position(anchor);
+        for (std::size_t w = std::max(searchFrom, anchor + 1); w < n_; ++w)
+            if (_distance(anchorPosition, position(w)) >= reach)
+                return w;
+        return std::nullopt;
+    }
+
+    // Walking forward the reference fit leaves out the segment end, walking backward the anchor: in line
+    // order both are the points from the lower index up to, not including, the higher one.
+    _GeoLine<double> lineOver(std::size_t walkA, std::size_t walkB) const {
+        const std::size_t a = lineIndex(walkA);
+        const std::size_t b = lineIndex(walkB);
+        _GeoLine<double> fitted;
+        _fitLine(copy_.points.cbegin() + std::min(a, b), copy_.points.cbegin() + std::max(a, b), level_,
+                 fitted);
+        return fitted;
+    }
+
+    _GeoLine<double> referenceLineBetween(std::size_t anchor, std::size_t segmentEnd) const {
+        return lineOver(anchor, segmentEnd);
+    }
+
+    ProbeResult probeAlong(const _GeoLine<double>& reference, std::size_t segmentEnd) const {
+        const _GeoPlane<double> across(_project(position(segmentEnd), reference), reference.getDirection());
+        const double contactDepth = limits_.depth - limits_.probeOffset;
+        const double tooDeep = 2.0 * limits_.probeOffset + limits_.depth;
+        ProbeResult result;
+        for (std::size_t w = segmentEnd + 1; w + 1 < n_; ++w) {
+            const _GeoPoint<double> q = position(w);
+            const double reach = std::abs((q - across.getPoint()).dot(across.getNormal()));
+            if (!result.contact && reach >= contactDepth - limits_.tolerance)
+                result.contact = w;
+            if (reach >= limits_.depth - limits_.tolerance ||
+                (result.contact && _distance(q, position(*result.contact)) >= limits_.probeOffset)) {
+                result.far = w;
+                break;
+            }
+            if (reach > tooDeep)
+                break;
+            if (_distance(q, position(w + 1)) > limits_.maxStep) {
+                result.far = w;
+                result.stoppedAtGap = true;
+                break;
+            }
+        }
+        return result;
+    }
+
+    // Whether the stretch from the contact to the far point meets the reference line at more than the
+    // minimum vertex angle.
+    bool turnsSharply(const _GeoLine<double>& reference, std::size_t contact, std::size_t far) const {
+        _GeoLine<double> stretch;
+        try {
+            stretch = lineOver(contact, far);
+        } catch (const EFeatLineFitInsufficientData&) {
+            return false;
+        }
+        double angle = stretch.getDirection().angle(reference.getDirection());
+        if (angle > std::numbers::pi / 2)
+            angle = std::numbers::pi - angle;
+        return std::abs(std::numbers::pi / 2 - angle) < limits_.angleLimit;
+    }
+
+    // The profile ends between the point before the gap and the next sample, which fell into the gap: half
+    // the mean step of the reference stretch beyond that point, along the stretch. The point itself lies
+    // on average half a step inside the border, and a border line through such points would stand that
+    // far inside the border on every line.
+    _GeoPoint<double> borderAfter(std::size_t last, std::size_t anchor, std::size_t segmentEnd,
+                                  const _GeoLine<double>& reference) const {
+        const MathVector stretch = position(segmentEnd) - position(anchor);
+        MathVector along = reference.getDirection();
+        if (along.dot(stretch) < 0.0)
+            along = -along;
+        const double meanStep = along.dot(stretch) / static_cast<double>(segmentEnd - anchor);
+        return position(last) + 0.5 * meanStep * along;
+    }
+
+    _GeoPoint<double> nearestToMidpoint(std::size_t contact, std::size_t far) const {
+        const _GeoPoint<double> middle = _midPoint(position(contact), position(far));
+        const std::size_t first = std::min(lineIndex(contact), lineIndex(far));
+        const std::size_t last = std::max(lineIndex(contact), lineIndex(far));
+        _GeoPoint<double> nearest;
+        double nearestDistance = 1e10;
+        for (std::size_t i = first; i <= last; ++i) {
+            const _GeoPoint<double> candidate = copy_.points[i]->getPoint();
+            const double distance = _distance(candidate, middle);
+            if (distance < nearestDistance) {
+                nearest = candidate;
+                nearestDistance = distance;
+            }
+        }
+        return nearest;
+    }
+
+    const _ScanLine<double>& copy_;
+    std::size_t n_;
+    bool fromEnd_;
+    int level_;
+    ProbeLimits limits_;
+};
+
+std::unique_ptr<_ScanLine<double>> copyAtLevel(const _ScanLine<double>& line, int level) {
+    auto copy = _newEmptyScanLine();
+    copy->points.reserve(line.points.size());
+    for (_ScanPoint<double>* point : line.points)
+        _appendFitPoint(*copy, _newFitPointCopy(_fitPoint(point), level, _fitPoint(point).residual));
+    return copy;
+}
+
+ProbeLimits probeLimits(double probeOffset, double segmentLength, double depth, double maxStep,
+                        double tolerance) {
+    const FeatAlgorithmParameters& parameters = *FeatAlgorithmParameters::instance();
+    const double probe =
+        std::min(std::max(probeOffset, 6.0 * tolerance), parameters.getGapFlushMaxVertexProbingDistance());
+    return ProbeLimits{probe,   segmentLength, depth,
+                       maxStep, tolerance,     std::numbers::pi / 2 - parameters.getGapFlushMinVertexAngle()};
+}
+
+} // namespace
+
+_GeoPoint<double> referenceFindVertexPoint(const _ScanLine<double>& line, double probeOffset,
+                                           double segmentLength, double depth, double maxStep,
+                                           double tolerance, int level, bool fromEnd,
+                                           _GeoLine<double>& referenceLine) {
+    if (line.points.size() < 3)
+        throw EFeatInsufficientData("Unable to find vertex point in line; number of points < 3");
+    const std::unique_ptr<_ScanLine<double>> copy = copyAtLevel(line, level);
+    const VertexSearch search(*copy, fromEnd, level,
+                              probeLimits(probeOffset, segmentLength, depth, maxStep, tolerance));
+    std::optional<_GeoPoint<double>> vertex;
+    try {
+        vertex = search.run(referenceLine);
+    } catch (const ERVException&) {
+        throw EFeatInsufficientData("Unable to find vertex point; contact point not found.");
+    }
+    if (!vertex)
+        throw EFeatInsufficientData("Unable to find vertex point; insufficient data");
+    return *vertex;
+}
+
+} // namespace ZELM::testing

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "core/geo_line.h"
+#include "core/geo_point.h"
+#include "core/scan_line.h"
+
+namespace ZELM::testing {
+
+// The vertex search as plainly stated: for every anchor the reference line is fitted afresh to all the
+// points of its stretch and the probe visits every point after the segment end. The yardstick of the
+// fast search's equality test and of its benchmark.
+_GeoPoint<double> referenceFindVertexPoint(const _ScanLine<double>& line, double probeOffset,
+                                           double segmentLength, double depth, double maxStep,
+                                           double tolerance, int level, bool fromEnd,
+                                           _GeoLine<double>& referenceLine);
+
+} // namespace ZELM::testing
