@@ -62,5 +62,9 @@ struct KindSweep {
 
 // Each kind's sweep, defined in a file of its own.
 KindSweep cornerSweep();
+// The corner with a nominal: a slice across the line around the nominal location.
+KindSweep cornerNominalSweep();
+// A sharp step whose middle face falls at the given slope.
+KindSweep sTypeCornerSweep(double middleSlopeDegrees);
 
 } // namespace ZELM::accuracy_sweep
