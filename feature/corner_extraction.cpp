@@ -31,6 +31,30 @@ namespace {
 constexpr int kSelected = 100;
 constexpr char kBoundaryNotFound[] = "Corner-fit: Corner boundary not found.";
 
+// Faces closer to parallel than this (the sine of their angle) meet, if at all, far beyond the data;
+// a line from them would be noise.
+constexpr double kLeastFaceAngleSine = 1e-3;
+
+// The geometry layer's errors name no cause; here they have one the user can act on.
+_GeoLine<double> cornerLineOf(const _GeoPlane<double>& p1, const _GeoPlane<double>& p2) {
+    try {
+        if (!(p1.getNormal().cross(p2.getNormal()).length() >= kLeastFaceAngleSine))
+            throw EGeoPlanesParallel();
+        return _intersect(p1, p2);
+    } catch (const EGeoException&) {
+        throw EFeatFeatureNotFound("Corner-fit: Unable to compute corner line between parallel faces");
+    }
+}
+
+_GeoPoint<double> crossingWithLinePlane(const _GeoLine<double>& corner, const _GeoPlane<double>& linePlane) {
+    try {
+        return _intersect(corner, linePlane);
+    } catch (const EGeoLineParallelToPlane&) {
+        throw EFeatFeatureNotFound(
+            "Corner-fit: Unable to place corner point: corner line parallel to a scan line's plane");
+    }
+}
+
 // Points inside the band are selected, all others set aside.
 void selectBand(const _ScanSet<double>& set, const _GeoPoint<double>& point, const MathVector& normal,
                 double halfWidth) {
@@ -91,7 +115,7 @@ public:
     bool refine(int iteration) {
         if (singleLine_)
             fitFacesInScanPlane();
-        corner_ = _intersect(face1_, face2_);
+        corner_ = cornerLineOf(face1_, face2_);
         if (iteration > 0 && _distance(previous_, corner_.getPoint()) <= convergeTolerance_)
             return true;
         refitOnPatch(face1_, statistics1_);
@@ -116,7 +140,8 @@ public:
 
     // The line's point midway between the planes of the first and the last scan line.
     void finish() {
-        corner_.setPoint(_midPoint(_intersect(corner_, lineB_), _intersect(corner_, lineA_)));
+        corner_.setPoint(
+            _midPoint(crossingWithLinePlane(corner_, lineB_), crossingWithLinePlane(corner_, lineA_)));
         turnNormalsApart(face1_, face2_);
         orientation_ = (face1_.getNormal() + face2_.getNormal()) / 2.0;
     }

@@ -31,6 +31,9 @@ namespace {
 
 constexpr int kSelected = 100;
 constexpr int kAside = 1;
+// Faces closer to parallel than this (the sine of their angle) meet, if at all, far beyond the data;
+// a line from them would be noise.
+constexpr double kLeastFaceAngleSine = 1e-3;
 constexpr char kNoBoundingPlanes[] =
     "STypeCorner-fit: Unable to extract bounding plane(s) from empty scan line(s)";
 
@@ -235,10 +238,24 @@ private:
         }
     }
 
-    // Where the face meets the middle face, placed midway between the first and the last scan line.
+    // Where the face meets the middle face, placed midway between the first and the last scan line. The
+    // geometry layer's errors name no cause; here they have one the user can act on.
     _GeoLine<double> cornerLine(const _GeoPlane<double>& face) const {
-        _GeoLine<double> line = _intersect(face, middle_);
-        line.setPoint(_midPoint(_intersect(line, lineB_), _intersect(line, lineA_)));
+        _GeoLine<double> line;
+        try {
+            if (!(face.getNormal().cross(middle_.getNormal()).length() >= kLeastFaceAngleSine))
+                throw EGeoPlanesParallel();
+            line = _intersect(face, middle_);
+        } catch (const EGeoException&) {
+            throw EFeatFeatureNotFound(
+                "STypeCorner-fit: Unable to compute corner line between parallel faces");
+        }
+        try {
+            line.setPoint(_midPoint(_intersect(line, lineB_), _intersect(line, lineA_)));
+        } catch (const EGeoLineParallelToPlane&) {
+            throw EFeatFeatureNotFound(
+                "STypeCorner-fit: Unable to place corner point: corner line parallel to a scan line's plane");
+        }
         return line;
     }
 

@@ -4,11 +4,14 @@
 #include <memory>
 #include <numbers>
 #include <optional>
+#include <vector>
 
 #include "core/scan_set.h"
 #include "feature/feat_corner.h"
+#include "tests/feature/expect_error.h"
 #include "tests/feature/extraction_expectations.h"
 #include "tests/support/height_field_scan.h"
+#include "tests/support/point_list_scan.h"
 #include "tests/support/synthetic_profiles.h"
 
 namespace ZELM {
@@ -139,6 +142,44 @@ TEST(CornerFailure, StraightFirstLineHasNoBoundary) {
     test::expectFeatureErrorCopy([&] { _FeatCorner<double>().extract(*scan); },
                                  test::featureNotFoundText("Corner-fit: Corner boundary not found."));
 }
+
+// 200,000 points 0.05 um apart on one straight line a metre from the origin.
+std::unique_ptr<_ScanSet<double>> denseStraightLine() {
+    std::vector<MathVector> points;
+    for (int i = 0; i < 200000; ++i)
+        points.emplace_back(812345.0 + 0.05 * i, -456789.0 + 0.03 * i, 623456.0);
+    return testing_support::scanOneLine(points);
+}
+
+// A step's outer faces are parallel: the corner kind finds no line between them.
+std::unique_ptr<_ScanSet<double>> parallelFacedStep() {
+    ScanOptions options = cornerScanner(false, 1);
+    options.pointSpacing = 100.0;
+    return scanProfile(testing_support::stepProfile(testing_support::StepShape{}), options);
+}
+
+struct ParallelFacesCase {
+    const char* name;
+    std::unique_ptr<_ScanSet<double>> (*scan)();
+};
+
+class CornerParallelFaces : public ::testing::TestWithParam<ParallelFacesCase> {};
+
+TEST_P(CornerParallelFaces, RefusedWithAReason) {
+    const auto scan = GetParam().scan();
+    test::expectSameError([&] { _FeatCorner<double>().extract(*scan); },
+                          [] {
+                              throw EFeatException(EFeatFeatureNotFound(
+                                  "Corner-fit: Unable to compute corner line between parallel faces"));
+                          });
+}
+
+INSTANTIATE_TEST_SUITE_P(Scans, CornerParallelFaces,
+                         ::testing::Values(ParallelFacesCase{"DenseStraightLine", denseStraightLine},
+                                           ParallelFacesCase{"ParallelFacedStep", parallelFacedStep}),
+                         [](const ::testing::TestParamInfo<ParallelFacesCase>& info) {
+                             return info.param.name;
+                         });
 
 } // namespace
 } // namespace ZELM

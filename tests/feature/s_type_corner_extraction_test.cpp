@@ -7,6 +7,7 @@
 
 #include "core/scan_set.h"
 #include "feature/feat_s_type_corner.h"
+#include "tests/feature/expect_error.h"
 #include "tests/feature/extraction_expectations.h"
 #include "tests/support/height_field_scan.h"
 #include "tests/support/synthetic_profiles.h"
@@ -145,6 +146,22 @@ TEST(STypeCornerFailure, StraightFirstLineHasNoBoundingPlane) {
         [&] { _FeatSTypeCorner<double>().extract(*scan); },
         test::featureNotFoundText(
             "STypeCorner-fit: Unable to extract bounding plane(s) from empty scan line(s)"));
+}
+
+// A terrace: the "middle" face between two sheer steps runs parallel to the outer faces, so no corner
+// line can be had from it.
+TEST(STypeCornerFailure, TerraceParallelToTheOuterFacesIsRefusedWithAReason) {
+    testing_support::Profile terrace;
+    terrace.filletRadius = 0.0;
+    terrace.vertices = {{-40000.0, 0.0},   {-3000.0, 0.0},    {-2999.0, -2000.0},
+                        {2999.0, -2000.0}, {3000.0, -4000.0}, {40000.0, -4000.0}};
+    const auto scan = scanProfile(
+        terrace, stepScanner(makePose(20.0, -35.0, MathVector(812345.0, -456789.0, 623456.0)), false, 1));
+    test::expectSameError([&] { _FeatSTypeCorner<double>().extract(*scan); },
+                          [] {
+                              throw EFeatException(EFeatFeatureNotFound(
+                                  "STypeCorner-fit: Unable to compute corner line between parallel faces"));
+                          });
 }
 
 } // namespace
