@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <numbers>
 #include <optional>
@@ -126,6 +127,63 @@ TEST(CornerExtractionNoise, NoisyRightCornerStaysWithinFiveMicrometresOfTheLine)
     EXPECT_LT(std::abs(offset.dot(along)), 100.0);
     EXPECT_GT(result->getAxisStatistics(0).getSampleSize(), 1000u);
 }
+
+// A nominal corner scanned as a line scanner takes it: the lines at an angle to the slice's normal (so
+// many lines run into or out of the slice between the faces), the part tilted a metre away, 5 um of
+// noise along the view axis and 0.2% outliers of 1.5 mm.
+struct ObliqueNominalCase {
+    const char* name;
+    double lineAngle; // degrees off square to the corner line
+    bool noisy;
+    std::uint64_t seed;
+};
+
+const ObliqueNominalCase kObliqueNominalCases[] = {
+    {"SquareNoisy", 0.0, true, 14},
+    {"FiveDegrees", 5.0, false, 1},
+    {"FiveDegreesNoisy", 5.0, true, 3},
+    {"TwentyFiveDegrees", 25.0, false, 1},
+    {"TwentyFiveDegreesNoisy", 25.0, true, 5},
+};
+
+class CornerNominalObliqueLines : public ::testing::TestWithParam<ObliqueNominalCase> {};
+
+TEST_P(CornerNominalObliqueLines, LineAndOrientationWithinGoal) {
+    const ObliqueNominalCase& c = GetParam();
+    ScanOptions options;
+    options.pose = farTiltedPose();
+    options.pointSpacing = 100.0;
+    options.lineSpacing = 250.0;
+    options.lineAngleDegrees = c.lineAngle;
+    options.gridOffsetX = options.gridOffsetY = 37.0;
+    options.noiseAlongWorldZ = true;
+    options.noiseSigma = c.noisy ? 5.0 : 0.0;
+    options.outlierFraction = c.noisy ? 0.002 : 0.0;
+    options.outlierDistance = 1500.0;
+    options.seed = c.seed;
+    const CornerCase turned{"", 60.0, 30.0, false, true, 1};
+    const auto scan = scanProfile(cornerProfile(turned.slope1, turned.slope2, kHalfWidth), options);
+    const MathVector along = rotated(options.pose, MathVector(0.0, 1.0, 0.0));
+    const MathVector outward = rotated(options.pose, outwardBisector(turned));
+    _FeatCorner<double> nominal;
+    nominal.setLocation(options.pose.apply(MathVector(0.0, 3000.0, 0.0)));
+    nominal.setOrientation(outward);
+    nominal.setDirection(along);
+    nominal.setSearchRadius(2000.0);
+
+    const auto result = nominal.extract(*scan);
+
+    const MathVector offset = result->getLocation().getCoordinates() - options.pose.getTranslation();
+    EXPECT_LT((offset - offset.dot(along) * along).length(), 10.0);
+    EXPECT_NEAR(offset.dot(along), 3000.0, 1e-3);
+    EXPECT_GT(result->getOrientation().dot(outward), std::cos(radians(0.1)));
+    EXPECT_GT(result->getDirection().dot(along), std::cos(radians(0.1)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scans, CornerNominalObliqueLines, ::testing::ValuesIn(kObliqueNominalCases),
+                         [](const ::testing::TestParamInfo<ObliqueNominalCase>& info) {
+                             return info.param.name;
+                         });
 
 // A straight first line has no plane; the corner must not go on with the plane z = 0 in its place.
 // (Unposed, so its points are exactly collinear.)
