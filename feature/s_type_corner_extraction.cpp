@@ -19,6 +19,7 @@
 #include "feature/feat_extraction.h"
 #include "feature/feat_result_record.h"
 #include "feature/feat_s_type_corner.h"
+#include "feature/straightest_window.h"
 #include "fit/feat_threshold.h"
 #include "fit/fit_point_walk.h"
 #include "fit/line_fit.h"
@@ -73,32 +74,6 @@ MathVector cornerOrientation(const _GeoPlane<double>& outer, const _GeoPlane<dou
         qm = -qm;
     return _normalizedCopy(q1 + qm);
 }
-
-// One scan line's points as plain coordinates, for the window counts that read them many times.
-class StretchCoordinates {
-public:
-    void load(const std::vector<_ScanPoint<double>*>& points, std::size_t a, std::size_t b) {
-        coordinates_.clear();
-        for (std::size_t i = a; i < b; ++i)
-            coordinates_.push_back(_coordinates(*points[i]));
-    }
-
-    // Points within the tolerance of the line, whatever their level.
-    int countNear(const _GeoLine<double>& line, double tolerance) const {
-        const MathVector& p0 = _vectorOf(line.getPoint());
-        const MathVector& u = line.getDirection();
-        int count = 0;
-        for (const MathVector& p : coordinates_) {
-            const MathVector d = p - p0;
-            if ((d - d.dot(u) * u).length() <= tolerance)
-                ++count;
-        }
-        return count;
-    }
-
-private:
-    std::vector<MathVector> coordinates_;
-};
 
 // The state of one S-type corner extraction between its steps.
 class STypeCornerFit {
@@ -266,38 +241,17 @@ private:
         if (a >= b || b - a <= 3)
             return;
         const std::size_t z = std::max<std::size_t>((b - a) / 6, 3);
-        stretch_.load(points, a, b);
+        // A stretch that starts at a stray point off a face runs over that face, whose points were set
+        // aside: windows there hold no line and are passed over, and a line without any window is too.
         _GeoLine<double> best;
-        int bestCount = 0;
-        for (std::size_t j = a; j + z < b; ++j) {
-            // A stretch that starts at a stray point off a face runs over that face, whose points were
-            // set aside: such windows hold no line and cannot win.
-            if (selectedIn(points, j, j + z) < 2)
-                continue;
-            _GeoLine<double> window;
-            _fitLineInRange(line, points.begin() + static_cast<std::ptrdiff_t>(j),
-                            points.begin() + static_cast<std::ptrdiff_t>(j + z), kSelected, lineThreshold_,
-                            window);
-            const int count = stretch_.countNear(window, lineThreshold_);
-            if (count >= bestCount) {
-                bestCount = count;
-                best = window;
-            }
-        }
+        if (!_findStraightestWindow(line, a, b, z, kSelected, lineThreshold_, best))
+            return;
         for (_ScanPoint<double>* p : points) {
             _FeatScanPoint<double>& point = _fitPoint(p);
             point.level = _distance(point.getPoint(), _project(point.getPoint(), best)) <= lineThreshold_
                               ? kSelected
                               : kAside;
         }
-    }
-
-    static int selectedIn(const std::vector<_ScanPoint<double>*>& points, std::size_t from, std::size_t to) {
-        int count = 0;
-        for (std::size_t i = from; i < to; ++i)
-            if (_fitPoint(points[i]).level >= kSelected)
-                ++count;
-        return count;
     }
 
     // Each face refitted without the points that lie nearer to another of the three faces. The bands
@@ -385,7 +339,6 @@ private:
     const double lineThreshold_ = FeatLocalLineFitThreshold().getValue();
     int meanPoints_ = 0;
     double clearance_ = 0.0;
-    StretchCoordinates stretch_;
     _GeoPlane<double> lineA_;
     _GeoPlane<double> lineB_;
     _GeoPlane<double> face1_;
