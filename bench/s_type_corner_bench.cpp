@@ -14,6 +14,7 @@
 
 #include "core/scan_set.h"
 #include "feature/feat_s_type_corner.h"
+#include "fit/feat_scan_point.h"
 #include "tests/support/synthetic_profiles.h"
 
 namespace {
@@ -75,7 +76,19 @@ void BM_STypeCorner(benchmark::State& state) {
     state.counters["points"] = static_cast<double>(collectPoints(scan).size());
 }
 
+// The first step of every extractor, the copy of the scan into fit points: a floor that grows with the
+// memory the points take, against which the extraction's own growth shows.
+void BM_ScratchCopy(benchmark::State& state) {
+    const _ScanSet<double>& scan = scanFor(state.range(0));
+    for (auto _ : state) {
+        std::unique_ptr<_ScanSet<double>> copy(_makeFeatScanSet(scan, 100));
+        benchmark::DoNotOptimize(copy.get());
+    }
+    state.counters["points"] = static_cast<double>(collectPoints(scan).size());
+}
+
 BENCHMARK(BM_STypeCorner)->Arg(125)->Arg(500)->Arg(2000)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_ScratchCopy)->Arg(125)->Arg(500)->Arg(2000)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 // Keeps each run's CPU time and point count for the exponent.
 class ExponentReporter : public benchmark::ConsoleReporter {
@@ -102,12 +115,16 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     ExponentReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    // The square grids come first, smallest to largest.
-    if (reporter.measured.size() >= 3) {
-        const auto& small = reporter.measured.front();
-        const auto& large = reporter.measured[2];
-        std::printf("growth exponent (125k to 2M points): %.2f\n",
-                    std::log(large.cpuTime / small.cpuTime) / std::log(large.points / small.points));
+    // Per benchmark: the three square grids, smallest to largest, then the long-stretch scan.
+    const auto& m = reporter.measured;
+    const char* names[] = {"S-type corner", "scratch copy"};
+    for (std::size_t k = 0; k < 2 && m.size() >= 4 * (k + 1); ++k) {
+        const auto& small = m[4 * k];
+        const auto& large = m[4 * k + 2];
+        std::printf(
+            "%s: growth exponent (125k to 2M points) %.2f; 4M points with stretches of 2000: %.0f ms\n",
+            names[k], std::log(large.cpuTime / small.cpuTime) / std::log(large.points / small.points),
+            m[4 * k + 3].cpuTime);
     }
     benchmark::Shutdown();
     return 0;

@@ -186,14 +186,12 @@ private:
         const Node& n = nodes_[node];
         if (n.to <= from || to <= n.from)
             return 0;
-        const MathVector through = _vectorOf(line.getPoint()) - origin_;
-        if (from <= n.from && n.to <= to) {
-            const Reach reach = reachOf(n, through, line.getDirection());
-            if (reach.most <= tolerance_)
-                return static_cast<int>(n.to - n.from);
-            if (reach.least > tolerance_)
-                return 0;
-        }
+        // The bounds hold for every point of the node, so also for the part of it in the range.
+        const Reach reach = reachOf(n, _vectorOf(line.getPoint()) - origin_, line.getDirection());
+        if (reach.most <= tolerance_)
+            return static_cast<int>(std::min(to, n.to) - std::max(from, n.from));
+        if (reach.least > tolerance_)
+            return 0;
         if (n.to - n.from <= kLeafSize) {
             int count = 0;
             for (std::size_t i = std::max(from, n.from); i < std::min(to, n.to); ++i)
@@ -210,11 +208,8 @@ private:
         const Node& n = nodes_[node];
         if (n.to <= from || to <= n.from)
             return;
-        if (from <= n.from && n.to <= to) {
-            const Reach reach = reachOf(n, _vectorOf(line.getPoint()) - origin_, line.getDirection());
-            if (reach.most <= tolerance_)
-                return;
-        }
+        if (reachOf(n, _vectorOf(line.getPoint()) - origin_, line.getDirection()).most <= tolerance_)
+            return;
         if (n.to - n.from <= kLeafSize) {
             for (std::size_t i = std::max(from, n.from); i < std::min(to, n.to); ++i)
                 if (selected(i) && residualOf(points_[a_ + i], line) > tolerance_)
