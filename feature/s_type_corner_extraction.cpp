@@ -35,7 +35,8 @@ namespace {
 
 constexpr int kSelected = 100;
 constexpr int kAside = 1;
-constexpr int kMiddleHeld = 0;        // the middle selection, kept out of the outer faces' labellings
+// Rounds of refitting the faces apart: a face that starts a few degrees off needs more than one.
+constexpr int kApartPasses = 3;
 constexpr int kLineEndCandidate = 50; // selected, while the points at the lines' ends are fitted
 // Faces closer to parallel than this (the sine of their angle) meet, if at all, far beyond the data;
 // a line from them would be noise.
@@ -257,17 +258,23 @@ private:
     // Each face refitted without the points that lie nearer to another of the three faces. The bands
     // about the outer faces reach down the middle face near each corner (a millimetre at twice the plane
     // threshold), and the middle stretch's tolerance takes in outer points near the corners; either
-    // leans a face and moves the corner line by up to a quarter millimetre. The outer faces go first,
-    // while the middle selection is held, then the middle face, then the outer faces once more against
-    // the clean middle face.
+    // leans a face and moves the corner line by up to a quarter millimetre. Outer faces and the middle
+    // face (from its own selection) in turn, then the outer faces against the last middle face.
     void refitFacesApart() {
-        moveLevel(kSelected, kMiddleHeld);
-        refitOuterApart(face1_, statistics1_);
-        refitOuterApart(face2_, statistics2_);
-        _setPointLevel(set_, kAside, kAside);
-        moveLevel(kMiddleHeld, kSelected);
-        setAsideNearer(middle_, {&face1_, &face2_});
-        refitMiddle();
+        std::vector<char> middleSelection;
+        _forEachFitPoint(set_, [&](const _FeatScanPoint<double>& point) {
+            middleSelection.push_back(point.level >= kSelected ? 1 : 0);
+        });
+        for (int pass = 0; pass < kApartPasses; ++pass) {
+            refitOuterApart(face1_, statistics1_);
+            refitOuterApart(face2_, statistics2_);
+            std::size_t k = 0;
+            _forEachFitPoint(set_, [&](_FeatScanPoint<double>& point) {
+                point.level = middleSelection[k++] != 0 ? kSelected : kAside;
+            });
+            setAsideNearer(middle_, {&face1_, &face2_});
+            refitMiddle();
+        }
         refitOuterApart(face1_, statistics1_);
         refitOuterApart(face2_, statistics2_);
         alignOuterNormals();

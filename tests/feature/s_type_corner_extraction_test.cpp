@@ -154,7 +154,7 @@ ScanOptions lineScanner(double lineAngle, std::uint64_t seed) {
     ScanOptions options;
     options.pose = makePose(20.0, -15.0, MathVector(812345.0, -456789.0, 623456.0));
     options.pointSpacing = 100.0;
-    options.lineSpacing = 250.0;
+    options.lineSpacing = 500.0;
     options.lineAngleDegrees = lineAngle;
     options.gridOffsetX = options.gridOffsetY = 37.0;
     options.noiseAlongWorldZ = true;

@@ -39,7 +39,7 @@ const WindowCase kWindowCases[] = {
     {"AcrossRoundedCorners", 30.0, 1000.0, 5.0, 0.01, 0, 0.2, 0.8, 1.0 / 6.0},
     {"PointsSetAside", 60.0, 500.0, 5.0, 0.01, 7, 0.1, 0.9, 1.0 / 6.0},
     {"ShortWindows", 60.0, 0.0, 0.0, 0.002, 3, 0.3, 0.9, 0.02},
-    {"LongWindows", 30.0, 0.0, 20.0, 0.02, 0, 0.05, 0.95, 0.45},
+    {"LongWindows", 30.0, 0.0, 20.0, 0.02, 0, 0.1, 0.9, 0.3},
 };
 
 std::unique_ptr<_ScanSet<double>> scanFor(const WindowCase& c, std::uint64_t seed) {
@@ -50,7 +50,7 @@ std::unique_ptr<_ScanSet<double>> scanFor(const WindowCase& c, std::uint64_t see
     ScanOptions options;
     options.pose = makePose(20.0, -15.0, MathVector(812345.0, -456789.0, 623456.0));
     options.pointSpacing = 50.0;
-    options.lineSpacing = 4000.0;
+    options.lineSpacing = 8000.0;
     options.lineAngleDegrees = 10.0;
     options.noiseAlongWorldZ = true;
     options.noiseSigma = c.noise;
