@@ -1,6 +1,7 @@
-// S-type corner extraction: planes through the head and the tail of every scan line as the outer faces,
-// the straightest window of each line's stretch between them as the middle face, and the corner where
-// the middle face meets the start face (or, on a nominal, the face on the nominal's side).
+// S-type corner extraction: robust planes through the head and the tail of every scan line as the outer
+// faces, the straightest window of each line's stretch between them as the middle face, the three faces
+// refitted apart (each without the points nearer another), and the corner where the middle face meets the
+// start face (or, on a nominal, the face on the nominal's side).
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
