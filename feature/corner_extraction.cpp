@@ -2,6 +2,7 @@
 // intersection as the corner line, then each face refitted robustly on a strip set back from the line
 // until the line's point stops moving.
 #include <memory>
+#include <vector>
 
 #include "core/geo_functions.h"
 #include "core/geo_line.h"
@@ -29,7 +30,32 @@ namespace ZELM {
 namespace {
 
 constexpr int kSelected = 100;
+constexpr int kLineEndAside = 50; // selected, but kept out of the plane of a line end for a while
 constexpr char kBoundaryNotFound[] = "Corner-fit: Corner boundary not found.";
+
+// Faces closer to parallel than this (the sine of their angle) meet, if at all, far beyond the data;
+// a line from them would be noise.
+constexpr double kLeastFaceAngleSine = 1e-3;
+
+// The geometry layer's errors name no cause; here they have one the user can act on.
+_GeoLine<double> cornerLineOf(const _GeoPlane<double>& p1, const _GeoPlane<double>& p2) {
+    try {
+        if (!(p1.getNormal().cross(p2.getNormal()).length() >= kLeastFaceAngleSine))
+            throw EGeoPlanesParallel();
+        return _intersect(p1, p2);
+    } catch (const EGeoException&) {
+        throw EFeatFeatureNotFound("Corner-fit: Unable to compute corner line between parallel faces");
+    }
+}
+
+_GeoPoint<double> crossingWithLinePlane(const _GeoLine<double>& corner, const _GeoPlane<double>& linePlane) {
+    try {
+        return _intersect(corner, linePlane);
+    } catch (const EGeoLineParallelToPlane&) {
+        throw EFeatFeatureNotFound(
+            "Corner-fit: Unable to place corner point: corner line parallel to a scan line's plane");
+    }
+}
 
 // Points inside the band are selected, all others set aside.
 void selectBand(const _ScanSet<double>& set, const _GeoPoint<double>& point, const MathVector& normal,
@@ -81,17 +107,15 @@ public:
         if (singleLine_)
             return;
         const unsigned k = static_cast<unsigned>(meanPoints_ * 0.3333333333333333);
-        _fitPlaneToSurface(first_, kSelected, k, 0, face1_);
-        _fitPlaneToSurface(first_, kSelected, k, 1, face2_);
-        firstFaces_[0] = face1_;
-        firstFaces_[1] = face2_;
+        fitFaceAtLineEnds(k, 0, face1_);
+        fitFaceAtLineEnds(k, 1, face2_);
     }
 
     // Returns true once the corner line's point moved at most the tolerance.
     bool refine(int iteration) {
         if (singleLine_)
             fitFacesInScanPlane();
-        corner_ = _intersect(face1_, face2_);
+        corner_ = cornerLineOf(face1_, face2_);
         if (iteration > 0 && _distance(previous_, corner_.getPoint()) <= convergeTolerance_)
             return true;
         refitOnPatch(face1_, statistics1_);
@@ -101,13 +125,13 @@ public:
         return false;
     }
 
-    // The line's point where the nominal cut plane crosses it; the orientation from the first faces
-    // (one line: the last), turned apart and then to the nominal side.
+    // The line's point where the nominal cut plane crosses it; the orientation from the refined faces,
+    // turned apart and then to the nominal side. (The first faces rest on the few points at the ends of
+    // the lines in the slice: with 5 um of noise their normals are a degree off.)
     void finishOnNominal(const _GeoPoint<double>& location, const MathVector& orientation,
                          const MathVector& direction) {
         corner_.setPoint(_intersect(corner_, _GeoPlane<double>(location, corner_.getDirection())));
-        orientation_ =
-            singleLine_ ? meanNormalApart(face1_, face2_) : meanNormalApart(firstFaces_[0], firstFaces_[1]);
+        orientation_ = meanNormalApart(face1_, face2_);
         if (orientation_.dot(orientation) < 0.0)
             orientation_ = -orientation_;
         if (corner_.getDirection().dot(direction) < 0.0)
@@ -116,7 +140,8 @@ public:
 
     // The line's point midway between the planes of the first and the last scan line.
     void finish() {
-        corner_.setPoint(_midPoint(_intersect(corner_, lineB_), _intersect(corner_, lineA_)));
+        corner_.setPoint(
+            _midPoint(crossingWithLinePlane(corner_, lineB_), crossingWithLinePlane(corner_, lineA_)));
         turnNormalsApart(face1_, face2_);
         orientation_ = (face1_.getNormal() + face2_.getNormal()) / 2.0;
     }
@@ -141,6 +166,35 @@ private:
         face2_ = planeAcrossScanPlane(l2, lineA_);
     }
 
+    // The plane through the first (end 0) or last (end 1) k selected points of every line. A line that
+    // runs out of the slice before its end holds selected points only on one face, which need not be
+    // the face at that end: only lines selected at that end take part.
+    void fitFaceAtLineEnds(unsigned k, int end, _GeoPlane<double>& face) {
+        _forEachScanLine(first_, [&](const _ScanLine<double>& line) {
+            const std::vector<_ScanPoint<double>*>& points = _points(line);
+            if (points.empty() || _fitPoint(end == 0 ? points.front() : points.back()).level >= kSelected)
+                return;
+            _forEachFitPoint(line, [&](_FeatScanPoint<double>& point) {
+                if (point.level >= kSelected)
+                    point.level = kLineEndAside;
+            });
+        });
+        try {
+            _fitPlaneToSurface(first_, kSelected, k, end, face);
+        } catch (...) {
+            restoreLineEndAside();
+            throw;
+        }
+        restoreLineEndAside();
+    }
+
+    void restoreLineEndAside() {
+        _forEachFitPoint(set_, [&](_FeatScanPoint<double>& point) {
+            if (point.level == kLineEndAside)
+                point.level = kSelected;
+        });
+    }
+
     void refitOnPatch(_GeoPlane<double>& face, MathStat<double>& statistics) {
         const MathVector& along = corner_.getDirection();
         MathVector away = face.getPoint() - corner_.getPoint();
@@ -163,7 +217,6 @@ private:
     _GeoPlane<double> lineB_;
     _GeoPlane<double> face1_;
     _GeoPlane<double> face2_;
-    _GeoPlane<double> firstFaces_[2];
     _GeoLine<double> corner_;
     _GeoPoint<double> previous_;
     MathVector orientation_;

@@ -1,7 +1,11 @@
-// S-type corner extraction: planes through the head and the tail of every scan line as the outer faces,
-// the straightest window of each line's stretch between them as the middle face, and the corner where
-// the middle face meets the start face (or, on a nominal, the face on the nominal's side).
+// S-type corner extraction: robust planes through the head and the tail of every scan line as the outer
+// faces, the straightest window of each line's stretch between them as the middle face, the three faces
+// refitted apart (each without the points nearer another), and the corner where the middle face meets the
+// start face (or, on a nominal, the face on the nominal's side).
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -16,6 +20,7 @@
 #include "feature/feat_extraction.h"
 #include "feature/feat_result_record.h"
 #include "feature/feat_s_type_corner.h"
+#include "feature/straightest_window.h"
 #include "fit/feat_threshold.h"
 #include "fit/fit_point_walk.h"
 #include "fit/line_fit.h"
@@ -31,6 +36,16 @@ namespace {
 
 constexpr int kSelected = 100;
 constexpr int kAside = 1;
+// Rounds of refitting the faces apart: a face that starts a few degrees off needs more than one.
+constexpr int kApartPasses = 3;
+constexpr int kLineEndCandidate = 50; // selected, while the points at the lines' ends are fitted
+// Faces closer to parallel than this (the sine of their angle) meet, if at all, far beyond the data;
+// a line from them would be noise.
+constexpr double kLeastFaceAngleSine = 1e-3;
+// Share of the points within the line threshold of one of the three faces found, below which they are
+// not the faces of the scan. Right results leave only the outliers off (over 99.7% on at 0.2%
+// outliers); faces taken from line ends beyond the step left some 60% on.
+constexpr double kLeastShareOnFaces = 0.75;
 constexpr char kNoBoundingPlanes[] =
     "STypeCorner-fit: Unable to extract bounding plane(s) from empty scan line(s)";
 
@@ -62,32 +77,6 @@ MathVector cornerOrientation(const _GeoPlane<double>& outer, const _GeoPlane<dou
     return _normalizedCopy(q1 + qm);
 }
 
-// One scan line's points as plain coordinates, for the window counts that read them many times.
-class StretchCoordinates {
-public:
-    void load(const std::vector<_ScanPoint<double>*>& points, std::size_t a, std::size_t b) {
-        coordinates_.clear();
-        for (std::size_t i = a; i < b; ++i)
-            coordinates_.push_back(_coordinates(*points[i]));
-    }
-
-    // Points within the tolerance of the line, whatever their level.
-    int countNear(const _GeoLine<double>& line, double tolerance) const {
-        const MathVector& p0 = _vectorOf(line.getPoint());
-        const MathVector& u = line.getDirection();
-        int count = 0;
-        for (const MathVector& p : coordinates_) {
-            const MathVector d = p - p0;
-            if ((d - d.dot(u) * u).length() <= tolerance)
-                ++count;
-        }
-        return count;
-    }
-
-private:
-    std::vector<MathVector> coordinates_;
-};
-
 // The state of one S-type corner extraction between its steps.
 class STypeCornerFit {
 public:
@@ -118,8 +107,8 @@ public:
             face2_ = planeAcrossScanPlane(l2, lineA_);
         } else {
             const unsigned k = static_cast<unsigned>(meanPoints_ * 0.3333333333333333);
-            _fitPlaneToSurface(first_, kSelected, k, 0, face1_);
-            _fitPlaneToSurface(first_, kSelected, k, 1, face2_);
+            robustFaceAtLineEnds(k, 0, face1_);
+            robustFaceAtLineEnds(k, 1, face2_);
         }
         alignOuterNormals();
         const double h = 2.0 * planeThreshold_;
@@ -145,10 +134,9 @@ public:
     }
 
     void fitMiddleFace() {
-        if (singleLine_)
-            middle_ = planeAcrossScanPlane(lineThroughAll(), lineA_);
-        else
-            _robustFitPlane(set_, middle_, statisticsMiddle_, kSelected, 0.0);
+        refitMiddle();
+        refitFacesApart();
+        requireFacesFitTheScan();
         corner1_ = cornerLine(face1_);
         corner2_ = cornerLine(face2_);
         orientation1_ = cornerOrientation(face1_, middle_, corner1_);
@@ -167,6 +155,48 @@ private:
     _GeoLine<double> lineThroughAll() const {
         _GeoLine<double> line;
         return _fitLine(_points(firstLine()).begin(), _points(firstLine()).end(), kSelected, line);
+    }
+
+    // The plane of the first (end 0) or last (end 1) k + 1 selected points of every line, fitted
+    // robustly: lines at an angle to the step start or end beyond it near the scan's corners, and a plain
+    // fit through those points leans so far that the band about it misses the face.
+    void robustFaceAtLineEnds(unsigned k, int end, _GeoPlane<double>& face) {
+        moveLevel(kSelected, kLineEndCandidate);
+        _forEachScanLine(first_, [&](const _ScanLine<double>& line) {
+            const std::vector<_ScanPoint<double>*>& points = _points(line);
+            unsigned taken = 0;
+            for (std::size_t i = 0; i < points.size() && taken <= k; ++i) {
+                _FeatScanPoint<double>& point = _fitPoint(points[end == 0 ? i : points.size() - 1 - i]);
+                if (point.level == kLineEndCandidate) {
+                    point.level = kSelected;
+                    ++taken;
+                }
+            }
+        });
+        MathStat<double> statistics;
+        _robustFitPlane(set_, face, statistics, kSelected, planeThreshold_);
+        moveLevel(kSelected, kLineEndCandidate);
+        moveLevel(kLineEndCandidate, kSelected);
+    }
+
+    // On a stepped profile nearly every point lies on one of the three faces. Lines at a steep angle to
+    // the step can start or end beyond it, and the faces taken from their ends then miss the part: the
+    // result would be far off with nothing to show for it.
+    void requireFacesFitTheScan() const {
+        long long on = 0;
+        long long all = 0;
+        _forEachFitPoint(set_, [&](const _FeatScanPoint<double>& point) {
+            const MathVector& p = _coordinates(point);
+            const double nearest =
+                std::min({std::abs(signedOffset(p, face1_)), std::abs(signedOffset(p, face2_)),
+                          std::abs(signedOffset(p, middle_))});
+            ++all;
+            if (nearest <= lineThreshold_)
+                ++on;
+        });
+        if (!(static_cast<double>(on) >= kLeastShareOnFaces * static_cast<double>(all)))
+            throw EFeatFeatureNotFound(
+                "STypeCorner-fit: The faces found leave more than a quarter of the points off the profile");
     }
 
     void refit(_GeoPlane<double>& face, MathStat<double>& statistics) {
@@ -213,20 +243,11 @@ private:
         if (a >= b || b - a <= 3)
             return;
         const std::size_t z = std::max<std::size_t>((b - a) / 6, 3);
-        stretch_.load(points, a, b);
+        // A stretch that starts at a stray point off a face runs over that face, whose points were set
+        // aside: windows there hold no line and are passed over, and a line without any window is too.
         _GeoLine<double> best;
-        int bestCount = 0;
-        for (std::size_t j = a; j + z < b; ++j) {
-            _GeoLine<double> window;
-            _fitLineInRange(line, points.begin() + static_cast<std::ptrdiff_t>(j),
-                            points.begin() + static_cast<std::ptrdiff_t>(j + z), kSelected, lineThreshold_,
-                            window);
-            const int count = stretch_.countNear(window, lineThreshold_);
-            if (count >= bestCount) {
-                bestCount = count;
-                best = window;
-            }
-        }
+        if (!_findStraightestWindow(line, a, b, z, kSelected, lineThreshold_, best))
+            return;
         for (_ScanPoint<double>* p : points) {
             _FeatScanPoint<double>& point = _fitPoint(p);
             point.level = _distance(point.getPoint(), _project(point.getPoint(), best)) <= lineThreshold_
@@ -235,10 +256,87 @@ private:
         }
     }
 
-    // Where the face meets the middle face, placed midway between the first and the last scan line.
+    // Each face refitted without the points that lie nearer to another of the three faces. The bands
+    // about the outer faces reach down the middle face near each corner (a millimetre at twice the plane
+    // threshold), and the middle stretch's tolerance takes in outer points near the corners; either
+    // leans a face and moves the corner line by up to a quarter millimetre. Outer faces and the middle
+    // face (from its own selection) in turn, then the outer faces against the last middle face.
+    void refitFacesApart() {
+        std::vector<char> middleSelection;
+        _forEachFitPoint(set_, [&](const _FeatScanPoint<double>& point) {
+            middleSelection.push_back(point.level >= kSelected ? 1 : 0);
+        });
+        for (int pass = 0; pass < kApartPasses; ++pass) {
+            refitOuterApart(face1_, statistics1_);
+            refitOuterApart(face2_, statistics2_);
+            std::size_t k = 0;
+            _forEachFitPoint(set_, [&](_FeatScanPoint<double>& point) {
+                point.level = middleSelection[k++] != 0 ? kSelected : kAside;
+            });
+            setAsideNearer(middle_, {&face1_, &face2_});
+            refitMiddle();
+        }
+        refitOuterApart(face1_, statistics1_);
+        refitOuterApart(face2_, statistics2_);
+        alignOuterNormals();
+    }
+
+    // Points at level `from` (or above, for the selected level) move to level `to`.
+    void moveLevel(int from, int to) {
+        _forEachFitPoint(set_, [&](_FeatScanPoint<double>& point) {
+            if (from == kSelected ? point.level >= from : point.level == from)
+                point.level = to;
+        });
+    }
+
+    void refitOuterApart(_GeoPlane<double>& face, MathStat<double>& statistics) {
+        const _GeoPlaneBoxVol<double> band(face, 2.0 * planeThreshold_);
+        _labelPointsInVolume(set_, band, false, 1, kSelected, kAside, false);
+        setAsideNearer(face, {&middle_});
+        refit(face, statistics);
+    }
+
+    void refitMiddle() {
+        if (singleLine_)
+            middle_ = planeAcrossScanPlane(lineThroughAll(), lineA_);
+        else
+            _robustFitPlane(set_, middle_, statisticsMiddle_, kSelected, 0.0);
+    }
+
+    // Selected points nearer to one of the other faces than to `face` are set aside.
+    void setAsideNearer(const _GeoPlane<double>& face,
+                        std::initializer_list<const _GeoPlane<double>*> others) {
+        _forEachFitPoint(set_, [&](_FeatScanPoint<double>& point) {
+            if (point.level < kSelected)
+                return;
+            const MathVector& p = _coordinates(point);
+            const double own = std::abs(signedOffset(p, face));
+            for (const _GeoPlane<double>* other : others)
+                if (std::abs(signedOffset(p, *other)) < own) {
+                    point.level = kAside;
+                    return;
+                }
+        });
+    }
+
+    // Where the face meets the middle face, placed midway between the first and the last scan line. The
+    // geometry layer's errors name no cause; here they have one the user can act on.
     _GeoLine<double> cornerLine(const _GeoPlane<double>& face) const {
-        _GeoLine<double> line = _intersect(face, middle_);
-        line.setPoint(_midPoint(_intersect(line, lineB_), _intersect(line, lineA_)));
+        _GeoLine<double> line;
+        try {
+            if (!(face.getNormal().cross(middle_.getNormal()).length() >= kLeastFaceAngleSine))
+                throw EGeoPlanesParallel();
+            line = _intersect(face, middle_);
+        } catch (const EGeoException&) {
+            throw EFeatFeatureNotFound(
+                "STypeCorner-fit: Unable to compute corner line between parallel faces");
+        }
+        try {
+            line.setPoint(_midPoint(_intersect(line, lineB_), _intersect(line, lineA_)));
+        } catch (const EGeoLineParallelToPlane&) {
+            throw EFeatFeatureNotFound(
+                "STypeCorner-fit: Unable to place corner point: corner line parallel to a scan line's plane");
+        }
         return line;
     }
 
@@ -249,7 +347,6 @@ private:
     const double lineThreshold_ = FeatLocalLineFitThreshold().getValue();
     int meanPoints_ = 0;
     double clearance_ = 0.0;
-    StretchCoordinates stretch_;
     _GeoPlane<double> lineA_;
     _GeoPlane<double> lineB_;
     _GeoPlane<double> face1_;

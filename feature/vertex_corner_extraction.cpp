@@ -11,9 +11,9 @@
 #include "core/geo_plane_box_vol.h"
 #include "core/math_stat.h"
 #include "core/math_vector.h"
-#include "errors/rv_exception.h"
 #include "core/scan_cursor.h"
 #include "core/scan_set.h"
+#include "errors/rv_exception.h"
 #include "feature/feat_callbacks.h"
 #include "feature/feat_extraction.h"
 #include "feature/feat_result_record.h"
@@ -72,6 +72,8 @@ _GeoPoint<double> centroidOf(_ScanSet<double>& set) {
     CentroidAccumulator accumulator;
     ScanCursor cursor;
     set.forEachPoint(bindMemberCallback(accumulator, &CentroidAccumulator::visit), cursor);
+    if (accumulator.count == 0)
+        throw EFeatInsufficientData("VertexCorner-fit: No scan points to fit.");
     return _GeoPoint<double>(accumulator.sum / accumulator.count);
 }
 
@@ -86,6 +88,15 @@ _GeoPoint<double> nearestSelectedPoint(_ScanSet<double>& set, const _GeoPoint<do
 void selectPatch(const _ScanSet<double>& set, const _GeoLine<double>& axis, double radius) {
     const _GeoCylinderOpenVol<double> patch(_GeoCylinderOpen<double>(axis, radius));
     _labelPointsInVolume(set, patch, false, 1, kSelected, 1, false);
+}
+
+// The axis from the centroid through the seed; a seed at the centroid means the points do not spread.
+_GeoLine<double> seedAxis(const _GeoPoint<double>& seed, const _GeoPoint<double>& centroid) {
+    try {
+        return _GeoLine<double>(seed, seed - centroid);
+    } catch (const EGeoDegenerateVector&) {
+        throw EFeatInsufficientData("VertexCorner-fit: Not enough distinct points to find the faces.");
+    }
 }
 
 // Points near a face already found are set aside, so the next seed falls on another face.
@@ -135,7 +146,7 @@ public:
         const _GeoPoint<double> centroid = centroidOf(set_);
         for (int j = 0; j < 3; ++j) {
             const _GeoPoint<double> seed = nearestSelectedPoint(set_, centroid);
-            selectPatch(set_, _GeoLine<double>(seed, seed - centroid), patchRadius_);
+            selectPatch(set_, seedAxis(seed, centroid), patchRadius_);
             _robustFitPlane(set_, faces_[j], statistics_, kSelected, threshold_);
             _setPointLevel(set_, 1, kSelected);
             for (int k = 0; k <= j; ++k) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <map>
 #include <numbers>
@@ -113,6 +114,13 @@ void report(const KindSweep& sweep) {
     int refused = 0;
     for (const Condition& condition : conditions) {
         const Outcome outcome = sweep.run(condition);
+        if (std::getenv("ORBISK_SWEEP_CASES")) {
+            std::printf("    %-10s %4.0f deg %4.0f um %4.1f um:", condition.poseName.c_str(), condition.lineAngleDegrees,
+                        condition.gridOffset, condition.noiseSigma);
+            for (const double e : outcome.errors)
+                std::printf(" %12.4f", e);
+            std::printf(" %s\n", outcome.refused ? lastWords(outcome.refusal).c_str() : "");
+        }
         if (outcome.refused) {
             ++refused;
             ++refusals[lastWords(outcome.refusal)];
@@ -141,6 +149,10 @@ void report(const KindSweep& sweep) {
 int main(int argc, char** argv) {
     std::vector<KindSweep> sweeps = {
         cornerSweep(),
+        cornerNominalSweep(),
+        sTypeCornerSweep(30.0),
+        sTypeCornerSweep(45.0),
+        sTypeCornerSweep(60.0),
         gapFlushSweep(),
         gapFlushRoundedSweep(),
         gapFlushTiltedSweep(),

@@ -62,6 +62,10 @@ struct KindSweep {
 
 // Each kind's sweep, defined in a file of its own.
 KindSweep cornerSweep();
+// The corner with a nominal: a slice across the line around the nominal location.
+KindSweep cornerNominalSweep();
+// A sharp step whose middle face falls at the given slope.
+KindSweep sTypeCornerSweep(double middleSlopeDegrees);
 // The edge and fixture edge over several parts and settings, one sweep each.
 std::vector<KindSweep> edgeSweeps();
 KindSweep edgeRefPairSweep();

@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <numbers>
 #include <optional>
+#include <vector>
 
 #include "core/scan_set.h"
 #include "feature/feat_corner.h"
+#include "tests/feature/expect_error.h"
 #include "tests/feature/extraction_expectations.h"
 #include "tests/support/height_field_scan.h"
+#include "tests/support/point_list_scan.h"
 #include "tests/support/synthetic_profiles.h"
 
 namespace ZELM {
@@ -124,6 +128,63 @@ TEST(CornerExtractionNoise, NoisyRightCornerStaysWithinFiveMicrometresOfTheLine)
     EXPECT_GT(result->getAxisStatistics(0).getSampleSize(), 1000u);
 }
 
+// A nominal corner scanned as a line scanner takes it: the lines at an angle to the slice's normal (so
+// many lines run into or out of the slice between the faces), the part tilted a metre away, 5 um of
+// noise along the view axis and 0.2% outliers of 1.5 mm.
+struct ObliqueNominalCase {
+    const char* name;
+    double lineAngle; // degrees off square to the corner line
+    bool noisy;
+    std::uint64_t seed;
+};
+
+const ObliqueNominalCase kObliqueNominalCases[] = {
+    {"SquareNoisy", 0.0, true, 14},
+    {"FiveDegrees", 5.0, false, 1},
+    {"FiveDegreesNoisy", 5.0, true, 3},
+    {"TwentyFiveDegrees", 25.0, false, 1},
+    {"TwentyFiveDegreesNoisy", 25.0, true, 5},
+};
+
+class CornerNominalObliqueLines : public ::testing::TestWithParam<ObliqueNominalCase> {};
+
+TEST_P(CornerNominalObliqueLines, LineAndOrientationWithinGoal) {
+    const ObliqueNominalCase& c = GetParam();
+    ScanOptions options;
+    options.pose = farTiltedPose();
+    options.pointSpacing = 100.0;
+    options.lineSpacing = 250.0;
+    options.lineAngleDegrees = c.lineAngle;
+    options.gridOffsetX = options.gridOffsetY = 37.0;
+    options.noiseAlongWorldZ = true;
+    options.noiseSigma = c.noisy ? 5.0 : 0.0;
+    options.outlierFraction = c.noisy ? 0.002 : 0.0;
+    options.outlierDistance = 1500.0;
+    options.seed = c.seed;
+    const CornerCase turned{"", 60.0, 30.0, false, true, 1};
+    const auto scan = scanProfile(cornerProfile(turned.slope1, turned.slope2, kHalfWidth), options);
+    const MathVector along = rotated(options.pose, MathVector(0.0, 1.0, 0.0));
+    const MathVector outward = rotated(options.pose, outwardBisector(turned));
+    _FeatCorner<double> nominal;
+    nominal.setLocation(options.pose.apply(MathVector(0.0, 3000.0, 0.0)));
+    nominal.setOrientation(outward);
+    nominal.setDirection(along);
+    nominal.setSearchRadius(2000.0);
+
+    const auto result = nominal.extract(*scan);
+
+    const MathVector offset = result->getLocation().getCoordinates() - options.pose.getTranslation();
+    EXPECT_LT((offset - offset.dot(along) * along).length(), 10.0);
+    EXPECT_NEAR(offset.dot(along), 3000.0, 1e-3);
+    EXPECT_GT(result->getOrientation().dot(outward), std::cos(radians(0.1)));
+    EXPECT_GT(result->getDirection().dot(along), std::cos(radians(0.1)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scans, CornerNominalObliqueLines, ::testing::ValuesIn(kObliqueNominalCases),
+                         [](const ::testing::TestParamInfo<ObliqueNominalCase>& info) {
+                             return info.param.name;
+                         });
+
 // A straight first line has no plane; the corner must not go on with the plane z = 0 in its place.
 // (Unposed, so its points are exactly collinear.)
 TEST(CornerFailure, StraightFirstLineHasNoBoundary) {
@@ -139,6 +200,44 @@ TEST(CornerFailure, StraightFirstLineHasNoBoundary) {
     test::expectFeatureErrorCopy([&] { _FeatCorner<double>().extract(*scan); },
                                  test::featureNotFoundText("Corner-fit: Corner boundary not found."));
 }
+
+// 200,000 points 0.05 um apart on one straight line a metre from the origin.
+std::unique_ptr<_ScanSet<double>> denseStraightLine() {
+    std::vector<MathVector> points;
+    for (int i = 0; i < 200000; ++i)
+        points.emplace_back(812345.0 + 0.05 * i, -456789.0 + 0.03 * i, 623456.0);
+    return testing_support::scanOneLine(points);
+}
+
+// A step's outer faces are parallel: the corner kind finds no line between them.
+std::unique_ptr<_ScanSet<double>> parallelFacedStep() {
+    ScanOptions options = cornerScanner(false, 1);
+    options.pointSpacing = 100.0;
+    return scanProfile(testing_support::stepProfile(testing_support::StepShape{}), options);
+}
+
+struct ParallelFacesCase {
+    const char* name;
+    std::unique_ptr<_ScanSet<double>> (*scan)();
+};
+
+class CornerParallelFaces : public ::testing::TestWithParam<ParallelFacesCase> {};
+
+TEST_P(CornerParallelFaces, RefusedWithAReason) {
+    const auto scan = GetParam().scan();
+    test::expectSameError([&] { _FeatCorner<double>().extract(*scan); },
+                          [] {
+                              throw EFeatException(EFeatFeatureNotFound(
+                                  "Corner-fit: Unable to compute corner line between parallel faces"));
+                          });
+}
+
+INSTANTIATE_TEST_SUITE_P(Scans, CornerParallelFaces,
+                         ::testing::Values(ParallelFacesCase{"DenseStraightLine", denseStraightLine},
+                                           ParallelFacesCase{"ParallelFacedStep", parallelFacedStep}),
+                         [](const ::testing::TestParamInfo<ParallelFacesCase>& info) {
+                             return info.param.name;
+                         });
 
 } // namespace
 } // namespace ZELM

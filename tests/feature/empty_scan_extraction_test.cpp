@@ -44,11 +44,12 @@ const EmptyScanCase kEmptyScanCases[] = {
     // No surface has lines whose spacing could be measured.
     {"Cylinder", [] { return std::make_unique<_FeatCylinder<double>>(); },
      [] {
-         throw EFeatException(EFeatInsufficientData("Cylinder-fit: Not enough data to compute line spacing."));
+         throw EFeatException(
+             EFeatInsufficientData("Cylinder-fit: Not enough data to compute line spacing."));
      }},
-    // The centroid of no points divides by zero; a math error passes through unchanged.
+    // No points to take a centroid of.
     {"VertexCorner", [] { return std::make_unique<_FeatVertexCorner<double>>(); },
-     [] { throw EMathDivisionByZero(); }},
+     [] { throw EFeatException(EFeatInsufficientData("VertexCorner-fit: No scan points to fit.")); }},
     // No surface: no first or last line to start from.
     {"Corner", [] { return std::make_unique<_FeatCorner<double>>(); },
      [] { throw EFeatException(EFeatFeatureNotFound("Corner-fit: Corner boundary not found.")); }},
@@ -62,7 +63,9 @@ const EmptyScanCase kEmptyScanCases[] = {
          throw EFeatException(EFeatFeatureNotFound("Edge-fit: Cannot extract feature from empty scan line"));
      }},
     {"FixtureEdge", [] { return std::make_unique<_FeatFixtureEdge<double>>(); },
-     [] { throw EFeatException(EFeatFeatureNotFound("Edge-fit: Cannot extract feature from empty scan line")); }},
+     [] {
+         throw EFeatException(EFeatFeatureNotFound("Edge-fit: Cannot extract feature from empty scan line"));
+     }},
     // No first surface: no scan line to take the sides or the border from.
     {"GapFlush", [] { return std::make_unique<_FeatGapFlush<double>>(); },
      [] {

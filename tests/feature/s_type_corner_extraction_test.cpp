@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <numbers>
 #include <optional>
 
 #include "core/scan_set.h"
 #include "feature/feat_s_type_corner.h"
+#include "tests/feature/expect_error.h"
 #include "tests/feature/extraction_expectations.h"
 #include "tests/support/height_field_scan.h"
 #include "tests/support/synthetic_profiles.h"
@@ -115,9 +117,10 @@ TEST_P(STypeCornerExtraction, ChosenCorner) {
     const MathVector& expectedPoint = c.nominalE2 ? e2 : e1;
     const MathVector& expectedOrientation = c.nominalE2 ? u2 : u1;
     const MathVector offset = result->getLocation().getCoordinates() - expectedPoint;
-    // The bands of twice the plane threshold about the outer faces take in the first millimetre of the
-    // middle face, which leans the refitted outer planes by about 0.2 degrees: some 40 um at the corner.
-    EXPECT_LT((offset - offset.dot(along) * along).length(), 60.0);
+    // Each face is refitted without the points nearer to another face: the bands of twice the plane
+    // threshold about the outer faces, which reach a millimetre down the middle face, no longer lean
+    // them. What is left, some 12 um, comes from the points on the corners' 0.5 mm fillets.
+    EXPECT_LT((offset - offset.dot(along) * along).length(), 20.0);
     EXPECT_LT(std::abs(offset.dot(along)), 10.0);
     EXPECT_NEAR(std::abs(result->getDirection().dot(along)), 1.0, 1e-6);
     if (c.nominalE2) {
@@ -130,6 +133,80 @@ TEST_P(STypeCornerExtraction, ChosenCorner) {
 
 INSTANTIATE_TEST_SUITE_P(Steps, STypeCornerExtraction, ::testing::ValuesIn(kSTypeCases),
                          [](const ::testing::TestParamInfo<STypeCase>& info) { return info.param.name; });
+
+// Sharp steps 4 mm deep scanned as a line scanner takes them: tilted a metre away, the lines at an angle
+// to the step, 5 um of noise along the view axis and 0.2% outliers of 1.5 mm (so some lie more than a
+// third of the depth below the start face or above the end face).
+struct ScannedStepCase {
+    const char* name;
+    double middleSlope; // degrees
+    double lineAngle;   // degrees off square to the corner line
+    std::uint64_t seed;
+};
+
+const ScannedStepCase kScannedStepCases[] = {
+    {"Slope30Square", 30.0, 0.0, 21},   {"Slope45Square", 45.0, 0.0, 22},
+    {"Slope60Square", 60.0, 0.0, 23},   {"Slope30Lines15", 30.0, 15.0, 24},
+    {"Slope45Lines30", 45.0, 30.0, 25}, {"Slope60Lines30", 60.0, 30.0, 26},
+};
+
+ScanOptions lineScanner(double lineAngle, std::uint64_t seed) {
+    ScanOptions options;
+    options.pose = makePose(20.0, -15.0, MathVector(812345.0, -456789.0, 623456.0));
+    options.pointSpacing = 100.0;
+    options.lineSpacing = 500.0;
+    options.lineAngleDegrees = lineAngle;
+    options.gridOffsetX = options.gridOffsetY = 37.0;
+    options.noiseAlongWorldZ = true;
+    options.noiseSigma = 5.0;
+    options.outlierFraction = 0.002;
+    options.outlierDistance = 1500.0;
+    options.seed = seed;
+    return options;
+}
+
+StepShape sharpStep(double middleSlope) {
+    StepShape step;
+    step.depth = 4000.0;
+    step.middleSlopeDegrees = middleSlope;
+    step.filletRadius = 0.0;
+    return step;
+}
+
+class STypeCornerScannedStep : public ::testing::TestWithParam<ScannedStepCase> {};
+
+TEST_P(STypeCornerScannedStep, LineAndOrientationWithinGoal) {
+    const ScannedStepCase& c = GetParam();
+    const StepShape step = sharpStep(c.middleSlope);
+    const ScanOptions options = lineScanner(c.lineAngle, c.seed);
+    const auto scan = scanProfile(stepProfile(step), options);
+
+    const auto result = _FeatSTypeCorner<double>().extract(*scan);
+
+    const MathVector along = rotated(options.pose, MathVector(0.0, 1.0, 0.0));
+    const MathVector offset = result->getLocation().getCoordinates() - options.pose.getTranslation();
+    EXPECT_LT((offset - offset.dot(along) * along).length(), 10.0);
+    EXPECT_GT(std::abs(result->getDirection().dot(along)), std::cos(radians(0.1)));
+    const MathVector u1 = rotated(options.pose, unit(startFaceNormal(step) + middleFaceNormal(step)));
+    EXPECT_GT(result->getOrientation().dot(u1), std::cos(radians(0.1)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scans, STypeCornerScannedStep, ::testing::ValuesIn(kScannedStepCases),
+                         [](const ::testing::TestParamInfo<ScannedStepCase>& info) {
+                             return info.param.name;
+                         });
+
+// Lines at 30 degrees to a long shallow middle face: many lines end on the middle face, the end face
+// taken from the line ends misses the part, and the result would be millimetres off.
+TEST(STypeCornerFailure, FacesThatMissTheScanAreRefused) {
+    const auto scan = scanProfile(stepProfile(sharpStep(30.0)), lineScanner(30.0, 27));
+    test::expectSameError([&] { _FeatSTypeCorner<double>().extract(*scan); },
+                          [] {
+                              throw EFeatException(
+                                  EFeatFeatureNotFound("STypeCorner-fit: The faces found leave more "
+                                                       "than a quarter of the points off the profile"));
+                          });
+}
 
 TEST(STypeCornerFailure, StraightFirstLineHasNoBoundingPlane) {
     ScanOptions options = stepScanner(MathMatrix(), false, 1);
@@ -145,6 +222,22 @@ TEST(STypeCornerFailure, StraightFirstLineHasNoBoundingPlane) {
         [&] { _FeatSTypeCorner<double>().extract(*scan); },
         test::featureNotFoundText(
             "STypeCorner-fit: Unable to extract bounding plane(s) from empty scan line(s)"));
+}
+
+// A terrace: the "middle" face between two sheer steps runs parallel to the outer faces, so no corner
+// line can be had from it.
+TEST(STypeCornerFailure, TerraceParallelToTheOuterFacesIsRefusedWithAReason) {
+    testing_support::Profile terrace;
+    terrace.filletRadius = 0.0;
+    terrace.vertices = {{-40000.0, 0.0},   {-3000.0, 0.0},    {-2999.0, -2000.0},
+                        {2999.0, -2000.0}, {3000.0, -4000.0}, {40000.0, -4000.0}};
+    const auto scan = scanProfile(
+        terrace, stepScanner(makePose(20.0, -35.0, MathVector(812345.0, -456789.0, 623456.0)), false, 1));
+    test::expectSameError([&] { _FeatSTypeCorner<double>().extract(*scan); },
+                          [] {
+                              throw EFeatException(EFeatFeatureNotFound(
+                                  "STypeCorner-fit: Unable to compute corner line between parallel faces"));
+                          });
 }
 
 } // namespace

@@ -2,10 +2,13 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "core/scan_set.h"
 #include "feature/feat_vertex_corner.h"
+#include "tests/feature/expect_error.h"
 #include "tests/feature/extraction_expectations.h"
+#include "tests/support/point_list_scan.h"
 #include "tests/support/synthetic_scan.h"
 
 namespace ZELM {
@@ -134,6 +137,38 @@ TEST(VertexCornerFailure, OneFlatSheetHasNoVertex) {
         test::featureNotFoundText(
             "VertexCorner-fit: Unable to compute intersection betweem parallel planes"));
 }
+
+struct DegenerateCase {
+    const char* name;
+    std::vector<MathVector> points;
+    const char* text;
+};
+
+// Data with no faces to seed is refused with a reason, not with a bare geometry or math error.
+const DegenerateCase kDegenerateCases[] = {
+    {"NoPoints", {}, "VertexCorner-fit: No scan points to fit."},
+    {"OnePoint",
+     {{812345.0, -456789.0, 623456.0}},
+     "VertexCorner-fit: Not enough distinct points to find the faces."},
+    {"EqualPoints", std::vector<MathVector>(7, MathVector(0.0, 0.0, 0.0)),
+     "VertexCorner-fit: Not enough distinct points to find the faces."},
+    {"EqualPointsFarAway", std::vector<MathVector>(64, MathVector(812345.125, -456789.5, 623456.25)),
+     "VertexCorner-fit: Not enough distinct points to find the faces."},
+};
+
+class VertexCornerDegenerate : public ::testing::TestWithParam<DegenerateCase> {};
+
+TEST_P(VertexCornerDegenerate, RefusedWithAReason) {
+    const auto scan = testing_support::scanOneLine(GetParam().points);
+    const char* text = GetParam().text;
+    test::expectSameError([&] { _FeatVertexCorner<double>().extract(*scan); },
+                          [text] { throw EFeatException(EFeatInsufficientData(text)); });
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, VertexCornerDegenerate, ::testing::ValuesIn(kDegenerateCases),
+                         [](const ::testing::TestParamInfo<DegenerateCase>& info) {
+                             return info.param.name;
+                         });
 
 } // namespace
 } // namespace ZELM
