@@ -94,6 +94,9 @@ void BM_HoleExtraction(benchmark::State& state) {
 
 void BM_GapFlushExtraction(benchmark::State& state) {
     const _ScanSet<double>& scan = panelsFor(static_cast<double>(state.range(0)));
+    // Untimed first run: the kernel zeroes the point pool's fresh pages once per process, which a
+    // single timed run at the largest size would otherwise carry alone.
+    benchmark::DoNotOptimize(_FeatGapFlush<double>().extract(scan).get());
     for (auto _ : state) {
         _FeatGapFlush<double> nominal;
         auto result = nominal.extract(scan);

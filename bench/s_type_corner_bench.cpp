@@ -68,6 +68,9 @@ const _ScanSet<double>& scanFor(long thousands) {
 
 void BM_STypeCorner(benchmark::State& state) {
     const _ScanSet<double>& scan = scanFor(state.range(0));
+    // Untimed first run: the kernel zeroes the point pool's fresh pages once per process, which a
+    // single timed run at the largest size would otherwise carry alone.
+    benchmark::DoNotOptimize(_FeatSTypeCorner<double>().extract(scan).get());
     for (auto _ : state) {
         _FeatSTypeCorner<double> nominal;
         auto result = nominal.extract(scan);
