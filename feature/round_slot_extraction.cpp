@@ -56,6 +56,20 @@ double halfWidthFromEnds(const _GeoLine<double>& axis, const _GeoPoint<double>* 
     return sum / 2.0;
 }
 
+// A pair of lines among the points of the end arcs (the sides run along the scan lines and have no
+// points) gives a width, and with it end circles, that the leftover points do not lie on: most of them
+// must lie within the band of the nearer end circle.
+bool endPointsOnArcs(const _ScanLine<double>& leftover, const SlotEndArcs& arcs, double radius, double band) {
+    std::size_t on = 0;
+    for (const _ScanPoint<double>* point : leftover.points) {
+        const _GeoPoint<double> p = point->getPoint();
+        const double d = std::min(_distance(p, arcs.arcCentres[0]), _distance(p, arcs.arcCentres[1]));
+        if (std::abs(d - radius) <= band)
+            ++on;
+    }
+    return 5 * on >= 4 * leftover.points.size();
+}
+
 void moveIntoFrame(_ScanLine<double>& line, const MathMatrix& toFrame) {
     for (_ScanPoint<double>* point : line.points)
         point->position().transform(toFrame);
@@ -136,6 +150,8 @@ private:
                 _fitSlotEndArcs(fitPoints, toFrame, axis_, R0, endStatistics_);
             if (!arcs)
                 throw EFeatFeatureNotFound("RoundSlot-fit: Unable to fit slot end arcs");
+            if (!endPointsOnArcs(fitPoints, *arcs, R0, 2.0 * lineThreshold_.getValue()))
+                throw EFeatFeatureNotFound("RoundSlot-fit: Unable to extract slot edge lines");
             centre_ = arcs->centre;
             overallLength_ = arcs->overallLength;
             width_ = w;

@@ -161,7 +161,7 @@ std::optional<SlotEndArcs> _fitSlotEndArcs(const _ScanLine<double>& line, const 
 
     _GeoPoint<double> centre = _midPoint(c1, c2);
     centre.transform(toFrame.inverse());
-    return SlotEndArcs{centre, _distance(c1, c2) + 2.0 * R0};
+    return SlotEndArcs{centre, _distance(c1, c2) + 2.0 * R0, {c1, c2}};
 }
 
 } // namespace ZELM

@@ -20,6 +20,7 @@ int _fitSlotEndCircle(const _ScanLine<double>& line, double radius, int minLevel
 struct SlotEndArcs {
     _GeoPoint<double> centre; // scan coordinates
     double overallLength;
+    _GeoPoint<double> arcCentres[2]; // slot frame
 };
 
 // The two end arcs of radius R0 among the leftover points of the edge lines, already carried into the

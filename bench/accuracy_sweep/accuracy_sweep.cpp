@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <map>
 #include <numbers>
@@ -106,6 +107,19 @@ std::string lastWords(const std::string& what) {
     return cut == std::string::npos ? text : text.substr(cut + 1);
 }
 
+// Set ACCURACY_SWEEP_CASES to see every case of a kind, not only the summary.
+const bool verbose = std::getenv("ACCURACY_SWEEP_CASES") != nullptr;
+
+void printCase(const Condition& condition, const Outcome& outcome) {
+    std::printf("|   %-10s %5.1f deg, grid +%5.1f:", condition.poseName.c_str(), condition.lineAngleDegrees,
+                condition.gridOffset);
+    if (outcome.refused)
+        std::printf(" %s", lastWords(outcome.refusal).c_str());
+    for (const double e : outcome.errors)
+        std::printf(" %10.3f", e);
+    std::printf("\n");
+}
+
 void report(const KindSweep& sweep) {
     const std::vector<Condition> conditions = sweep.conditions ? sweep.conditions() : sweepConditions();
     std::vector<std::vector<double>> errors(sweep.measures.size());
@@ -113,6 +127,8 @@ void report(const KindSweep& sweep) {
     int refused = 0;
     for (const Condition& condition : conditions) {
         const Outcome outcome = sweep.run(condition);
+        if (verbose)
+            printCase(condition, outcome);
         if (outcome.refused) {
             ++refused;
             ++refusals[lastWords(outcome.refusal)];
@@ -141,6 +157,15 @@ void report(const KindSweep& sweep) {
 int main(int argc, char** argv) {
     const KindSweep sweeps[] = {
         cornerSweep(),
+        roundSlotSweep(),
+        roundSlotNominalSweep(),
+        roundSlotTwoPassSweep(),
+        roundSlotSimplexSweep(),
+        squareSlotSweep(),
+        squareSlotNominalSweep(),
+        hexHoleSweep(),
+        cylinderSweep(),
+        cylinderNominalSweep(),
     };
     std::printf("| kind               | measure              |     median |      worst |   goal | beyond goal | refused    |\n");
     std::printf("|--------------------|----------------------|------------|------------|--------|-------------|------------|\n");
