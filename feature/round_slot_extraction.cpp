@@ -123,6 +123,10 @@ private:
     // Axis and end points by the option's start, then the slot in its frame.
     void fitSlot(_ScanLine<double>& fitPoints) {
         const int option = nominal_.getFitOption();
+        // Refused before the edge lines, whose own failure would otherwise speak for an option that
+        // has no road at all.
+        if (option != 0 && option != 1)
+            throw EFeatFeatureNotFound("RoundSlot-fit: Invalid RoundSlot fitting option");
         _GeoPoint<double> E1[2];
         _GeoPoint<double> E2[2];
         if (option == 1) {
@@ -145,7 +149,7 @@ private:
             _lastSlotFitFigures().evaluations[0] = simplex_.evaluations()[0];
             _lastSlotFitFigures().evaluations[1] = simplex_.evaluations()[1];
             endStatistics_ = simplex_.capStatistics();
-        } else if (option == 0) {
+        } else {
             const std::optional<SlotEndArcs> arcs =
                 _fitSlotEndArcs(fitPoints, toFrame, axis_, R0, endStatistics_);
             if (!arcs)
@@ -156,8 +160,6 @@ private:
             overallLength_ = arcs->overallLength;
             width_ = w;
             radius_ = R0;
-        } else {
-            throw EFeatFeatureNotFound("RoundSlot-fit: Invalid RoundSlot fitting option");
         }
     }
 

@@ -215,10 +215,10 @@ TEST(SlotExtractionFailure, PlateWithoutOpeningRunsOutOfIterations) {
 }
 
 TEST(SlotExtractionFailure, EndsOutsideTheScan) {
+    // Every boundary point lies on a side: no end point is left over.
     const auto round = plateScan(60000.0, 6000.0, true);
     test::expectFeatureErrorCopy([&] { extractRoundSlot(0, *round); },
-                                 roundText("Unable to fit slot end arcs"));
-    // Across the scan lines every boundary point lies on a side: no end point is left over.
+                                 roundText("Unable to extract slot edge lines"));
     const auto across =
         scanPlateWithSlot(PlateWithSlot{kOffGridHalfWidth, 60000.0, 6000.0, 90.0, true}, plateScanner());
     test::expectFeatureErrorCopy([&] { extractRoundSlot(0, *across); },
