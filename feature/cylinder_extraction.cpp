@@ -37,8 +37,7 @@ namespace {
 
 constexpr const char* kNoProfileNearLocation =
     "Cylinder-fit: No scan line crosses the axis within half the length of the location.";
-constexpr const char* kNoProfiles =
-    "Cylinder-fit: Fewer than two scan lines cross the cylinder; its axis must not run along the scan lines.";
+constexpr const char* kNoProfiles = "Cylinder-fit: Fewer than two scan lines cross the cylinder.";
 constexpr int kSelected = 100;
 constexpr int kSetAside = 1;
 // Profiles oblique to the axis are flattened in the frame of the previous axis, which takes only about
