@@ -150,8 +150,8 @@ private:
             _lastSlotFitFigures().evaluations[1] = simplex_.evaluations()[1];
             endStatistics_ = simplex_.capStatistics();
         } else {
-            const std::optional<SlotEndArcs> arcs =
-                _fitSlotEndArcs(fitPoints, toFrame, axis_, R0, endStatistics_);
+            const std::optional<SlotEndArcs> arcs = _fitSlotEndArcs(
+                fitPoints, toFrame, axis_, R0, 2.0 * lineThreshold_.getValue(), endStatistics_);
             if (!arcs)
                 throw EFeatFeatureNotFound("RoundSlot-fit: Unable to fit slot end arcs");
             if (!endPointsOnArcs(fitPoints, *arcs, R0, 2.0 * lineThreshold_.getValue()))

@@ -212,8 +212,6 @@ bool sidesHoldTheStraightPart(const std::unique_ptr<_ScanLine<double>> (&sides)[
     double to = INFINITY;
     for (const std::unique_ptr<_ScanLine<double>>& sideLine : sides) {
         const _ScanLine<double>& side = *sideLine;
-        if (side.points.size() < 3)
-            return false;
         const auto [low, high] =
             std::minmax_element(side.points.begin(), side.points.end(),
                                 [&](const _ScanPoint<double>* a, const _ScanPoint<double>* b) {
@@ -262,6 +260,9 @@ int _extractSlotEdgeLines(_ScanLine<double>& line, _GeoLine<double>& axis, MathS
     if (leftover->points.empty())
         return -1;
 
+    // A side of one or two points has no line to be refitted.
+    if (sides[0]->points.size() < 3 || sides[1]->points.size() < 3)
+        return -1;
     const _GeoPoint<double> g = centroidOf(*leftover);
     for (int k = 0; k < 2; ++k) {
         const _ScanLine<double>& side = *sides[k];
