@@ -331,6 +331,10 @@ TEST(SlotExtractionFailure, EndsOutsideTheScan) {
         scanPlateWithSlot(PlateWithSlot{kOffGridHalfWidth, 60000.0, 6000.0, 90.0, true}, plateScanner());
     test::expectFeatureErrorCopy([&] { extractRoundSlot(0, *across); },
                                  roundText("Unable to extract slot edge lines"));
+    // An option without a road says so, whatever the edge lines would have said.
+    _FeatRoundSlot<double> optionTwo = roundSlotWithFitOptionTwo();
+    test::expectFeatureErrorCopy([&] { optionTwo.extract(*across); },
+                                 roundText("Invalid RoundSlot fitting option"));
     const auto square = plateScan(60000.0, 6000.0, false);
     test::expectFeatureErrorCopy([&] { _FeatSquareSlot<double>().extract(*square); },
                                  squareText("Unable to extract line segments from edge points"));
