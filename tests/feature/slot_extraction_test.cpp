@@ -223,6 +223,44 @@ INSTANTIATE_TEST_SUITE_P(TurnsTiltsAndGrids, RoundSlotByEdges,
                              return info.param.name;
                          });
 
+class SquareSlotTurned : public ::testing::TestWithParam<TurnedPlateCase> {};
+
+// The sides refitted without the corners of their neighbours: the direction within a tenth of a degree.
+TEST_P(SquareSlotTurned, MeasuresTheSlot) {
+    const TurnedPlateCase& c = GetParam();
+    const ScanOptions options = turnedPlateScanner(c);
+    const PlateWithSlot shape{12000.0, kTurnedLength, kTurnedWidth, c.turn, false};
+    const auto scan = scanPlateWithSlot(shape, options);
+
+    const auto result = _FeatSquareSlot<double>().extract(*scan);
+
+    const auto& slot = dynamic_cast<const _FeatSquareSlot<double>&>(*result);
+    EXPECT_LT(test::distanceBetween(slot.getLocation(), options.pose.getTranslation()), 25.0);
+    const double cosine = std::abs(slot.getDirection().dot(slotDirection(shape, options.pose)));
+    EXPECT_LT(std::acos(std::min(1.0, cosine)) * 180.0 / std::numbers::pi, 0.1);
+    EXPECT_NEAR(slot.getWidth(), kTurnedWidth, 60.0);
+    EXPECT_NEAR(slot.getLength(), kTurnedLength, 60.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(TurnsTiltsAndGrids, SquareSlotTurned,
+                         ::testing::Values(TurnedPlateCase{"Flat30", 30.0, false, 0.0, 1},
+                                           TurnedPlateCase{"Tilted30Shifted", 30.0, true, 71.0, 1}),
+                         [](const ::testing::TestParamInfo<TurnedPlateCase>& info) {
+                             return info.param.name;
+                         });
+
+// At 60 degrees the segment search takes the corners with the first pair and offers two pieces of one
+// side as the second: a pair a few micrometres wide is refused, not measured as a slot 3 mm off.
+TEST(SquareSlotTurnedFailure, TwoPiecesOfOneSideAreNoPair) {
+    const auto scan =
+        scanPlateWithSlot(PlateWithSlot{12000.0, kTurnedLength, kTurnedWidth, 60.0, false},
+                          turnedPlateScanner(TurnedPlateCase{"Flat60Shifted", 60.0, false, 17.0, 1}));
+
+    test::expectFeatureErrorCopy(
+        [&] { _FeatSquareSlot<double>().extract(*scan); },
+        test::featureNotFoundText("SquareSlot-fit: Unable to extract line segments from edge points"));
+}
+
 _FeatRoundSlot<double> roundSlotWithFitOptionTwo() {
     _FeatRoundSlot<double> written;
     written.setFitOption(1);
