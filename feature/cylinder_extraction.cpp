@@ -35,8 +35,19 @@ namespace ZELM {
 
 namespace {
 
+constexpr const char* kNoProfileNearLocation =
+    "Cylinder-fit: No scan line crosses the axis within half the length of the location.";
+constexpr const char* kNoProfiles = "Cylinder-fit: Fewer than two scan lines cross the cylinder.";
 constexpr int kSelected = 100;
 constexpr int kSetAside = 1;
+// Profiles oblique to the axis are flattened in the frame of the previous axis, which takes only about
+// half of the axis' tilt out in each iteration: the axis point may move less than the tolerance while
+// the axis is still tenths of a degree off. The fit goes on until the axis has also stopped turning.
+constexpr double kAxisTurnTolerance = 5e-4; // radians
+
+double axisTurn(const _GeoLine<double>& before, const _GeoLine<double>& after) {
+    return std::acos(std::min(1.0, std::abs(before.getDirection().dot(after.getDirection()))));
+}
 
 float planeFitThreshold() {
     return static_cast<float>(FeatSystemPlaneFitThreshold::instance()->getValue());
@@ -156,7 +167,8 @@ std::optional<_GeoCircle<double>> profileCircle(_ScanLine<double>& copy, int min
     _GeoCircle<double> circle;
     MathStat<double> statistics;
     try {
-        _fitCircleSubsampled(copy, circle, statistics, minLevel, static_cast<unsigned>(copy.points.size() / 3));
+        _fitCircleSubsampled(copy, circle, statistics, minLevel,
+                             static_cast<unsigned>(copy.points.size() / 3));
     } catch (const EFeatException&) {
         return std::nullopt;
     }
@@ -164,6 +176,15 @@ std::optional<_GeoCircle<double>> profileCircle(_ScanLine<double>& copy, int min
         return std::nullopt;
     }
     return circle;
+}
+
+// A profile whose plane holds the axis direction (the axis runs along the scan lines) crosses it nowhere.
+bool crossesWithin(const _GeoLine<double>& axis, const _GeoPlane<double>& plane, double halfLength) {
+    try {
+        return _distance(_intersect(axis, plane), axis.getPoint()) <= halfLength;
+    } catch (const EGeoLineParallelToPlane&) {
+        return false;
+    }
 }
 
 void appendCentre(_ScanLine<double>& centres, const _GeoPoint<double>& centre) {
@@ -176,7 +197,8 @@ void labelSearchCylinder(const _ScanSet<double>& set, const _GeoLine<double>& ax
     _labelPointsInVolume(set, volume, false, 1, kSelected, kSetAside, false);
 }
 
-template <class Visit> void forEachSelectedPoint(const _ScanSurface<double>& surface, int minLevel, Visit&& visit) {
+template <class Visit>
+void forEachSelectedPoint(const _ScanSurface<double>& surface, int minLevel, Visit&& visit) {
     _forEachScanLine(surface, [&](const _ScanLine<double>& line) {
         _forEachFitPoint(line, [&](const _FeatScanPoint<double>& point) {
             if (point.level >= minLevel) {
@@ -246,12 +268,14 @@ void _selectFramesAlongAxis(_ScanSet<double>& set, const _GeoLine<double>& axis,
         if (!plane) {
             continue;
         }
-        if (_distance(_intersect(axis, *plane), axis.getPoint()) <= halfLength) {
+        if (crossesWithin(axis, *plane, halfLength)) {
             auto copy = std::make_unique<_ScanFrame<double>>(*frame);
             kept->addFrame(copy.get());
             copy.release();
         }
     }
+    if (kept->frames.empty())
+        throw EFeatFeatureNotFound(kNoProfileNearLocation);
     kept->complete = 1;
     std::unique_ptr<_ScanSurface<double>> selected(_makeFeatScanSurface(*kept, kSelected));
     selected->complete = 1;
@@ -285,8 +309,8 @@ int _fitCylinderToSurface(const _ScanSurface<double>& surface, int minLevel, con
     }
     // The frame of the previous axis, x towards the first point.
     const _GeoPoint<double> origin = firstLine->points.front()->getPoint();
-    const MathMatrix toAxisFrame = _frameTransform(previous.getPoint(), previous.getDirection(),
-                                                   origin - _project(origin, previous));
+    const MathMatrix toAxisFrame =
+        _frameTransform(previous.getPoint(), previous.getDirection(), origin - _project(origin, previous));
     const MathMatrix fromAxisFrame = toAxisFrame.inverse();
     const double holeThreshold = FeatSystemHoleFitThreshold::instance()->getValue();
 
@@ -322,8 +346,8 @@ int _fitCylinderToSurface(const _ScanSurface<double>& surface, int minLevel, con
 
     const ProjectionFunctor projection(&_projectOntoAxis);
     double meanRadius = radiusSum / static_cast<double>(centres->points.size());
-    meanRadius =
-        _meanDistanceFromAxis(surface, minLevel, meanRadius, fitted.getPoint(), fitted.getDirection(), projection);
+    meanRadius = _meanDistanceFromAxis(surface, minLevel, meanRadius, fitted.getPoint(),
+                                       fitted.getDirection(), projection);
     _cylinderStatistics(surface, minLevel, meanRadius, fitted.getPoint(), fitted.getDirection(), projection,
                         statistics);
     axis = fitted;
@@ -342,9 +366,8 @@ struct CylinderParameters {
 class _CylinderFit {
 public:
     explicit _CylinderFit(_FeatCylinder<double>& nominal)
-        : nominal_(nominal),
-          parameters_{FeatAlgorithmParameters::instance()->getMaxCylinderFitIterations(),
-                      FeatAlgorithmParameters::instance()->getCylinderCenterConvergeTol()},
+        : nominal_(nominal), parameters_{FeatAlgorithmParameters::instance()->getMaxCylinderFitIterations(),
+                                         FeatAlgorithmParameters::instance()->getCylinderCenterConvergeTol()},
           searchRadius_(nominal.getSearchRadius()) {}
 
     std::unique_ptr<_FeatCommon<double>> run(FeatScratch<_ScanSet<double>>& scratch) {
@@ -358,7 +381,8 @@ public:
         for (int k = 0; k < parameters_.maxIterations; ++k) {
             const _GeoLine<double> previous = axis_;
             fitSurfaces(set, previous);
-            if (k > 0 && _distance(previousPoint, axis_.getPoint()) <= parameters_.convergeTolerance) {
+            if (k > 0 && _distance(previousPoint, axis_.getPoint()) <= parameters_.convergeTolerance &&
+                axisTurn(previous, axis_) <= kAxisTurnTolerance) {
                 return finish(scratch);
             }
             _setPointLevel(set, 1, kSelected);
@@ -406,7 +430,13 @@ private:
         _GeoPlane<double> firstPlane;
         for (const _ScanSurface<double>* surface : set.surfaces) {
             _GeoLine<double> axis;
-            _cylinderStartAxis(*surface, kSelected, firstPlane, lastPlane_, axis);
+            try {
+                _cylinderStartAxis(*surface, kSelected, firstPlane, lastPlane_, axis);
+            } catch (const EFeatLineFitInsufficientData&) {
+                throw EFeatFeatureNotFound(kNoProfiles);
+            } catch (const EGeoLineParallelToPlane&) {
+                throw EFeatFeatureNotFound(kNoProfiles);
+            }
             if (sum.count() == 0) {
                 firstPlane_ = firstPlane;
             }
@@ -450,7 +480,7 @@ private:
     const CylinderParameters parameters_;
     const double searchRadius_;
     double pointSpacing_ = 0.0;
-    _GeoLine<double> axis_;       // A
+    _GeoLine<double> axis_;        // A
     _GeoPlane<double> firstPlane_; // of the first surface
     _GeoPlane<double> lastPlane_;  // of the last surface
     double radius_ = 0.0;

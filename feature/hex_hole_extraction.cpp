@@ -21,6 +21,7 @@
 #include "fit/feat_algorithm_parameters.h"
 #include "fit/feat_scan_line.h"
 #include "fit/feat_threshold.h"
+#include "fit/fit_point_walk.h"
 #include "fit/line_segments.h"
 #include "fit/new_fit_point.h"
 #include "fit/plane_frame_projection.h"
@@ -61,12 +62,21 @@ MathVector towardsSide(const _GeoPoint<double>& centre, const _GeoLine<double>& 
     return _project(centre, side) - centre;
 }
 
-// Every point of the line (whatever its level) strictly closer than halfWidth to the axis.
+// The side midpoints lie between the inscribed and the circumscribed circle, whose radii differ by
+// 15%, so within a fifth of the first circle's radius of it. A boundary point far off (an outlier along a
+// tilted view axis opens a gap of its own) lying on a corridor's line would otherwise pull the circle
+// through the six midpoints millimetres away.
+constexpr double kMidpointRingRatio = 0.2;
+
+// Every point of the line (whatever its level) strictly closer than halfWidth to the axis and within the
+// ring about the first circle.
 void appendPointsNear(const _ScanLine<double>& points, const _GeoLine<double>& axis, double halfWidth,
-                      _ScanLine<double>& found) {
+                      const _GeoCircle<double>& circle, _ScanLine<double>& found) {
+    const double ring = kMidpointRingRatio * circle.getRadius();
     for (const _ScanPoint<double>* point : points.points) {
         const _GeoPoint<double> p = point->getPoint();
-        if (_distance(p, _project(p, axis)) < halfWidth) {
+        if (_distance(p, _project(p, axis)) < halfWidth &&
+            std::abs(_distance(p, circle.getCenter()) - circle.getRadius()) <= ring) {
             found.points.reserve(found.points.size() + 1);
             found.points.push_back(new _ScanPoint<double>(*point));
         }
@@ -75,7 +85,8 @@ void appendPointsNear(const _ScanLine<double>& points, const _GeoLine<double>& a
 
 // The boundary points near the lines through the centre at 0, 60 and 120 degrees from the side's
 // normal, in corridors widened until six points are found or three rounds are spent.
-std::unique_ptr<_ScanLine<double>> apothemPoints(const _ScanLine<double>& points, const _GeoCircle<double>& circle,
+std::unique_ptr<_ScanLine<double>> apothemPoints(const _ScanLine<double>& points,
+                                                 const _GeoCircle<double>& circle,
                                                  const _GeoLine<double>& side) {
     const _GeoPoint<double>& centre = circle.getCenter();
     MathVector direction = towardsSide(centre, side);
@@ -87,7 +98,7 @@ std::unique_ptr<_ScanLine<double>> apothemPoints(const _ScanLine<double>& points
     for (int round = 0; found->points.size() < kEnoughApothemPoints && round < kCorridorRounds; ++round) {
         _clearScanLine(*found);
         for (int j = 0; j < 3; ++j) {
-            appendPointsNear(points, _GeoLine<double>(centre, direction), halfWidth, *found);
+            appendPointsNear(points, _GeoLine<double>(centre, direction), halfWidth, circle, *found);
             direction = turn.apply(direction);
         }
         halfWidth *= kCorridorWidening;
@@ -95,18 +106,41 @@ std::unique_ptr<_ScanLine<double>> apothemPoints(const _ScanLine<double>& points
     return found;
 }
 
+// An outlier along a tilted view axis lands a boundary point hundreds of micrometres off the rim; on a
+// corridor it pulls the circle, within the hole-fit threshold, towards itself. Points farther than the
+// band from the circle are dropped for a second fit; true if any was and three are left.
+bool dropStrays(_ScanLine<double>& fitPoints, const _GeoCircle<double>& circle, double band) {
+    const auto stray = [&](const _ScanPoint<double>* point) {
+        return std::abs(_distance(point->getPoint(), circle.getCenter()) - circle.getRadius()) > band;
+    };
+    const auto strays = std::count_if(fitPoints.points.begin(), fitPoints.points.end(), stray);
+    if (strays == 0 || fitPoints.points.size() - static_cast<std::size_t>(strays) < 3)
+        return false;
+    std::size_t kept = 0;
+    for (_ScanPoint<double>* point : fitPoints.points) {
+        if (stray(point))
+            delete point;
+        else
+            fitPoints.points[kept++] = point;
+    }
+    fitPoints.points.resize(kept);
+    return true;
+}
+
 // The state of one hex hole extraction between its steps.
 class _HexHoleFit {
 public:
     _HexHoleFit(_FeatHexHole<double>& nominal, const _ScanSet<double>& input)
-        : nominal_(nominal), parameters_(readHexHoleParameters()), minGap_(20.0 * _computePointSpacing(input)) {}
+        : nominal_(nominal), parameters_(readHexHoleParameters()),
+          minGap_(20.0 * _computePointSpacing(input)) {}
 
     std::unique_ptr<_FeatCommon<double>> run(FeatScratch<_ScanSet<double>>& scratch) {
         _ScanSet<double>& set = scratch.get();
         setUp(set);
         for (int iteration = 0; iteration < parameters_.maxIterations; ++iteration) {
             residualLimit_ = _openingResidualLimit(iteration, nominal_.getExtrusion(), residualLimit_);
-            OpeningBoundaryPoints boundary = _collectOpeningBoundaryPoints(set, plane_, minGap_, residualLimit_);
+            OpeningBoundaryPoints boundary =
+                _collectOpeningBoundaryPoints(set, plane_, minGap_, residualLimit_);
             if (boundary.forFit->points.empty()) {
                 if (set.surfaces.size() == 1) {
                     minGap_ *= 0.8;
@@ -154,6 +188,8 @@ private:
         const std::unique_ptr<_ScanLine<double>> fitPoints = _copyToFeatScanPoints(*apothem, kSelected);
         MathStat<double> robustStatistics;
         _robustFitCircle(*fitPoints, circle_, robustStatistics, kSelected, 0.0);
+        if (dropStrays(*fitPoints, circle_, 2.0 * lineThreshold.getValue()))
+            _robustFitCircle(*fitPoints, circle_, robustStatistics, kSelected, 0.0);
         circle_.transform(toFrame.inverse());
     }
 
@@ -189,17 +225,17 @@ private:
 
     _FeatHexHole<double>& nominal_;
     const HexHoleParameters parameters_;
-    double minGap_;                            // g
+    double minGap_; // g
     const FeatLocalPlaneFitThreshold planeThreshold_;
-    _GeoCircle<double> circle_;                // C
-    _GeoCircle<double> previous_;              // Q
+    _GeoCircle<double> circle_;   // C
+    _GeoCircle<double> previous_; // Q
     bool hasPrevious_ = false;
-    _GeoPlane<double> plane_;                  // P
-    MathStat<double> planeStatistics_;         // s1
-    MathStat<double> ringPlaneStatistics_;     // s2
-    MathStat<double> circleStatistics_;        // s3
-    double residualLimit_ = 0.0;               // b
-    double meanPlaneDistance_ = 0.0;           // m
+    _GeoPlane<double> plane_;              // P
+    MathStat<double> planeStatistics_;     // s1
+    MathStat<double> ringPlaneStatistics_; // s2
+    MathStat<double> circleStatistics_;    // s3
+    double residualLimit_ = 0.0;           // b
+    double meanPlaneDistance_ = 0.0;       // m
 };
 
 } // namespace

@@ -56,6 +56,20 @@ double halfWidthFromEnds(const _GeoLine<double>& axis, const _GeoPoint<double>* 
     return sum / 2.0;
 }
 
+// A pair of lines among the points of the end arcs (the sides run along the scan lines and have no
+// points) gives a width, and with it end circles, that the leftover points do not lie on: most of them
+// must lie within the band of the nearer end circle.
+bool endPointsOnArcs(const _ScanLine<double>& leftover, const SlotEndArcs& arcs, double radius, double band) {
+    std::size_t on = 0;
+    for (const _ScanPoint<double>* point : leftover.points) {
+        const _GeoPoint<double> p = point->getPoint();
+        const double d = std::min(_distance(p, arcs.arcCentres[0]), _distance(p, arcs.arcCentres[1]));
+        if (std::abs(d - radius) <= band)
+            ++on;
+    }
+    return 5 * on >= 4 * leftover.points.size();
+}
+
 void moveIntoFrame(_ScanLine<double>& line, const MathMatrix& toFrame) {
     for (_ScanPoint<double>* point : line.points)
         point->position().transform(toFrame);
@@ -109,6 +123,10 @@ private:
     // Axis and end points by the option's start, then the slot in its frame.
     void fitSlot(_ScanLine<double>& fitPoints) {
         const int option = nominal_.getFitOption();
+        // Refused before the edge lines, whose own failure would otherwise speak for an option that
+        // has no road at all.
+        if (option != 0 && option != 1)
+            throw EFeatFeatureNotFound("RoundSlot-fit: Invalid RoundSlot fitting option");
         _GeoPoint<double> E1[2];
         _GeoPoint<double> E2[2];
         if (option == 1) {
@@ -131,17 +149,17 @@ private:
             _lastSlotFitFigures().evaluations[0] = simplex_.evaluations()[0];
             _lastSlotFitFigures().evaluations[1] = simplex_.evaluations()[1];
             endStatistics_ = simplex_.capStatistics();
-        } else if (option == 0) {
-            const std::optional<SlotEndArcs> arcs =
-                _fitSlotEndArcs(fitPoints, toFrame, axis_, R0, endStatistics_);
+        } else {
+            const std::optional<SlotEndArcs> arcs = _fitSlotEndArcs(
+                fitPoints, toFrame, axis_, R0, 2.0 * lineThreshold_.getValue(), endStatistics_);
             if (!arcs)
                 throw EFeatFeatureNotFound("RoundSlot-fit: Unable to fit slot end arcs");
+            if (!endPointsOnArcs(fitPoints, *arcs, R0, 2.0 * lineThreshold_.getValue()))
+                throw EFeatFeatureNotFound("RoundSlot-fit: Unable to extract slot edge lines");
             centre_ = arcs->centre;
             overallLength_ = arcs->overallLength;
             width_ = w;
             radius_ = R0;
-        } else {
-            throw EFeatFeatureNotFound("RoundSlot-fit: Invalid RoundSlot fitting option");
         }
     }
 

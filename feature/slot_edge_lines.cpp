@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "core/geo_functions.h"
 #include "core/geo_plane.h"
@@ -155,6 +156,80 @@ void sideStatistics(const _ScanLine<double>& line, const _GeoLine<double> (&pair
     statistics = MathStat<double>(m, 0.0, largest, smallest, mean, sigma, largest);
 }
 
+// A line through three neighbouring boundary points takes its direction from the point grid (the last
+// sheet points before the opening sit on it), a few degrees off the side, and then holds only the
+// stretch of the side within the band: each line is refitted to the points within the band of it until
+// the points stop changing, so that the whole side decides it.
+constexpr int kMaxPairRefits = 10;
+// Within twice the threshold of a side the end arcs run on for about a millimetre at each end, and
+// their points, off the side towards the axis and not alike at the two ends, turn it by a few tenths
+// of a degree: the side itself is taken within half the threshold, which holds the grid's and the
+// noise's scatter about it.
+constexpr double kSideBandOfThreshold = 0.5;
+
+std::vector<_ScanPoint<double>*> pointsNear(const _ScanLine<double>& line, const _GeoLine<double>& near,
+                                            double t2) {
+    std::vector<_ScanPoint<double>*> points;
+    for (_ScanPoint<double>* point : line.points)
+        if (_fitPoint(point).level >= kSideLevel && distanceFromLine(point->getPoint(), near) <= t2)
+            points.push_back(point);
+    return points;
+}
+
+void refitPair(const _ScanLine<double>& line, double t2, Pair& pair) {
+    std::vector<_ScanPoint<double>*> before[2];
+    for (int pass = 0; pass < kMaxPairRefits; ++pass) {
+        bool changed = false;
+        for (int k = 0; k < 2; ++k) {
+            std::vector<_ScanPoint<double>*> near = pointsNear(line, pair.lines[k], t2);
+            if (near.size() < 3)
+                return;
+            changed = changed || near != before[k];
+            _GeoLine<double> refitted;
+            try {
+                _fitLine(near.begin(), near.end(), kSideLevel, refitted);
+            } catch (const EFeatLineFitFailed&) {
+                return;
+            }
+            pair.lines[k] = refitted;
+            before[k] = std::move(near);
+        }
+        if (!changed)
+            return;
+    }
+}
+
+// The sides of a slot hold the straight part of its outline and the end arcs lie beyond them. Where
+// the scan gives the sides no points (they run along the scan lines) a pair is still found among the
+// arc points, and the other arc points then lie between its ends: such a pair has no sides to measure.
+bool sidesHoldTheStraightPart(const std::unique_ptr<_ScanLine<double>> (&sides)[2],
+                              const _ScanLine<double>& leftover, const _GeoLine<double>& axis, double t2) {
+    const MathVector along = axis.getDirection();
+    const auto position = [&](const _ScanPoint<double>* point) {
+        return (point->getPoint() - axis.getPoint()).dot(along);
+    };
+    double from = -INFINITY;
+    double to = INFINITY;
+    for (const std::unique_ptr<_ScanLine<double>>& sideLine : sides) {
+        const _ScanLine<double>& side = *sideLine;
+        const auto [low, high] =
+            std::minmax_element(side.points.begin(), side.points.end(),
+                                [&](const _ScanPoint<double>* a, const _ScanPoint<double>* b) {
+                                    return position(a) < position(b);
+                                });
+        from = std::max(from, position(*low));
+        to = std::min(to, position(*high));
+    }
+    if (to - from <= 2.0 * t2)
+        return false;
+    const auto between =
+        std::count_if(leftover.points.begin(), leftover.points.end(), [&](const auto* point) {
+            const double x = position(point);
+            return x > from + t2 && x < to - t2;
+        });
+    return between * 10 <= static_cast<std::ptrdiff_t>(leftover.points.size());
+}
+
 std::unique_ptr<_ScanLine<double>> newLine() {
     try {
         return _newEmptyScanLine();
@@ -176,16 +251,22 @@ int _extractSlotEdgeLines(_ScanLine<double>& line, _GeoLine<double>& axis, MathS
     Pair best;
     if (!findBestPair(line, t2, best))
         return -1;
+    refitPair(line, t2, best);
+    const double sideBand = kSideBandOfThreshold * threshold;
+    refitPair(line, sideBand, best);
     for (int k = 0; k < 2; ++k)
-        collectSide(line, best.lines[k], t2, *sides[k], E1[k], E2[k]);
+        collectSide(line, best.lines[k], sideBand, *sides[k], E1[k], E2[k]);
     sideStatistics(line, best.lines, t2, statistics, *leftover);
     if (leftover->points.empty())
         return -1;
 
+    // A side of one or two points has no line to be refitted.
+    if (sides[0]->points.size() < 3 || sides[1]->points.size() < 3)
+        return -1;
     const _GeoPoint<double> g = centroidOf(*leftover);
     for (int k = 0; k < 2; ++k) {
         const _ScanLine<double>& side = *sides[k];
-        _fitLineInRange(side, side.points.begin(), side.points.end(), kSideLevel, t2, best.lines[k]);
+        _fitLineInRange(side, side.points.begin(), side.points.end(), kSideLevel, sideBand, best.lines[k]);
         E1[k] = _project(E1[k], best.lines[k]);
         E2[k] = _project(E2[k], best.lines[k]);
     }
@@ -193,7 +274,11 @@ int _extractSlotEdgeLines(_ScanLine<double>& line, _GeoLine<double>& axis, MathS
     MathVector d1 = best.lines[1].getDirection();
     if (d0.dot(d1) < 0.0)
         d1 = -d1;
-    axis = _GeoLine<double>(_midPoint(best.lines[0].getPoint(), best.lines[1].getPoint()), (d0 + d1) / 2.0);
+    const _GeoLine<double> midLine(_midPoint(best.lines[0].getPoint(), best.lines[1].getPoint()),
+                                   (d0 + d1) / 2.0);
+    if (!sidesHoldTheStraightPart(sides, *leftover, midLine, t2))
+        return -1;
+    axis = midLine;
     axis.setPoint(_intersect(axis, _GeoPlane<double>(g, axis.getDirection())));
 
     line.clear();

@@ -112,6 +112,31 @@ void selectArc(const _ScanLine<double>& line, double R0, double side, double s) 
 
 } // namespace
 
+namespace {
+
+// The circle slides until the mean radial step vanishes, so one stray point (an outlier along a tilted
+// view axis lands hundreds of micrometres inside the opening) moves it by its own offset over the
+// count. The first slide finds the arc; points farther than the band from it are set aside and the
+// circle slides again from there, and only that slide counts in the statistics.
+bool fitArcWithoutStrays(const _ScanLine<double>& line, double R0, const _GeoPoint<double>& start,
+                         double band, _GeoPoint<double>& centre, MathStat<double>& statistics) {
+    MathStat<double> scratch;
+    _GeoPoint<double> first;
+    if (_fitSlotEndCircle(line, R0, kArcLevel, start, first, scratch) != 0)
+        return false;
+    for (_ScanPoint<double>* point : line.points) {
+        _FeatScanPoint<double>& arcPoint = _fitPoint(point);
+        if (arcPoint.level >= kArcLevel && std::abs(_distance(point->getPoint(), first) - R0) > band)
+            arcPoint.level = 1;
+    }
+    // With every point a stray the first slide stands; the caller's check of the arcs tells.
+    if (_fitSlotEndCircle(line, R0, kArcLevel, first, centre, statistics) != 0)
+        centre = first;
+    return true;
+}
+
+} // namespace
+
 int _fitSlotEndCircle(const _ScanLine<double>& line, double radius, int minLevel,
                       const _GeoPoint<double>& start, _GeoPoint<double>& centre,
                       MathStat<double>& statistics) {
@@ -144,7 +169,7 @@ int _fitSlotEndCircle(const _ScanLine<double>& line, double radius, int minLevel
 }
 
 std::optional<SlotEndArcs> _fitSlotEndArcs(const _ScanLine<double>& line, const MathMatrix& toFrame,
-                                           const _GeoLine<double>& axis, double R0,
+                                           const _GeoLine<double>& axis, double R0, double strayBand,
                                            MathStat<double>& endStatistics) {
     _GeoPlane<double> crossPlane(axis.getPoint(), axis.getDirection());
     crossPlane.transform(toFrame);
@@ -153,15 +178,15 @@ std::optional<SlotEndArcs> _fitSlotEndArcs(const _ScanLine<double>& line, const 
     _GeoPoint<double> c1;
     _GeoPoint<double> c2;
     selectArc(line, R0, 1.0, s);
-    if (_fitSlotEndCircle(line, R0, kArcLevel, _GeoPoint<double>(s / 2.0, 0.0, 0.0), c1, endStatistics) != 0)
+    if (!fitArcWithoutStrays(line, R0, _GeoPoint<double>(s / 2.0, 0.0, 0.0), strayBand, c1, endStatistics))
         return std::nullopt;
     selectArc(line, R0, -1.0, s);
-    if (_fitSlotEndCircle(line, R0, kArcLevel, _GeoPoint<double>(-s / 2.0, 0.0, 0.0), c2, endStatistics) != 0)
+    if (!fitArcWithoutStrays(line, R0, _GeoPoint<double>(-s / 2.0, 0.0, 0.0), strayBand, c2, endStatistics))
         return std::nullopt;
 
     _GeoPoint<double> centre = _midPoint(c1, c2);
     centre.transform(toFrame.inverse());
-    return SlotEndArcs{centre, _distance(c1, c2) + 2.0 * R0};
+    return SlotEndArcs{centre, _distance(c1, c2) + 2.0 * R0, {c1, c2}};
 }
 
 } // namespace ZELM

@@ -20,13 +20,15 @@ int _fitSlotEndCircle(const _ScanLine<double>& line, double radius, int minLevel
 struct SlotEndArcs {
     _GeoPoint<double> centre; // scan coordinates
     double overallLength;
+    _GeoPoint<double> arcCentres[2]; // slot frame
 };
 
 // The two end arcs of radius R0 among the leftover points of the edge lines, already carried into the
 // slot frame `toFrame` (x along the axis, z the sheet normal, the axis point at the origin): the slot
-// centre midway between the arc centres and the overall length. Nothing when an arc has no usable point.
+// centre midway between the arc centres and the overall length. Points farther than strayBand from the
+// first fit of an arc are set aside before its final fit. Nothing when an arc has no usable point.
 std::optional<SlotEndArcs> _fitSlotEndArcs(const _ScanLine<double>& line, const MathMatrix& toFrame,
-                                           const _GeoLine<double>& axis, double R0,
+                                           const _GeoLine<double>& axis, double R0, double strayBand,
                                            MathStat<double>& endStatistics);
 
 } // namespace ZELM

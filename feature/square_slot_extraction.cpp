@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <vector>
 
 #include "core/geo_functions.h"
 #include "core/geo_line.h"
@@ -31,6 +32,9 @@ namespace ZELM {
 
 namespace {
 
+// Points within this many line thresholds of a segment count for it in the segment search.
+constexpr double kSegmentBandOfThreshold = 3.0;
+
 constexpr int kSelected = kOpeningSelected;
 constexpr double kWholeNeighbourhood = 50000.0;
 constexpr double kLeastSideAngleCosine = std::numbers::sqrt2 / 2.0; // 45 degrees
@@ -51,6 +55,43 @@ struct SidePair {
     double separation = 0.0;
     _GeoPlane<double> sidePlane;
 };
+
+constexpr int kMaxSideRefits = 10;
+constexpr double kSideBandOfThreshold = 0.5;
+constexpr int kPowerSteps = 50;
+
+std::vector<_GeoPoint<double>> positions(const _ScanLine<double>& line) {
+    std::vector<_GeoPoint<double>> points;
+    points.reserve(line.points.size());
+    for (const _ScanPoint<double>* point : line.points)
+        points.push_back(point->getPoint());
+    return points;
+}
+
+// Centroid and the direction of largest spread: power steps on the scatter matrix from a direction
+// near it.
+_GeoLine<double> leastSquaresLine(const std::vector<_GeoPoint<double>>& points, const MathVector& near) {
+    MathVector centroid;
+    for (const _GeoPoint<double>& p : points)
+        centroid = centroid + p.getCoordinates();
+    centroid = centroid / static_cast<double>(points.size());
+    double m[3][3] = {};
+    for (const _GeoPoint<double>& p : points) {
+        const MathVector d = p.getCoordinates() - centroid;
+        const double v[3] = {d.x, d.y, d.z};
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                m[i][j] += v[i] * v[j];
+    }
+    MathVector direction = near;
+    for (int step = 0; step < kPowerSteps; ++step) {
+        const MathVector next(m[0][0] * direction.x + m[0][1] * direction.y + m[0][2] * direction.z,
+                              m[1][0] * direction.x + m[1][1] * direction.y + m[1][2] * direction.z,
+                              m[2][0] * direction.x + m[2][1] * direction.y + m[2][2] * direction.z);
+        direction = next / next.length();
+    }
+    return _GeoLine<double>(_GeoPoint<double>(centroid), direction);
+}
 
 // The state of one square slot extraction between its steps.
 class SquareSlotFit {
@@ -78,8 +119,11 @@ public:
                 _markIsolatedPoints(*boundary.forFit, 3.0 * std::max(pointSpacing_, lineSpacing_), kSelected,
                                     1);
             meanPlaneDistance_ = _projectOpeningPointsOntoPlane(*boundary.forFit, plane_);
-            for (SidePair& pair : pairs_)
+            const std::vector<_GeoPoint<double>> projected = positions(*boundary.forFit);
+            for (SidePair& pair : pairs_) {
                 findPair(*boundary.forFit, pair);
+                refitSides(projected, pair);
+            }
             boundary.forFit.reset();
             centreAndSizes();
             if (k > 0 && hasPrevious_ && _distance(previous_, centre_) <= parameters_.convergeTolerance) {
@@ -124,6 +168,53 @@ private:
             for (int k = 0; k < 2; ++k)
                 sum += _distance(ends[k], _project(ends[k], pair.midLine));
         pair.separation = sum / 2.0;
+        // Two pieces of one side (the search can leave them once it has taken the corners with the first
+        // pair) make a "pair" a few micrometres wide, and with it a slot 3 mm off: sides within the
+        // search's own band of each other are one line, not a pair.
+        if (!(pair.separation > kSegmentBandOfThreshold * lineThreshold_.getValue()))
+            throw EFeatFeatureNotFound("SquareSlot-fit: Unable to extract line segments from edge points");
+        pair.sidePlane =
+            _GeoPlane<double>(pair.midLine.getPoint(), pair.midLine.getDirection().cross(plane_.getNormal()));
+    }
+
+    // The segment search counts the points within three thresholds of a side, among them the ends of
+    // the sides next to it at both corners, which turn it by about a tenth of a degree. Each side is
+    // refitted to the points within half a threshold of it until they stop changing; the mid-line runs
+    // midway along the mean direction.
+    void refitSides(const std::vector<_GeoPoint<double>>& points, SidePair& pair) const {
+        const double band = kSideBandOfThreshold * lineThreshold_.getValue();
+        const MathVector across = pair.midLine.getDirection().cross(plane_.getNormal()).normalize();
+        _GeoLine<double> sides[2] = {
+            _GeoLine<double>(pair.midLine.getPoint() + (pair.separation / 2.0) * across,
+                             pair.midLine.getDirection()),
+            _GeoLine<double>(pair.midLine.getPoint() - (pair.separation / 2.0) * across,
+                             pair.midLine.getDirection())};
+        std::size_t counts[2] = {0, 0};
+        for (int pass = 0; pass < kMaxSideRefits; ++pass) {
+            bool changed = false;
+            for (int k = 0; k < 2; ++k) {
+                std::vector<_GeoPoint<double>> near;
+                for (const _GeoPoint<double>& p : points)
+                    if (_distance(p, _project(p, sides[k])) <= band)
+                        near.push_back(p);
+                if (near.size() < 3)
+                    return;
+                changed = changed || near.size() != counts[k];
+                counts[k] = near.size();
+                sides[k] = leastSquaresLine(near, sides[k].getDirection());
+            }
+            if (!changed)
+                break;
+        }
+        MathVector d0 = sides[0].getDirection();
+        MathVector d1 = sides[1].getDirection();
+        if (d0.dot(d1) < 0.0)
+            d1 = -d1;
+        if (d0.dot(pair.midLine.getDirection()) < 0.0) {
+            d0 = -d0;
+            d1 = -d1;
+        }
+        pair.midLine = _GeoLine<double>(_midPoint(sides[0].getPoint(), sides[1].getPoint()), (d0 + d1) / 2.0);
         pair.sidePlane =
             _GeoPlane<double>(pair.midLine.getPoint(), pair.midLine.getDirection().cross(plane_.getNormal()));
     }

@@ -146,6 +146,10 @@ void appendLineEnd(const _ScanLine<double>& line, const _GeoPoint<double>& nomin
     if (!((a - foot).dot(b - foot) > 0.0))
         return;
     const bool atB = cosine(a - b, nominal - b) < cosine(b - a, nominal - a);
+    // Only where the scan line itself ends: an end cut by the selection (a search region, the band
+    // about an opening) lies on no rim, and a row of such ends is a straight line of its own.
+    if (atB ? last + 1 != n : *first != 0)
+        return;
     _appendFitPoint(result, _newFitPointAt(atB ? b : a, bPoint.level, bPoint.residual));
 }
 

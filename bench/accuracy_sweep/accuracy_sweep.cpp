@@ -107,6 +107,19 @@ std::string lastWords(const std::string& what) {
     return cut == std::string::npos ? text : text.substr(cut + 1);
 }
 
+// Set ACCURACY_SWEEP_CASES to see every case of a kind, not only the summary.
+const bool verbose = std::getenv("ACCURACY_SWEEP_CASES") != nullptr;
+
+void printCase(const Condition& condition, const Outcome& outcome) {
+    std::printf("|   %-10s %5.1f deg, grid +%5.1f:", condition.poseName.c_str(), condition.lineAngleDegrees,
+                condition.gridOffset);
+    if (outcome.refused)
+        std::printf(" %s", lastWords(outcome.refusal).c_str());
+    for (const double e : outcome.errors)
+        std::printf(" %10.3f", e);
+    std::printf("\n");
+}
+
 void report(const KindSweep& sweep) {
     const std::vector<Condition> conditions = sweep.conditions ? sweep.conditions() : sweepConditions();
     std::vector<std::vector<double>> errors(sweep.measures.size());
@@ -114,13 +127,8 @@ void report(const KindSweep& sweep) {
     int refused = 0;
     for (const Condition& condition : conditions) {
         const Outcome outcome = sweep.run(condition);
-        if (std::getenv("ORBISK_SWEEP_CASES")) {
-            std::printf("    %-10s %4.0f deg %4.0f um %4.1f um:", condition.poseName.c_str(), condition.lineAngleDegrees,
-                        condition.gridOffset, condition.noiseSigma);
-            for (const double e : outcome.errors)
-                std::printf(" %12.4f", e);
-            std::printf(" %s\n", outcome.refused ? lastWords(outcome.refusal).c_str() : "");
-        }
+        if (verbose)
+            printCase(condition, outcome);
         if (outcome.refused) {
             ++refused;
             ++refusals[lastWords(outcome.refusal)];
@@ -156,6 +164,15 @@ int main(int argc, char** argv) {
         gapFlushSweep(),
         gapFlushRoundedSweep(),
         gapFlushTiltedSweep(),
+        roundSlotSweep(),
+        roundSlotNominalSweep(),
+        roundSlotTwoPassSweep(),
+        roundSlotSimplexSweep(),
+        squareSlotSweep(),
+        squareSlotNominalSweep(),
+        hexHoleSweep(),
+        cylinderSweep(),
+        cylinderNominalSweep(),
     };
     for (KindSweep& edge : edgeSweeps())
         sweeps.push_back(std::move(edge));

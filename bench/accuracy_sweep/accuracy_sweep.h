@@ -60,6 +60,10 @@ struct KindSweep {
     std::function<std::vector<Condition>()> conditions;
 };
 
+// Plates and parts turned 0/30/60/90 degrees in their plane (the condition's line angle), flat at the
+// origin or tilted about a metre away, five grid offsets, sigma 5 um with 0.3% outliers.
+std::vector<Condition> plateConditions();
+
 // Each kind's sweep, defined in a file of its own.
 KindSweep cornerSweep();
 // The corner with a nominal: a slice across the line around the nominal location.
@@ -72,5 +76,14 @@ KindSweep edgeRefPairSweep();
 KindSweep gapFlushSweep();
 KindSweep gapFlushRoundedSweep();
 KindSweep gapFlushTiltedSweep();
+KindSweep roundSlotSweep();
+KindSweep roundSlotNominalSweep();
+KindSweep roundSlotTwoPassSweep();
+KindSweep roundSlotSimplexSweep();
+KindSweep squareSlotSweep();
+KindSweep squareSlotNominalSweep();
+KindSweep hexHoleSweep();
+KindSweep cylinderSweep();
+KindSweep cylinderNominalSweep();
 
 } // namespace ZELM::accuracy_sweep

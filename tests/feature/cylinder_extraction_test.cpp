@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <numbers>
 #include <optional>
+#include <ostream>
 #include <vector>
 
 #include "core/geo_functions.h"
@@ -21,8 +23,8 @@ using testing_support::CylinderAcrossLines;
 using testing_support::cylinderAxisDirection;
 using testing_support::farTiltedPose;
 using testing_support::makePose;
-using testing_support::ScanOptions;
 using testing_support::scanCylinder;
+using testing_support::ScanOptions;
 
 constexpr double kRadius = 8000.0;
 constexpr double kHalfWidth = 20000.0;
@@ -51,8 +53,6 @@ struct CylinderCase {
     bool searchRadius; // nominal at the true axis point with a search radius of 12 mm
     double radiusTolerance;
     double locationTolerance;
-    // The fit stops once the axis point moves less than 150 um: an axis oblique to the lines starts
-    // farther off and stops a few milliradians short.
     double angleTolerance;
 };
 
@@ -79,7 +79,8 @@ TEST_P(CylinderExtraction, GivesTheAxisAndTheRadius) {
     EXPECT_LT(std::acos(std::min(1.0, std::abs(cylinder.getDirection().dot(axis)))), c.angleTolerance);
     // The scan is symmetric about the axis point, so the point midway between the first and the last
     // profile plane is the axis point too.
-    EXPECT_LT(test::distanceBetween(cylinder.getLocation(), options.pose.getTranslation()), c.locationTolerance);
+    EXPECT_LT(test::distanceBetween(cylinder.getLocation(), options.pose.getTranslation()),
+              c.locationTolerance);
     if (c.searchRadius) {
         EXPECT_GT(cylinder.getDirection().dot(axis), 0.0);
     }
@@ -94,12 +95,12 @@ TEST_P(CylinderExtraction, GivesTheAxisAndTheRadius) {
 INSTANTIATE_TEST_SUITE_P(
     AxesAndSurfaces, CylinderExtraction,
     ::testing::Values(CylinderCase{"Across", 90.0, 1, 0.0, false, 1.0, 1.0, 2e-5},
-                      CylinderCase{"At30", 30.0, 1, 0.0, false, 5.0, 300.0, 5e-3},
+                      CylinderCase{"At30", 30.0, 1, 0.0, false, 5.0, 300.0, 1.7e-3},
                       CylinderCase{"TwoSurfaces", 90.0, 2, 0.0, false, 1.0, 1.0, 2e-5},
                       CylinderCase{"Noisy", 90.0, 1, 10.0, false, 5.0, 20.0, 1e-3},
-                      CylinderCase{"NoisyAt30TwoSurfaces", 30.0, 2, 10.0, false, 40.0, 300.0, 5e-3},
+                      CylinderCase{"NoisyAt30TwoSurfaces", 30.0, 2, 10.0, false, 40.0, 300.0, 1.7e-3},
                       CylinderCase{"Located", 90.0, 1, 0.0, true, 1.0, 1.0, 2e-5},
-                      CylinderCase{"LocatedAt30Noisy", 30.0, 1, 10.0, true, 40.0, 300.0, 5e-3}),
+                      CylinderCase{"LocatedAt30Noisy", 30.0, 1, 10.0, true, 40.0, 300.0, 1.7e-3}),
     [](const ::testing::TestParamInfo<CylinderCase>& info) { return info.param.name; });
 
 // An untilted pose far from the origin: integer coordinates keep a straight profile exactly straight.
@@ -124,7 +125,8 @@ TEST(CylinderExtractionAxisSign, TwoPassesAlongAnAxisNearOneMinusOneAgree) {
         const _FeatCylinder<double>& cylinder = asCylinder(result);
         EXPECT_NEAR(cylinder.getRadius(), kRadius, 10.0) << seed;
         EXPECT_NEAR(std::abs(cylinder.getDirection().dot(axis)), 1.0, 1e-5) << seed;
-        EXPECT_LT(test::distanceBetween(cylinder.getLocation(), options.pose.getTranslation()), 300.0) << seed;
+        EXPECT_LT(test::distanceBetween(cylinder.getLocation(), options.pose.getTranslation()), 300.0)
+            << seed;
     }
 }
 
@@ -225,6 +227,98 @@ TEST(CylinderExtractionSearchRegion, FramesWithoutLinesAreLeftOutOfTheSelection)
     EXPECT_NEAR(asCylinder(result).getRadius(), kRadius, 1.0);
 }
 
+struct ObliqueCase {
+    const char* name;
+    double angleToLines;
+    bool tilted;
+    double gridOffset;
+    bool searchRadius;
+};
+
+void PrintTo(const ObliqueCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ObliqueCylinder : public ::testing::TestWithParam<ObliqueCase> {};
+
+// Profiles oblique to the axis: the fit must not stop while the axis still turns from one iteration to
+// the next, tenths of a degree short of it.
+TEST_P(ObliqueCylinder, AxisWithinATenthOfADegree) {
+    const ObliqueCase& c = GetParam();
+    ScanOptions options = cylinderScanner(c.tilted ? farTiltedPose() : MathMatrix());
+    options.noiseSigma = 5.0;
+    options.gridOffsetX = options.gridOffsetY = c.gridOffset;
+    options.seed = 17;
+    // Wide enough for whole profiles: one that the scan cuts short leans its circle off the axis.
+    const CylinderAcrossLines shape{kRadius, c.angleToLines, kHalfWidth, false};
+    const auto scan = scanCylinder(shape, options);
+    const MathVector through = options.pose.getTranslation();
+    const MathVector axis = turned(options.pose, cylinderAxisDirection(shape));
+    _FeatCylinder<double> nominal(_GeoPoint<double>(through), axis, 0.0, 0.0);
+    if (c.searchRadius)
+        nominal.setSearchRadius(12000.0);
+
+    const auto result = nominal.extract(*scan);
+
+    const _FeatCylinder<double>& cylinder = asCylinder(result);
+    const double degrees =
+        std::acos(std::min(1.0, std::abs(cylinder.getDirection().dot(axis)))) * 180.0 / std::numbers::pi;
+    EXPECT_LT(degrees, 0.1);
+    const MathVector off = cylinder.getLocation().getCoordinates() - through;
+    EXPECT_LT((off - off.dot(axis) * axis).length(), 25.0);
+    EXPECT_NEAR(cylinder.getRadius(), kRadius, 10.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(AnglesPosesAndGrids, ObliqueCylinder,
+                         ::testing::Values(ObliqueCase{"Flat30", 30.0, false, 0.0, false},
+                                           ObliqueCase{"TiltedFar30Shifted", 30.0, true, 37.0, false},
+                                           ObliqueCase{"TiltedFar30Located", 30.0, true, 0.0, true},
+                                           ObliqueCase{"TiltedFarMinus40Shifted", -40.0, true, 113.0, false}),
+                         [](const ::testing::TestParamInfo<ObliqueCase>& info) { return info.param.name; });
+
+struct NoProfileCase {
+    const char* name;
+    double angleToLines;
+    double locationAlongAxis; // of the nominal, from the true axis point
+    double length;            // of the nominal
+    const char* text;
+};
+
+void PrintTo(const NoProfileCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CylinderWithoutProfiles : public ::testing::TestWithParam<NoProfileCase> {};
+
+// A nominal that no two scan lines cross near its location gives no axis; the user reads why, in the
+// cylinder's own words.
+TEST_P(CylinderWithoutProfiles, IsRefusedWithTheCylindersOwnError) {
+    const NoProfileCase& c = GetParam();
+    for (const MathMatrix& pose : {MathMatrix(), farTiltedPose()}) {
+        const ScanOptions options = cylinderScanner(pose);
+        const CylinderAcrossLines shape{kRadius, c.angleToLines, kHalfWidth, false};
+        const auto scan = scanCylinder(shape, options);
+        const MathVector axis = turned(pose, cylinderAxisDirection(shape));
+        _FeatCylinder<double> nominal(_GeoPoint<double>(pose.getTranslation() + c.locationAlongAxis * axis),
+                                      axis, kRadius, c.length);
+        nominal.setSearchRadius(12000.0);
+
+        test::expectFeatureErrorCopy([&] { nominal.extract(*scan); }, test::featureNotFoundText(c.text));
+    }
+}
+
+constexpr const char* kNoLineNearLocation =
+    "Cylinder-fit: No scan line crosses the axis within half the length of the location.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Nominals, CylinderWithoutProfiles,
+    ::testing::Values(NoProfileCase{"AxisAlongTheLines", 0.0, 0.0, 30000.0, kNoLineNearLocation},
+                      NoProfileCase{"LocationBeyondTheScan", 90.0, 60000.0, 10000.0, kNoLineNearLocation},
+                      // Lines 400 apart: one of them lies within 150 of the location.
+                      NoProfileCase{"OneLineNearTheLocation", 90.0, 0.0, 300.0,
+                                    "Cylinder-fit: Fewer than two scan lines cross the cylinder."}),
+    [](const ::testing::TestParamInfo<NoProfileCase>& info) { return info.param.name; });
+
 TEST(CylinderExtractionFailure, OneProfileGivesNoLineSpacing) {
     const ScanOptions options = cylinderScanner(farTiltedPose());
     auto scan = scanCylinder(CylinderAcrossLines{}, options);
@@ -244,8 +338,9 @@ TEST(CylinderExtractionFailure, FlatPlateHasNoCylinder) {
     const auto scan = testing_support::scanHeightField(
         kHalfWidth, [](double, double) -> std::optional<double> { return 0.0; }, options);
 
-    test::expectFeatureErrorCopy([&] { _FeatCylinder<double>().extract(*scan); },
-                                 test::featureNotFoundText("Cylinder-fit: No cylinder feature found in scan data."));
+    test::expectFeatureErrorCopy(
+        [&] { _FeatCylinder<double>().extract(*scan); },
+        test::featureNotFoundText("Cylinder-fit: No cylinder feature found in scan data."));
 }
 
 } // namespace

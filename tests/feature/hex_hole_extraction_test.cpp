@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "core/geo_functions.h"
@@ -38,6 +40,45 @@ const _FeatHexHole<double>& asHexHole(const std::unique_ptr<_FeatCommon<double>>
     return dynamic_cast<const _FeatHexHole<double>&>(*record);
 }
 
+struct StrayCase {
+    const char* name;
+    std::uint64_t seed;
+};
+
+void PrintTo(const StrayCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class HexHoleWithOutliers : public ::testing::TestWithParam<StrayCase> {};
+
+// Outliers along the view axis of a tilted plate land boundary points hundreds of micrometres off the
+// rim, some on the lines through the side midpoints: they are no midpoints.
+TEST_P(HexHoleWithOutliers, MidpointsWithoutStrays) {
+    ScanOptions options;
+    options.pose = testing_support::makePose(20.0, -15.0, MathVector(812345.0, -456789.0, 623456.0));
+    options.pointSpacing = kPointSpacing;
+    options.lineSpacing = 200.0;
+    options.noiseSigma = 5.0;
+    options.outlierFraction = 0.003;
+    options.outlierDistance = 1500.0;
+    options.noiseAlongWorldZ = true;
+    options.gridOffsetX = options.gridOffsetY = 33.0;
+    options.seed = GetParam().seed;
+    const auto scan = scanPlateWithHexHole(PlateWithHexHole{9000.0, 5000.0, 30.0}, options);
+
+    const auto result = _FeatHexHole<double>().extract(*scan);
+
+    const _FeatHexHole<double>& hole = asHexHole(result);
+    EXPECT_LT(test::distanceBetween(hole.getLocation(), options.pose.getTranslation()), 25.0);
+    EXPECT_NEAR(hole.getRadius(), 5000.0, 60.0);
+}
+
+// Seeds whose scans hold such strays: a centre 70 um to 1.2 mm off before they were dropped.
+INSTANTIATE_TEST_SUITE_P(Seeds, HexHoleWithOutliers,
+                         ::testing::Values(StrayCase{"Seed2", 2}, StrayCase{"Seed81", 81},
+                                           StrayCase{"Seed145", 145}, StrayCase{"Seed183", 183}),
+                         [](const ::testing::TestParamInfo<StrayCase>& info) { return info.param.name; });
+
 struct HexCase {
     const char* name;
     double apothem;
@@ -50,7 +91,8 @@ class HexHoleExtraction : public ::testing::TestWithParam<HexCase> {};
 TEST_P(HexHoleExtraction, GivesTheInscribedCircleWithinAPointSpacing) {
     const HexCase& c = GetParam();
     const ScanOptions options = plateScanner();
-    const auto scan = scanPlateWithHexHole(PlateWithHexHole{kOffGridHalfWidth, c.apothem, c.turnDegrees}, options);
+    const auto scan =
+        scanPlateWithHexHole(PlateWithHexHole{kOffGridHalfWidth, c.apothem, c.turnDegrees}, options);
     _FeatHexHole<double> nominal;
 
     const auto result = nominal.extract(*scan);

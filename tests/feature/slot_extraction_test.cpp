@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <numbers>
 #include <sstream>
 #include <string>
 
@@ -155,6 +157,150 @@ INSTANTIATE_TEST_SUITE_P(Roads, NoisySlotExtraction,
                                            NoisyCase{"NarrowSimplex", 1, 800.0, 5000.0}),
                          [](const ::testing::TestParamInfo<NoisyCase>& info) { return info.param.name; });
 
+struct TurnedPlateCase {
+    const char* name;
+    double turn; // of the slot's long axis from the scan lines
+    bool tilted; // far from the origin, tilted 20 and -15 degrees
+    double gridOffset;
+    int surfaces;
+};
+
+void PrintTo(const TurnedPlateCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+ScanOptions turnedPlateScanner(const TurnedPlateCase& c) {
+    ScanOptions options;
+    options.pose = c.tilted
+                       ? testing_support::makePose(20.0, -15.0, MathVector(812345.0, -456789.0, 623456.0))
+                       : MathMatrix();
+    options.pointSpacing = kPointSpacing;
+    options.lineSpacing = 200.0;
+    options.noiseSigma = 5.0;
+    options.outlierFraction = 0.003;
+    options.outlierDistance = 1500.0;
+    options.noiseAlongWorldZ = true;
+    options.gridOffsetX = options.gridOffsetY = c.gridOffset;
+    options.surfaceCount = c.surfaces;
+    options.seed = 29;
+    return options;
+}
+
+constexpr double kTurnedLength = 16000.0;
+constexpr double kTurnedWidth = 6000.0;
+
+class RoundSlotByEdges : public ::testing::TestWithParam<TurnedPlateCase> {};
+
+// The sides of a slot turned from the scan lines are fitted whole, wherever the point grid falls: the
+// slot measures within 25 um, 60 um and a tenth of a degree.
+TEST_P(RoundSlotByEdges, MeasuresTheSlotWherever) {
+    const TurnedPlateCase& c = GetParam();
+    const ScanOptions options = turnedPlateScanner(c);
+    const PlateWithSlot shape{12000.0, kTurnedLength, kTurnedWidth, c.turn, true};
+    const auto scan = scanPlateWithSlot(shape, options);
+
+    const auto result = extractRoundSlot(0, *scan);
+
+    const auto& slot = dynamic_cast<const _FeatRoundSlot<double>&>(*result);
+    EXPECT_LT(test::distanceBetween(slot.getLocation(), options.pose.getTranslation()), 25.0);
+    const double cosine = std::abs(slot.getDirection().dot(slotDirection(shape, options.pose)));
+    EXPECT_LT(std::acos(std::min(1.0, cosine)) * 180.0 / std::numbers::pi, 0.1);
+    EXPECT_NEAR(slot.getWidth(), kTurnedWidth, 60.0);
+    EXPECT_NEAR(slot.getLength(), kTurnedLength, 60.0);
+    EXPECT_NEAR(slot.getRadius(), kTurnedWidth / 2.0, 30.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(TurnsTiltsAndGrids, RoundSlotByEdges,
+                         ::testing::Values(TurnedPlateCase{"Flat30", 30.0, false, 0.0, 1},
+                                           TurnedPlateCase{"Flat30Shifted", 30.0, false, 17.0, 1},
+                                           TurnedPlateCase{"Tilted30Shifted", 30.0, true, 71.0, 1},
+                                           TurnedPlateCase{"Tilted60Shifted", 60.0, true, 33.0, 1},
+                                           TurnedPlateCase{"Flat90Shifted", 90.0, false, 129.0, 1},
+                                           TurnedPlateCase{"TwoPasses30", 30.0, false, 17.0, 2}),
+                         [](const ::testing::TestParamInfo<TurnedPlateCase>& info) {
+                             return info.param.name;
+                         });
+
+class SquareSlotTurned : public ::testing::TestWithParam<TurnedPlateCase> {};
+
+// The sides refitted without the corners of their neighbours: the direction within a tenth of a degree.
+TEST_P(SquareSlotTurned, MeasuresTheSlot) {
+    const TurnedPlateCase& c = GetParam();
+    const ScanOptions options = turnedPlateScanner(c);
+    const PlateWithSlot shape{12000.0, kTurnedLength, kTurnedWidth, c.turn, false};
+    const auto scan = scanPlateWithSlot(shape, options);
+
+    const auto result = _FeatSquareSlot<double>().extract(*scan);
+
+    const auto& slot = dynamic_cast<const _FeatSquareSlot<double>&>(*result);
+    EXPECT_LT(test::distanceBetween(slot.getLocation(), options.pose.getTranslation()), 25.0);
+    const double cosine = std::abs(slot.getDirection().dot(slotDirection(shape, options.pose)));
+    EXPECT_LT(std::acos(std::min(1.0, cosine)) * 180.0 / std::numbers::pi, 0.1);
+    EXPECT_NEAR(slot.getWidth(), kTurnedWidth, 60.0);
+    EXPECT_NEAR(slot.getLength(), kTurnedLength, 60.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(TurnsTiltsAndGrids, SquareSlotTurned,
+                         ::testing::Values(TurnedPlateCase{"Flat30", 30.0, false, 0.0, 1},
+                                           TurnedPlateCase{"Tilted30Shifted", 30.0, true, 71.0, 1}),
+                         [](const ::testing::TestParamInfo<TurnedPlateCase>& info) {
+                             return info.param.name;
+                         });
+
+// At 60 degrees the segment search takes the corners with the first pair and offers two pieces of one
+// side as the second: a pair a few micrometres wide is refused, not measured as a slot 3 mm off.
+TEST(SquareSlotTurnedFailure, TwoPiecesOfOneSideAreNoPair) {
+    const auto scan =
+        scanPlateWithSlot(PlateWithSlot{12000.0, kTurnedLength, kTurnedWidth, 60.0, false},
+                          turnedPlateScanner(TurnedPlateCase{"Flat60Shifted", 60.0, false, 17.0, 1}));
+
+    test::expectFeatureErrorCopy(
+        [&] { _FeatSquareSlot<double>().extract(*scan); },
+        test::featureNotFoundText("SquareSlot-fit: Unable to extract line segments from edge points"));
+}
+
+_FeatRoundSlot<double> roundSlotWithFitOptionTwo() {
+    _FeatRoundSlot<double> written;
+    written.setFitOption(1);
+    std::ostringstream os;
+    written.write(os);
+    std::string text = os.str();
+    const std::string one = "FitOption value=\"1\"";
+    text.replace(text.find(one), one.size(), "FitOption value=\"2\"");
+    std::istringstream is(text);
+    _FeatRoundSlot<double> nominal;
+    nominal.read(is);
+    return nominal;
+}
+
+class RoundSlotAlongTheLines : public ::testing::TestWithParam<TurnedPlateCase> {};
+
+// Sides along the scan lines give no boundary point: no pair of sides can be measured, whatever pair
+// the end points offer.
+TEST_P(RoundSlotAlongTheLines, IsRefused) {
+    const TurnedPlateCase& c = GetParam();
+    const auto scan = scanPlateWithSlot(PlateWithSlot{12000.0, kTurnedLength, kTurnedWidth, c.turn, true},
+                                        turnedPlateScanner(c));
+
+    test::expectFeatureErrorCopy(
+        [&] { extractRoundSlot(0, *scan); },
+        test::featureNotFoundText("RoundSlot-fit: Unable to extract slot edge lines"));
+    // An option without a road (only a record read from text can hold one) says so, not what the edge
+    // lines would have said.
+    _FeatRoundSlot<double> optionTwo = roundSlotWithFitOptionTwo();
+    test::expectFeatureErrorCopy(
+        [&] { optionTwo.extract(*scan); },
+        test::featureNotFoundText("RoundSlot-fit: Invalid RoundSlot fitting option"));
+}
+
+INSTANTIATE_TEST_SUITE_P(TiltsAndGrids, RoundSlotAlongTheLines,
+                         ::testing::Values(TurnedPlateCase{"Flat", 0.0, false, 0.0, 1},
+                                           TurnedPlateCase{"FlatShifted", 0.0, false, 17.0, 1},
+                                           TurnedPlateCase{"TiltedShifted", 0.0, true, 33.0, 1}),
+                         [](const ::testing::TestParamInfo<TurnedPlateCase>& info) {
+                             return info.param.name;
+                         });
+
 std::string roundText(const char* description) {
     return test::featureNotFoundText(std::string("RoundSlot-fit: ") + description);
 }
@@ -213,14 +359,18 @@ TEST(SlotExtractionFailure, PlateWithoutOpeningRunsOutOfIterations) {
 }
 
 TEST(SlotExtractionFailure, EndsOutsideTheScan) {
+    // Every boundary point lies on a side: no end point is left over.
     const auto round = plateScan(60000.0, 6000.0, true);
     test::expectFeatureErrorCopy([&] { extractRoundSlot(0, *round); },
-                                 roundText("Unable to fit slot end arcs"));
-    // Across the scan lines every boundary point lies on a side: no end point is left over.
+                                 roundText("Unable to extract slot edge lines"));
     const auto across =
         scanPlateWithSlot(PlateWithSlot{kOffGridHalfWidth, 60000.0, 6000.0, 90.0, true}, plateScanner());
     test::expectFeatureErrorCopy([&] { extractRoundSlot(0, *across); },
                                  roundText("Unable to extract slot edge lines"));
+    // An option without a road says so, whatever the edge lines would have said.
+    _FeatRoundSlot<double> optionTwo = roundSlotWithFitOptionTwo();
+    test::expectFeatureErrorCopy([&] { optionTwo.extract(*across); },
+                                 roundText("Invalid RoundSlot fitting option"));
     const auto square = plateScan(60000.0, 6000.0, false);
     test::expectFeatureErrorCopy([&] { _FeatSquareSlot<double>().extract(*square); },
                                  squareText("Unable to extract line segments from edge points"));

@@ -73,11 +73,12 @@ TEST(SlotEdgeLines, FindTheSidesAxisEndsAndLeaveTheEndPoints) {
     EXPECT_NEAR(std::abs(axis.getDirection().x), 1.0, 1e-12);
     EXPECT_NEAR(axis.getPoint().x(), 0.0, 1e-9);
     EXPECT_NEAR(axis.getPoint().y(), 0.0, 1e-9);
-    // The sides reach to the +-60 degree end points and are refitted with them, a little inwards.
+    // The sides are the straight sides alone: the +-60 degree end points count with them (within twice
+    // the threshold) but do not pull them inwards.
     for (int k = 0; k < 2; ++k) {
-        EXPECT_NEAR(std::abs(E1[k].x()), 2500.0, 1e-9);
+        EXPECT_NEAR(std::abs(E1[k].x()), 2000.0, 1e-9);
         EXPECT_NEAR(E2[k].x(), -E1[k].x(), 1e-9);
-        EXPECT_NEAR(std::abs(E1[k].y()), 1000.0, 30.0);
+        EXPECT_NEAR(std::abs(E1[k].y()), 1000.0, 1e-9);
     }
     // 18 side points at 0, four end points at 134.
     EXPECT_EQ(statistics.getSampleSize(), 22u);

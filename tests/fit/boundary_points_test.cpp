@@ -107,4 +107,21 @@ TEST(BoundaryPoints, LineEnds) {
     EXPECT_EQ(fitPoints(*boundary)[3]->level, 100);
 }
 
+// Ends that the selection cut (a search region, the band about an opening) are not where the lines
+// end: they add nothing, whichever side of the chord they are on.
+TEST(BoundaryPoints, LineEndsOnlyWhereTheScanLineEnds) {
+    const Lines lines = {plateLine(0.0), plateLine(6000.0, -8000.0, -5000.0),
+                         plateLine(7000.0, 5000.0, 8000.0)};
+    const auto set = makeFitSet(lines);
+    const auto points = fitPoints(*set);
+    const std::size_t second = lines[0].size();
+    const std::size_t third = second + lines[1].size();
+    for (std::size_t i = 0; i < 10; ++i) {
+        points[third - 1 - i]->level = 1; // the second line's end towards the hole
+        points[third + i]->level = 1;     // the third line's start towards the hole
+    }
+    const auto boundary = boundaryOf(*set, true);
+    EXPECT_EQ(boundary->points.size(), 2u); // the crossing line's two rim points only
+}
+
 } // namespace
