@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/math_vector.h"
 #include "core/scan_surface.h"
 #include "platform/zelmutil/cb_functor.h"
 
@@ -34,6 +35,18 @@ public:
 
     double movementLimit() const { return movementLimit_; }
 
+    // A motion of a surface that its overlap with the others does not fix, so the last run left it
+    // as it was: a translation along `direction`, or a rotation about the axis along `direction`
+    // through `point` (micrometres, where the surface ended).
+    struct HeldDirection {
+        std::size_t surface; // in the order added
+        bool rotation;
+        MathVector direction;
+        MathVector point;
+    };
+    // Of the last successful run, per moved surface in order, translations first.
+    const std::vector<HeldDirection>& heldDirections() const { return held_; }
+
 private:
     struct Entry {
         _ScanSurface<double>* surface;
@@ -49,6 +62,7 @@ private:
     double movementLimit_;
     std::vector<Entry> surfaces_;
     std::vector<Observer> observers_;
+    std::vector<HeldDirection> held_;
 };
 
 } // namespace ZELM
