@@ -16,6 +16,7 @@
 #include "core/math_matrix.h"
 #include "core/math_stat.h"
 #include "core/math_vector.h"
+#include "core/scan_tools/scan_stitch_tool.h"
 #include "feature/feat_round_slot.h"
 #include "feature/subject.h"
 
@@ -205,6 +206,7 @@ private:
     Feature* displayResult(std::unique_ptr<Feature> result);
     void selectVolume();
     void applyScanFilter(const ZELM::ScanLineFilter& filter);
+    void logHeldDirections(const std::vector<ZELM::ScanStitchTool::HeldDirection>& held);
     void rebuildAndRedraw();
     // The what-text in a message box with an OK button.
     void reportScanDataError(const std::exception& error);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "app/c_locale_text.h"
 #include "app/edit_property_dbl.h"
 #include "app/render/gl_data_container.h"
 #include "app/responsive_work.h"
@@ -181,6 +182,7 @@ void CRVDataViewDoc::OnOverlapMinimization() {
         tool.attach(ZELM::ScanStitchTool::ProgressCallback(*this, &CRVDataViewDoc::stitchProgress),
                     kAllEvents);
         tool.stitchSurfaces(static_cast<int>(iterations), ZELM::PointToPlane);
+        logHeldDirections(tool.heldDirections());
     } catch (const std::exception& error) {
         failure = error.what();
     }
@@ -189,6 +191,34 @@ void CRVDataViewDoc::OnOverlapMinimization() {
     if (!failure.empty()) {
         ui_.messageBox(failure, kApplicationTitle, MessageButtons::Ok);
     }
+}
+
+// The overlap agrees there whatever the scan's place, so the user must know that the alignment is not
+// determined along these motions.
+void CRVDataViewDoc::logHeldDirections(const std::vector<ZELM::ScanStitchTool::HeldDirection>& held) {
+    if (held.empty()) {
+        return;
+    }
+    const std::string unit = unitName();
+    std::string text = "Overlap minimization: the overlap does not fix these motions; they were held:\r\n";
+    // No "-0.0000" for what is zero up to rounding.
+    const auto tidy = [](const ZELM::MathVector& v, double shown) {
+        const auto one = [shown](double x) { return std::abs(x) < shown / 2.0 ? 0.0 : x; };
+        return ZELM::MathVector(one(v.x), one(v.y), one(v.z));
+    };
+    for (const ZELM::ScanStitchTool::HeldDirection& motion : held) {
+        const ZELM::MathVector d = tidy(motion.direction, 1e-4);
+        if (motion.rotation) {
+            const ZELM::MathVector p = tidy(vectorToDisplayUnits(motion.point), 1e-3);
+            text += cFormat(
+                "   Surface %d: rotation about (%.4lf, %.4lf, %.4lf) through (%.3lf, %.3lf, %.3lf) %s\r\n",
+                static_cast<int>(motion.surface + 1), d.x, d.y, d.z, p.x, p.y, p.z, unit.c_str());
+        } else {
+            text += cFormat("   Surface %d: translation along (%.4lf, %.4lf, %.4lf)\r\n",
+                            static_cast<int>(motion.surface + 1), d.x, d.y, d.z);
+        }
+    }
+    writeLog(text);
 }
 
 void CRVDataViewDoc::stitchProgress(unsigned /*mask*/, int position) {

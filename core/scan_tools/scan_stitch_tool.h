@@ -14,8 +14,11 @@ enum StitchMethod : int { PointToPlane = 0 };
 // surface against all the others. Surfaces are moved in place, and only when the whole run succeeded.
 class ScanStitchTool {
 public:
-    // Called with the mask of the event and the progress position 0..100.
+    // Called with the mask of the event and the progress position 0..100, at least once every
+    // kPointsPerProgress points of work (the position may repeat), so a caller can keep a user
+    // interface answering from it.
     using ProgressCallback = CBFunctor2<unsigned, int>;
+    static constexpr std::size_t kPointsPerProgress = 16384;
 
     // No point may move farther than movementLimit (micrometres) from where it started. Throws
     // EScanException for a negative or NaN limit.

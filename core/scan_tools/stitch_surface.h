@@ -9,6 +9,7 @@
 #include <Eigen/Core>
 
 #include "core/scan_surface.h"
+#include "core/scan_tools/scan_stitch_tool.h"
 
 namespace ZELM {
 
@@ -17,7 +18,7 @@ namespace ZELM {
 class StitchSurface {
 public:
     // Long work calls `tick` after every kPointsPerTick points, so a caller can report progress.
-    static constexpr std::size_t kPointsPerTick = 16384;
+    static constexpr std::size_t kPointsPerTick = ScanStitchTool::kPointsPerProgress;
     using Tick = std::function<void()>;
 
     explicit StitchSurface(_ScanSurface<double>& surface, const Tick& tick = Tick());
