@@ -243,6 +243,11 @@ TEST_F(ScanDataCommandsTest, FilterLimitsAreAHundredMillimetresInEveryUnit) {
                    {"Deviation Limit", "250.000", "Max Span", "5000.000"}, Texts{"250", "100001"});
     ui_.expectMessage("\"Max Span\" exceeds limits!", "Orbisk", MessageButtons::Ok, MessageAnswer::Ok);
     doc_->OnChordalDeviation();
+    setUnit(UnitSystem::Inch);
+    ui_.expectEdit("Chordal-Deviation Filter Parameters", {"Deviation Limit", "0.010", "Max Span", "0.197"},
+                   Texts{"0.01", "3.95"});
+    ui_.expectMessage("\"Max Span\" exceeds limits!", "Orbisk", MessageButtons::Ok, MessageAnswer::Ok);
+    doc_->OnChordalDeviation();
     EXPECT_EQ(pointsOf(doc_->scanSets()).size(), 9U);
 }
 
