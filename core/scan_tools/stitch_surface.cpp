@@ -48,8 +48,9 @@ struct StitchSurface::Tree {
     using Index = nanoflann::KDTreeSingleIndexAdaptor<nanoflann::L2_Simple_Adaptor<double, Adaptor>, Adaptor,
                                                       3, std::size_t>;
 
+    // Leaves of 32 points: a shallower tree, whose walks stay in cache better on millions of points.
     explicit Tree(const std::vector<Eigen::Vector3d>& points)
-        : adaptor{&points}, index(3, adaptor, nanoflann::KDTreeSingleIndexAdaptorParams(16)) {
+        : adaptor{&points}, index(3, adaptor, nanoflann::KDTreeSingleIndexAdaptorParams(32)) {
         index.buildIndex();
     }
 
