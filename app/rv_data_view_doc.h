@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/measured_point.h"
+#include "app/responsive_work.h"
 #include "app/results_log.h"
 #include "app/user_interface.h"
 #include "core/geo_entity.h"
@@ -15,6 +16,7 @@
 #include "core/math_matrix.h"
 #include "core/math_stat.h"
 #include "core/math_vector.h"
+#include "core/scan_tools/scan_stitch_tool.h"
 #include "feature/feat_round_slot.h"
 #include "feature/subject.h"
 
@@ -27,6 +29,7 @@ namespace ZELM {
 template <class T> class _ScanSet;
 template <class T> class _FeatCommon;
 template <class T> class _FeatEdgeRefPair;
+class ScanLineFilter;
 } // namespace ZELM
 
 // The program's one document: the scan data, the point tags, the renderer, the results log and the
@@ -181,10 +184,13 @@ public:
     // The stitch tool's progress callback: keeps the user interface answering, then moves the bar.
     void stitchProgress(unsigned mask, int position);
 
-    // Runs a command of the menus; refused (false) while the scan sets are being stitched, since
-    // a command reached from the user interface then would run inside the stitching.
+    // Runs a command of the menus; refused (false) while the scan sets are being stitched or
+    // filtered, since a command reached from the user interface then would run inside that work.
     bool execute(void (CRVDataViewDoc::*command)());
+    // True while the scan sets are being stitched or filtered with the user interface answering.
     bool isStitching() const { return stitching_; }
+    // The clock that paces long filtering (tests stand in for it).
+    void setClock(ResponsiveWork::Clock clock) { clock_ = std::move(clock); }
 
 private:
     void recolourPoints(bool wasAutomatic, int oldMode);
@@ -199,6 +205,8 @@ private:
     template <class Body> void runCommand(Body&& body);
     Feature* displayResult(std::unique_ptr<Feature> result);
     void selectVolume();
+    void applyScanFilter(const ZELM::ScanLineFilter& filter);
+    void logHeldDirections(const std::vector<ZELM::ScanStitchTool::HeldDirection>& held);
     void rebuildAndRedraw();
     // The what-text in a message box with an OK button.
     void reportScanDataError(const std::exception& error);
@@ -217,6 +225,7 @@ private:
     static constexpr char kNoDataTitle[] = "started";
     std::string frameTitle_ = kNoDataTitle;
     bool stitching_ = false;
+    ResponsiveWork::Clock clock_ = [] { return std::chrono::steady_clock::now(); };
 };
 
 // No error leaves a command: whatever escapes its body is reported as an algorithm error.

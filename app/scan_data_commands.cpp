@@ -7,12 +7,15 @@
 #include <memory>
 #include <string>
 
+#include "app/c_locale_text.h"
 #include "app/edit_property_dbl.h"
 #include "app/render/gl_data_container.h"
+#include "app/responsive_work.h"
 #include "app/rv_data_view_doc.h"
 #include "app/unit_system.h"
 #include "core/geo_cylinder_open_vol.h"
 #include "core/geo_plane_box_vol.h"
+#include "core/scan_frame.h"
 #include "core/scan_set.h"
 #include "core/scan_tools/scan_average_filter.h"
 #include "core/scan_tools/scan_chordal_deviation_filter.h"
@@ -22,13 +25,19 @@ namespace {
 
 enum AverageWeights { Gaussian = 0, Uniform = 1, Triangular = 2 };
 
-// Weight i of n: the integer part of v / 2 - |i - v / 2|, for the size v as entered.
+// A triangle about the table's centre (the point itself), for the size v as entered: the weight at
+// offset o is the integer part of (v + 1) / 2 - |o|. Odd sizes give 1, 2, 1 and 1, 2, 3, 2, 1, so
+// straight lines stay where they are; even sizes give 0, 1, 2, 1 as they always have.
 void setTriangularWeights(ZELM::ScanAverageFilter& filter, double v) {
+    const double centre = static_cast<double>(filter.weights.size() / 2);
     for (std::size_t i = 0; i < filter.weights.size(); ++i) {
         filter.weights[i] =
-            static_cast<int>(std::trunc(v / 2.0 - std::abs(static_cast<double>(i) - v / 2.0)));
+            static_cast<int>(std::trunc((v + 1.0) / 2.0 - std::abs(static_cast<double>(i) - centre)));
     }
 }
+
+// The filters' length limits are lengths like the values they bound, so they follow the display unit.
+constexpr double kLargestFilterLength = 100000.0; // micrometres
 
 constexpr double kLargest = std::numeric_limits<double>::max();
 // The volume selector's radius or half-width must exceed this (micrometres).
@@ -50,9 +59,10 @@ void CRVDataViewDoc::OnWeightedAverage() {
     double size = 3.0;
     double limit = toDisplayUnits(ZELM::ScanAverageFilter::_defaultProximityLimit);
     double weights = Gaussian;
+    const double largest = toDisplayUnits(kLargestFilterLength);
     if (!CEditPropertyDbl(ui_).editValues("Average Filter Parameters",
                                           {{"Neighbor Size", "points", &size, 0, 1.0, 621.0},
-                                           {"Proximity Limit", unitName(), &limit, 3, 0.0, 100.0},
+                                           {"Proximity Limit", unitName(), &limit, 3, 0.0, largest},
                                            {"Gaussian/Uniform/Triangular", "", &weights, 0, 0.0, 2.0}})) {
         return;
     }
@@ -71,9 +81,7 @@ void CRVDataViewDoc::OnWeightedAverage() {
         if (scanSets_.empty()) {
             return;
         }
-        for (ScanSet* set : scanSets_) {
-            filter.applyFilter(*set);
-        }
+        applyScanFilter(filter);
     } catch (const std::exception& error) {
         // The sets filtered before stay filtered; the arrays follow them below.
         reportScanDataError(error);
@@ -87,20 +95,68 @@ void CRVDataViewDoc::OnChordalDeviation() {
     const std::string unit = unitName();
     double limit = toDisplayUnits(250.0);
     double span = toDisplayUnits(ZELM::ScanChordalDeviationFilter::_defaultMaxSpan);
-    if (!CEditPropertyDbl(ui_).editValues(
-            "Chordal-Deviation Filter Parameters",
-            {{"Deviation Limit", unit, &limit, 3, 0.0, 100.0}, {"Max Span", unit, &span, 3, 0.0, 100.0}})) {
+    const double largest = toDisplayUnits(kLargestFilterLength);
+    if (!CEditPropertyDbl(ui_).editValues("Chordal-Deviation Filter Parameters",
+                                          {{"Deviation Limit", unit, &limit, 3, 0.0, largest},
+                                           {"Max Span", unit, &span, 3, 0.0, largest}})) {
         return;
     }
     try {
         const ZELM::ScanChordalDeviationFilter filter(fromDisplayUnits(limit), fromDisplayUnits(span));
-        for (ScanSet* set : scanSets_) {
-            filter.applyFilter(*set);
-        }
+        applyScanFilter(filter);
     } catch (const std::exception& error) {
         reportScanDataError(error);
     }
     rebuildAndRedraw();
+}
+
+namespace {
+
+std::size_t pointCount(const ZELM::_ScanSet<double>& set) {
+    std::size_t count = 0;
+    for (const ZELM::_ScanSurface<double>* surface : set.surfaces) {
+        for (const ZELM::_ScanFrame<double>* frame : surface->frames) {
+            if (frame != nullptr && frame->hasScanLine()) {
+                count += frame->getScanLine()->points.size();
+            }
+        }
+    }
+    return count;
+}
+
+// Sets the flag for the life of the object, also when the work ends in an error.
+class BusyFlag {
+public:
+    explicit BusyFlag(bool& flag) : flag_(flag) { flag_ = true; }
+    ~BusyFlag() { flag_ = false; }
+    BusyFlag(const BusyFlag&) = delete;
+    BusyFlag& operator=(const BusyFlag&) = delete;
+
+private:
+    bool& flag_;
+};
+
+} // namespace
+
+// Every set in list order. The user interface keeps answering and, for long work, shows the progress
+// of all sets together; commands stay refused meanwhile, as while stitching.
+void CRVDataViewDoc::applyScanFilter(const ZELM::ScanLineFilter& filter) {
+    std::vector<double> sizes;
+    double total = 0.0;
+    for (const ScanSet* set : scanSets_) {
+        sizes.push_back(static_cast<double>(pointCount(*set)));
+        total += sizes.back();
+    }
+    total = std::max(total, 1.0);
+    const BusyFlag busy(stitching_);
+    ResponsiveWork work(ui_, clock_);
+    double before = 0.0;
+    std::size_t index = 0;
+    for (ScanSet* set : scanSets_) {
+        const double size = sizes[index++];
+        filter.applyFilter(*set, [&](double done) { work.update((before + done * size) / total); });
+        before += size;
+    }
 }
 
 // While the tool runs, the user interface keeps answering (repaints, sizing, the clock), and the
@@ -115,8 +171,8 @@ void CRVDataViewDoc::OnOverlapMinimization() {
     }
     std::string failure;
     beginProgress();
-    stitching_ = true;
     try {
+        const BusyFlag busy(stitching_);
         ZELM::ScanStitchTool tool(fromDisplayUnits(limit));
         for (ScanSet* set : scanSets_) {
             for (ZELM::_ScanSurface<double>* surface : set->surfaces) {
@@ -126,15 +182,43 @@ void CRVDataViewDoc::OnOverlapMinimization() {
         tool.attach(ZELM::ScanStitchTool::ProgressCallback(*this, &CRVDataViewDoc::stitchProgress),
                     kAllEvents);
         tool.stitchSurfaces(static_cast<int>(iterations), ZELM::PointToPlane);
+        logHeldDirections(tool.heldDirections());
     } catch (const std::exception& error) {
         failure = error.what();
     }
-    stitching_ = false;
     endProgress();
     rebuildAndRedraw();
     if (!failure.empty()) {
         ui_.messageBox(failure, kApplicationTitle, MessageButtons::Ok);
     }
+}
+
+// The overlap agrees there whatever the scan's place, so the user must know that the alignment is not
+// determined along these motions.
+void CRVDataViewDoc::logHeldDirections(const std::vector<ZELM::ScanStitchTool::HeldDirection>& held) {
+    if (held.empty()) {
+        return;
+    }
+    const std::string unit = unitName();
+    std::string text = "Overlap minimization: the overlap does not fix these motions; they were held:\r\n";
+    // No "-0.0000" for what is zero up to rounding.
+    const auto tidy = [](const ZELM::MathVector& v, double shown) {
+        const auto one = [shown](double x) { return std::abs(x) < shown / 2.0 ? 0.0 : x; };
+        return ZELM::MathVector(one(v.x), one(v.y), one(v.z));
+    };
+    for (const ZELM::ScanStitchTool::HeldDirection& motion : held) {
+        const ZELM::MathVector d = tidy(motion.direction, 1e-4);
+        if (motion.rotation) {
+            const ZELM::MathVector p = tidy(vectorToDisplayUnits(motion.point), 1e-3);
+            text += cFormat(
+                "   Surface %d: rotation about (%.4lf, %.4lf, %.4lf) through (%.3lf, %.3lf, %.3lf) %s\r\n",
+                static_cast<int>(motion.surface + 1), d.x, d.y, d.z, p.x, p.y, p.z, unit.c_str());
+        } else {
+            text += cFormat("   Surface %d: translation along (%.4lf, %.4lf, %.4lf)\r\n",
+                            static_cast<int>(motion.surface + 1), d.x, d.y, d.z);
+        }
+    }
+    writeLog(text);
 }
 
 void CRVDataViewDoc::stitchProgress(unsigned /*mask*/, int position) {

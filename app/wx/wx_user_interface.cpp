@@ -156,10 +156,11 @@ void WxUserInterface::endProgress() {
     }
 }
 
-// Repaints, size changes and timers only: user input waits in the queue until the work is done.
+// Repaints, size changes, timers and user input, so the view can be turned and zoomed while the work
+// runs; the document refuses the commands that input may reach, and the application the close box.
 void WxUserInterface::keepResponsive() {
     if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) {
-        loop->YieldFor(wxEVT_CATEGORY_UI | wxEVT_CATEGORY_TIMER);
+        loop->YieldFor(wxEVT_CATEGORY_UI | wxEVT_CATEGORY_USER_INPUT | wxEVT_CATEGORY_TIMER);
     }
 }
 

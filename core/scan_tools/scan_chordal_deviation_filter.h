@@ -9,7 +9,9 @@ namespace ZELM {
 // Thins each scan line to the points a polyline needs: from a kept point the chord is extended while
 // its end lies within the maximum span and no point between lies farther than the deviation limit from
 // it; the last end that passed is kept and becomes the next start. Both ends of a line are kept, and
-// every step advances by at least one point.
+// every step advances by at least one point. A chord is tested against bounds of whole runs of points
+// first, so the cost grows with the log of the span rather than with its square; the points kept are
+// those of testing every point.
 class ScanChordalDeviationFilter : public ScanLineFilter {
 public:
     static double _defaultMaxSpan; // micrometres
@@ -24,9 +26,10 @@ protected:
     void filterLine(_ScanLine<double>& line, std::vector<MathVector>& original) const override;
 
 private:
+    class Capsules;
+
     // The farthest index after `start` that may end the next chord.
-    std::size_t nextKept(const std::vector<MathVector>& points, std::size_t start) const;
-    bool chordHolds(const std::vector<MathVector>& points, std::size_t start, std::size_t end) const;
+    std::size_t nextKept(const Capsules& capsules, std::size_t start) const;
 
     double deviationLimit_;
     double maxSpan_;

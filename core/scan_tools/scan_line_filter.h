@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "core/math_vector.h"
@@ -13,8 +14,13 @@ class ScanLineFilter {
 public:
     virtual ~ScanLineFilter() = default;
 
+    // Called after each scan line with the share of the set's points done (0..1); it may throw to stop
+    // the filtering, leaving the lines done so far filtered.
+    using Progress = std::function<void(double)>;
+
     // Filters every scan line of every surface of the set; failures are ERVExceptions.
     void applyFilter(_ScanSet<double>& scanSet) const;
+    void applyFilter(_ScanSet<double>& scanSet, const Progress& progress) const;
 
 protected:
     ScanLineFilter() = default;

@@ -9,6 +9,7 @@
 
 #include <Eigen/Eigenvalues>
 #include <Eigen/Geometry>
+#include <Eigen/SVD>
 
 #include "core/scan_frame.h"
 #include "core/scan_tools/stitch_surface.h"
@@ -24,7 +25,10 @@ constexpr double kStepTolerance = 0.01; // micrometres of bounding-box corner mo
 constexpr double kPairSigmas = 3.0;     // pair distance limit after the first step, in MAD-sigmas
 constexpr double kMadToSigma = 1.4826;
 constexpr double kMinimumPairSpacings = 2.0; // the pair distance limit never drops below this
-constexpr double kEigenRatio = 1e-6;         // weaker directions of the step stay unsolved
+// Directions of a step whose weight in the normal equations is below this share of the strongest stay
+// unsolved: on a part that does not pin them (a ball's turns, a flat sheet's slides) the overlap then
+// agrees by chance and noise, and solving them only drifts the scan.
+constexpr double kEigenRatio = 1e-4;
 constexpr int kBisections = 50;
 constexpr std::size_t kMinimumPairs = 6;
 const double kNormalAgreement = std::cos(30.0 * M_PI / 180.0);
@@ -71,13 +75,23 @@ double median(std::vector<double>& values) {
     return *middle;
 }
 
+// The directions of a step that stayed unsolved, as columns in the step's scaled unknowns (rotation
+// times spread, translation) about the centre.
+struct Held {
+    Eigen::Matrix<double, 6, Eigen::Dynamic> basis = Eigen::Matrix<double, 6, 6>::Identity();
+    Eigen::Vector3d centre = Eigen::Vector3d::Zero();
+    double spread = 1.0;
+};
+
 // One call of stitchSurfaces: the prepared surfaces, their current poses and pair limits.
 class StitchRun {
 public:
+    // `tick` is called every StitchSurface::kPointsPerTick points of pairing work.
     StitchRun(double movementLimit, std::vector<std::unique_ptr<StitchSurface>> surfaces,
-              std::vector<bool> movable)
+              std::vector<bool> movable, StitchSurface::Tick tick)
         : limit_(movementLimit), surfaces_(std::move(surfaces)), movable_(std::move(movable)),
-          poses_(surfaces_.size()), pairLimits_(surfaces_.size()) {
+          poses_(surfaces_.size()), pairLimits_(surfaces_.size()), held_(surfaces_.size()),
+          tick_(std::move(tick)) {
         double spacing = 0.0;
         for (const auto& surface : surfaces_) {
             spacing = std::max(spacing, surface->spacing());
@@ -88,20 +102,36 @@ public:
 
     bool movable(std::size_t s) const { return movable_[s]; }
     std::size_t size() const { return surfaces_.size(); }
+    // Steps begun in the current align, of at most maxSteps().
+    int step() const { return step_; }
+    static int maxSteps() { return kMaxSteps; }
 
     // Steps surface s against all others until its box corners settle.
     void align(std::size_t s) {
-        for (int step = 0; step < kMaxSteps; ++step) {
+        for (step_ = 0; step_ < kMaxSteps; ++step_) {
             findPairs(s);
             if (pairs_.size() < kMinimumPairs) {
+                held_[s] = Held{};
+                held_[s].centre =
+                    poses_[s](surfaces_[s]->size() > 0 ? surfaces_[s]->point(0) : Eigen::Vector3d::Zero());
                 return;
             }
-            const Step solved = solveStep();
+            const Step solved = solveStep(held_[s]);
             updatePairLimit(s);
             if (moveWithinLimit(s, solved) < kStepTolerance) {
                 return;
             }
         }
+    }
+
+    std::vector<ScanStitchTool::HeldDirection> heldDirections() const {
+        std::vector<ScanStitchTool::HeldDirection> described;
+        for (std::size_t s = 0; s < surfaces_.size(); ++s) {
+            if (movable_[s]) {
+                describe(s, held_[s], described);
+            }
+        }
+        return described;
     }
 
     // Points move only here, once everything else has succeeded.
@@ -136,6 +166,9 @@ private:
             const StitchSurface& target = *surfaces_[o];
             const Rigid toTarget = poses_[o].inverse().after(poses_[s]);
             for (std::size_t i = 0; i < source.size(); ++i) {
+                if (tick_ && ++ticked_ % StitchSurface::kPointsPerTick == 0) {
+                    tick_();
+                }
                 if (!source.hasNormal(i)) {
                     continue;
                 }
@@ -155,7 +188,7 @@ private:
 
     // Linearised point-to-plane least squares about the pairs' centroid, the rotation scaled by the
     // pairs' spread so the six unknowns weigh alike; directions the overlap does not fix stay at 0.
-    Step solveStep() {
+    Step solveStep(Held& held) {
         Step step;
         for (const Pair& pair : pairs_) {
             step.centre += pair.source;
@@ -185,12 +218,19 @@ private:
         const auto& values = solver.eigenvalues();
         const double largest = values[5];
         Eigen::Matrix<double, 6, 1> solution = Eigen::Matrix<double, 6, 1>::Zero();
+        int unsolved = 0;
         for (int k = 0; k < 6; ++k) {
             if (values[k] > kEigenRatio * largest) {
                 const auto direction = solver.eigenvectors().col(k);
                 solution += direction * (direction.dot(right) / values[k]);
+            } else {
+                ++unsolved;
             }
         }
+        // Eigenvalues ascend, so the unsolved directions are the first columns.
+        held.basis = solver.eigenvectors().leftCols(unsolved);
+        held.centre = step.centre;
+        held.spread = spread;
         step.rotation = solution.head<3>() / spread;
         step.translation = solution.tail<3>();
         return step;
@@ -229,6 +269,50 @@ private:
         return movement;
     }
 
+    // Pure translations first (the combinations without a turn), then the turns, each about the axis
+    // it has once the held translations are taken out.
+    static void describe(std::size_t s, const Held& held, std::vector<ScanStitchTool::HeldDirection>& out) {
+        if (held.basis.cols() == 0) {
+            return;
+        }
+        const Eigen::JacobiSVD<Eigen::MatrixXd> svd(held.basis.topRows<3>(), Eigen::ComputeFullV);
+        const Eigen::MatrixXd combined = held.basis * svd.matrixV();
+        const Eigen::VectorXd& turns = svd.singularValues();
+        std::vector<Eigen::Vector3d> translations;
+        for (Eigen::Index k = 0; k < combined.cols(); ++k) {
+            if (k >= turns.size() || turns[k] < kPureTranslation) {
+                translations.push_back(combined.col(k).tail<3>().normalized());
+            }
+        }
+        for (const Eigen::Vector3d& t : translations) {
+            out.push_back({s, false, toMath(canonical(t)), toMath(held.centre)});
+        }
+        for (Eigen::Index k = 0; k < combined.cols() && k < turns.size(); ++k) {
+            if (turns[k] < kPureTranslation) {
+                continue;
+            }
+            const Eigen::Vector3d omega = combined.col(k).head<3>() / held.spread;
+            Eigen::Vector3d shift = combined.col(k).tail<3>();
+            for (const Eigen::Vector3d& t : translations) {
+                shift -= t * t.dot(shift);
+            }
+            const Eigen::Vector3d point = held.centre + omega.cross(shift) / omega.squaredNorm();
+            out.push_back({s, true, toMath(canonical(omega.normalized())), toMath(point)});
+        }
+    }
+
+    // Of a direction and its opposite, the one whose largest component is positive.
+    static Eigen::Vector3d canonical(const Eigen::Vector3d& v) {
+        Eigen::Index largest = 0;
+        v.cwiseAbs().maxCoeff(&largest);
+        return v[largest] < 0.0 ? Eigen::Vector3d(-v) : v;
+    }
+
+    static MathVector toMath(const Eigen::Vector3d& v) { return MathVector(v.x(), v.y(), v.z()); }
+
+    // A held combination whose turn has less than this share of it is reported as a translation.
+    static constexpr double kPureTranslation = 0.2;
+
     double limit_;
     std::vector<std::unique_ptr<StitchSurface>> surfaces_;
     std::vector<bool> movable_;
@@ -237,6 +321,10 @@ private:
     double minimumPairDistance_ = 0.0;
     std::vector<Pair> pairs_;
     std::vector<double> residuals_;
+    std::vector<Held> held_;
+    StitchSurface::Tick tick_;
+    std::size_t ticked_ = 0;
+    int step_ = 0;
 };
 
 } // namespace
@@ -291,24 +379,41 @@ void ScanStitchTool::stitchSurfaces(int maxIterations, StitchMethod method) {
     if (method != PointToPlane) {
         throw EScanException("Stitch tool: unknown stitch method");
     }
+    held_.clear();
     notifyProgress(0);
     const bool anyFixed =
         std::any_of(surfaces_.begin(), surfaces_.end(), [](const Entry& e) { return e.fixed; });
+    // Positions: preparation fills the first kPreparedShare, the iterations the rest in equal slots
+    // per moved surface; the work inside calls back often, with the position it has reached.
+    constexpr int kPreparedShare = 20;
+    int position = 0;
+    const StitchSurface::Tick tick = [&] { notifyProgress(position); };
     std::vector<std::unique_ptr<StitchSurface>> prepared;
     std::vector<bool> movable;
-    constexpr int kPreparedShare = 20; // of the progress range
     for (std::size_t s = 0; s < surfaces_.size(); ++s) {
-        prepared.push_back(std::make_unique<StitchSurface>(*surfaces_[s].surface));
+        prepared.push_back(std::make_unique<StitchSurface>(*surfaces_[s].surface, tick));
         movable.push_back(anyFixed ? !surfaces_[s].fixed : s != 0);
-        notifyProgress(static_cast<int>(kPreparedShare * (s + 1) / surfaces_.size()));
+        position = static_cast<int>(kPreparedShare * (s + 1) / surfaces_.size());
+        notifyProgress(position);
     }
-    StitchRun run(movementLimit_, std::move(prepared), std::move(movable));
     std::size_t movableCount = 0;
-    for (std::size_t s = 0; s < run.size(); ++s) {
-        movableCount += run.movable(s) ? 1 : 0;
+    for (const bool m : movable) {
+        movableCount += m ? 1 : 0;
     }
     const std::size_t total = static_cast<std::size_t>(maxIterations) * movableCount;
     std::size_t done = 0;
+    const StitchRun* running = nullptr;
+    const auto reached = [&] {
+        const double inSlot = static_cast<double>(running->step()) / StitchRun::maxSteps();
+        return kPreparedShare +
+               static_cast<int>((100 - kPreparedShare) * (static_cast<double>(done) + inSlot) /
+                                static_cast<double>(total));
+    };
+    StitchRun run(movementLimit_, std::move(prepared), std::move(movable), [&] {
+        position = std::max(position, reached());
+        notifyProgress(position);
+    });
+    running = &run;
     for (int iteration = 0; iteration < maxIterations; ++iteration) {
         for (std::size_t s = 0; s < run.size(); ++s) {
             if (!run.movable(s)) {
@@ -316,12 +421,16 @@ void ScanStitchTool::stitchSurfaces(int maxIterations, StitchMethod method) {
             }
             run.align(s);
             ++done;
-            notifyProgress(static_cast<int>(kPreparedShare + (100 - kPreparedShare) * done / total));
+            position = static_cast<int>(kPreparedShare + (100 - kPreparedShare) * done / total);
+            notifyProgress(position);
         }
     }
     run.applyPoses();
     if (done == 0) {
         notifyProgress(100);
+    }
+    if (done > 0) {
+        held_ = run.heldDirections();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/math_vector.h"
 #include "core/scan_surface.h"
 #include "platform/zelmutil/cb_functor.h"
 
@@ -13,8 +14,11 @@ enum StitchMethod : int { PointToPlane = 0 };
 // surface against all the others. Surfaces are moved in place, and only when the whole run succeeded.
 class ScanStitchTool {
 public:
-    // Called with the mask of the event and the progress position 0..100.
+    // Called with the mask of the event and the progress position 0..100, at least once every
+    // kPointsPerProgress points of work (the position may repeat), so a caller can keep a user
+    // interface answering from it.
     using ProgressCallback = CBFunctor2<unsigned, int>;
+    static constexpr std::size_t kPointsPerProgress = 16384;
 
     // No point may move farther than movementLimit (micrometres) from where it started. Throws
     // EScanException for a negative or NaN limit.
@@ -34,6 +38,18 @@ public:
 
     double movementLimit() const { return movementLimit_; }
 
+    // A motion of a surface that its overlap with the others does not fix, so the last run left it
+    // as it was: a translation along `direction`, or a rotation about the axis along `direction`
+    // through `point` (micrometres, where the surface ended).
+    struct HeldDirection {
+        std::size_t surface; // in the order added
+        bool rotation;
+        MathVector direction;
+        MathVector point;
+    };
+    // Of the last successful run, per moved surface in order, translations first.
+    const std::vector<HeldDirection>& heldDirections() const { return held_; }
+
 private:
     struct Entry {
         _ScanSurface<double>* surface;
@@ -49,6 +65,7 @@ private:
     double movementLimit_;
     std::vector<Entry> surfaces_;
     std::vector<Observer> observers_;
+    std::vector<HeldDirection> held_;
 };
 
 } // namespace ZELM

@@ -48,8 +48,9 @@ struct StitchSurface::Tree {
     using Index = nanoflann::KDTreeSingleIndexAdaptor<nanoflann::L2_Simple_Adaptor<double, Adaptor>, Adaptor,
                                                       3, std::size_t>;
 
+    // Leaves of 32 points: a shallower tree, whose walks stay in cache better on millions of points.
     explicit Tree(const std::vector<Eigen::Vector3d>& points)
-        : adaptor{&points}, index(3, adaptor, nanoflann::KDTreeSingleIndexAdaptorParams(16)) {
+        : adaptor{&points}, index(3, adaptor, nanoflann::KDTreeSingleIndexAdaptorParams(32)) {
         index.buildIndex();
     }
 
@@ -57,11 +58,14 @@ struct StitchSurface::Tree {
     Index index;
 };
 
-StitchSurface::StitchSurface(_ScanSurface<double>& surface) : surface_(surface) {
+StitchSurface::StitchSurface(_ScanSurface<double>& surface, const Tick& tick) : surface_(surface) {
     collectPoints();
     tree_ = std::make_unique<Tree>(points_);
+    if (tick) {
+        tick();
+    }
     measureSpacing();
-    estimateNormals();
+    estimateNormals(tick);
     findCorners();
 }
 
@@ -123,7 +127,7 @@ void StitchSurface::measureSpacing() {
     spacing_ = std::max(median(steps), median(gaps));
 }
 
-void StitchSurface::estimateNormals() {
+void StitchSurface::estimateNormals(const Tick& tick) {
     normals_.assign(points_.size(), Eigen::Vector3d::Zero());
     hasNormal_.assign(points_.size(), 0);
     const double radius = kNormalRadiusSpacings * spacing_;
@@ -134,6 +138,9 @@ void StitchSurface::estimateNormals() {
     const nanoflann::SearchParams unsorted(32, 0.0F, false);
     Eigen::SelfAdjointEigenSolver<Eigen::Matrix3d> solver;
     for (std::size_t i = 0; i < points_.size(); ++i) {
+        if (tick && i % kPointsPerTick == kPointsPerTick - 1) {
+            tick();
+        }
         tree_->index.radiusSearch(points_[i].data(), radius * radius, neighbours, unsorted);
         if (neighbours.size() < kMinimumNormalNeighbours) {
             continue;

@@ -2,12 +2,14 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include <Eigen/Core>
 
 #include "core/scan_surface.h"
+#include "core/scan_tools/scan_stitch_tool.h"
 
 namespace ZELM {
 
@@ -15,7 +17,11 @@ namespace ZELM {
 // moves until the tool is done), a k-d tree over them, PCA normals and border flags.
 class StitchSurface {
 public:
-    explicit StitchSurface(_ScanSurface<double>& surface);
+    // Long work calls `tick` after every kPointsPerTick points, so a caller can report progress.
+    static constexpr std::size_t kPointsPerTick = ScanStitchTool::kPointsPerProgress;
+    using Tick = std::function<void()>;
+
+    explicit StitchSurface(_ScanSurface<double>& surface, const Tick& tick = Tick());
     ~StitchSurface();
     StitchSurface(const StitchSurface&) = delete;
     StitchSurface& operator=(const StitchSurface&) = delete;
@@ -40,7 +46,7 @@ private:
 
     void collectPoints();
     void measureSpacing();
-    void estimateNormals();
+    void estimateNormals(const Tick& tick);
     void findCorners();
 
     _ScanSurface<double>& surface_;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <optional>
 #include <stdexcept>
@@ -165,6 +167,148 @@ TEST_F(ScanDataCommandsTest, ChordalDeviationThinsAndRedrawsEvenWithoutData) {
     EXPECT_EQ(xs, (std::vector<double>{0, 300, 400, 600, 800}));
     EXPECT_EQ(doc_->renderer().getPointCount(), 5U);
     EXPECT_EQ(ui_.viewUpdates(), 2);
+}
+
+struct TriangleCase {
+    const char* size;
+    std::vector<double> heights; // of the spike line's points, the spike 30 um at the middle
+};
+
+class TriangularWeights : public ScanDataCommandsTest, public ::testing::WithParamInterface<TriangleCase> {};
+
+// Odd sizes weigh the point itself most: a straight line stays in place, the spike spreads evenly.
+TEST_P(TriangularWeights, OddSizesLeaveAStraightLineInPlace) {
+    loadSpikeLine();
+    ui_.expectEdit("Average Filter Parameters",
+                   {"Neighbor Size", "3", "Proximity Limit", "0.500", "Gaussian/Uniform/Triangular", "0"},
+                   Texts{GetParam().size, "0.5", "2"});
+    doc_->OnWeightedAverage();
+    const std::vector<MathVector> points = pointsOf(doc_->scanSets());
+    const std::vector<double>& expected = GetParam().heights;
+    ASSERT_EQ(points.size(), expected.size());
+    const std::size_t reach = std::stoul(GetParam().size) / 2;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        EXPECT_NEAR(points[i].z, expected[i], 1e-9) << i;
+        if (i >= reach && i + reach < points.size()) {
+            EXPECT_NEAR(points[i].x, 100.0 * static_cast<double>(i), 1e-9) << i;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, TriangularWeights,
+    ::testing::Values(TriangleCase{"3", {0, 0, 0, 7.5, 15, 7.5, 0, 0, 0}},
+                      TriangleCase{"5", {0, 0, 30.0 / 9, 60.0 / 9, 10, 60.0 / 9, 30.0 / 9, 0, 0}}),
+    [](const ::testing::TestParamInfo<TriangleCase>& info) { return std::string("size") + info.param.size; });
+
+// The limits are lengths too: in every unit the dialogs accept what they offer.
+struct UnitCase {
+    const char* name;
+    int unit;
+    Texts average; // the proximity limit shown
+    Texts chordal; // the deviation limit and the span shown
+};
+
+class FilterDialogUnits : public ScanDataCommandsTest, public ::testing::WithParamInterface<UnitCase> {};
+
+TEST_P(FilterDialogUnits, RunWithTheirDefaults) {
+    setUnit(GetParam().unit);
+    loadSpikeLine();
+    const Texts& average = GetParam().average;
+    ui_.expectEdit("Average Filter Parameters",
+                   {"Neighbor Size", "3", "Proximity Limit", average[0], "Gaussian/Uniform/Triangular", "0"},
+                   Texts{"3", average[0], "0"});
+    doc_->OnWeightedAverage();
+    EXPECT_LT(heights()[4], 30.0); // the spike was smoothed
+    const Texts& chordal = GetParam().chordal;
+    ui_.expectEdit("Chordal-Deviation Filter Parameters",
+                   {"Deviation Limit", chordal[0], "Max Span", chordal[1]}, chordal);
+    doc_->OnChordalDeviation();
+    EXPECT_EQ(pointsOf(doc_->scanSets()).size(), 2U); // the spike is far inside the limit
+    EXPECT_TRUE(ui_.messages().empty());
+    EXPECT_EQ(ui_.viewUpdates(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Units, FilterDialogUnits,
+    ::testing::Values(UnitCase{"millimetre", UnitSystem::Millimetre, {"0.500"}, {"0.250", "5.000"}},
+                      UnitCase{"micrometre", UnitSystem::Micrometre, {"500.000"}, {"250.000", "5000.000"}},
+                      UnitCase{"inch", UnitSystem::Inch, {"0.020"}, {"0.010", "0.197"}}),
+    [](const ::testing::TestParamInfo<UnitCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ScanDataCommandsTest, FilterLimitsAreAHundredMillimetresInEveryUnit) {
+    setUnit(UnitSystem::Micrometre);
+    loadSpikeLine();
+    ui_.expectEdit("Chordal-Deviation Filter Parameters",
+                   {"Deviation Limit", "250.000", "Max Span", "5000.000"}, Texts{"250", "100001"});
+    ui_.expectMessage("\"Max Span\" exceeds limits!", "Orbisk", MessageButtons::Ok, MessageAnswer::Ok);
+    doc_->OnChordalDeviation();
+    setUnit(UnitSystem::Inch);
+    ui_.expectEdit("Chordal-Deviation Filter Parameters", {"Deviation Limit", "0.010", "Max Span", "0.197"},
+                   Texts{"0.01", "3.95"});
+    ui_.expectMessage("\"Max Span\" exceeds limits!", "Orbisk", MessageButtons::Ok, MessageAnswer::Ok);
+    doc_->OnChordalDeviation();
+    EXPECT_EQ(pointsOf(doc_->scanSets()).size(), 9U);
+}
+
+// A clock that moves on 0.3 s at every reading makes the filtering look long.
+TEST_F(ScanDataCommandsTest, LongFilteringAnswersShowsItsProgressAndRefusesCommands) {
+    loadPlates(0.0, 100.0, 2);
+    auto now = std::chrono::steady_clock::time_point();
+    doc_->setClock([&now] { return now += std::chrono::milliseconds(300); });
+    int refused = 0;
+    ui_.whileResponsive([&] {
+        EXPECT_TRUE(doc_->isStitching());
+        refused += doc_->execute(&CRVDataViewDoc::OnFileOpen) ? 0 : 1;
+    });
+    ui_.expectEdit("Chordal-Deviation Filter Parameters", {"Deviation Limit", "0.250", "Max Span", "5.000"},
+                   Texts{"0.25", "1"});
+    EXPECT_TRUE(doc_->execute(&CRVDataViewDoc::OnChordalDeviation));
+    EXPECT_FALSE(doc_->isStitching());
+    EXPECT_GT(ui_.responsiveCalls(), 10);
+    EXPECT_EQ(refused, ui_.responsiveCalls());
+    const std::vector<int>& progress = ui_.progress();
+    ASSERT_GE(progress.size(), 3U);
+    EXPECT_EQ(progress.front(), -1);
+    EXPECT_EQ(progress.back(), -2);
+    EXPECT_TRUE(std::is_sorted(progress.begin() + 1, progress.end() - 1));
+    EXPECT_EQ(progress[progress.size() - 2], 100);
+    EXPECT_EQ(ui_.viewUpdates(), 1);
+}
+
+TEST_F(ScanDataCommandsTest, ShortFilteringShowsNoBar) {
+    loadPlates(0.0, 100.0, 1);
+    auto now = std::chrono::steady_clock::time_point();
+    doc_->setClock([&now] { return now += std::chrono::milliseconds(1); });
+    ui_.expectEdit("Average Filter Parameters",
+                   {"Neighbor Size", "3", "Proximity Limit", "0.500", "Gaussian/Uniform/Triangular", "0"},
+                   Texts{"3", "0.5", "0"});
+    doc_->OnWeightedAverage();
+    EXPECT_TRUE(ui_.progress().empty());
+}
+
+// A flat plate fixes only the distance along its normal and two turns: the log says what was held.
+TEST_F(ScanDataCommandsTest, OverlapMinimizationLogsTheMotionsItHeld) {
+    loadPlates(40.0, 100.0, 1);
+    expectOverlapDialog(Texts{"0.5", "3"});
+    doc_->OnOverlapMinimization();
+    const std::vector<std::string> entries = logEntries();
+    ASSERT_EQ(entries.size(), 2U);
+    const std::string& held = entries[1];
+    EXPECT_EQ(
+        held.rfind("Overlap minimization: the overlap does not fix these motions; they were held:\r\n", 0),
+        0U)
+        << held;
+    EXPECT_NE(held.find("   Surface 2: translation along ("), std::string::npos) << held;
+    EXPECT_NE(held.find("   Surface 2: rotation about (0.0000, 0.0000, 1.0000) through ("), std::string::npos)
+        << held;
+    EXPECT_NE(held.find(") mm\r\n"), std::string::npos) << held;
+    std::size_t translations = 0;
+    for (std::size_t at = held.find("translation along"); at != std::string::npos;
+         at = held.find("translation along", at + 1)) {
+        ++translations;
+    }
+    EXPECT_EQ(translations, 2U);
 }
 
 TEST_F(ScanDataCommandsTest, OverlapMinimizationClosesTheGapBetweenSets) {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,13 +16,13 @@
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/gauge.h>
-#include <wx/menu.h>
-#include <wx/statbmp.h>
-#include <wx/statusbr.h>
 #include <wx/iconbndl.h>
 #include <wx/log.h>
+#include <wx/menu.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
+#include <wx/statbmp.h>
+#include <wx/statusbr.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
@@ -30,7 +31,6 @@
 #include "app/render/gl_api.h"
 #include "app/render/gl_data_container.h"
 #include "app/rv_data_view_doc.h"
-#include "core/scan_set.h"
 #include "app/wx/about_dlg.h"
 #include "app/wx/command_ids.h"
 #include "app/wx/main_frame.h"
@@ -38,11 +38,14 @@
 #include "app/wx/property_dialog_window.h"
 #include "app/wx/rv_data_view_app.h"
 #include "app/wx/rv_data_view_view.h"
+#include "core/scan_set.h"
 #include "orbisk_version.h"
+#include "tests/support/height_field_scan.h"
 
 namespace {
 
 constexpr int kCloserTimer = 31000;
+constexpr int kDragTimer = 31001;
 
 // Result boxes are read and dismissed; anything else is a failure of the run.
 class ExpectedDialogs : public wxModalDialogHook {
@@ -168,6 +171,7 @@ private:
         runSingleSphereTarget(*frame);
         runSphere(*frame);
         stitchSample(*frame);
+        turnWhileStitching(*frame);
         changePointSize(*frame);
         checkKeysAndDrags(*frame);
         checkAboutBox(*frame);
@@ -185,8 +189,8 @@ private:
             check(bar->GetMenuLabel(i) == titles[i], "menu " + bar->GetMenuLabel(i).utf8_string());
         }
         const wxMenuItemList& options = bar->GetMenu(5)->GetMenuItems();
-        check(options.size() == 3 && options[0]->GetItemLabel() == "User Interface" && options[1]->IsSeparator() &&
-                  options[2]->GetItemLabel() == "Feature Specific",
+        check(options.size() == 3 && options[0]->GetItemLabel() == "User Interface" &&
+                  options[1]->IsSeparator() && options[2]->GetItemLabel() == "Feature Specific",
               "Options: User Interface, separator, Feature Specific");
         check(bar->FindItem(cmd::System) == nullptr && bar->FindItem(cmd::AlgorithmsCommon) == nullptr,
               "no System and no Algorithms Common item");
@@ -276,7 +280,8 @@ private:
         if (results.size() != 2) {
             return;
         }
-        check(startsWith(results[0], "Sphere fit on all scan data:\r\n\r\nRadius Statistics:\r\n Avg. Radius = "),
+        check(startsWith(results[0],
+                         "Sphere fit on all scan data:\r\n\r\nRadius Statistics:\r\n Avg. Radius = "),
               "statistics box:\n" + results[0]);
         // The sample is a 25.4 mm ball at (120, 80, 350) mm seen from three positions.
         check(std::abs(numberAfter(results[0], "Avg. Radius = ") - 12.7) < 0.05, "radius near 12.7 mm");
@@ -344,7 +349,8 @@ private:
         simulator.Char(WXK_F7);
         settle();
         const auto initial = orientation();
-        check(initial[0] == 1.0f && initial[5] == 1.0f && initial[10] == 1.0f, "F7 restores the initial orientation");
+        check(initial[0] == 1.0f && initial[5] == 1.0f && initial[10] == 1.0f,
+              "F7 restores the initial orientation");
 
         const wxPoint centre = view.ClientToScreen(wxPoint(view.width() / 2, view.height() / 2));
         simulator.MouseMove(centre);
@@ -379,8 +385,9 @@ private:
             if (window == nullptr) {
                 return int{wxID_CANCEL};
             }
-            shown = dialog->GetTitle().utf8_string() + ": " + window->valueField(0)->GetValue().utf8_string() +
-                    ", " + window->valueField(1)->GetValue().utf8_string();
+            shown = dialog->GetTitle().utf8_string() + ": " +
+                    window->valueField(0)->GetValue().utf8_string() + ", " +
+                    window->valueField(1)->GetValue().utf8_string();
             window->valueField(1)->SetValue("1");
             return int{wxID_OK};
         };
@@ -409,6 +416,84 @@ private:
         }
         check(before.size() == after.size() && largest < 500.0,
               "the sample stitched; coordinates moved at most " + std::to_string(largest) + " um");
+    }
+
+    // A left drag over the view while a longer stitch runs turns the scene: the view takes the mouse
+    // while the stitching keeps the user interface answering.
+    void turnWhileStitching(CMainFrame& frame) {
+        using namespace ZELM::testing_support;
+        ScanOptions options;
+        options.pointSpacing = 40.0;
+        options.lineSpacing = 200.0;
+        options.surfaceCount = 2;
+        options.noiseSigma = 2.0;
+        const auto wave = [](double x, double y) -> std::optional<double> {
+            return 400.0 * std::sin(x / 2500.0) * std::cos(y / 3000.0);
+        };
+        auto set = scanHeightField(6000.0, wave, options);
+        for (auto* line : set->surfaces[1]->frames) {
+            if (line->hasScanLine()) {
+                for (auto* point : line->getScanLine()->points) {
+                    point->position().setCoordinates(point->position().getCoordinates() +
+                                                     ZELM::MathVector(30.0, -20.0, 15.0));
+                }
+            }
+        }
+        document()->scanSets().push_back(set.release());
+        document()->showScanSets();
+        dialogs_.answer = [](wxDialog* dialog) {
+            if (auto* window = dynamic_cast<CPropertyDialogWindow*>(dialog)) {
+                window->valueField(1)->SetValue("1");
+            }
+            return int{wxID_OK};
+        };
+
+        dragStep_ = 0;
+        wxTimer dragger(&frame, kDragTimer);
+        frame.Bind(wxEVT_TIMER, &SmokeTestApp::dragStep, this, kDragTimer);
+        dragger.Start(60);
+        runCommand(frame, cmd::OverlapMinimization);
+        dragger.Stop();
+        frame.Unbind(wxEVT_TIMER, &SmokeTestApp::dragStep, this, kDragTimer);
+        check(dragStep_ > kDragSteps,
+              "the drag ran while stitching (" + std::to_string(dragStep_) + " steps)");
+        check(turnedWhileStitching_, "a left drag turns the scene and ends while stitching");
+        check(!document()->isStitching() && !document()->renderer().interacting,
+              "stitching over, no drag left");
+        settle();
+    }
+
+    // One step of the drag per timer tick, each while the stitching still runs.
+    void dragStep(wxTimerEvent&) {
+        if (!document()->isStitching() || dragStep_ > kDragSteps) {
+            return;
+        }
+        CRVDataViewView& view = *mainFrame()->view();
+        const wxPoint centre = view.ClientToScreen(wxPoint(view.width() / 2, view.height() / 2));
+        switch (dragStep_++) {
+        case 0:
+            dragStart_ = orientation();
+            simulator_.MouseMove(centre);
+            break;
+        case 1:
+            simulator_.MouseDown();
+            break;
+        case 2:
+            simulator_.MouseMove(centre + wxPoint(40, 15));
+            break;
+        case 3:
+            simulator_.MouseMove(centre + wxPoint(80, 30));
+            break;
+        case 4:
+            simulator_.MouseUp();
+            break;
+        default:
+            // Press, moves and release all reached the view while the stitching ran.
+            turnedWhileStitching_ = orientation() != dragStart_ && !document()->renderer().interacting;
+            std::fprintf(stderr, "note: the drag ended at %d%% of the stitching\n",
+                         mainFrame()->progressBar() != nullptr ? mainFrame()->progressBar()->GetValue() : -1);
+            break;
+        }
     }
 
     // What the close box does while the stitching pumps the timers.
@@ -463,7 +548,8 @@ private:
             return int{wxID_OK};
         };
         runCommand(frame, cmd::About);
-        check(version == "Orbisk: " + versionLine(kOrbiskVersionMajor, kOrbiskVersionMinor, kOrbiskVersionPatch),
+        check(version ==
+                  "Orbisk: " + versionLine(kOrbiskVersionMajor, kOrbiskVersionMinor, kOrbiskVersionPatch),
               "about box \"" + version + "\"");
     }
 
@@ -488,6 +574,11 @@ private:
     int failures_ = 0;
     bool finished_ = false;
     bool closeTried_ = false;
+    static constexpr int kDragSteps = 5;
+    wxUIActionSimulator simulator_;
+    int dragStep_ = 0;
+    std::array<float, 16> dragStart_{};
+    bool turnedWhileStitching_ = false;
     bool closeAccepted_ = false;
 };
 

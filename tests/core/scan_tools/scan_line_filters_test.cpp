@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -251,6 +253,118 @@ TEST(ScanChordalDeviationFilter, ShortLinesAndBadParameters) {
     EXPECT_THROW(ScanChordalDeviationFilter(-1.0, 5000.0), ZELM::EScanException);
     EXPECT_THROW(ScanChordalDeviationFilter(250.0, std::nan("")), ZELM::EScanException);
     EXPECT_EQ(ScanChordalDeviationFilter::_defaultMaxSpan, 5000.0);
+}
+
+// The chord test point by point, as the filter is defined: the kept indices of one line.
+std::vector<int> plainChordalKept(const std::vector<MathVector>& points, double limit, double span) {
+    const auto away = [](const MathVector& p, const MathVector& a, const MathVector& b) {
+        const MathVector chord = b - a;
+        const MathVector offset = p - a;
+        const double chordSquared = chord.dot(chord);
+        double t = chordSquared > 0.0 ? offset.dot(chord) / chordSquared : 0.0;
+        t = t < 0.0 ? 0.0 : (t > 1.0 ? 1.0 : t);
+        const MathVector d = offset - chord * t;
+        return d.dot(d);
+    };
+    std::vector<int> kept{0};
+    if (points.size() < 3) {
+        for (std::size_t i = 1; i < points.size(); ++i) {
+            kept.push_back(static_cast<int>(i));
+        }
+        return kept;
+    }
+    std::size_t start = 0;
+    while (start + 1 < points.size()) {
+        std::size_t next = start + 1;
+        for (std::size_t end = start + 2; end < points.size(); ++end) {
+            const MathVector reach = points[end] - points[start];
+            bool holds = reach.dot(reach) <= span * span;
+            for (std::size_t i = start + 1; holds && i < end; ++i) {
+                holds = away(points[i], points[start], points[end]) <= limit * limit;
+            }
+            if (!holds) {
+                break;
+            }
+            next = end;
+        }
+        kept.push_back(static_cast<int>(next));
+        start = next;
+    }
+    return kept;
+}
+
+// Kept indices by identity of the point objects, which the filter keeps or deletes.
+std::vector<int> keptByIdentity(const std::vector<const void*>& before, const _ScanSet<double>& set) {
+    std::vector<int> kept;
+    std::size_t at = 0;
+    for (const auto* point : set.surfaces[0]->frames[0]->getScanLine()->points) {
+        while (at < before.size() && before[at] != point) {
+            ++at;
+        }
+        kept.push_back(static_cast<int>(at));
+    }
+    return kept;
+}
+
+struct LongLineCase {
+    const char* name;
+    int count;
+    double wave;  // amplitude of a slow wave across the line (um)
+    double noise; // sigma (um)
+    double limit;
+    double span;
+    bool withNaN;
+};
+
+class ChordalLongLine : public ::testing::TestWithParam<LongLineCase> {};
+
+// Lines of thousands of points, waved, noisy, tilted and far from the origin: the same points are kept
+// as by testing every point of every chord.
+TEST_P(ChordalLongLine, KeepsWhatThePointByPointTestKeeps) {
+    const LongLineCase& c = GetParam();
+    std::mt19937_64 engine(11);
+    std::normal_distribution<double> noise(0.0, c.noise);
+    std::vector<MathVector> points;
+    for (int i = 0; i < c.count; ++i) {
+        const double along = 10.0 * i;
+        points.push_back(kOrigin + MathVector(0.6 * along, 0.8 * along, 0.0) +
+                         MathVector(0.0, 0.0, c.wave * std::sin(along / 3000.0) + noise(engine)));
+    }
+    if (c.withNaN) {
+        points[static_cast<std::size_t>(c.count / 3)].z = std::numeric_limits<double>::quiet_NaN();
+    }
+    auto set = setOfLines({points});
+    std::vector<const void*> before;
+    for (const auto* point : set->surfaces[0]->frames[0]->getScanLine()->points) {
+        before.push_back(point);
+    }
+    ScanChordalDeviationFilter(c.limit, c.span).applyFilter(*set);
+    const std::vector<int> expected = plainChordalKept(points, c.limit, c.span);
+    EXPECT_EQ(keptByIdentity(before, *set), expected);
+    EXPECT_GT(expected.size(), 2U);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, ChordalLongLine,
+    ::testing::Values(LongLineCase{"flat_long_span", 3000, 0.0, 5.0, 20.0, 100000.0, false},
+                      LongLineCase{"wave_default_span", 3000, 500.0, 5.0, 250.0, 5000.0, false},
+                      LongLineCase{"wave_long_span", 3000, 500.0, 5.0, 250.0, 100000.0, false},
+                      LongLineCase{"noise_at_the_limit", 2000, 0.0, 30.0, 60.0, 100000.0, false},
+                      LongLineCase{"tight_limit", 2000, 300.0, 1.0, 2.0, 100000.0, false},
+                      LongLineCase{"with_nan", 2000, 200.0, 5.0, 250.0, 100000.0, true}),
+    [](const ::testing::TestParamInfo<LongLineCase>& info) { return std::string(info.param.name); });
+
+TEST(ScanLineFilter, ReportsTheShareOfPointsDoneAfterEveryLine) {
+    // Lines of 2, 6 and 2 points, the middle one thinned to its ends: shares by the points before.
+    std::vector<MathVector> six;
+    for (int i = 0; i < 6; ++i) {
+        six.push_back(kOrigin + kStep * i);
+    }
+    auto set = setOfLines({{kOrigin, kOrigin + kStep}, six, {kOrigin, kOrigin + kStep}});
+    std::vector<double> shares;
+    ScanChordalDeviationFilter(250.0, 5000.0).applyFilter(*set, [&](double done) { shares.push_back(done); });
+    EXPECT_EQ(shares, (std::vector<double>{0.2, 0.8, 1.0}));
+    EXPECT_EQ(lineOf(*set, 1).size(), 2U);
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "core/scan_tools/scan_stitch_tool.h"
@@ -240,6 +242,98 @@ TEST(ScanStitchTool, RejectsBadArguments) {
     EXPECT_THROW(ScanStitchTool(std::nan("")), EScanException);
     ScanStitchTool tool(500.0);
     EXPECT_THROW(tool.stitchSurfaces(-1, PointToPlane), EScanException);
+}
+
+// What the overlap of each part leaves free: a plate slides in its plane and turns about its normal,
+// a ball turns about its centre, a vertex is pinned in every direction.
+struct HeldCase {
+    const char* name;
+    int translations;
+    int rotations;
+};
+
+std::unique_ptr<_ScanSet<double>> heldCaseScans(const std::string& name) {
+    if (name == "plate") {
+        const auto flat = [](double, double) -> std::optional<double> { return 0.0; };
+        return scanHeightField(5000.0, flat, twoPasses(2.0));
+    }
+    if (name == "ball") {
+        SphereCap cap;
+        cap.radius = 6000.0;
+        return scanSphereCap(cap, twoPasses(2.0));
+    }
+    return vertexScans(2.0);
+}
+
+class StitchHeld : public ::testing::TestWithParam<HeldCase> {};
+
+TEST_P(StitchHeld, TellsWhichMotionsTheOverlapLeavesFree) {
+    auto set = heldCaseScans(GetParam().name);
+    moveSurface(*set->surfaces[1], 0.05, 0.0, kPartCentre, MathVector(20.0, -10.0, 15.0));
+    ScanStitchTool tool(500.0);
+    tool.addSurfacePointer(set->surfaces[0], false);
+    tool.addSurfacePointer(set->surfaces[1], false);
+    tool.stitchSurfaces(2, PointToPlane);
+
+    const MathMatrix pose = farTiltedPose();
+    const MathVector normal = pose.apply(MathVector(0, 0, 1)) - pose.apply(MathVector());
+    int translations = 0, rotations = 0;
+    for (const ScanStitchTool::HeldDirection& held : tool.heldDirections()) {
+        EXPECT_EQ(held.surface, 1U);
+        EXPECT_NEAR(held.direction.length(), 1.0, 1e-9);
+        if (held.rotation) {
+            ++rotations;
+            // The axis goes through the ball's centre, or along the plate's normal.
+            if (std::string(GetParam().name) == "ball") {
+                const MathVector toCentre = kPartCentre - held.point;
+                EXPECT_LT((toCentre - held.direction * toCentre.dot(held.direction)).length(), 100.0);
+            } else {
+                EXPECT_GT(std::abs(held.direction.dot(normal)), 0.999);
+            }
+        } else {
+            ++translations;
+            EXPECT_LT(std::abs(held.direction.dot(normal)), 0.001);
+        }
+    }
+    EXPECT_EQ(translations, GetParam().translations);
+    EXPECT_EQ(rotations, GetParam().rotations);
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, StitchHeld,
+                         ::testing::Values(HeldCase{"plate", 2, 1}, HeldCase{"ball", 0, 3},
+                                           HeldCase{"vertex", 0, 0}),
+                         [](const ::testing::TestParamInfo<HeldCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The user interface answers from the progress callback, so no stretch of work may go without one.
+TEST(ScanStitchTool, CallsBackAtLeastOnceEveryTickOfPoints) {
+    ScanOptions options = twoPasses();
+    options.lineSpacing = 100.0;
+    const auto wave = [](double x, double y) -> std::optional<double> {
+        return 300.0 * std::sin(x / 2000.0) * std::cos(y / 2500.0);
+    };
+    auto set = scanHeightField(9100.0, wave, options); // 2 x 183 x 183 points
+    moveSurface(*set->surfaces[1], 0.05, 0.0, kPartCentre, MathVector(20.0, -10.0, 15.0));
+    struct Recorder {
+        std::vector<int> positions;
+        void record(unsigned, int position) { positions.push_back(position); }
+    } recorder;
+    ScanStitchTool tool(500.0);
+    tool.addSurfacePointer(set->surfaces[0], false);
+    tool.addSurfacePointer(set->surfaces[1], false);
+    tool.attach(ScanStitchTool::ProgressCallback(recorder, &Recorder::record), 1U);
+    tool.stitchSurfaces(1, PointToPlane);
+
+    const std::size_t points = pointsOf(*set->surfaces[1]).size();
+    const std::vector<int>& positions = recorder.positions;
+    ASSERT_FALSE(positions.empty());
+    EXPECT_EQ(positions.front(), 0);
+    EXPECT_EQ(positions.back(), 100);
+    EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
+    // Preparing each surface, and each step over the moved surface's points (at least two steps).
+    const std::size_t ticks = points / ScanStitchTool::kPointsPerProgress;
+    EXPECT_GE(positions.size(), 2 + 2 * ticks + 2 * ticks);
 }
 
 } // namespace
