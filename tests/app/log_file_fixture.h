@@ -6,14 +6,17 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
-// A fresh folder per test, removed afterwards.
+// A fresh folder per test, removed afterwards. The process id keeps two runs of the same test apart
+// (two build folders tested at once).
 class TempFolder : public ::testing::Test {
 protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder_ = std::filesystem::temp_directory_path() /
-                  (std::string("orbisk_") + info->test_suite_name() + "_" + info->name());
+        folder_ =
+            std::filesystem::temp_directory_path() / (std::string("orbisk_") + info->test_suite_name() + "_" +
+                                                      info->name() + "_" + std::to_string(getpid()));
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
     }
