@@ -41,7 +41,11 @@ MathVector lineDirection(const _CentredMoments& m) {
 }
 
 _MomentSums difference(const _MomentSums& to, const _MomentSums& from) {
+    // Every prefix sum after the first point shares that point as its reference.
     _MomentSums d;
+    d.ox = to.ox;
+    d.oy = to.oy;
+    d.oz = to.oz;
     d.n = to.n - from.n;
     d.sx = to.sx - from.sx;
     d.sy = to.sy - from.sy;
@@ -55,7 +59,8 @@ _MomentSums difference(const _MomentSums& to, const _MomentSums& from) {
     return d;
 }
 
-void subtract(_MomentSums& sums, const MathVector& p) {
+void subtract(_MomentSums& sums, const MathVector& point) {
+    const MathVector p = point - MathVector(sums.ox, sums.oy, sums.oz);
     --sums.n;
     sums.sx -= p.x;
     sums.sy -= p.y;
