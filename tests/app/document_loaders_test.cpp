@@ -418,6 +418,11 @@ struct HugeFileCase {
     std::string outcome;
 };
 
+// Named by its case in test output.
+inline void PrintTo(const HugeFileCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class HugeFileTest : public LoaderTest, public ::testing::WithParamInterface<HugeFileCase> {};
 
 // The sets and points a load gave, or the error it raised.
