@@ -1,1 +1,0 @@
-// The source of the precompiled GoogleTest header target; the header is all it holds.
