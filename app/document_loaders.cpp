@@ -8,15 +8,17 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "app/edit_property.h"
 #include "app/scan_set_element.h"
 #include "app/spot_finder.h"
+#include "app/text_window.h"
 #include "core/bin_reader.h"
-#include "errors/rv_exception.h"
 #include "core/scan_cursor.h"
 #include "core/trans_reader.h"
+#include "errors/rv_exception.h"
 
 using namespace ZELM;
 
@@ -68,17 +70,10 @@ void appendSet(DocumentScanSets& sets, std::unique_ptr<Set> set) {
 
 // ---- text input ----------------------------------------------------------------------------------
 
-// The next line of at most 127 characters, its line end included; a longer line comes back in pieces.
-bool readShortLine(std::istream& in, std::string& line) {
-    constexpr std::size_t LONGEST = 127;
-    line.clear();
-    for (int c = in.get(); c != std::char_traits<char>::eof(); c = in.get()) {
-        line.push_back(static_cast<char>(c));
-        if (c == '\n' || line.size() == LONGEST)
-            break;
-    }
-    return !line.empty();
-}
+// Lines of XYZ and ASC files: at most this many characters, a longer line coming back in pieces.
+constexpr std::size_t LONGEST_LINE = 127;
+// A word of a DAT or TFM file longer than this is not a number.
+constexpr std::size_t LONGEST_NUMBER = 1024;
 
 // Reads a number at `at` as the C library's "%lf" does (leading white space and sign allowed);
 // false when there is none. NaN, infinity and numbers beyond the double range are no measurements:
@@ -113,7 +108,7 @@ double micrometres(double millimetres) {
 }
 
 // Three numbers separated by `separator`: the x, y and z of a point line.
-bool parseThree(const std::string& line, char separator, double (&xyz)[3]) {
+bool parseThree(std::string_view line, char separator, double (&xyz)[3]) {
     const char* at = line.data();
     const char* end = at + line.size();
     for (int i = 0; i < 3; ++i) {
@@ -128,20 +123,19 @@ bool parseThree(const std::string& line, char separator, double (&xyz)[3]) {
     return true;
 }
 
-// Whitespace-separated numbers of a whole text file, read until the end or the first word that is not
-// a number.
+// Whitespace-separated numbers of a text file, read until the end or the first word that is not a number.
 class NumberReader {
 public:
-    explicit NumberReader(std::istream& in)
-        : text_(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), at_(text_.data()),
-          end_(text_.data() + text_.size()) {}
+    explicit NumberReader(std::istream& in) : text_(in) {}
 
     bool next(double& value) {
-        if (!parseNumber(at_, end_, value))
+        std::string_view word;
+        if (!text_.word(LONGEST_NUMBER, word))
             return false;
-        if (at_ != end_ && !std::isspace(static_cast<unsigned char>(*at_)))
-            return false; // a word that only starts like a number
-        return true;
+        const char* at = word.data();
+        const char* end = at + word.size();
+        // A word that only starts like a number is none.
+        return parseNumber(at, end, value) && at == end;
     }
 
     // All N numbers of the next record, or false.
@@ -153,9 +147,7 @@ public:
     }
 
 private:
-    std::string text_;
-    const char* at_;
-    const char* end_;
+    TextWindow text_;
 };
 
 // ---- images --------------------------------------------------------------------------------------
@@ -230,7 +222,7 @@ SpotHistogram boxHistogram(const std::vector<unsigned char>& image, int columns,
 
 // ---- XYZ -----------------------------------------------------------------------------------------
 
-bool isMarkerLine(const std::string& line) {
+bool isMarkerLine(std::string_view line) {
     return (!line.empty() && line[0] == 'L') || (line.size() >= 3 && line[1] == 'L' && line[2] == 'H');
 }
 
@@ -381,8 +373,9 @@ void loadXyzFile(const std::string& path, DocumentScanSets& sets, LoaderHost& ho
     Surface& surface = *set->surfaces.front();
     XyzFrames frames(surface);
     unsigned lineCount = 0;
-    std::string text;
-    while (readShortLine(in, text)) {
+    TextWindow lines(in);
+    std::string_view text;
+    while (lines.line(LONGEST_LINE, text)) {
         double xyz[3];
         if (isMarkerLine(text))
             frames.marker(lineCount);
@@ -404,9 +397,10 @@ void loadAscFile(const std::string& path, DocumentScanSets& sets, LoaderHost& ho
     Surface& surface = *set->surfaces.front();
     AscFrames frames(surface);
     unsigned pointCount = 0;
-    std::string text;
-    readShortLine(in, text); // the first line is a title
-    while (readShortLine(in, text)) {
+    TextWindow lines(in);
+    std::string_view text;
+    lines.line(LONGEST_LINE, text); // the first line is a title
+    while (lines.line(LONGEST_LINE, text)) {
         double xyz[3];
         if (!parseThree(text, ',', xyz))
             continue;

@@ -17,13 +17,17 @@ namespace ZELM {
 namespace {
 
 constexpr std::size_t headerLineRest = 256;
+// No field of the format is longer than a number or a word: a longer run (a file of NULs, which are no
+// separators) is refused after this many bytes rather than collected into memory.
+constexpr std::size_t longestField = 256;
 
 bool isFieldSeparator(int c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
 // White-space separated fields taken straight from the stream's buffer and parsed in the C locale, without
-// an allocation per field. A field that is missing or does not parse throws ETransReadScanSectionFailed.
+// an allocation per field. A field that is missing, too long or does not parse throws
+// ETransReadScanSectionFailed.
 class LmlFields {
 public:
     LmlFields(std::istream& in, std::string& field) : in_(in), buffer_(*in.rdbuf()), field_(field) {}
@@ -35,6 +39,10 @@ public:
             c = buffer_.snextc();
         field_.clear();
         while (c != traits::eof() && !isFieldSeparator(c)) {
+            if (field_.size() == longestField) {
+                overlong_ = true;
+                throw ETransReadScanSectionFailed();
+            }
             field_.push_back(traits::to_char_type(c));
             c = buffer_.snextc();
         }
@@ -82,10 +90,14 @@ public:
         }
     }
 
+    // Whether the last failure was a field too long for the format.
+    bool overlong() const { return overlong_; }
+
 private:
     std::istream& in_;
     std::streambuf& buffer_;
     std::string& field_;
+    bool overlong_ = false;
 };
 
 // A coordinate that overflows once scaled is as damaged as one that is not a number.
@@ -101,16 +113,19 @@ struct LMLFileHeader {
     double scale = 1.0;
 };
 
-// A header line without a readable pass count and scale does not make an LML file.
+// A header line without a readable pass count and scale does not make an LML file; a field longer than
+// any the format has is refused as damaged text wherever it stands.
 LMLFileHeader readFileHeader(std::istream& in, std::string& field) {
+    LmlFields fields(in, field);
     try {
-        LmlFields fields(in, field);
         LMLFileHeader header;
         header.passes = fields.integer<unsigned>();
         header.scale = fields.real();
         fields.skipLine(headerLineRest);
         return header;
     } catch (const ETransReadScanSectionFailed&) {
+        if (fields.overlong())
+            throw;
         throw ETransFileOpenFailed();
     }
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything with the sanitizers and runs every test; then builds (does not run) every target
-# optimised, so code that only breaks or warns with optimisation is caught too.
+# Builds every test with the sanitizers and runs them all; then builds (does not run) every target, the
+# benchmarks included, optimised, so code that only breaks or warns with optimisation is caught too. The
+# benchmarks are not built under the sanitizers: nothing runs them there.
 # Job limits: CMAKE_BUILD_PARALLEL_LEVEL and CTEST_PARALLEL_LEVEL, each $(nproc) when unset.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -10,7 +11,7 @@ test_jobs="${CTEST_PARALLEL_LEVEL:-$(nproc)}"
 
 build="$root/build-test"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DORBISK_SANITIZE=ON -DORBISK_WERROR=ON -DORBISK_TESTS=ON -DORBISK_BENCH=ON >/dev/null
+  -DORBISK_SANITIZE=ON -DORBISK_WERROR=ON -DORBISK_TESTS=ON -DORBISK_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$build_jobs"
 
 optimised="$root/build-release"

@@ -11,11 +11,12 @@
 
 #include "app/scan_set_element.h"
 #include "core/bin_writer.h"
-#include "errors/rv_exception.h"
 #include "core/scan_text.h"
+#include "errors/rv_exception.h"
 #include "platform/zelmutil/extension_list.h"
 #include "tests/app/recording_loader_host.h"
 #include "tests/app/temporary_directory.h"
+#include "tests/support/child_process_peak.h"
 #include "tests/support/synthetic_scan.h"
 
 using namespace ZELM;
@@ -403,5 +404,76 @@ TEST_F(LoaderTest, TfmWithFewerThanTwelveNumbersChangesNothing) {
     EXPECT_EQ(transform.getTranslation(), MathVector());
     EXPECT_EQ(transform.getRow(0), MathVector(1, 0, 0));
 }
+
+// ---- huge files of nothing -----------------------------------------------------------------------
+
+// A text loader holds one window of its file, whatever the file's size: a file of zeros (sparse, made at
+// test time) is read through once and kept as no more than it gives. Each load runs in a child process of
+// its own, so that its peak memory is weighed alone.
+struct HugeFileCase {
+    const char* name;
+    const char* extension;
+    std::string start; // the bytes written first; zeros follow up to the size
+    std::function<void(const std::string&, DocumentScanSets&, LoaderHost&)> load;
+    std::string outcome;
+};
+
+// Named by its case in test output.
+inline void PrintTo(const HugeFileCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class HugeFileTest : public LoaderTest, public ::testing::WithParamInterface<HugeFileCase> {};
+
+// The sets and points a load gave, or the error it raised.
+std::string loadOutcome(const HugeFileCase& c, const std::string& path) {
+    DocumentScanSets loaded;
+    RecordingLoaderHost recorder;
+    std::string outcome;
+    try {
+        c.load(path, loaded, recorder);
+        std::size_t points = 0;
+        for (const _ScanSet<double>* set : loaded)
+            points += testing_support::collectPoints(*set).size();
+        outcome = std::to_string(loaded.size()) + " sets, " + std::to_string(points) + " points";
+    } catch (const ETransReadHeaderFailed&) {
+        outcome = "ETransReadHeaderFailed";
+    } catch (const std::exception& e) {
+        outcome = std::string("other error: ") + e.what();
+    }
+    for (_ScanSet<double>* set : loaded)
+        delete set;
+    return outcome;
+}
+
+TEST_P(HugeFileTest, IsReadThroughOnceWithoutMemoryGrowingWithTheFile) {
+    constexpr std::uintmax_t size = std::uintmax_t(32) << 20;
+    constexpr long boundKiB = 16 * 1024; // buffers and the sanitizers' bookkeeping
+    const HugeFileCase& c = GetParam();
+    const std::string path = folder.file(std::string("zeros") + c.extension);
+    writeFile(path, c.start);
+    std::filesystem::resize_file(path, size);
+    const orbisk_test::ChildRun run = orbisk_test::runInChild([&] { return loadOutcome(c, path); });
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.report, c.outcome);
+    EXPECT_LE(run.peakGrowthKiB, boundKiB);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TextLoaders, HugeFileTest,
+    ::testing::Values(
+        HugeFileCase{"XyzZeros", ".xyz", "", loadXyzFile, "1 sets, 0 points"},
+        HugeFileCase{"XyzPointThenZeros", ".xyz", "1;2;3;0;0;\n", loadXyzFile, "1 sets, 1 points"},
+        HugeFileCase{"AscZeros", ".asc", "", loadAscFile, "1 sets, 0 points"},
+        HugeFileCase{"DatZeros", ".dat", "", loadDatFile, "1 sets, 0 points"},
+        HugeFileCase{"DatRecordThenSpaces", ".dat", "1 2 3 0 0 0 0 0 1" + std::string(1 << 20, ' '),
+                     loadDatFile, "1 sets, 1 points"},
+        HugeFileCase{"TfmZeros", ".tfm", "",
+                     [](const std::string& path, DocumentScanSets& s, LoaderHost&) {
+                         MathMatrix transform;
+                         loadTfmFile(path, s, transform);
+                     },
+                     "ETransReadHeaderFailed"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
