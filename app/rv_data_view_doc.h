@@ -188,7 +188,7 @@ public:
 
 private:
     void recolourPoints(bool wasAutomatic, int oldMode);
-    void openScanFile(const std::string& path);
+    bool openScanFile(const std::string& path);
     void showFrameTitle(const std::string& title);
     ScanSetList setsToSave(ScanFileKind kind);
     void saveScanSetsAs(const std::filesystem::path& path, ScanFileKind kind, const ScanSetList& sets);
