@@ -185,6 +185,9 @@ public:
     // a command reached from the user interface then would run inside the stitching.
     bool execute(void (CRVDataViewDoc::*command)());
     bool isStitching() const { return stitching_; }
+    // The main window's close box: true when the window may close now. While the scan sets are being
+    // stitched the request is kept, and the window is closed once the command has ended.
+    bool requestClose();
 
 private:
     void recolourPoints(bool wasAutomatic, int oldMode);
@@ -203,6 +206,8 @@ private:
     // The what-text in a message box with an OK button.
     void reportScanDataError(const std::exception& error);
     void runSingleFeature(const SingleFeatureCommand& command);
+    // A close that had to wait for the command now closes the main window.
+    void closeIfRequested();
 
     UserInterface& ui_;
     OpenFilesRequest openDialog_{kOpenTitle, kOpenFilter, {}};
@@ -217,6 +222,7 @@ private:
     static constexpr char kNoDataTitle[] = "started";
     std::string frameTitle_ = kNoDataTitle;
     bool stitching_ = false;
+    bool closeRequested_ = false;
 };
 
 // No error leaves a command: whatever escapes its body is reported as an algorithm error.
