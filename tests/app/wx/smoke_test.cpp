@@ -12,16 +12,18 @@
 #include <vector>
 
 #include <wx/dialog.h>
+#include <wx/display.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/gauge.h>
-#include <wx/menu.h>
-#include <wx/statbmp.h>
-#include <wx/statusbr.h>
 #include <wx/iconbndl.h>
 #include <wx/log.h>
+#include <wx/menu.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
+#include <wx/settings.h>
+#include <wx/statbmp.h>
+#include <wx/statusbr.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
@@ -30,7 +32,6 @@
 #include "app/render/gl_api.h"
 #include "app/render/gl_data_container.h"
 #include "app/rv_data_view_doc.h"
-#include "core/scan_set.h"
 #include "app/wx/about_dlg.h"
 #include "app/wx/command_ids.h"
 #include "app/wx/main_frame.h"
@@ -38,6 +39,7 @@
 #include "app/wx/property_dialog_window.h"
 #include "app/wx/rv_data_view_app.h"
 #include "app/wx/rv_data_view_view.h"
+#include "core/scan_set.h"
 #include "orbisk_version.h"
 
 namespace {
@@ -161,19 +163,56 @@ private:
         check(frame->GetTitle() == "Orbisk - started", "title \"" + frame->GetTitle().utf8_string() + "\"");
         check(frame->GetIcons().GetIconCount() >= 3 && frame->GetIcons().GetIcon(32).IsOk(),
               "the window carries the program's icon");
+        checkPlacement(*frame);
         checkMenuBar(*frame);
         checkStatusBar(*frame);
         check(document()->scanSetCount() == 3, "three scan sets loaded");
         checkViewNotBlank(*frame->view());
         runSingleSphereTarget(*frame);
         runSphere(*frame);
-        stitchSample(*frame);
         changePointSize(*frame);
+        checkDialogTitles(*frame);
         checkKeysAndDrags(*frame);
         checkAboutBox(*frame);
         checkOpenDialogStart(*frame);
         finished_ = true;
-        runCommand(*frame, cmd::Exit);
+        // Last: a close asked for during the stitching closes the window once it has ended.
+        if (!stitchSample(*frame)) {
+            runCommand(*frame, cmd::Exit);
+        }
+    }
+
+    // The whole window, status bar included, inside the screen's work area.
+    void checkPlacement(CMainFrame& frame) {
+        const wxRect area = wxDisplay(&frame).GetClientArea();
+        const wxRect placed = frame.GetScreenRect();
+        check(area.Contains(placed), "window at " + std::to_string(placed.x) + "," +
+                                         std::to_string(placed.y) + " of " + std::to_string(placed.width) +
+                                         "x" + std::to_string(placed.height) + " inside the work area");
+        const wxRect status = frame.GetStatusBar()->GetScreenRect();
+        check(area.Contains(status), "status bar inside the work area");
+    }
+
+    // Each dialog is wide enough for its title in the title bar's bold font and the bar's buttons.
+    void checkDialogTitles(CMainFrame& frame) {
+        for (const int id :
+             {cmd::ChordalDeviation, cmd::UserInterface, cmd::WeightedAverage, cmd::ColorScheme}) {
+            std::string seen;
+            dialogs_.answer = [&seen](wxDialog* dialog) {
+                const wxFont bold = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).Bold();
+                int title = 0;
+                dialog->GetTextExtent(dialog->GetTitle(), &title, nullptr, nullptr, nullptr, &bold);
+                const int width = dialog->GetSize().x;
+                seen = dialog->GetTitle().utf8_string() + ": " + std::to_string(width) + " wide, title " +
+                       std::to_string(title);
+                if (width < title + 100) {
+                    seen += " (cut)";
+                }
+                return int{wxID_CANCEL};
+            };
+            runCommand(frame, id);
+            check(!seen.empty() && seen.find("(cut)") == std::string::npos, "dialog " + seen);
+        }
     }
 
     // The bar as the program has always rebuilt it at start-up.
@@ -185,8 +224,8 @@ private:
             check(bar->GetMenuLabel(i) == titles[i], "menu " + bar->GetMenuLabel(i).utf8_string());
         }
         const wxMenuItemList& options = bar->GetMenu(5)->GetMenuItems();
-        check(options.size() == 3 && options[0]->GetItemLabel() == "User Interface" && options[1]->IsSeparator() &&
-                  options[2]->GetItemLabel() == "Feature Specific",
+        check(options.size() == 3 && options[0]->GetItemLabel() == "User Interface" &&
+                  options[1]->IsSeparator() && options[2]->GetItemLabel() == "Feature Specific",
               "Options: User Interface, separator, Feature Specific");
         check(bar->FindItem(cmd::System) == nullptr && bar->FindItem(cmd::AlgorithmsCommon) == nullptr,
               "no System and no Algorithms Common item");
@@ -276,7 +315,8 @@ private:
         if (results.size() != 2) {
             return;
         }
-        check(startsWith(results[0], "Sphere fit on all scan data:\r\n\r\nRadius Statistics:\r\n Avg. Radius = "),
+        check(startsWith(results[0],
+                         "Sphere fit on all scan data:\r\n\r\nRadius Statistics:\r\n Avg. Radius = "),
               "statistics box:\n" + results[0]);
         // The sample is a 25.4 mm ball at (120, 80, 350) mm seen from three positions.
         check(std::abs(numberAfter(results[0], "Avg. Radius = ") - 12.7) < 0.05, "radius near 12.7 mm");
@@ -344,7 +384,8 @@ private:
         simulator.Char(WXK_F7);
         settle();
         const auto initial = orientation();
-        check(initial[0] == 1.0f && initial[5] == 1.0f && initial[10] == 1.0f, "F7 restores the initial orientation");
+        check(initial[0] == 1.0f && initial[5] == 1.0f && initial[10] == 1.0f,
+              "F7 restores the initial orientation");
 
         const wxPoint centre = view.ClientToScreen(wxPoint(view.width() / 2, view.height() / 2));
         simulator.MouseMove(centre);
@@ -370,17 +411,19 @@ private:
         check(!renderer.interacting, "no interaction after the buttons are released");
     }
 
-    // "Overlap minimization" over the three scans of the sample: the frame stays (its close box is
-    // refused meanwhile), the bar goes and the points move by less than the limit.
-    void stitchSample(CMainFrame& frame) {
+    // "Overlap minimization" over the three scans of the sample: the frame stays while it runs (its
+    // close box is refused meanwhile), the bar goes and the points move by less than the limit; the
+    // close asked for then closes the window at the end. True when the window is closing.
+    bool stitchSample(CMainFrame& frame) {
         std::string shown;
         dialogs_.answer = [&shown](wxDialog* dialog) {
             auto* window = dynamic_cast<CPropertyDialogWindow*>(dialog);
             if (window == nullptr) {
                 return int{wxID_CANCEL};
             }
-            shown = dialog->GetTitle().utf8_string() + ": " + window->valueField(0)->GetValue().utf8_string() +
-                    ", " + window->valueField(1)->GetValue().utf8_string();
+            shown = dialog->GetTitle().utf8_string() + ": " +
+                    window->valueField(0)->GetValue().utf8_string() + ", " +
+                    window->valueField(1)->GetValue().utf8_string();
             window->valueField(1)->SetValue("1");
             return int{wxID_OK};
         };
@@ -396,10 +439,12 @@ private:
         check(shown == "Overlap Minimization Parameters: 0.500, 3", "stitch dialog showed \"" + shown + "\"");
         if (tried) {
             check(!closed, "closing is refused while stitching");
+            check(mainFrame() == nullptr, "the close asked for while stitching closes the window at the end");
         } else {
             std::fprintf(stderr, "note: the stitching ended before a close could be tried\n");
+            check(mainFrame() == &frame, "stitching over, the frame still there");
         }
-        check(!document()->isStitching() && mainFrame() == &frame, "stitching over, the frame still there");
+        check(!document()->isStitching(), "stitching over");
         check(frame.progressBar() == nullptr && frame.GetStatusBar()->GetStatusText(1) == "Status OK",
               "Status OK after stitching");
         const std::vector<double> after = firstPoints();
@@ -409,6 +454,7 @@ private:
         }
         check(before.size() == after.size() && largest < 500.0,
               "the sample stitched; coordinates moved at most " + std::to_string(largest) + " um");
+        return tried;
     }
 
     // What the close box does while the stitching pumps the timers.
@@ -463,7 +509,8 @@ private:
             return int{wxID_OK};
         };
         runCommand(frame, cmd::About);
-        check(version == "Orbisk: " + versionLine(kOrbiskVersionMajor, kOrbiskVersionMinor, kOrbiskVersionPatch),
+        check(version ==
+                  "Orbisk: " + versionLine(kOrbiskVersionMajor, kOrbiskVersionMinor, kOrbiskVersionPatch),
               "about box \"" + version + "\"");
     }
 
