@@ -335,12 +335,18 @@ void loadImgFile(const std::string& path, DocumentScanSets& sets, LoaderHost& ho
     appendSet(sets, imageScanSet(image, IMG_FORMAT.columns, box));
 }
 
+// Save writes one element per set: every element of the file is read, and a damaged one anywhere, or
+// anything after the last that is no element, adds no set at all.
 void loadXmlFile(const std::string& path, DocumentScanSets& sets, LoaderHost& host) {
     ScanFileInput file(path, false);
     std::istream& in = file.stream();
-    std::unique_ptr<Set> set = readScanSetElement(in);
+    std::vector<std::unique_ptr<Set>> read;
+    do {
+        read.push_back(readScanSetElement(in));
+    } while (!(in >> std::ws).eof());
     host.setProgress(50);
-    appendSet(sets, std::move(set));
+    for (std::unique_ptr<Set>& set : read)
+        appendSet(sets, std::move(set));
 }
 
 void loadDatFile(const std::string& path, DocumentScanSets& sets, LoaderHost& host) {

@@ -23,7 +23,7 @@ void loadRawFile(const std::string& path, DocumentScanSets& sets, LoaderHost& ho
 // IMG: a 768 x 482 grey image in rows of 1024 bytes; the spot inside the box becomes a point tag.
 void loadImgFile(const std::string& path, DocumentScanSets& sets, LoaderHost& host);
 
-// XML: the first ScanSet element of the file.
+// XML: one set per ScanSet element of the file.
 void loadXmlFile(const std::string& path, DocumentScanSets& sets, LoaderHost& host);
 
 // DAT: records of nine numbers; each gives a point and a point tag.

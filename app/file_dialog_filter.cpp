@@ -1,5 +1,6 @@
 #include "app/file_dialog_filter.h"
 
+#include <cctype>
 #include <string_view>
 
 std::string filterExtension(const std::string& filter, int index) {
@@ -18,6 +19,18 @@ std::string filterExtension(const std::string& filter, int index) {
         pattern.find_first_of("*?;", 2) != std::string_view::npos)
         return {};
     return std::string(pattern.substr(2));
+}
+
+std::filesystem::path initialNameShown(const std::filesystem::path& initialName,
+                                       const std::string& defaultExtension) {
+    const std::string extension = initialName.extension().string();
+    if (defaultExtension.empty() || extension.size() != defaultExtension.size() + 1)
+        return initialName;
+    for (std::size_t i = 0; i < defaultExtension.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(extension[i + 1])) !=
+            std::tolower(static_cast<unsigned char>(defaultExtension[i])))
+            return initialName;
+    return initialName.parent_path() / initialName.stem();
 }
 
 std::filesystem::path withChosenExtension(const std::filesystem::path& path, const std::string& filter,

@@ -191,10 +191,13 @@ public:
     bool isStitching() const { return stitching_; }
     // The clock that paces long filtering (tests stand in for it).
     void setClock(ResponsiveWork::Clock clock) { clock_ = std::move(clock); }
+    // The main window's close box: true when the window may close now. While the scan sets are being
+    // stitched the request is kept, and the window is closed once the command has ended.
+    bool requestClose();
 
 private:
     void recolourPoints(bool wasAutomatic, int oldMode);
-    void openScanFile(const std::string& path);
+    bool openScanFile(const std::string& path);
     void showFrameTitle(const std::string& title);
     ScanSetList setsToSave(ScanFileKind kind);
     void saveScanSetsAs(const std::filesystem::path& path, ScanFileKind kind, const ScanSetList& sets);
@@ -211,6 +214,8 @@ private:
     // The what-text in a message box with an OK button.
     void reportScanDataError(const std::exception& error);
     void runSingleFeature(const SingleFeatureCommand& command);
+    // A close that had to wait for the command now closes the main window.
+    void closeIfRequested();
 
     UserInterface& ui_;
     OpenFilesRequest openDialog_{kOpenTitle, kOpenFilter, {}};
@@ -226,6 +231,7 @@ private:
     std::string frameTitle_ = kNoDataTitle;
     bool stitching_ = false;
     ResponsiveWork::Clock clock_ = [] { return std::chrono::steady_clock::now(); };
+    bool closeRequested_ = false;
 };
 
 // No error leaves a command: whatever escapes its body is reported as an algorithm error.

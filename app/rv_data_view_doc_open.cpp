@@ -2,9 +2,12 @@
 
 #include <array>
 #include <cstddef>
+#include <filesystem>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <system_error>
 
 #include "app/document_loaders.h"
 #include "app/loader_host.h"
@@ -110,53 +113,90 @@ void removeSetsAfter(DocumentScanSets& sets, std::size_t kept) {
     }
 }
 
+// Deletes the first `count` sets: the old data once the new has come.
+void removeFirstSets(DocumentScanSets& sets, std::size_t count) {
+    for (; count > 0 && !sets.empty(); --count) {
+        delete sets.front();
+        sets.pop_front();
+    }
+}
+
+// Whether one of the sets after the first `kept` holds a point.
+bool addedAPoint(const DocumentScanSets& sets, std::size_t kept) {
+    auto set = sets.begin();
+    std::advance(set, kept);
+    for (; set != sets.end(); ++set)
+        for (const _ScanSurface<double>* surface : (*set)->surfaces)
+            for (const _ScanFrame<double>* frame : surface->frames)
+                if (frame->hasScanLine() && !frame->getScanLine()->points.empty())
+                    return true;
+    return false;
+}
+
+// A file that gives no point is no scan data: it is said so rather than shown as loaded.
+constexpr char NO_SCAN_DATA[] = "no scan data found.";
+
+// Only a regular file can be read; a folder or a missing path is told as a file that cannot be opened,
+// whatever its name.
+bool isRegularFile(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error);
+}
+
 } // namespace
 
+// The old data go only once a new file has loaded: an open that brings nothing leaves the document
+// as it was.
 void CRVDataViewDoc::OnFileOpen() {
     const std::vector<std::filesystem::path> paths = ui_.chooseFilesToOpen(openDialog_);
     if (paths.empty())
         return;
-    if (!scanSets_.empty() && ui_.messageBox("Dispose previous scan data?", kApplicationTitle,
-                                             MessageButtons::YesNo) == MessageAnswer::Yes) {
-        deleteAllScanSets();
-        // The drawings of features found in the old data would float over the new, and the title
-        // would name a file no longer shown.
-        renderer_->clearFeatures();
-        frameTitle_ = kNoDataTitle;
-    }
+    const bool dispose =
+        !scanSets_.empty() && ui_.messageBox("Dispose previous scan data?", kApplicationTitle,
+                                             MessageButtons::YesNo) == MessageAnswer::Yes;
     if (!pointTags_.empty() &&
         ui_.messageBox("Clear point tags?", "Point Tag", MessageButtons::YesNo) == MessageAnswer::Yes)
         pointTags_.clear();
+    const std::size_t old = scanSets_.size();
+    bool loaded = false;
     beginProgress();
     for (const std::filesystem::path& path : paths)
-        openScanFile(path.string());
+        loaded = openScanFile(path.string()) || loaded;
     openDialog_.initialName = paths.back();
+    if (dispose && loaded) {
+        removeFirstSets(scanSets_, old);
+        // The drawings of features found in the old data would float over the new.
+        renderer_->clearFeatures();
+    }
     // Also when the list is empty now: the view must not keep showing sets that have gone.
     showScanSets();
     ui_.updateAllViews();
     endProgress();
 }
 
-// One path of the Open command, under its own error handler. A file that fails takes back only what
-// it added: the sets kept by answering No stay, and the title goes back to what is shown.
-void CRVDataViewDoc::openScanFile(const std::string& path) {
+// One path of the Open command, under its own error handler; true when it loaded. A file that fails
+// or gives no point takes back only what it added: the sets kept stay, and the title goes back to
+// what is shown.
+bool CRVDataViewDoc::openScanFile(const std::string& path) {
     writeLog("Loading scan data from " + ResultsLog::plainText(path) + "\r\n");
     const std::string titleBefore = frameTitle_;
     showFrameTitle(path);
     const std::optional<ScanFileKind> kind = findScanFileKind(path, OPEN_EXTENSIONS);
     if (!kind)
-        return;
+        return false;
     const std::size_t kept = scanSets_.size();
     try {
         if (*kind == ScanFileKind::Tfm) {
             // A transform that cannot be read moves nothing.
             loadTfmFile(path, scanSets_, transform_);
-        } else {
-            DocumentLoaderHost host(*this);
-            const Loader load = loaderFor(*kind);
-            load(path, scanSets_, host);
+            return true;
         }
-        return;
+        DocumentLoaderHost host(*this);
+        const Loader load = loaderFor(*kind);
+        load(path, scanSets_, host);
+        if (addedAPoint(scanSets_, kept))
+            return true;
+        reportLoadError(ui_, path, NO_SCAN_DATA);
     } catch (const ETransFileOpenFailed&) {
         reportLoadError(ui_, path, "File open failed.");
     } catch (const std::exception& error) {
@@ -164,6 +204,7 @@ void CRVDataViewDoc::openScanFile(const std::string& path) {
     }
     removeSetsAfter(scanSets_, kept);
     showFrameTitle(titleBefore);
+    return false;
 }
 
 void CRVDataViewDoc::showFrameTitle(const std::string& title) {
@@ -181,9 +222,11 @@ void CRVDataViewDoc::loadScanData(const std::string& path) {
     const std::string titleBefore = frameTitle_;
     showFrameTitle(path);
     const std::optional<ScanFileKind> kind = findScanFileKind(path, DOCUMENT_EXTENSIONS);
-    if (kind) {
-        const std::size_t kept = scanSets_.size();
-        try {
+    const std::size_t kept = scanSets_.size();
+    try {
+        if (!isRegularFile(path))
+            throw ETransFileOpenFailed();
+        if (kind) {
             switch (*kind) {
             case ScanFileKind::Bin:
                 _TransBinType3Reader<double>().read(path, scanSets_);
@@ -195,16 +238,20 @@ void CRVDataViewDoc::loadScanData(const std::string& path) {
                 _TransLMBReader<double>().read(path, scanSets_);
                 break;
             }
-        } catch (const ETransFileOpenFailed&) {
-            ui_.messageBox("Cannot open data file: \"" + path + "\".", "File open failed...",
-                           MessageButtons::Ok);
-            removeSetsAfter(scanSets_, kept);
-            showFrameTitle(titleBefore);
-        } catch (const std::exception& error) {
-            reportLoadError(ui_, path, error.what());
-            removeSetsAfter(scanSets_, kept);
-            showFrameTitle(titleBefore);
+            if (!addedAPoint(scanSets_, kept)) {
+                reportLoadError(ui_, path, NO_SCAN_DATA);
+                removeSetsAfter(scanSets_, kept);
+                showFrameTitle(titleBefore);
+            }
         }
+    } catch (const ETransFileOpenFailed&) {
+        ui_.messageBox("Cannot open data file: \"" + path + "\".", "File open failed...", MessageButtons::Ok);
+        removeSetsAfter(scanSets_, kept);
+        showFrameTitle(titleBefore);
+    } catch (const std::exception& error) {
+        reportLoadError(ui_, path, error.what());
+        removeSetsAfter(scanSets_, kept);
+        showFrameTitle(titleBefore);
     }
     openDialog_.initialName = path;
     if (!scanSets_.empty()) {

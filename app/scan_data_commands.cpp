@@ -230,8 +230,29 @@ bool CRVDataViewDoc::execute(void (CRVDataViewDoc::*command)()) {
     if (stitching_) {
         return false;
     }
-    (this->*command)();
+    try {
+        (this->*command)();
+    } catch (...) {
+        closeIfRequested();
+        throw;
+    }
+    closeIfRequested();
     return true;
+}
+
+bool CRVDataViewDoc::requestClose() {
+    if (!stitching_) {
+        return true;
+    }
+    closeRequested_ = true;
+    return false;
+}
+
+void CRVDataViewDoc::closeIfRequested() {
+    if (closeRequested_) {
+        closeRequested_ = false;
+        ui_.closeMainWindow();
+    }
 }
 
 void CRVDataViewDoc::OnVolumeSelector() {

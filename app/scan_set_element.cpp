@@ -8,7 +8,7 @@
 #include "errors/rv_exception.h"
 #include "core/scan_text.h"
 #include "core/tagged_text.h"
-#include "platform/zelmutil/no_what.h"
+#include "errors/no_what.h"
 #include "platform/zelmutil/tag_primitives.h"
 
 using namespace ZELM;

@@ -65,4 +65,7 @@ public:
     virtual void setStatusText(int pane, const std::string& text) = 0;
     virtual void setFrameTitle(const std::string& title) = 0;
     virtual void updateAllViews() = 0;
+    // Closes the main window as its close box does; a close asked for during a command that could not
+    // stop comes here once the command has ended.
+    virtual void closeMainWindow() {}
 };

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "errors/exception_table.h"
-#include "platform/zelmutil/no_what.h"
+#include "errors/no_what.h"
 
 namespace ZELM {
 

@@ -10,6 +10,7 @@
 #include <wx/statbox.h>
 
 #include "app/color_scheme_dlg.h"
+#include "app/wx/title_width.h"
 
 namespace {
 
@@ -46,6 +47,7 @@ CColorSchemeWindow::CColorSchemeWindow(wxWindow* parent, const CColorSchemeDlg& 
     top->Add(background, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
     top->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 8);
     SetSizerAndFit(top);
+    widenToShowTitle(*this);
 
     autoSelect_->SetValue(state.m_autoSelect == 1);
     byScanSet_->SetValue(state.m_colorMode == CColorSchemeDlg::kByScanSet);

@@ -10,6 +10,7 @@
 
 #include <wx/accel.h>
 #include <wx/app.h>
+#include <wx/display.h>
 #include <wx/filefn.h>
 #include <wx/gauge.h>
 #include <wx/menu.h>
@@ -264,6 +265,20 @@ CMainFrame::CMainFrame(CRVDataViewDoc& document)
 
 CMainFrame::~CMainFrame() {
     statusTimer_.Stop();
+}
+
+void CMainFrame::showInWorkArea() {
+    // A first show waits for the window manager to tell the border sizes, and GTK then lays the menu
+    // bar out in a window of no width (a Gtk-CRITICAL at every start). Shown and hidden at once, the
+    // window is realised without being mapped, and the real show below happens at once.
+    Show(true);
+    Hide();
+    const wxRect area = wxDisplay(this).GetClientArea();
+    wxSize size = GetSize();
+    size.DecTo(area.GetSize());
+    const wxPoint corner = area.GetPosition() + wxPoint((area.width - size.x) / 2, (area.height - size.y) / 2);
+    SetSize(wxRect(corner, size));
+    Show(true);
 }
 
 void CMainFrame::buildMenuBar() {

@@ -25,6 +25,10 @@ public:
 
     CRVDataViewView* view() const { return view_; }
 
+    // Shows the window for the first time, fitted into the work area of its screen (the screen less its
+    // panels) and centred there, so that no part of it, the status bar included, starts off the screen.
+    void showInWorkArea();
+
     // Index of a status pane among the indicators; -1 when absent.
     int paneIndexOf(int id) const;
     // Starts the status timer and sets the panes.

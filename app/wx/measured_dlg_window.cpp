@@ -40,6 +40,8 @@ CMeasuredDlgWindow::CMeasuredDlgWindow(wxWindow* parent, const std::string& text
     field_ = new wxTextCtrl(this, 1001, shownText(text), wxDefaultPosition, wxDefaultSize,
                             wxTE_MULTILINE | wxTE_READONLY | wxTE_DONTWRAP | wxHSCROLL | wxVSCROLL);
     field_->SetFont(font.IsOk() ? font : wxFont(wxFontInfo(8).Family(wxFONTFAMILY_TELETYPE)));
+    // The cursor at the start: every later scroll to it, a window manager's resize included, shows the top.
+    field_->SetInsertionPoint(0);
     auto* dismiss = new wxButton(this, wxID_OK, "Dismiss");
     dismiss->SetDefault();
 

@@ -5,6 +5,8 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "app/wx/title_width.h"
+
 CPropertyDialogWindow::CPropertyDialogWindow(wxWindow* parent, const PropertyDialogModel& model)
     : wxDialog(parent, wxID_ANY, wxString::FromUTF8(model.title)) {
     if (model.kind == PropertyDialogModel::Kind::Boolean) {
@@ -54,6 +56,7 @@ void CPropertyDialogWindow::buildEditRows(const PropertyDialogModel& model) {
     top->Add(grid, 1, wxEXPAND | wxALL, 10);
     top->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 10);
     SetSizerAndFit(top);
+    widenToShowTitle(*this);
 }
 
 void CPropertyDialogWindow::buildCheckRows(const PropertyDialogModel& model) {
@@ -69,6 +72,7 @@ void CPropertyDialogWindow::buildCheckRows(const PropertyDialogModel& model) {
     top->Add(column, 1, wxEXPAND | wxALL, 10);
     top->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 10);
     SetSizerAndFit(top);
+    widenToShowTitle(*this);
 }
 
 void CPropertyDialogWindow::storeInto(PropertyDialogModel& model) const {

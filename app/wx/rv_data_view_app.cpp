@@ -1,11 +1,12 @@
 #include "app/wx/rv_data_view_app.h"
 
 #include <clocale>
+#include <cstdlib>
 #include <system_error>
 
 #include <wx/config.h>
-#include <wx/filehistory.h>
 #include <wx/fileconf.h>
+#include <wx/filehistory.h>
 #include <wx/filename.h>
 #include <wx/stdpaths.h>
 
@@ -22,8 +23,12 @@ constexpr char kRecentFileGroup[] = "/Recent File List";
 
 } // namespace
 
-// The display unit carries its label from the start.
+// The display unit carries its label from the start. Without a session bus the toolkit's settings
+// cannot be stored (the file dialogs warn about it at every change): they are kept in memory then.
 CRVDataViewApp::CRVDataViewApp() {
+    if (std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr) {
+        setenv("GSETTINGS_BACKEND", "memory", 0);
+    }
     UnitSystem::instance();
     UnitSystem::instance().updateLabel();
 }
@@ -37,7 +42,7 @@ bool CRVDataViewApp::OnInit() {
     if (!processShellCommand()) {
         return false;
     }
-    frame_->Show(true);
+    frame_->showInWorkArea();
     frame_->Update();
     setFrameTitle(frame_, "started");
     frame_->setHelpPath(helpFilePath());
@@ -117,9 +122,10 @@ int CRVDataViewApp::OnExit() {
 }
 
 // Once the frame goes, nothing may show a window in it. While the scan sets are being stitched the
-// frame stays: its close box still works then, and closing would free the surfaces under the tool.
+// frame stays, since closing would free the surfaces under the tool; the document closes it when the
+// command has ended.
 void CRVDataViewApp::OnFrameClose(wxCloseEvent& event) {
-    if (document_ && document_->isStitching() && event.CanVeto()) {
+    if (document_ && !document_->requestClose() && event.CanVeto()) {
         event.Veto();
         return;
     }

@@ -5,6 +5,7 @@
 #include <wx/statbox.h>
 
 #include "app/ui_options_dlg.h"
+#include "app/wx/title_width.h"
 
 CUIOptionsWindow::CUIOptionsWindow(wxWindow* parent, const CUIOptionsDlg& state)
     : wxDialog(parent, wxID_ANY, "User Interface Options") {
@@ -21,6 +22,7 @@ CUIOptionsWindow::CUIOptionsWindow(wxWindow* parent, const CUIOptionsDlg& state)
     top->Add(units, 0, wxEXPAND | wxALL, 8);
     top->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 8);
     SetSizerAndFit(top);
+    widenToShowTitle(*this);
 }
 
 void CUIOptionsWindow::storeInto(CUIOptionsDlg& state) const {

@@ -85,8 +85,9 @@ std::optional<std::filesystem::path> WxUserInterface::chooseFileToSave(const Sav
         style |= wxFD_OVERWRITE_PROMPT;
     }
     const wxString title = request.title.empty() ? wxString(wxFileSelectorPromptStr) : wx(request.title);
-    wxFileDialog dialog(frame_, title, wx(request.initialName.parent_path().string()),
-                        wx(request.initialName.filename().string()), wx(fileDialogWildcard(request.filter)), style);
+    const std::filesystem::path initialName = initialNameShown(request.initialName, request.defaultExtension);
+    wxFileDialog dialog(frame_, title, wx(initialName.parent_path().string()), wx(initialName.filename().string()),
+                        wx(fileDialogWildcard(request.filter)), style);
     if (dialog.ShowModal() != wxID_OK) {
         return std::nullopt;
     }
@@ -173,6 +174,12 @@ void WxUserInterface::setStatusText(int pane, const std::string& text) {
 void WxUserInterface::setFrameTitle(const std::string& title) {
     if (frame_ != nullptr) {
         ::setFrameTitle(frame_, title);
+    }
+}
+
+void WxUserInterface::closeMainWindow() {
+    if (frame_ != nullptr) {
+        frame_->Close();
     }
 }
 

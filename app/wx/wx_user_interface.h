@@ -27,6 +27,7 @@ public:
     void setStatusText(int pane, const std::string& text) override;
     void setFrameTitle(const std::string& title) override;
     void updateAllViews() override;
+    void closeMainWindow() override;
 
 private:
     CMainFrame* frame_ = nullptr;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -118,7 +119,6 @@ TEST_F(LoaderTest, XmlGivesOneSetWithEveryAnnouncedSurface) {
     const auto written = testing_support::scanSphereCap({}, options);
     std::ostringstream text;
     writeScanSetElement(text, *written);
-    writeScanSetElement(text, *written); // a second element is never read
     writeFile(folder.file("scan.xml"), text.str());
 
     loadXmlFile(folder.file("scan.xml"), sets, host);
@@ -131,6 +131,34 @@ TEST_F(LoaderTest, XmlGivesOneSetWithEveryAnnouncedSurface) {
     EXPECT_EQ(host.progress, std::vector<int>{50});
 }
 
+// Save writes one element per set; each comes back as its own set, in order.
+TEST_F(LoaderTest, XmlGivesOneSetPerElement) {
+    std::vector<std::unique_ptr<_ScanSet<double>>> written;
+    std::ostringstream text;
+    for (int surfaces : {1, 2, 1}) {
+        testing_support::ScanOptions options;
+        options.surfaceCount = surfaces;
+        options.lineSpacing = 3000.0;
+        options.pointSpacing = 3000.0;
+        options.seed = 11 + surfaces + int(written.size());
+        options.noiseSigma = 2.0;
+        written.push_back(testing_support::scanSphereCap({}, options));
+        writeScanSetElement(text, *written.back());
+    }
+    writeFile(folder.file("sets.xml"), text.str() + "\n\n");
+
+    loadXmlFile(folder.file("sets.xml"), sets, host);
+
+    ASSERT_EQ(sets.size(), written.size());
+    auto set = sets.begin();
+    for (const auto& expected : written) {
+        EXPECT_EQ((*set)->surfaces.size(), expected->surfaces.size());
+        EXPECT_EQ(testing_support::collectPoints(**set), testing_support::collectPoints(*expected));
+        ++set;
+    }
+    EXPECT_EQ(host.progress, std::vector<int>{50});
+}
+
 TEST_F(LoaderTest, XmlFaultsRaiseTheirErrorsAndAddNoSet) {
     _ScanSurface<double> empty;
     empty.complete = 1;
@@ -138,6 +166,10 @@ TEST_F(LoaderTest, XmlFaultsRaiseTheirErrorsAndAddNoSet) {
     surfaceText << empty;
     listText << ExtensionList();
     const std::string oneSurface = surfaceText.str();
+    _ScanSet<double> goodSet;
+    std::ostringstream setText;
+    writeScanSetElement(setText, goodSet);
+    const std::string oneSet = setText.str();
     struct Case {
         const char* name;
         std::string text;
@@ -151,6 +183,11 @@ TEST_F(LoaderTest, XmlFaultsRaiseTheirErrorsAndAddNoSet) {
          [](const std::exception& e) { return dynamic_cast<const ERVIOException*>(&e) != nullptr; }},
         {"no end tag", "<ScanSet Surfaces=\"1\">\n" + oneSurface + listText.str(),
          [](const std::exception& e) { return dynamic_cast<const EScanSurfaceBadRead*>(&e) != nullptr; }},
+        // A later element that is damaged takes the good ones before it along.
+        {"second element damaged", oneSet + "<ScanSet Surfaces=\"2\">\n" + oneSurface,
+         [](const std::exception& e) { return dynamic_cast<const ERVIOException*>(&e) != nullptr; }},
+        {"no element after the first", oneSet + "<ScanSurface Frames=\"0\">\n",
+         [](const std::exception& e) { return dynamic_cast<const EScanSetBadRead*>(&e) != nullptr; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

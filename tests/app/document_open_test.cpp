@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -234,21 +235,98 @@ TEST_F(OpenTest, DamagedFileAfterNoKeepsTheKeptSets) {
     EXPECT_EQ(ui_.frameTitle(), file("kept.bin"));
 }
 
-// After Yes the view shows neither the old points nor the features found in them.
-TEST_F(OpenTest, DisposingAlsoClearsTheFeatureDrawings) {
-    writeBin("old.bin", 1);
-    open({file("old.bin")});
-    doc_->OnFileOpen();
-    doc_->renderer().addFeature(std::make_unique<_FeatSphere<double>>());
-    open({file("missing.bin")});
-    ui_.expectMessage("Dispose previous scan data?", "Orbisk", MessageButtons::YesNo, MessageAnswer::Yes);
-    ui_.expectMessage(file("missing.bin") + ": File open failed.", "File Open Error", MessageButtons::Ok,
-                      MessageAnswer::Ok);
-    doc_->OnFileOpen();
-    EXPECT_EQ(doc_->scanSetCount(), 0);
-    EXPECT_TRUE(doc_->renderer().getFeatures().empty());
-    EXPECT_EQ(doc_->renderer().getPointCount(), 0u);
-    EXPECT_EQ(ui_.frameTitle(), "started");
+// "Dispose previous scan data?" answered Yes: the old data, with the features found in them, go only
+// once a new file has loaded; an open that brings nothing leaves the document as it was.
+TEST_F(OpenTest, DisposeWaitsForTheNewData) {
+    writeBin("old.bin", 2);
+    writeBin("new.bin", 1);
+    writeBytes(folder_ / "empty.xyz", "");
+    writeBytes(folder_ / "bad.xml", "<ScanSurface Frames=\"0\">\n");
+    struct Case {
+        const char* name;
+        std::vector<std::string> files;
+        std::vector<std::string> errors; // the boxes, in order
+        bool disposed;
+    };
+    const Case cases[] = {
+        {"new file", {"new.bin"}, {}, true},
+        {"missing file", {"missing.bin"}, {"missing.bin: File open failed."}, false},
+        {"damaged file", {"bad.xml"}, {"bad.xml: " + std::string(EScanSetBadRead(NO_WHAT).what())}, false},
+        {"empty file", {"empty.xyz"}, {"empty.xyz: no scan data found."}, false},
+        {"one of two loads",
+         {"bad.xml", "new.bin"},
+         {"bad.xml: " + std::string(EScanSetBadRead(NO_WHAT).what())},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc_->deleteAllScanSets();
+        doc_->renderer().clearFeatures();
+        open({file("old.bin")});
+        doc_->OnFileOpen();
+        const std::size_t oldPoints = pointCount();
+        doc_->renderer().addFeature(std::make_unique<_FeatSphere<double>>());
+
+        std::vector<std::string> paths;
+        for (const std::string& name : c.files)
+            paths.push_back(file(name));
+        open(paths);
+        ui_.expectMessage("Dispose previous scan data?", "Orbisk", MessageButtons::YesNo, MessageAnswer::Yes);
+        for (const std::string& error : c.errors)
+            ui_.expectMessage((folder_ / error).string(), "File Open Error", MessageButtons::Ok,
+                              MessageAnswer::Ok);
+        doc_->OnFileOpen();
+        ui_.verify();
+
+        EXPECT_EQ(doc_->scanSetCount(), c.disposed ? 1 : 2);
+        EXPECT_EQ(doc_->renderer().getFeatures().empty(), c.disposed);
+        EXPECT_EQ(doc_->renderer().getPointCount(), pointCount());
+        if (!c.disposed) {
+            EXPECT_EQ(pointCount(), oldPoints);
+        }
+        EXPECT_EQ(ui_.frameTitle(), file(c.disposed ? "new.bin" : "old.bin"));
+    }
+}
+
+// A file that gives no point says so, whatever its kind, and adds nothing; the reader's own error may
+// say it instead.
+TEST_F(OpenTest, FileWithoutAPointSaysSo) {
+    _ScanSet<double> noSurface;
+    std::ostringstream xml;
+    writeScanSetElement(xml, noSurface);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool exact; // the box says "no scan data found."
+    };
+    const Case cases[] = {
+        {"empty.xyz", "", true},
+        {"words.xyz", "no numbers here\n", true},
+        {"title.asc", "title line only\n", true},
+        {"empty.dat", "", true},
+        {"nothing.xml", xml.str(), true},
+        {"zeros.lmb", std::string(65536, '\0'), false},
+        {"zeros.lml", std::string(65536, '\0'), false},
+        {"zeros.bin", std::string(65536, '\0'), false},
+        {"zeros.xyz", std::string(65536, '\0'), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(folder_ / c.name, c.bytes);
+        open({file(c.name)});
+        ui_.expectAnyMessage("File Open Error", MessageButtons::Ok, MessageAnswer::Ok);
+        doc_->OnFileOpen();
+        ui_.verify();
+        ASSERT_FALSE(ui_.messages().empty());
+        const std::string& shown = ui_.messages().back();
+        if (c.exact) {
+            EXPECT_EQ(shown, file(c.name) + ": no scan data found.");
+        } else {
+            EXPECT_EQ(shown.rfind(file(c.name) + ": ", 0), 0u) << shown;
+        }
+        EXPECT_EQ(doc_->scanSetCount(), 0);
+        EXPECT_EQ(ui_.frameTitle(), "started");
+    }
 }
 
 // A file name cannot forge a log entry: its control characters are replaced.
@@ -388,6 +466,32 @@ TEST_F(OpenTest, CommandLineOpenOfADamagedFileShowsItsError) {
                       MessageButtons::Ok, MessageAnswer::Ok);
     doc_->OnOpenDocument(file("bad.bin"));
     EXPECT_EQ(doc_->scanSetCount(), 2);
+}
+
+// A folder or a file that gives no point is told, not ignored.
+TEST_F(OpenTest, CommandLineOpenThatBringsNothingSaysWhy) {
+    writeBin("two.bin", 2);
+    doc_->OnOpenDocument(file("two.bin"));
+    std::filesystem::create_directory(folder_ / "scans");
+    std::filesystem::create_directory(folder_ / "folder.bin");
+    for (const char* name : {"scans", "folder.bin"}) {
+        SCOPED_TRACE(name);
+        ui_.expectMessage("Cannot open data file: \"" + file(name) + "\".", "File open failed...",
+                          MessageButtons::Ok, MessageAnswer::Ok);
+        EXPECT_TRUE(doc_->OnOpenDocument(file(name)));
+        ui_.verify();
+    }
+    for (const char* name : {"zeros.lmb", "zeros.bin"}) {
+        SCOPED_TRACE(name);
+        writeBytes(folder_ / name, std::string(65536, '\0'));
+        ui_.expectAnyMessage("File Open Error", MessageButtons::Ok, MessageAnswer::Ok);
+        EXPECT_TRUE(doc_->OnOpenDocument(file(name)));
+        ui_.verify();
+        ASSERT_FALSE(ui_.messages().empty());
+        EXPECT_EQ(ui_.messages().back().rfind(file(name) + ": ", 0), 0u) << ui_.messages().back();
+    }
+    EXPECT_EQ(doc_->scanSetCount(), 2);
+    EXPECT_EQ(ui_.frameTitle(), file("two.bin"));
 }
 
 TEST_F(OpenTest, CommandLineOpenOfAnotherExtensionLoadsNothing) {

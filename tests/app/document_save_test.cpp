@@ -71,9 +71,9 @@ protected:
     }
 };
 
-TEST_F(SaveTest, SaveWritesEveryScanSetToOutputXmlAndOpenReadsTheFirst) {
-    loadScans(2);
-    const auto first = pointsOf(0);
+TEST_F(SaveTest, SaveWritesEveryScanSetToOutputXmlAndOpenReadsThemAll) {
+    loadScans(3);
+    const std::vector<std::vector<MathVector>> saved{pointsOf(0), pointsOf(1), pointsOf(2)};
     ui_.expectMessage("Scan data saved as \"output.xml\"", "Orbisk", MessageButtons::Ok, MessageAnswer::Ok);
     doc_->OnFileSave();
 
@@ -81,11 +81,12 @@ TEST_F(SaveTest, SaveWritesEveryScanSetToOutputXmlAndOpenReadsTheFirst) {
     std::size_t elements = 0;
     for (auto at = text.find("<ScanSet "); at != std::string::npos; at = text.find("<ScanSet ", at + 1))
         ++elements;
-    EXPECT_EQ(elements, 2u);
+    EXPECT_EQ(elements, 3u);
 
     reopen("output.xml");
-    ASSERT_EQ(doc_->scanSetCount(), 1);
-    EXPECT_EQ(pointsOf(0), first); // shortest round-trip digits
+    ASSERT_EQ(doc_->scanSetCount(), 3);
+    for (int set = 0; set < 3; ++set)
+        EXPECT_EQ(pointsOf(set), saved[set]) << set; // shortest round-trip digits
 }
 
 TEST_F(SaveTest, SaveWithoutScanSetsDoesNothing) {
@@ -162,13 +163,14 @@ TEST_F(SaveTest, LmlThroughOpenGivesOneSetForAllPasses) {
         EXPECT_LE((back[i] - expected[i]).length(), 0.2) << i;
 }
 
-TEST_F(SaveTest, XmlHoldsEverySetAndOpenReadsTheFirst) {
-    loadScans(2);
-    const auto first = pointsOf(0);
+TEST_F(SaveTest, XmlHoldsEverySetAndOpenReadsThemAll) {
+    loadScans(2, 2);
+    const std::vector<std::vector<MathVector>> saved{pointsOf(0), pointsOf(1)};
     saveAs("sets.xml");
     reopen("sets.xml");
-    ASSERT_EQ(doc_->scanSetCount(), 1);
-    EXPECT_EQ(pointsOf(0), first);
+    ASSERT_EQ(doc_->scanSetCount(), 2);
+    EXPECT_EQ(pointsOf(0), saved[0]);
+    EXPECT_EQ(pointsOf(1), saved[1]);
 }
 
 TEST_F(SaveTest, XyzHoldsMillimetresThatReadBackToTheSamePoints) {

@@ -43,6 +43,30 @@ INSTANTIATE_TEST_SUITE_P(
                     NameCase{"DotInFolder", "/d.v2/scan", kSaveAsFilter, 1, "/d.v2/scan.lmb"}),
     [](const testing::TestParamInfo<NameCase>& info) { return std::string(info.param.name); });
 
+// Typed over the name the dialog selects, "other.log" must not keep the shown extension behind it.
+TEST(InitialNameShown, LeavesTheDefaultExtensionToTheDialog) {
+    const struct {
+        const char* initial;
+        const char* defaultExtension;
+        const char* shown;
+    } cases[] = {
+        {"/d/Orbisk.log", "log", "/d/Orbisk"},
+        {"/d/Orbisk.LOG", "log", "/d/Orbisk"},
+        {"/d/results.txt", "log", "/d/results.txt"},
+        {"/d/Orbisk.logs", "log", "/d/Orbisk.logs"},
+        {"/d.log/Orbisk", "log", "/d.log/Orbisk"},
+        {"/d/Orbisk.log", "", "/d/Orbisk.log"},
+        {"", "bin", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(initialNameShown(c.initial, c.defaultExtension).string(), c.shown) << c.initial;
+    }
+    // Accepted unchanged, the shown name gets its extension back.
+    EXPECT_EQ(
+        withChosenExtension(initialNameShown("/d/Orbisk.log", "log"), "Log Files (*.log)|*.log||", 0, "log"),
+        "/d/Orbisk.log");
+}
+
 TEST(FilterExtension, IsThePatternsExtensionOrNothing) {
     EXPECT_EQ(filterExtension(kSaveAsFilter, 3), "xml");
     EXPECT_EQ(filterExtension(kOpenFilter, 1), "");

@@ -356,6 +356,49 @@ TEST_F(ScanDataCommandsTest, CommandsAreRefusedWhileStitching) {
     EXPECT_EQ(doc_->scanSetCount(), 2);
 }
 
+// The close box during the stitching is remembered: the window closes once the command has ended,
+// also when the command ends in an error, and only once.
+TEST_F(ScanDataCommandsTest, CloseDuringStitchingClosesWhenTheCommandEnds) {
+    struct Case {
+        const char* name;
+        bool fails;
+    };
+    for (const Case c : {Case{"stitched", false}, Case{"pump failed", true}}) {
+        SCOPED_TRACE(c.name);
+        loadPlates(40.0, 100.0, 1);
+        int calls = 0;
+        int closesDuring = -1;
+        ui_.whileResponsive([&] {
+            if (++calls == 2) {
+                EXPECT_FALSE(doc_->requestClose());
+                EXPECT_FALSE(doc_->requestClose());
+                closesDuring = ui_.closes();
+                if (c.fails) {
+                    throw std::runtime_error("pump failed");
+                }
+            }
+        });
+        const int closesBefore = ui_.closes();
+        expectOverlapDialog(Texts{"0.5", "3"});
+        if (c.fails) {
+            ui_.expectMessage("pump failed", "Orbisk", MessageButtons::Ok, MessageAnswer::Ok);
+        }
+        EXPECT_TRUE(doc_->execute(&CRVDataViewDoc::OnOverlapMinimization));
+        ui_.verify();
+        EXPECT_EQ(closesDuring, closesBefore);
+        EXPECT_EQ(ui_.closes(), closesBefore + 1);
+        // Nothing is left over for the next command.
+        ui_.whileResponsive({});
+        expectOverlapDialog(Texts{"0.5", "0"});
+        EXPECT_TRUE(doc_->execute(&CRVDataViewDoc::OnOverlapMinimization));
+        EXPECT_EQ(ui_.closes(), closesBefore + 1);
+        doc_->deleteAllScanSets();
+    }
+    // Outside the stitching the window may close at once.
+    EXPECT_TRUE(doc_->requestClose());
+    EXPECT_EQ(ui_.closes(), 2);
+}
+
 TEST_F(ScanDataCommandsTest, AnErrorInThePumpMovesNothingAndTakesTheBarDown) {
     loadPlates(40.0, 100.0, 1);
     const auto before = pointsOf(doc_->scanSets());

@@ -90,6 +90,8 @@ public:
     void setStatusText(int, const std::string&) override {}
     void setFrameTitle(const std::string& title) override { frameTitle_ = title; }
     void updateAllViews() override { ++viewUpdates_; }
+    void closeMainWindow() override { ++closes_; }
+    int closes() const { return closes_; }
 
 private:
     struct Message {
@@ -144,6 +146,7 @@ private:
     std::vector<int> progress_;
     std::string frameTitle_;
     int viewUpdates_ = 0;
+    int closes_ = 0;
     std::function<void()> responsiveHook_;
     int responsiveCalls_ = 0;
 };

@@ -107,4 +107,19 @@ TEST(SourceBoundaries, TheCheckRecognisesIncludeLines) {
     }
 }
 
+// The exception tree is the bottom folder: every project header it includes is one of its own.
+TEST(SourceBoundaries, TheExceptionTreeIncludesOnlyItsOwnHeaders) {
+    for (const auto& entry : fs::directory_iterator(kRoot / "errors")) {
+        std::ifstream in(entry.path());
+        std::string line;
+        for (int number = 1; std::getline(in, line); ++number) {
+            const std::size_t quote = line.find("#include \"");
+            if (quote != std::string::npos) {
+                EXPECT_EQ(line.compare(quote + 10, 7, "errors/"), 0)
+                    << entry.path().filename().string() << ":" << number << ": " << line;
+            }
+        }
+    }
+}
+
 } // namespace

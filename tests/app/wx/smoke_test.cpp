@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <wx/dialog.h>
+#include <wx/display.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/gauge.h>
@@ -21,6 +22,7 @@
 #include <wx/menu.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
+#include <wx/settings.h>
 #include <wx/statbmp.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
@@ -164,20 +166,57 @@ private:
         check(frame->GetTitle() == "Orbisk - started", "title \"" + frame->GetTitle().utf8_string() + "\"");
         check(frame->GetIcons().GetIconCount() >= 3 && frame->GetIcons().GetIcon(32).IsOk(),
               "the window carries the program's icon");
+        checkPlacement(*frame);
         checkMenuBar(*frame);
         checkStatusBar(*frame);
         check(document()->scanSetCount() == 3, "three scan sets loaded");
         checkViewNotBlank(*frame->view());
         runSingleSphereTarget(*frame);
         runSphere(*frame);
-        stitchSample(*frame);
         turnWhileStitching(*frame);
         changePointSize(*frame);
+        checkDialogTitles(*frame);
         checkKeysAndDrags(*frame);
         checkAboutBox(*frame);
         checkOpenDialogStart(*frame);
         finished_ = true;
-        runCommand(*frame, cmd::Exit);
+        // Last: a close asked for during the stitching closes the window once it has ended.
+        if (!stitchSample(*frame)) {
+            runCommand(*frame, cmd::Exit);
+        }
+    }
+
+    // The whole window, status bar included, inside the screen's work area.
+    void checkPlacement(CMainFrame& frame) {
+        const wxRect area = wxDisplay(&frame).GetClientArea();
+        const wxRect placed = frame.GetScreenRect();
+        check(area.Contains(placed), "window at " + std::to_string(placed.x) + "," +
+                                         std::to_string(placed.y) + " of " + std::to_string(placed.width) +
+                                         "x" + std::to_string(placed.height) + " inside the work area");
+        const wxRect status = frame.GetStatusBar()->GetScreenRect();
+        check(area.Contains(status), "status bar inside the work area");
+    }
+
+    // Each dialog is wide enough for its title in the title bar's bold font and the bar's buttons.
+    void checkDialogTitles(CMainFrame& frame) {
+        for (const int id :
+             {cmd::ChordalDeviation, cmd::UserInterface, cmd::WeightedAverage, cmd::ColorScheme}) {
+            std::string seen;
+            dialogs_.answer = [&seen](wxDialog* dialog) {
+                const wxFont bold = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).Bold();
+                int title = 0;
+                dialog->GetTextExtent(dialog->GetTitle(), &title, nullptr, nullptr, nullptr, &bold);
+                const int width = dialog->GetSize().x;
+                seen = dialog->GetTitle().utf8_string() + ": " + std::to_string(width) + " wide, title " +
+                       std::to_string(title);
+                if (width < title + 100) {
+                    seen += " (cut)";
+                }
+                return int{wxID_CANCEL};
+            };
+            runCommand(frame, id);
+            check(!seen.empty() && seen.find("(cut)") == std::string::npos, "dialog " + seen);
+        }
     }
 
     // The bar as the program has always rebuilt it at start-up.
@@ -376,9 +415,10 @@ private:
         check(!renderer.interacting, "no interaction after the buttons are released");
     }
 
-    // "Overlap minimization" over the three scans of the sample: the frame stays (its close box is
-    // refused meanwhile), the bar goes and the points move by less than the limit.
-    void stitchSample(CMainFrame& frame) {
+    // "Overlap minimization" over the three scans of the sample: the frame stays while it runs (its
+    // close box is refused meanwhile), the bar goes and the points move by less than the limit; the
+    // close asked for then closes the window at the end. True when the window is closing.
+    bool stitchSample(CMainFrame& frame) {
         std::string shown;
         dialogs_.answer = [&shown](wxDialog* dialog) {
             auto* window = dynamic_cast<CPropertyDialogWindow*>(dialog);
@@ -403,10 +443,12 @@ private:
         check(shown == "Overlap Minimization Parameters: 0.500, 3", "stitch dialog showed \"" + shown + "\"");
         if (tried) {
             check(!closed, "closing is refused while stitching");
+            check(mainFrame() == nullptr, "the close asked for while stitching closes the window at the end");
         } else {
             std::fprintf(stderr, "note: the stitching ended before a close could be tried\n");
+            check(mainFrame() == &frame, "stitching over, the frame still there");
         }
-        check(!document()->isStitching() && mainFrame() == &frame, "stitching over, the frame still there");
+        check(!document()->isStitching(), "stitching over");
         check(frame.progressBar() == nullptr && frame.GetStatusBar()->GetStatusText(1) == "Status OK",
               "Status OK after stitching");
         const std::vector<double> after = firstPoints();
@@ -416,6 +458,7 @@ private:
         }
         check(before.size() == after.size() && largest < 500.0,
               "the sample stitched; coordinates moved at most " + std::to_string(largest) + " um");
+        return tried;
     }
 
     // A left drag over the view while a longer stitch runs turns the scene: the view takes the mouse
@@ -460,6 +503,10 @@ private:
         check(turnedWhileStitching_, "a left drag turns the scene and ends while stitching");
         check(!document()->isStitching() && !document()->renderer().interacting,
               "stitching over, no drag left");
+        // The wave leaves again: the sample's own stitching, last, sees the sample alone.
+        delete document()->scanSets().back();
+        document()->scanSets().pop_back();
+        document()->showScanSets();
         settle();
     }
 
