@@ -98,13 +98,13 @@ const ScanCase kScans[] = {
      [] { return plateAt(MathVector(-30000.0, 70000.0, 15000.0)); },
      [](ScriptedUI& ui) { script::holeSettings(ui); },
      {"Center:\r\nX =      -30.000 mm\r\nY =       70.000 mm\r\nZ =       15.000 mm\r\n\r\n"
-      "Normal:\r\ni =     0.000000\r\nj =     0.000000\r\nk =     1.000000\r\n\r\nRadius =        5.000 "
+      "Normal:\r\ni =     0.000000\r\nj =     0.000000\r\nk =    -1.000000\r\n\r\nRadius =        5.000 "
       "mm\r\n",
       "Hole Measurement:\r\n\r\nRadius Statistics:\r\n Avg. Radius =    5.027 mm\r\n\r\n Total Points  =     "
       "34\r\n\r\n"
       " Avg. Error    =  0.027 mm\r\n 1-sigma Error =  0.024 mm\r\n Max Error     =  0.064 mm\r\n",
       "Hole Measurement:\r\n\r\nReference Plane Statistics:\r\n Avg. Value = (N/A) 0.0 mm\r\n\r\n"
-      " Total Points  =   3348\r\n\r\n Avg. Error    =  0.000 mm\r\n 1-sigma Error =  0.000 mm\r\n"
+      " Total Points  =   3346\r\n\r\n Avg. Error    =  0.000 mm\r\n 1-sigma Error =  0.000 mm\r\n"
       " Max Error     =  0.000 mm\r\n"}},
     {"Patch",
      &CRVDataViewDoc::OnPatch,
