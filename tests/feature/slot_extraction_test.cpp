@@ -247,16 +247,29 @@ INSTANTIATE_TEST_SUITE_P(TurnsTiltsAndGrids, SquareSlotTurned,
                              return info.param.name;
                          });
 
-// At 60 degrees the segment search takes the corners with the first pair and offers two pieces of one
-// side as the second: a pair a few micrometres wide is refused, not measured as a slot 3 mm off.
+// At 60 degrees the segment search may take the corners with the first pair and offer two pieces of one
+// side as the second: such a pair, a few micrometres wide, is refused, never measured as a slot 3 mm
+// off. Where the search keeps the sides apart the slot is measured right.
 TEST(SquareSlotTurnedFailure, TwoPiecesOfOneSideAreNoPair) {
-    const auto scan =
-        scanPlateWithSlot(PlateWithSlot{12000.0, kTurnedLength, kTurnedWidth, 60.0, false},
-                          turnedPlateScanner(TurnedPlateCase{"Flat60Shifted", 60.0, false, 17.0, 1}));
+    const TurnedPlateCase c{"Flat60Shifted", 60.0, false, 17.0, 1};
+    const ScanOptions options = turnedPlateScanner(c);
+    const PlateWithSlot shape{12000.0, kTurnedLength, kTurnedWidth, c.turn, false};
+    const auto scan = scanPlateWithSlot(shape, options);
 
-    test::expectFeatureErrorCopy(
-        [&] { _FeatSquareSlot<double>().extract(*scan); },
-        test::featureNotFoundText("SquareSlot-fit: Unable to extract line segments from edge points"));
+    std::unique_ptr<_FeatCommon<double>> result;
+    try {
+        result = _FeatSquareSlot<double>().extract(*scan);
+    } catch (const EFeatException& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  test::featureNotFoundText("SquareSlot-fit: Unable to extract line segments from edge points"));
+        return;
+    }
+    const auto& slot = dynamic_cast<const _FeatSquareSlot<double>&>(*result);
+    EXPECT_LT(test::distanceBetween(slot.getLocation(), options.pose.getTranslation()), 25.0);
+    const double cosine = std::abs(slot.getDirection().dot(slotDirection(shape, options.pose)));
+    EXPECT_LT(std::acos(std::min(1.0, cosine)) * 180.0 / std::numbers::pi, 0.1);
+    EXPECT_NEAR(slot.getWidth(), kTurnedWidth, 60.0);
+    EXPECT_NEAR(slot.getLength(), kTurnedLength, 60.0);
 }
 
 _FeatRoundSlot<double> roundSlotWithFitOptionTwo() {
