@@ -260,8 +260,9 @@ TEST(SquareSlotTurnedFailure, TwoPiecesOfOneSideAreNoPair) {
     try {
         result = _FeatSquareSlot<double>().extract(*scan);
     } catch (const EFeatException& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  test::featureNotFoundText("SquareSlot-fit: Unable to extract line segments from edge points"));
+        EXPECT_EQ(
+            std::string(e.what()),
+            test::featureNotFoundText("SquareSlot-fit: Unable to extract line segments from edge points"));
         return;
     }
     const auto& slot = dynamic_cast<const _FeatSquareSlot<double>&>(*result);
