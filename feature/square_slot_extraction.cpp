@@ -215,6 +215,11 @@ private:
             d1 = -d1;
         }
         pair.midLine = _GeoLine<double>(_midPoint(sides[0].getPoint(), sides[1].getPoint()), (d0 + d1) / 2.0);
+        // The separation too is the refitted sides': the segment ends it was first taken from may lie on
+        // a neighbouring side's corner points.
+        pair.separation = (_distance(sides[0].getPoint(), _project(sides[0].getPoint(), sides[1])) +
+                           _distance(sides[1].getPoint(), _project(sides[1].getPoint(), sides[0]))) /
+                          2.0;
         pair.sidePlane =
             _GeoPlane<double>(pair.midLine.getPoint(), pair.midLine.getDirection().cross(plane_.getNormal()));
     }
