@@ -180,7 +180,7 @@ private:
     // The segment search counts the points within three thresholds of a side, among them the ends of
     // the sides next to it at both corners, which turn it by about a tenth of a degree. Each side is
     // refitted to the points within half a threshold of it until they stop changing; the mid-line runs
-    // midway along the mean direction.
+    // midway along the mean direction. A side with fewer than three points of its own is refused.
     void refitSides(const std::vector<_GeoPoint<double>>& points, SidePair& pair) const {
         const double band = kSideBandOfThreshold * lineThreshold_.getValue();
         const MathVector across = pair.midLine.getDirection().cross(plane_.getNormal()).normalize();
@@ -197,8 +197,11 @@ private:
                 for (const _GeoPoint<double>& p : points)
                     if (_distance(p, _project(p, sides[k])) <= band)
                         near.push_back(p);
+                // A pair whose side has no points of its own is no pair of sides: its separation and
+                // mid-line would be the segment search's guess (seen 200 um off on a tilted view).
                 if (near.size() < 3)
-                    return;
+                    throw EFeatFeatureNotFound(
+                        "SquareSlot-fit: Unable to extract line segments from edge points");
                 changed = changed || near.size() != counts[k];
                 counts[k] = near.size();
                 sides[k] = leastSquaresLine(near, sides[k].getDirection());

@@ -247,15 +247,9 @@ INSTANTIATE_TEST_SUITE_P(TurnsTiltsAndGrids, SquareSlotTurned,
                              return info.param.name;
                          });
 
-// At 60 degrees the segment search may take the corners with the first pair and offer two pieces of one
-// side as the second: such a pair, a few micrometres wide, is refused, never measured as a slot 3 mm
-// off. Where the search keeps the sides apart the slot is measured right.
-TEST(SquareSlotTurnedFailure, TwoPiecesOfOneSideAreNoPair) {
-    const TurnedPlateCase c{"Flat60Shifted", 60.0, false, 17.0, 1};
-    const ScanOptions options = turnedPlateScanner(c);
-    const PlateWithSlot shape{12000.0, kTurnedLength, kTurnedWidth, c.turn, false};
+// A square slot is refused with the segment search's error or measured right, never measured wrong.
+void expectSquareSlotRefusedOrRight(const PlateWithSlot& shape, const ScanOptions& options) {
     const auto scan = scanPlateWithSlot(shape, options);
-
     std::unique_ptr<_FeatCommon<double>> result;
     try {
         result = _FeatSquareSlot<double>().extract(*scan);
@@ -269,8 +263,24 @@ TEST(SquareSlotTurnedFailure, TwoPiecesOfOneSideAreNoPair) {
     EXPECT_LT(test::distanceBetween(slot.getLocation(), options.pose.getTranslation()), 25.0);
     const double cosine = std::abs(slot.getDirection().dot(slotDirection(shape, options.pose)));
     EXPECT_LT(std::acos(std::min(1.0, cosine)) * 180.0 / std::numbers::pi, 0.1);
-    EXPECT_NEAR(slot.getWidth(), kTurnedWidth, 60.0);
-    EXPECT_NEAR(slot.getLength(), kTurnedLength, 60.0);
+    EXPECT_NEAR(slot.getWidth(), shape.width, 60.0);
+    EXPECT_NEAR(slot.getLength(), shape.length, 60.0);
+}
+
+// At 60 degrees the segment search may take the corners with the first pair and offer two pieces of one
+// side as the second: such a pair, a few micrometres wide, is refused.
+TEST(SquareSlotTurnedFailure, TwoPiecesOfOneSideAreNoPair) {
+    const TurnedPlateCase c{"Flat60Shifted", 60.0, false, 17.0, 1};
+    expectSquareSlotRefusedOrRight(PlateWithSlot{12000.0, kTurnedLength, kTurnedWidth, c.turn, false},
+                                   turnedPlateScanner(c));
+}
+
+// On this tilted view the search offers a pair of ends one of which has no boundary points of its own
+// near it: its separation was the search's guess, 200 um long, until a side without points was refused.
+TEST(SquareSlotTurnedFailure, ASideWithoutPointsOfItsOwnIsNoSide) {
+    ScanOptions options = turnedPlateScanner(TurnedPlateCase{"Tilted60", 60.0, true, 0.0, 1});
+    options.seed = 131;
+    expectSquareSlotRefusedOrRight(PlateWithSlot{20000.0, kTurnedLength, kTurnedWidth, 60.0, false}, options);
 }
 
 _FeatRoundSlot<double> roundSlotWithFitOptionTwo() {
