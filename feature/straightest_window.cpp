@@ -43,6 +43,9 @@ MathVector lineDirection(const _CentredMoments& m) {
 _MomentSums difference(const _MomentSums& to, const _MomentSums& from) {
     _MomentSums d;
     d.n = to.n - from.n;
+    d.ox = to.ox; // every prefix holding points shares the first point as reference
+    d.oy = to.oy;
+    d.oz = to.oz;
     d.sx = to.sx - from.sx;
     d.sy = to.sy - from.sy;
     d.sz = to.sz - from.sz;
@@ -55,7 +58,8 @@ _MomentSums difference(const _MomentSums& to, const _MomentSums& from) {
     return d;
 }
 
-void subtract(_MomentSums& sums, const MathVector& p) {
+void subtract(_MomentSums& sums, const MathVector& point) {
+    const MathVector p(point.x - sums.ox, point.y - sums.oy, point.z - sums.oz);
     --sums.n;
     sums.sx -= p.x;
     sums.sy -= p.y;
