@@ -27,7 +27,6 @@
 #include "fit/line_point_statistics.h"
 #include "fit/line_spacing.h"
 #include "fit/plane_fit.h"
-#include "fit/point_labelling.h"
 #include "fit/robust_plane_fit.h"
 
 namespace ZELM {
@@ -48,6 +47,27 @@ constexpr double kLeastFaceAngleSine = 1e-3;
 constexpr double kLeastShareOnFaces = 0.75;
 constexpr char kNoBoundingPlanes[] =
     "STypeCorner-fit: Unable to extract bounding plane(s) from empty scan line(s)";
+
+// The band test of the plane box volume spelled out with the same operations, so the same labels: the
+// labelling passes over every point a dozen times per extraction, and a call through the volume per point
+// costs more than the test itself.
+void labelBand(const _ScanSet<double>& set, const _GeoPlaneBoxVol<double>& band, bool outsideTest,
+               int minLevel) {
+    const MathVector& p0 = band.getPlane().getPoint().getCoordinates();
+    const MathVector& n = band.getPlane().getNormal();
+    const double h = band.getBandSize();
+    _forEachFitPoint(set, [&](_FeatScanPoint<double>& point) {
+        if (point.level < minLevel)
+            return;
+        const MathVector& p = _coordinates(point);
+        bool inside = false;
+        if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) {
+            const MathVector foot = p - (p - p0).dot(n) * n;
+            inside = !((p - foot).length() > h);
+        }
+        point.level = inside != outsideTest ? kSelected : kAside;
+    });
+}
 
 double signedOffset(const MathVector& p, const _GeoPlane<double>& plane) {
     return plane.getNormal().dot(p) - plane.getNormal().dot(_vectorOf(plane.getPoint()));
@@ -113,16 +133,16 @@ public:
         alignOuterNormals();
         const double h = 2.0 * planeThreshold_;
         const _GeoPlaneBoxVol<double> band1(face1_, h);
-        _labelPointsInVolume(set_, band1, false, 1, kSelected, kAside, false);
+        labelBand(set_, band1, false, 1);
         refit(face1_, statistics1_);
         const _GeoPlaneBoxVol<double> band2(face2_, h);
-        _labelPointsInVolume(set_, band2, false, 1, kSelected, kAside, false);
+        labelBand(set_, band2, false, 1);
         refit(face2_, statistics2_);
         // The refits solve their normals afresh; the stretch search needs them on one side again.
         alignOuterNormals();
         // Candidates of the middle face: the points outside both bands of before the refits.
-        _labelPointsInVolume(set_, band1, true, 1, kSelected, kAside, false);
-        _labelPointsInVolume(set_, band2, true, kSelected, kSelected, kAside, false);
+        labelBand(set_, band1, true, 1);
+        labelBand(set_, band2, true, kSelected);
         clearance_ =
             (distanceFromPlane(face1_.getPoint(), face2_) + distanceFromPlane(face2_.getPoint(), face1_)) *
             0.5 * 0.3333333333333333;
@@ -291,7 +311,7 @@ private:
 
     void refitOuterApart(_GeoPlane<double>& face, MathStat<double>& statistics) {
         const _GeoPlaneBoxVol<double> band(face, 2.0 * planeThreshold_);
-        _labelPointsInVolume(set_, band, false, 1, kSelected, kAside, false);
+        labelBand(set_, band, false, 1);
         setAsideNearer(face, {&middle_});
         refit(face, statistics);
     }
@@ -379,7 +399,7 @@ template <class T> std::unique_ptr<_FeatCommon<T>> _FeatSTypeCorner<T>::extract(
         if (nominalMode) {
             const _GeoPlaneBoxVol<double> slice(_GeoPlane<double>(this->location_, nominalDirection),
                                                 this->searchRadius_);
-            _labelPointsInVolume(set, slice, false, 1, kSelected, kAside, false);
+            labelBand(set, slice, false, 1);
         }
         fit.fitOuterFaces();
         fit.selectMiddleStretches();

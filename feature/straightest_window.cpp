@@ -41,12 +41,11 @@ MathVector lineDirection(const _CentredMoments& m) {
 }
 
 _MomentSums difference(const _MomentSums& to, const _MomentSums& from) {
-    // Every prefix sum after the first point shares that point as its reference.
     _MomentSums d;
-    d.ox = to.ox;
+    d.n = to.n - from.n;
+    d.ox = to.ox; // every prefix holding points shares the first point as reference
     d.oy = to.oy;
     d.oz = to.oz;
-    d.n = to.n - from.n;
     d.sx = to.sx - from.sx;
     d.sy = to.sy - from.sy;
     d.sz = to.sz - from.sz;
@@ -60,7 +59,7 @@ _MomentSums difference(const _MomentSums& to, const _MomentSums& from) {
 }
 
 void subtract(_MomentSums& sums, const MathVector& point) {
-    const MathVector p = point - MathVector(sums.ox, sums.oy, sums.oz);
+    const MathVector p(point.x - sums.ox, point.y - sums.oy, point.z - sums.oz);
     --sums.n;
     sums.sx -= p.x;
     sums.sy -= p.y;

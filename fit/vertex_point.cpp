@@ -66,7 +66,9 @@ public:
 
 private:
     void add(std::size_t w, double sign) {
-        const MathVector p = positions_[w] - origin_;
+        // The sums are held about their own reference point (the first point a rebuild added).
+        const MathVector q = positions_[w] - origin_;
+        const MathVector p(q.x - sums_.ox, q.y - sums_.oy, q.z - sums_.oz);
         sums_.n = sign > 0.0 ? sums_.n + 1 : sums_.n - 1;
         sums_.sx += sign * p.x;
         sums_.sy += sign * p.y;

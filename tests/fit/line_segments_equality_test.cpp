@@ -1,6 +1,6 @@
-// The window scores visit only the blocks of points that can lie near a window's line, with the distance
-// spelled out; the plain scores visit every point. Both must give the same segments, statistics and
-// leftovers on every line.
+// The window scores settle whole runs of points near or far from a window's line on bounds, and take the
+// plain mean only where the bounds leave a comparison open; the plain scores visit every point. Both must
+// give the same segments, statistics and leftovers on every line.
 #include "fit/line_segments.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +52,9 @@ const EqualityCase kCases[] = {
     {"DenseSquareBorders", [] { return borders(0.0, 3000.0, 50.0, 5.0, 0, 25.0); }, 2, 100.0, false},
     {"DenseStairsAtTenDegrees", [] { return borders(10.0, 3000.0, 50.0, 5.0, 4, 25.0); }, 2, 100.0, false},
     {"NarrowGap", [] { return borders(10.0, 400.0, 50.0, 2.0, 0); }, 2, 30.0, false},
+    {"NoiseNearTheThreshold", [] { return borders(0.0, 3000.0, 100.0, 40.0, 3); }, 2, 40.0, false},
+    {"DenseNoisyStairsAtThreeDegrees", [] { return borders(3.0, 3000.0, 50.0, 20.0, 5, 25.0); }, 2, 25.0,
+     false},
     {"OneBorderNeighbourSpacing", [] { return borders(15.0, 0.0, 100.0, 5.0, 3); }, 1, 50.0, true},
 };
 
