@@ -83,11 +83,11 @@ private:
     }
 
     void rebuild(std::size_t first, std::size_t end) {
-        // Through add() like every slide, so all sums stay about origin_ (the sums' own shift to their
-        // first point would not carry over to the slides).
         sums_ = _MomentSums();
-        for (std::size_t w = first; w < end; ++w)
-            add(w, 1.0);
+        for (std::size_t w = first; w < end; ++w) {
+            const MathVector p = positions_[w] - origin_;
+            sums_.add(p.x, p.y, p.z);
+        }
         first_ = first;
         end_ = end;
         updates_ = 0;
