@@ -11,7 +11,6 @@
 #include "errors/rv_exception.h"
 #include "fit/fit_point_walk.h"
 #include "fit/line_fit.h"
-#include "fit/matrix_cofactor.h"
 #include "fit/moment_sums.h"
 
 namespace ZELM {
@@ -23,22 +22,6 @@ namespace {
 constexpr double kBoundMargin = 1e-3;
 constexpr std::size_t kLeafSize = 16;
 constexpr int kMarkedAside = -1; // the level the line fit's outlier pass gives
-
-// The line fit's direction: the adjugate row of the inertia matrix with the largest diagonal cofactor.
-MathVector lineDirection(const _CentredMoments& m) {
-    const double j[3][3] = {
-        {m.myy + m.mzz, -m.mxy, -m.mxz}, {-m.mxy, m.mxx + m.mzz, -m.myz}, {-m.mxz, -m.myz, m.mxx + m.myy}};
-    const double c00 = _cofactor(j, 0, 0);
-    const double c11 = _cofactor(j, 1, 1);
-    const double c22 = _cofactor(j, 2, 2);
-    if (std::fabs(c00) > std::fabs(c22) && std::fabs(c00) > std::fabs(c11))
-        return MathVector(1.0, _cofactor(j, 0, 1) / c00, _cofactor(j, 0, 2) / c00);
-    if (std::fabs(c11) > std::fabs(c22))
-        return MathVector(_cofactor(j, 1, 0) / c11, 1.0, _cofactor(j, 1, 2) / c11);
-    if (std::fabs(c22) > 0.0)
-        return MathVector(_cofactor(j, 2, 0) / c22, _cofactor(j, 2, 1) / c22, 1.0);
-    throw EFeatLineFitFailed("Line-fit failed because of singularity in point data.");
-}
 
 _MomentSums difference(const _MomentSums& to, const _MomentSums& from) {
     _MomentSums d;
@@ -224,13 +207,7 @@ private:
         collectBeyond(n.right, from, to, line, beyond);
     }
 
-    _GeoLine<double> lineFrom(const _MomentSums& sums) const {
-        const _CentredMoments m = _centre(sums);
-        _GeoLine<double> line;
-        line.setPoint(_GeoPoint<double>(origin_ + MathVector(m.cx, m.cy, m.cz)));
-        line.setDirection(lineDirection(m));
-        return line;
-    }
+    _GeoLine<double> lineFrom(const _MomentSums& sums) const { return _fitLineToMoments(sums, origin_); }
 
     // The window's fit from the running sums; false when its outlier pass leaves too few points, which
     // the full fit handles with its own fallbacks.
