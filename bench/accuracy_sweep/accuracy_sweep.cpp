@@ -18,7 +18,9 @@
 
 namespace ZELM::accuracy_sweep {
 
-std::vector<Condition> sweepConditions() {
+std::vector<Condition> conditionGrid(const std::vector<double>& lineAngles,
+                                     const std::vector<double>& gridOffsets,
+                                     const std::vector<NoiseLevel>& noise, std::uint64_t firstSeed) {
     struct Pose {
         const char* name;
         MathMatrix pose;
@@ -28,25 +30,30 @@ std::vector<Condition> sweepConditions() {
         {"tilted far", testing_support::makePose(20.0, -15.0, MathVector(812345.0, -456789.0, 623456.0))},
     };
     std::vector<Condition> conditions;
-    std::uint64_t seed = 11;
+    std::uint64_t seed = firstSeed;
     for (const Pose& pose : poses)
-        for (const double angle : {0.0, 5.0, 15.0, 30.0})
-            for (const double offset : {0.0, 37.0})
-                for (const bool noisy : {false, true}) {
+        for (const double angle : lineAngles)
+            for (const double offset : gridOffsets)
+                for (const NoiseLevel& level : noise) {
                     Condition c;
                     c.poseName = pose.name;
                     c.pose = pose.pose;
                     c.lineAngleDegrees = angle;
                     c.gridOffset = offset;
-                    c.noiseSigma = noisy ? 5.0 : 0.0;
-                    c.outlierFraction = noisy ? 0.002 : 0.0;
+                    c.noiseSigma = level.sigma;
+                    c.outlierFraction = level.outlierFraction;
                     c.seed = seed++;
                     conditions.push_back(c);
                 }
     return conditions;
 }
 
-testing_support::ScanOptions scanOptions(const Condition& condition, double pointSpacing, double lineSpacing) {
+std::vector<Condition> sweepConditions() {
+    return conditionGrid({0.0, 5.0, 15.0, 30.0}, {0.0, 37.0}, {{0.0, 0.0}, {5.0, 0.002}}, 11);
+}
+
+testing_support::ScanOptions scanOptions(const Condition& condition, double pointSpacing,
+                                         double lineSpacing) {
     testing_support::ScanOptions options;
     options.pose = condition.pose;
     options.pointSpacing = pointSpacing;
@@ -143,10 +150,11 @@ void report(const KindSweep& sweep) {
         std::sort(e.begin(), e.end());
         const double median = e.empty() ? NAN : e[e.size() / 2];
         const double worst = e.empty() ? NAN : e.back();
-        const auto beyond = std::count_if(e.begin(), e.end(), [&](double v) { return v > sweep.measures[m].goal; });
-        std::printf("| %-18s | %-20s | %10.3f | %10.3f | %6.3g | %3ld of %3d | %3d of %3d |\n", sweep.kind.c_str(),
-                    sweep.measures[m].name.c_str(), median, worst, sweep.measures[m].goal, static_cast<long>(beyond),
-                    cases - refused, refused, cases);
+        const auto beyond =
+            std::count_if(e.begin(), e.end(), [&](double v) { return v > sweep.measures[m].goal; });
+        std::printf("| %-18s | %-20s | %10.3f | %10.3f | %6.3g | %3ld of %3d | %3d of %3d |\n",
+                    sweep.kind.c_str(), sweep.measures[m].name.c_str(), median, worst, sweep.measures[m].goal,
+                    static_cast<long>(beyond), cases - refused, refused, cases);
     }
     for (const auto& [text, count] : refusals)
         std::printf("|   refused %3d x: %s\n", count, text.c_str());
@@ -156,29 +164,19 @@ void report(const KindSweep& sweep) {
 
 int main(int argc, char** argv) {
     std::vector<KindSweep> sweeps = {
-        cornerSweep(),
-        cornerNominalSweep(),
-        sTypeCornerSweep(30.0),
-        sTypeCornerSweep(45.0),
-        sTypeCornerSweep(60.0),
-        gapFlushSweep(),
-        gapFlushRoundedSweep(),
-        gapFlushTiltedSweep(),
-        roundSlotSweep(),
-        roundSlotNominalSweep(),
-        roundSlotTwoPassSweep(),
-        roundSlotSimplexSweep(),
-        squareSlotSweep(),
-        squareSlotNominalSweep(),
-        hexHoleSweep(),
-        cylinderSweep(),
+        cornerSweep(),          cornerNominalSweep(),     sTypeCornerSweep(30.0),  sTypeCornerSweep(45.0),
+        sTypeCornerSweep(60.0), gapFlushSweep(),          gapFlushRoundedSweep(),  gapFlushTiltedSweep(),
+        roundSlotSweep(),       roundSlotNominalSweep(),  roundSlotTwoPassSweep(), roundSlotSimplexSweep(),
+        squareSlotSweep(),      squareSlotNominalSweep(), hexHoleSweep(),          cylinderSweep(),
         cylinderNominalSweep(),
     };
     for (KindSweep& edge : edgeSweeps())
         sweeps.push_back(std::move(edge));
     sweeps.push_back(edgeRefPairSweep());
-    std::printf("| kind               | measure              |     median |      worst |   goal | beyond goal | refused    |\n");
-    std::printf("|--------------------|----------------------|------------|------------|--------|-------------|------------|\n");
+    std::printf("| kind               | measure              |     median |      worst |   goal | beyond "
+                "goal | refused    |\n");
+    std::printf("|--------------------|----------------------|------------|------------|--------|------------"
+                "-|------------|\n");
     for (const KindSweep& sweep : sweeps) {
         bool wanted = argc < 2;
         for (int i = 1; i < argc; ++i)

@@ -23,8 +23,20 @@ struct Condition {
     std::uint64_t seed = 1;
 };
 
-// Every combination of poses (flat at the origin, tilted about 1 m away), line angles 0/5/15/30,
-// two grid offsets, clean and noisy (sigma 5 um with 0.2% outliers of +-1.5 mm).
+// Noise along the view axis and the share of outliers of one level of the grid.
+struct NoiseLevel {
+    double sigma;
+    double outlierFraction;
+};
+
+// Both poses (flat at the origin, tilted about 1 m away) x line angles x grid offsets x noise levels, in
+// that order, with seeds counting up from firstSeed.
+std::vector<Condition> conditionGrid(const std::vector<double>& lineAngles,
+                                     const std::vector<double>& gridOffsets,
+                                     const std::vector<NoiseLevel>& noise, std::uint64_t firstSeed);
+
+// The common grid: line angles 0/5/15/30, two grid offsets, clean and noisy (sigma 5 um with 0.2%
+// outliers of +-1.5 mm).
 std::vector<Condition> sweepConditions();
 
 // The scanner options for a condition; the kind chooses its spacings.

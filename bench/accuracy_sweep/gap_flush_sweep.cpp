@@ -18,30 +18,7 @@ namespace {
 // Both poses, lines at every 5 degrees from square to 30 degrees off, three grid offsets, always with
 // noise and outliers (the clean joint is the easy case).
 std::vector<Condition> gapFlushConditions() {
-    struct Pose {
-        const char* name;
-        MathMatrix pose;
-    };
-    const Pose poses[] = {
-        {"flat", MathMatrix()},
-        {"tilted far", testing_support::makePose(20.0, -15.0, MathVector(812345.0, -456789.0, 623456.0))},
-    };
-    std::vector<Condition> conditions;
-    std::uint64_t seed = 101;
-    for (const Pose& pose : poses)
-        for (const double angle : {0.0, 5.0, 10.0, 15.0, 20.0, 25.0, 30.0})
-            for (const double offset : {0.0, 37.0, 71.0}) {
-                Condition c;
-                c.poseName = pose.name;
-                c.pose = pose.pose;
-                c.lineAngleDegrees = angle;
-                c.gridOffset = offset;
-                c.noiseSigma = 5.0;
-                c.outlierFraction = 0.002;
-                c.seed = seed++;
-                conditions.push_back(c);
-            }
-    return conditions;
+    return conditionGrid({0.0, 5.0, 10.0, 15.0, 20.0, 25.0, 30.0}, {0.0, 37.0, 71.0}, {{5.0, 0.002}}, 101);
 }
 
 // The signed flush along the line through (0, 0, z) of the part along the mean normal: from panel 1

@@ -77,30 +77,7 @@ KindSweep slotSweep(const char* kind, Road road) {
 } // namespace
 
 std::vector<Condition> plateConditions() {
-    struct Pose {
-        const char* name;
-        MathMatrix pose;
-    };
-    const Pose poses[] = {
-        {"flat", MathMatrix()},
-        {"tilted far", testing_support::makePose(20.0, -15.0, MathVector(812345.0, -456789.0, 623456.0))},
-    };
-    std::vector<Condition> conditions;
-    std::uint64_t seed = 101;
-    for (const Pose& pose : poses)
-        for (const double turn : {0.0, 30.0, 60.0, 90.0})
-            for (const double offset : {0.0, 17.0, 33.0, 71.0, 129.0}) {
-                Condition c;
-                c.poseName = pose.name;
-                c.pose = pose.pose;
-                c.lineAngleDegrees = turn;
-                c.gridOffset = offset;
-                c.noiseSigma = 5.0;
-                c.outlierFraction = 0.003;
-                c.seed = seed++;
-                conditions.push_back(c);
-            }
-    return conditions;
+    return conditionGrid({0.0, 30.0, 60.0, 90.0}, {0.0, 17.0, 33.0, 71.0, 129.0}, {{5.0, 0.003}}, 101);
 }
 
 KindSweep roundSlotSweep() {
