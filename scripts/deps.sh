@@ -7,7 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libgl1-mesa-dev libglu1-mesa-dev libosmesa6-dev libfreetype-dev fonts-dejavu-core
   libwxgtk3.2-dev xvfb xauth openbox x11-utils
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev lld
   libnanoflann-dev libeigen3-dev
 )
 

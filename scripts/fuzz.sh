@@ -8,7 +8,10 @@ seconds="${1:-20}"
 "$root/scripts/deps.sh"
 build="$root/build-fuzz"
 # Without -Werror: clang warns where GCC does not, and the GCC builds are the ones that hold that line.
+# Line tables are all a crash report needs; full debug information only slows the build.
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG" \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG" \
   -DORBISK_FUZZ=ON -DORBISK_WERROR=OFF -DORBISK_TESTS=ON -DORBISK_BENCH=OFF >/dev/null
 targets=()
 for corpus in "$root"/tests/fuzz/corpus/*/; do

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds every test with the sanitizers and runs them all; then builds (does not run) every target, the
 # benchmarks included, optimised, so code that only breaks or warns with optimisation is caught too. The
-# benchmarks are not built under the sanitizers: nothing runs them there.
+# benchmarks are not built under the sanitizers: nothing runs them there. The optimised build is -O2 like the
+# default build but without debug information, which nothing there reads and which slows the build.
 # Job limits: CMAKE_BUILD_PARALLEL_LEVEL and CTEST_PARALLEL_LEVEL, each $(nproc) when unset.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -15,8 +16,8 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 cmake --build "$build" -j "$build_jobs"
 
 optimised="$root/build-release"
-cmake -S "$root" -B "$optimised" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DORBISK_WERROR=ON -DORBISK_TESTS=ON -DORBISK_BENCH=ON >/dev/null
+cmake -S "$root" -B "$optimised" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DORBISK_WERROR=ON -DORBISK_TESTS=ON -DORBISK_BENCH=ON >/dev/null
 cmake --build "$optimised" -j "$build_jobs"
 
 cd "$build"
