@@ -131,8 +131,8 @@ private:
         _GeoPoint<double> E2[2];
         if (option == 1) {
             simplex_.start(fitPoints, axis_);
-        } else if (_extractSlotEdgeLines(fitPoints, axis_, edgeStatistics_, E1, E2,
-                                         lineThreshold_.getValue()) != 0) {
+        } else if (_extractSlotEdgeLines(fitPoints, axis_, edgeStatistics_, E1, E2, lineThreshold_.getValue(),
+                                         pointSpacing_) != 0) {
             throw EFeatFeatureNotFound("RoundSlot-fit: Unable to extract slot edge lines");
         }
         const double w = halfWidthFromEnds(axis_, E1, E2);

@@ -221,6 +221,44 @@ INSTANTIATE_TEST_SUITE_P(TurnsTiltsAndGrids, RoundSlotByEdges,
                              return info.param.name;
                          });
 
+class RoundSlotAcrossTheLines : public ::testing::TestWithParam<TurnedPlateCase> {};
+
+// Sides across the scan lines stand in the point columns. With the rims on a column (grid offset 0) the
+// simulator's rounding puts a stretch of each side one column farther out, and the line through the two
+// columns tilts by 0.18 degrees: such sides are refused; sides in one column measure the slot.
+TEST_P(RoundSlotAcrossTheLines, IsRefusedOrRight) {
+    const TurnedPlateCase& c = GetParam();
+    const ScanOptions options = turnedPlateScanner(c);
+    const PlateWithSlot shape{12000.0, kTurnedLength, kTurnedWidth, c.turn, true};
+    const auto scan = scanPlateWithSlot(shape, options);
+    const bool onAColumn = c.gridOffset == 0.0;
+
+    std::unique_ptr<_FeatCommon<double>> result;
+    try {
+        result = extractRoundSlot(0, *scan);
+    } catch (const EFeatException& e) {
+        EXPECT_TRUE(onAColumn) << e.what();
+        EXPECT_EQ(std::string(e.what()),
+                  test::featureNotFoundText("RoundSlot-fit: Unable to extract slot edge lines"));
+        return;
+    }
+    const auto& slot = dynamic_cast<const _FeatRoundSlot<double>&>(*result);
+    EXPECT_LT(test::distanceBetween(slot.getLocation(), options.pose.getTranslation()), 25.0);
+    const double cosine = std::abs(slot.getDirection().dot(slotDirection(shape, options.pose)));
+    EXPECT_LT(std::acos(std::min(1.0, cosine)) * 180.0 / std::numbers::pi, 0.1);
+    EXPECT_NEAR(slot.getWidth(), kTurnedWidth, 60.0);
+    EXPECT_NEAR(slot.getLength(), kTurnedLength, 60.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(TiltsAndGrids, RoundSlotAcrossTheLines,
+                         ::testing::Values(TurnedPlateCase{"FlatOnAColumn", 90.0, false, 0.0, 1},
+                                           TurnedPlateCase{"TiltedOnAColumn", 90.0, true, 0.0, 1},
+                                           TurnedPlateCase{"TiltedShifted", 90.0, true, 33.0, 1},
+                                           TurnedPlateCase{"TwoPassesOnAColumn", 90.0, false, 0.0, 2}),
+                         [](const ::testing::TestParamInfo<TurnedPlateCase>& info) {
+                             return info.param.name;
+                         });
+
 class SquareSlotTurned : public ::testing::TestWithParam<TurnedPlateCase> {};
 
 // The sides refitted without the corners of their neighbours: the direction within a tenth of a degree.
