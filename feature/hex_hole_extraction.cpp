@@ -2,6 +2,7 @@
 // the centre stops moving) with its own circle: one straight side found among the boundary points, the
 // points near the three lines through the centre that cross the sides at their midpoints, and a robust
 // circle through them, the circle inscribed in the hexagon.
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -87,7 +88,7 @@ void appendPointsNear(const _ScanLine<double>& points, const _GeoLine<double>& a
 // normal, in corridors widened until six points are found or three rounds are spent.
 std::unique_ptr<_ScanLine<double>> apothemPoints(const _ScanLine<double>& points,
                                                  const _GeoCircle<double>& circle,
-                                                 const _GeoLine<double>& side) {
+                                                 const _GeoLine<double>& side, double& corridorHalfWidth) {
     const _GeoPoint<double>& centre = circle.getCenter();
     MathVector direction = towardsSide(centre, side);
     double halfWidth = circle.getRadius() * kCorridorRatio;
@@ -101,9 +102,20 @@ std::unique_ptr<_ScanLine<double>> apothemPoints(const _ScanLine<double>& points
             appendPointsNear(points, _GeoLine<double>(centre, direction), halfWidth, circle, *found);
             direction = turn.apply(direction);
         }
+        corridorHalfWidth = halfWidth;
         halfWidth *= kCorridorWidening;
     }
     return found;
+}
+
+// A boundary point is the last sheet point before the opening along its scan line, so it lies within a
+// point spacing of the rim; within a corridor the side runs off the inscribed circle by the corridor's
+// sagitta. A point farther than twice the point spacing beyond both is no rim point (an outlier before
+// the rim opens the gap early, one thrown into the opening stands inside it): 160-175 um off, within
+// twice the line threshold, one such point among twelve pulled the circle 30-40 um.
+double strayBand(double lineThreshold, double pointSpacing, double corridorHalfWidth, double radius) {
+    const double sagitta = corridorHalfWidth * corridorHalfWidth / (2.0 * radius);
+    return std::min(2.0 * lineThreshold, 2.0 * pointSpacing + sagitta);
 }
 
 // An outlier along a tilted view axis lands a boundary point hundreds of micrometres off the rim; on a
@@ -131,8 +143,8 @@ bool dropStrays(_ScanLine<double>& fitPoints, const _GeoCircle<double>& circle, 
 class _HexHoleFit {
 public:
     _HexHoleFit(_FeatHexHole<double>& nominal, const _ScanSet<double>& input)
-        : nominal_(nominal), parameters_(readHexHoleParameters()),
-          minGap_(20.0 * _computePointSpacing(input)) {}
+        : nominal_(nominal), parameters_(readHexHoleParameters()), pointSpacing_(_computePointSpacing(input)),
+          minGap_(20.0 * pointSpacing_) {}
 
     std::unique_ptr<_FeatCommon<double>> run(FeatScratch<_ScanSet<double>>& scratch) {
         _ScanSet<double>& set = scratch.get();
@@ -184,11 +196,15 @@ private:
             throw EFeatFeatureNotFound("HexHole-fit: Unable to extract line segment from edge points");
         }
 
-        const std::unique_ptr<_ScanLine<double>> apothem = apothemPoints(boundary, circle_, side);
+        double corridorHalfWidth = 0.0;
+        const std::unique_ptr<_ScanLine<double>> apothem =
+            apothemPoints(boundary, circle_, side, corridorHalfWidth);
         const std::unique_ptr<_ScanLine<double>> fitPoints = _copyToFeatScanPoints(*apothem, kSelected);
         MathStat<double> robustStatistics;
         _robustFitCircle(*fitPoints, circle_, robustStatistics, kSelected, 0.0);
-        if (dropStrays(*fitPoints, circle_, 2.0 * lineThreshold.getValue()))
+        const double band =
+            strayBand(lineThreshold.getValue(), pointSpacing_, corridorHalfWidth, circle_.getRadius());
+        if (dropStrays(*fitPoints, circle_, band))
             _robustFitCircle(*fitPoints, circle_, robustStatistics, kSelected, 0.0);
         circle_.transform(toFrame.inverse());
     }
@@ -225,6 +241,7 @@ private:
 
     _FeatHexHole<double>& nominal_;
     const HexHoleParameters parameters_;
+    const double pointSpacing_;
     double minGap_; // g
     const FeatLocalPlaneFitThreshold planeThreshold_;
     _GeoCircle<double> circle_;   // C

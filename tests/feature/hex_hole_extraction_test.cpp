@@ -73,9 +73,11 @@ TEST_P(HexHoleWithOutliers, MidpointsWithoutStrays) {
     EXPECT_NEAR(hole.getRadius(), 5000.0, 60.0);
 }
 
-// Seeds whose scans hold such strays: a centre 70 um to 1.2 mm off before they were dropped.
+// Seeds whose scans hold such strays: a centre 70 um to 1.2 mm off before they were dropped; on seeds 62
+// and 118 a stray within twice the line threshold still pulled it 34 and 42 um.
 INSTANTIATE_TEST_SUITE_P(Seeds, HexHoleWithOutliers,
-                         ::testing::Values(StrayCase{"Seed2", 2}, StrayCase{"Seed81", 81},
+                         ::testing::Values(StrayCase{"Seed2", 2}, StrayCase{"Seed62", 62},
+                                           StrayCase{"Seed81", 81}, StrayCase{"Seed118", 118},
                                            StrayCase{"Seed145", 145}, StrayCase{"Seed183", 183}),
                          [](const ::testing::TestParamInfo<StrayCase>& info) { return info.param.name; });
 
