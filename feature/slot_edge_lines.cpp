@@ -47,9 +47,14 @@ bool scoreWindow(const _ScanLine<double>& line, std::size_t start, double t2, Pa
     } catch (const EFeatLineFitFailed&) {
         return false;
     }
+    // The isolated boundary points, set aside before the sides are sought (a stray one a few hundred
+    // micrometres beyond a side is the farthest from every window on the other side), seed no side: the
+    // window fit itself skips them.
     const _ScanPoint<double>* farthest = line.points.front();
     double farthestDistance = -1.0;
-    for (const _ScanPoint<double>* point : line.points) {
+    for (_ScanPoint<double>* point : line.points) {
+        if (_fitPoint(point).level < kWindowLevel)
+            continue;
         const double d = distanceFromLine(point->getPoint(), pair.lines[0]);
         if (d > farthestDistance) {
             farthestDistance = d;
