@@ -139,6 +139,27 @@ bool dropStrays(_ScanLine<double>& fitPoints, const _GeoCircle<double>& circle, 
     return true;
 }
 
+// The rim of the hexagon runs between the inscribed circle (at the side midpoints) and the circle through
+// the corners, and its boundary points lie within a point spacing outside it. Outliers along a tilted
+// view axis that move a point sideways by more than the boundary search's least gap open gaps of their
+// own in the sheet; with many such points the first circle, the side and the corridors are found among
+// them and the circle lands 30 um to millimetres off, and a right circle cannot be told from a wrong
+// one. Four in five boundary points of the result must lie on its rim (on clean scans nearly all do).
+constexpr double kLeastShareOnRim = 0.8;
+
+bool boundaryOnRim(const _ScanLine<double>& boundary, const _GeoCircle<double>& circle, double band) {
+    const double inner = circle.getRadius() - band;
+    const double outer = circle.getRadius() * 2.0 / std::sqrt(3.0) + band;
+    const MathVector& normal = circle.getNormal();
+    const auto onRim = [&](const _ScanPoint<double>* point) {
+        const MathVector v = point->getPoint() - circle.getCenter();
+        const double inPlane = (v - v.dot(normal) * normal).length();
+        return inPlane >= inner && inPlane <= outer;
+    };
+    const auto on = std::count_if(boundary.points.begin(), boundary.points.end(), onRim);
+    return static_cast<double>(on) >= kLeastShareOnRim * static_cast<double>(boundary.points.size());
+}
+
 // The state of one hex hole extraction between its steps.
 class _HexHoleFit {
 public:
@@ -225,6 +246,9 @@ private:
 
     std::unique_ptr<_FeatCommon<double>> finish(FeatScratch<_ScanSet<double>>& scratch,
                                                 const _ScanLine<double>& boundary) {
+        const FeatLocalLineFitThreshold lineThreshold;
+        if (!boundaryOnRim(boundary, circle_, 2.0 * lineThreshold.getValue()))
+            throw EFeatFeatureNotFound("HexHole-fit: Most edge points lie off the hexagon");
         for (const _ScanPoint<double>* point : boundary.points) {
             nominal_.getIntermediateResult().add(new _GeoPoint<double>(point->getPoint()));
         }
