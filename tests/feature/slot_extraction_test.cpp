@@ -275,14 +275,14 @@ class RoundSlotWithFarOutliers : public ::testing::TestWithParam<FarOutlierCase>
 
 // Outliers 3 mm along the view axis of a tilted plate move points sideways by more than the boundary
 // search's least gap and give boundary points of their own in the sheet. The outline fit stretched the
-// slot to one of them (5 to 20 mm long, the centre 3 to 10 mm off) with an end arc over bare sheet: such
-// a slot is refused; where the boundary holds the slot alone it is measured.
+// slot to one of them (7.5 and 11 mm too long, the centre 3.7 and 5.6 mm off) with an end arc over bare
+// sheet: such a slot is refused; where the boundary holds the slot alone it is measured.
 TEST_P(RoundSlotWithFarOutliers, IsRefusedOrRight) {
     const FarOutlierCase& c = GetParam();
     ScanOptions options = turnedPlateScanner(TurnedPlateCase{c.name, c.turn, true, c.gridOffset, 1});
     options.outlierDistance = 3000.0;
     options.seed = c.seed;
-    const PlateWithSlot shape{20000.0, kTurnedLength, kTurnedWidth, c.turn, true};
+    const PlateWithSlot shape{14000.0, kTurnedLength, kTurnedWidth, c.turn, true};
     const auto scan = scanPlateWithSlot(shape, options);
 
     std::unique_ptr<_FeatCommon<double>> result;
@@ -300,8 +300,8 @@ TEST_P(RoundSlotWithFarOutliers, IsRefusedOrRight) {
 }
 
 INSTANTIATE_TEST_SUITE_P(TurnsAndSeeds, RoundSlotWithFarOutliers,
-                         ::testing::Values(FarOutlierCase{"Turn60Seed9", 60.0, 33.0, 9},
-                                           FarOutlierCase{"Turn90Seed3", 90.0, 33.0, 3},
+                         ::testing::Values(FarOutlierCase{"Turn60Seed6", 60.0, 33.0, 6},
+                                           FarOutlierCase{"Turn90Seed6", 90.0, 0.0, 6},
                                            FarOutlierCase{"Turn60Seed1", 60.0, 0.0, 1}),
                          [](const ::testing::TestParamInfo<FarOutlierCase>& info) {
                              return info.param.name;
