@@ -2,6 +2,7 @@
 // the centre stops moving) with its own circle: one straight side found among the boundary points, the
 // points near the three lines through the centre that cross the sides at their midpoints, and a robust
 // circle through them, the circle inscribed in the hexagon.
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -87,7 +88,7 @@ void appendPointsNear(const _ScanLine<double>& points, const _GeoLine<double>& a
 // normal, in corridors widened until six points are found or three rounds are spent.
 std::unique_ptr<_ScanLine<double>> apothemPoints(const _ScanLine<double>& points,
                                                  const _GeoCircle<double>& circle,
-                                                 const _GeoLine<double>& side) {
+                                                 const _GeoLine<double>& side, double& corridorHalfWidth) {
     const _GeoPoint<double>& centre = circle.getCenter();
     MathVector direction = towardsSide(centre, side);
     double halfWidth = circle.getRadius() * kCorridorRatio;
@@ -101,9 +102,20 @@ std::unique_ptr<_ScanLine<double>> apothemPoints(const _ScanLine<double>& points
             appendPointsNear(points, _GeoLine<double>(centre, direction), halfWidth, circle, *found);
             direction = turn.apply(direction);
         }
+        corridorHalfWidth = halfWidth;
         halfWidth *= kCorridorWidening;
     }
     return found;
+}
+
+// A boundary point is the last sheet point before the opening along its scan line, so it lies within a
+// point spacing of the rim; within a corridor the side runs off the inscribed circle by the corridor's
+// sagitta. A point farther than twice the point spacing beyond both is no rim point (an outlier before
+// the rim opens the gap early, one thrown into the opening stands inside it): 160-175 um off, within
+// twice the line threshold, one such point among twelve pulled the circle 30-40 um.
+double strayBand(double lineThreshold, double pointSpacing, double corridorHalfWidth, double radius) {
+    const double sagitta = corridorHalfWidth * corridorHalfWidth / (2.0 * radius);
+    return std::min(2.0 * lineThreshold, 2.0 * pointSpacing + sagitta);
 }
 
 // An outlier along a tilted view axis lands a boundary point hundreds of micrometres off the rim; on a
@@ -127,12 +139,33 @@ bool dropStrays(_ScanLine<double>& fitPoints, const _GeoCircle<double>& circle, 
     return true;
 }
 
+// The rim of the hexagon runs between the inscribed circle (at the side midpoints) and the circle through
+// the corners, and its boundary points lie within a point spacing outside it. Outliers along a tilted
+// view axis that move a point sideways by more than the boundary search's least gap open gaps of their
+// own in the sheet; with many such points the first circle, the side and the corridors are found among
+// them and the circle lands 30 um to millimetres off, and a right circle cannot be told from a wrong
+// one. Four in five boundary points of the result must lie on its rim (on clean scans nearly all do).
+constexpr double kLeastShareOnRim = 0.8;
+
+bool boundaryOnRim(const _ScanLine<double>& boundary, const _GeoCircle<double>& circle, double band) {
+    const double inner = circle.getRadius() - band;
+    const double outer = circle.getRadius() * 2.0 / std::sqrt(3.0) + band;
+    const MathVector& normal = circle.getNormal();
+    const auto onRim = [&](const _ScanPoint<double>* point) {
+        const MathVector v = point->getPoint() - circle.getCenter();
+        const double inPlane = (v - v.dot(normal) * normal).length();
+        return inPlane >= inner && inPlane <= outer;
+    };
+    const auto on = std::count_if(boundary.points.begin(), boundary.points.end(), onRim);
+    return static_cast<double>(on) >= kLeastShareOnRim * static_cast<double>(boundary.points.size());
+}
+
 // The state of one hex hole extraction between its steps.
 class _HexHoleFit {
 public:
     _HexHoleFit(_FeatHexHole<double>& nominal, const _ScanSet<double>& input)
-        : nominal_(nominal), parameters_(readHexHoleParameters()),
-          minGap_(20.0 * _computePointSpacing(input)) {}
+        : nominal_(nominal), parameters_(readHexHoleParameters()), pointSpacing_(_computePointSpacing(input)),
+          minGap_(20.0 * pointSpacing_) {}
 
     std::unique_ptr<_FeatCommon<double>> run(FeatScratch<_ScanSet<double>>& scratch) {
         _ScanSet<double>& set = scratch.get();
@@ -184,11 +217,15 @@ private:
             throw EFeatFeatureNotFound("HexHole-fit: Unable to extract line segment from edge points");
         }
 
-        const std::unique_ptr<_ScanLine<double>> apothem = apothemPoints(boundary, circle_, side);
+        double corridorHalfWidth = 0.0;
+        const std::unique_ptr<_ScanLine<double>> apothem =
+            apothemPoints(boundary, circle_, side, corridorHalfWidth);
         const std::unique_ptr<_ScanLine<double>> fitPoints = _copyToFeatScanPoints(*apothem, kSelected);
         MathStat<double> robustStatistics;
         _robustFitCircle(*fitPoints, circle_, robustStatistics, kSelected, 0.0);
-        if (dropStrays(*fitPoints, circle_, 2.0 * lineThreshold.getValue()))
+        const double band =
+            strayBand(lineThreshold.getValue(), pointSpacing_, corridorHalfWidth, circle_.getRadius());
+        if (dropStrays(*fitPoints, circle_, band))
             _robustFitCircle(*fitPoints, circle_, robustStatistics, kSelected, 0.0);
         circle_.transform(toFrame.inverse());
     }
@@ -209,6 +246,9 @@ private:
 
     std::unique_ptr<_FeatCommon<double>> finish(FeatScratch<_ScanSet<double>>& scratch,
                                                 const _ScanLine<double>& boundary) {
+        const FeatLocalLineFitThreshold lineThreshold;
+        if (!boundaryOnRim(boundary, circle_, 2.0 * lineThreshold.getValue()))
+            throw EFeatFeatureNotFound("HexHole-fit: Most edge points lie off the hexagon");
         for (const _ScanPoint<double>* point : boundary.points) {
             nominal_.getIntermediateResult().add(new _GeoPoint<double>(point->getPoint()));
         }
@@ -225,6 +265,7 @@ private:
 
     _FeatHexHole<double>& nominal_;
     const HexHoleParameters parameters_;
+    const double pointSpacing_;
     double minGap_; // g
     const FeatLocalPlaneFitThreshold planeThreshold_;
     _GeoCircle<double> circle_;   // C

@@ -70,6 +70,32 @@ bool endPointsOnArcs(const _ScanLine<double>& leftover, const SlotEndArcs& arcs,
     return 5 * on >= 4 * leftover.points.size();
 }
 
+// Outliers along a tilted view axis that move a point sideways by more than the boundary search's least
+// gap open gaps of their own in the sheet; the longest chord that starts the outline fit may then end
+// at one of their points, and the fit stretches the slot to it (5 to 20 mm long, the centre 3 to 10 mm
+// off) with one end arc over bare sheet. Each end arc of the result must hold boundary points, at least a
+// quarter of those on the other (on right fits the two hold about as many; a narrow slot's arcs hold
+// only one or two each).
+constexpr std::size_t kLeastArcPoints = 1;
+
+bool endArcsHoldPoints(const _ScanLine<double>& boundary, const _GeoPoint<double>& centre,
+                       const MathVector& along, const MathVector& normal, double overallLength, double radius,
+                       double band) {
+    const double halfStraight = overallLength / 2.0 - radius;
+    std::size_t onArc[2] = {0, 0};
+    for (const _ScanPoint<double>* point : boundary.points) {
+        const MathVector v = point->getPoint() - centre;
+        const double a = v.dot(along);
+        if (!(std::abs(a) > halfStraight))
+            continue;
+        const double across = (v - a * along - v.dot(normal) * normal).length();
+        if (std::abs(std::hypot(std::abs(a) - halfStraight, across) - radius) <= band)
+            ++onArc[a > 0.0 ? 0 : 1];
+    }
+    const auto [fewer, more] = std::minmax(onArc[0], onArc[1]);
+    return fewer >= kLeastArcPoints && 4 * fewer >= more;
+}
+
 void moveIntoFrame(_ScanLine<double>& line, const MathMatrix& toFrame) {
     for (_ScanPoint<double>* point : line.points)
         point->position().transform(toFrame);
@@ -103,8 +129,13 @@ public:
             meanPlaneDistance_ = _projectOpeningPointsOntoPlane(*boundary.forFit, plane_);
             fitSlot(*boundary.forFit);
             boundary.forFit.reset();
-            if (k > 0 && hasPrevious_ && _distance(previous_, centre_) <= parameters_.convergeTolerance)
+            if (k > 0 && hasPrevious_ && _distance(previous_, centre_) <= parameters_.convergeTolerance) {
+                if (nominal_.getFitOption() == 1 &&
+                    !endArcsHoldPoints(*boundary.forResult, centre_, axis_.getDirection(), plane_.getNormal(),
+                                       overallLength_, radius_, 2.0 * lineThreshold_.getValue()))
+                    throw EFeatFeatureNotFound("RoundSlot-fit: Unable to fit slot end arcs");
                 return finish(scratch, *boundary.forResult);
+            }
             relabel(set);
         }
         throw EFeatFeatureNotFound("RoundSlot-fit: Unable to extract feature within max. iterations");
@@ -131,8 +162,8 @@ private:
         _GeoPoint<double> E2[2];
         if (option == 1) {
             simplex_.start(fitPoints, axis_);
-        } else if (_extractSlotEdgeLines(fitPoints, axis_, edgeStatistics_, E1, E2,
-                                         lineThreshold_.getValue()) != 0) {
+        } else if (_extractSlotEdgeLines(fitPoints, axis_, edgeStatistics_, E1, E2, lineThreshold_.getValue(),
+                                         pointSpacing_) != 0) {
             throw EFeatFeatureNotFound("RoundSlot-fit: Unable to extract slot edge lines");
         }
         const double w = halfWidthFromEnds(axis_, E1, E2);

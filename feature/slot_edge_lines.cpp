@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <numbers>
 #include <vector>
 
 #include "core/geo_functions.h"
@@ -46,9 +47,14 @@ bool scoreWindow(const _ScanLine<double>& line, std::size_t start, double t2, Pa
     } catch (const EFeatLineFitFailed&) {
         return false;
     }
+    // The isolated boundary points, set aside before the sides are sought (a stray one a few hundred
+    // micrometres beyond a side is the farthest from every window on the other side), seed no side: the
+    // window fit itself skips them.
     const _ScanPoint<double>* farthest = line.points.front();
     double farthestDistance = -1.0;
-    for (const _ScanPoint<double>* point : line.points) {
+    for (_ScanPoint<double>* point : line.points) {
+        if (_fitPoint(point).level < kWindowLevel)
+            continue;
         const double d = distanceFromLine(point->getPoint(), pair.lines[0]);
         if (d > farthestDistance) {
             farthestDistance = d;
@@ -230,6 +236,102 @@ bool sidesHoldTheStraightPart(const std::unique_ptr<_ScanLine<double>> (&sides)[
     return between * 10 <= static_cast<std::ptrdiff_t>(leftover.points.size());
 }
 
+// Where the scan lines cross a side squarely its boundary points stand in the point columns. A side
+// within a column's width of one column over its length lies in one column or, where it passes from
+// one to the next, in two with a jump of a whole point spacing between them: the line through them
+// tilts by where the jump falls (0.18 degrees with the jump 1.3 mm from one end of an 11 mm side),
+// while the points on either side of the jump show only the column, so the side's direction is not
+// measured within the kind's accuracy. A side is taken as such when a line with one step at its best
+// place leaves less than a third of the straight line's scatter, the step is near a whole point
+// spacing and the two lines differ in direction by more than the limit.
+constexpr double kStepScatterRatio = 1.0 / 3.0;
+constexpr double kStepOfPointSpacing = 0.8;
+constexpr double kColumnJumpTurnLimit = 0.05 * std::numbers::pi / 180.0;
+
+// Sums of the least-squares problem r = a + b x + h [x beyond the step] over a run of points.
+struct StepSums {
+    double n = 0.0, x = 0.0, xx = 0.0, r = 0.0, xr = 0.0, rr = 0.0;
+    void add(double xi, double ri) {
+        n += 1.0;
+        x += xi;
+        xx += xi * xi;
+        r += ri;
+        xr += xi * ri;
+        rr += ri * ri;
+    }
+    StepSums operator-(const StepSums& o) const {
+        return {n - o.n, x - o.x, xx - o.xx, r - o.r, xr - o.xr, rr - o.rr};
+    }
+};
+
+struct LineWithStep {
+    double slope = 0.0;
+    double step = 0.0;
+    double squares = 0.0; // sum of squared residuals
+};
+
+// The line through all points (no step) and the line with a step between `before` and the rest.
+LineWithStep fitWithStep(const StepSums& all, const StepSums* before) {
+    if (before == nullptr) {
+        const double sxx = all.xx - all.x * all.x / all.n;
+        const double sxr = all.xr - all.x * all.r / all.n;
+        const double srr = all.rr - all.r * all.r / all.n;
+        const double b = sxx > 0.0 ? sxr / sxx : 0.0;
+        return {b, 0.0, std::max(0.0, srr - b * sxr)};
+    }
+    // The two runs share the slope: centred within each run, the sums of both give it.
+    const StepSums after = all - *before;
+    double sxx = 0.0, sxr = 0.0, srr = 0.0;
+    for (const StepSums* run : {before, &after}) {
+        sxx += run->xx - run->x * run->x / run->n;
+        sxr += run->xr - run->x * run->r / run->n;
+        srr += run->rr - run->r * run->r / run->n;
+    }
+    const double b = sxx > 0.0 ? sxr / sxx : 0.0;
+    const double step = (after.r - b * after.x) / after.n - (before->r - b * before->x) / before->n;
+    return {b, step, std::max(0.0, srr - b * sxr)};
+}
+
+// Whether the straight part of the side (beyond `trim` from its outermost points the end arcs have left
+// the side's band) stands in two point columns with the jump tilting its line beyond the limit.
+bool sideOnTwoPointColumns(const _ScanLine<double>& side, const _GeoLine<double>& sideLine,
+                           const MathVector& across, double trim, double pointSpacing) {
+    const MathVector along = sideLine.getDirection();
+    std::vector<std::pair<double, double>> points; // along, across
+    points.reserve(side.points.size());
+    for (const _ScanPoint<double>* point : side.points) {
+        const MathVector v = point->getPoint() - sideLine.getPoint();
+        points.emplace_back(v.dot(along), v.dot(across));
+    }
+    std::sort(points.begin(), points.end());
+    constexpr std::size_t kLeastRun = 2;
+    if (points.size() < 2 * kLeastRun + 2)
+        return false;
+    const double from = points.front().first + trim;
+    const double to = points.back().first - trim;
+    std::erase_if(points, [&](const auto& p) { return p.first < from || p.first > to; });
+    if (points.size() < 2 * kLeastRun + 2)
+        return false;
+
+    StepSums all;
+    for (const auto& [x, r] : points)
+        all.add(x, r);
+    const LineWithStep straight = fitWithStep(all, nullptr);
+    LineWithStep best = straight;
+    StepSums before;
+    for (std::size_t i = 0; i + kLeastRun < points.size(); ++i) {
+        before.add(points[i].first, points[i].second);
+        if (i + 1 < kLeastRun)
+            continue;
+        const LineWithStep stepped = fitWithStep(all, &before);
+        if (stepped.squares < best.squares)
+            best = stepped;
+    }
+    return best.squares < kStepScatterRatio * kStepScatterRatio * straight.squares &&
+           std::abs(best.step) >= kStepOfPointSpacing * pointSpacing &&
+           std::abs(std::atan(best.slope) - std::atan(straight.slope)) > kColumnJumpTurnLimit;
+}
+
 std::unique_ptr<_ScanLine<double>> newLine() {
     try {
         return _newEmptyScanLine();
@@ -241,7 +343,8 @@ std::unique_ptr<_ScanLine<double>> newLine() {
 } // namespace
 
 int _extractSlotEdgeLines(_ScanLine<double>& line, _GeoLine<double>& axis, MathStat<double>& statistics,
-                          _GeoPoint<double>* E1, _GeoPoint<double>* E2, double threshold) {
+                          _GeoPoint<double>* E1, _GeoPoint<double>* E2, double threshold,
+                          double pointSpacing) {
     const double t2 = 2.0 * threshold;
     const std::unique_ptr<_ScanLine<double>> leftover = newLine();
     std::unique_ptr<_ScanLine<double>> sides[2] = {_newEmptyScanLine(), _newEmptyScanLine()};
@@ -278,6 +381,16 @@ int _extractSlotEdgeLines(_ScanLine<double>& line, _GeoLine<double>& axis, MathS
                                    (d0 + d1) / 2.0);
     if (!sidesHoldTheStraightPart(sides, *leftover, midLine, t2))
         return -1;
+    if (pointSpacing > 0.0) {
+        // An end arc leaves the side's band this far beyond the straight part.
+        const MathVector between = best.lines[1].getPoint() - best.lines[0].getPoint();
+        const MathVector across = between - between.dot(midLine.getDirection()) * midLine.getDirection();
+        const double arcReach = std::sqrt(across.length() * sideBand);
+        for (int k = 0; k < 2; ++k)
+            if (sideOnTwoPointColumns(*sides[k], best.lines[k], across / across.length(), arcReach,
+                                      pointSpacing))
+                return -1;
+    }
     axis = midLine;
     axis.setPoint(_intersect(axis, _GeoPlane<double>(g, axis.getDirection())));
 

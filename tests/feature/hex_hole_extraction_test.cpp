@@ -49,21 +49,28 @@ void PrintTo(const StrayCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class HexHoleWithOutliers : public ::testing::TestWithParam<StrayCase> {};
-
-// Outliers along the view axis of a tilted plate land boundary points hundreds of micrometres off the
-// rim, some on the lines through the side midpoints: they are no midpoints.
-TEST_P(HexHoleWithOutliers, MidpointsWithoutStrays) {
+// A plate tilted 20 and -15 degrees far from the origin under a line scanner: noise and outliers along
+// the view axis.
+ScanOptions outlierScanner(std::uint64_t seed, double outlierDistance) {
     ScanOptions options;
     options.pose = testing_support::makePose(20.0, -15.0, MathVector(812345.0, -456789.0, 623456.0));
     options.pointSpacing = kPointSpacing;
     options.lineSpacing = 200.0;
     options.noiseSigma = 5.0;
     options.outlierFraction = 0.003;
-    options.outlierDistance = 1500.0;
+    options.outlierDistance = outlierDistance;
     options.noiseAlongWorldZ = true;
     options.gridOffsetX = options.gridOffsetY = 33.0;
-    options.seed = GetParam().seed;
+    options.seed = seed;
+    return options;
+}
+
+class HexHoleWithOutliers : public ::testing::TestWithParam<StrayCase> {};
+
+// Outliers along the view axis of a tilted plate land boundary points hundreds of micrometres off the
+// rim, some on the lines through the side midpoints: they are no midpoints.
+TEST_P(HexHoleWithOutliers, MidpointsWithoutStrays) {
+    const ScanOptions options = outlierScanner(GetParam().seed, 1500.0);
     const auto scan = scanPlateWithHexHole(PlateWithHexHole{9000.0, 5000.0, 30.0}, options);
 
     const auto result = _FeatHexHole<double>().extract(*scan);
@@ -73,10 +80,41 @@ TEST_P(HexHoleWithOutliers, MidpointsWithoutStrays) {
     EXPECT_NEAR(hole.getRadius(), 5000.0, 60.0);
 }
 
-// Seeds whose scans hold such strays: a centre 70 um to 1.2 mm off before they were dropped.
+// Seeds whose scans hold such strays: a centre 70 um to 1.2 mm off before they were dropped; on seeds 62
+// and 118 a stray within twice the line threshold still pulled it 34 and 42 um.
 INSTANTIATE_TEST_SUITE_P(Seeds, HexHoleWithOutliers,
-                         ::testing::Values(StrayCase{"Seed2", 2}, StrayCase{"Seed81", 81},
+                         ::testing::Values(StrayCase{"Seed2", 2}, StrayCase{"Seed62", 62},
+                                           StrayCase{"Seed81", 81}, StrayCase{"Seed118", 118},
                                            StrayCase{"Seed145", 145}, StrayCase{"Seed183", 183}),
+                         [](const ::testing::TestParamInfo<StrayCase>& info) { return info.param.name; });
+
+class HexHoleWithFarOutliers : public ::testing::TestWithParam<StrayCase> {};
+
+// Outliers 3 mm along the view axis move points sideways by more than the boundary search's least gap:
+// their gaps give boundary points all over the sheet, among which the hexagon was found 34 um to 4 mm off.
+// Such a scan is refused, or measured right where the rim's points still make most of the boundary.
+TEST_P(HexHoleWithFarOutliers, IsRefusedOrRight) {
+    const ScanOptions options = outlierScanner(GetParam().seed, 3000.0);
+    const auto scan = scanPlateWithHexHole(PlateWithHexHole{12000.0, 5000.0, 30.0}, options);
+
+    std::unique_ptr<_FeatCommon<double>> result;
+    try {
+        result = _FeatHexHole<double>().extract(*scan);
+    } catch (const EFeatException& e) {
+        const std::string text = e.what();
+        EXPECT_TRUE(text == test::featureNotFoundText("HexHole-fit: Most edge points lie off the hexagon") ||
+                    text.find("Circle not found after maximal iterations.") != std::string::npos)
+            << text;
+        return;
+    }
+    const _FeatHexHole<double>& hole = asHexHole(result);
+    EXPECT_LT(test::distanceBetween(hole.getLocation(), options.pose.getTranslation()), 25.0);
+    EXPECT_NEAR(hole.getRadius(), 5000.0, 60.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, HexHoleWithFarOutliers,
+                         ::testing::Values(StrayCase{"Seed1", 1}, StrayCase{"Seed2", 2},
+                                           StrayCase{"Seed3", 3}, StrayCase{"Seed28", 28}),
                          [](const ::testing::TestParamInfo<StrayCase>& info) { return info.param.name; });
 
 struct HexCase {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <numbers>
 #include <sstream>
@@ -221,6 +222,91 @@ INSTANTIATE_TEST_SUITE_P(TurnsTiltsAndGrids, RoundSlotByEdges,
                              return info.param.name;
                          });
 
+class RoundSlotAcrossTheLines : public ::testing::TestWithParam<TurnedPlateCase> {};
+
+// Sides across the scan lines stand in the point columns. With the rims on a column (grid offset 0) the
+// simulator's rounding puts a stretch of each side one column farther out, and the line through the two
+// columns tilts by 0.18 degrees: such sides are refused; sides in one column measure the slot.
+TEST_P(RoundSlotAcrossTheLines, IsRefusedOrRight) {
+    const TurnedPlateCase& c = GetParam();
+    const ScanOptions options = turnedPlateScanner(c);
+    const PlateWithSlot shape{12000.0, kTurnedLength, kTurnedWidth, c.turn, true};
+    const auto scan = scanPlateWithSlot(shape, options);
+    const bool onAColumn = c.gridOffset == 0.0;
+
+    std::unique_ptr<_FeatCommon<double>> result;
+    try {
+        result = extractRoundSlot(0, *scan);
+    } catch (const EFeatException& e) {
+        EXPECT_TRUE(onAColumn) << e.what();
+        EXPECT_EQ(std::string(e.what()),
+                  test::featureNotFoundText("RoundSlot-fit: Unable to extract slot edge lines"));
+        return;
+    }
+    const auto& slot = dynamic_cast<const _FeatRoundSlot<double>&>(*result);
+    EXPECT_LT(test::distanceBetween(slot.getLocation(), options.pose.getTranslation()), 25.0);
+    const double cosine = std::abs(slot.getDirection().dot(slotDirection(shape, options.pose)));
+    EXPECT_LT(std::acos(std::min(1.0, cosine)) * 180.0 / std::numbers::pi, 0.1);
+    EXPECT_NEAR(slot.getWidth(), kTurnedWidth, 60.0);
+    EXPECT_NEAR(slot.getLength(), kTurnedLength, 60.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(TiltsAndGrids, RoundSlotAcrossTheLines,
+                         ::testing::Values(TurnedPlateCase{"FlatOnAColumn", 90.0, false, 0.0, 1},
+                                           TurnedPlateCase{"TiltedOnAColumn", 90.0, true, 0.0, 1},
+                                           TurnedPlateCase{"TiltedShifted", 90.0, true, 33.0, 1},
+                                           TurnedPlateCase{"TwoPassesOnAColumn", 90.0, false, 0.0, 2}),
+                         [](const ::testing::TestParamInfo<TurnedPlateCase>& info) {
+                             return info.param.name;
+                         });
+
+struct FarOutlierCase {
+    const char* name;
+    double turn;
+    double gridOffset;
+    std::uint64_t seed;
+};
+
+void PrintTo(const FarOutlierCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RoundSlotWithFarOutliers : public ::testing::TestWithParam<FarOutlierCase> {};
+
+// Outliers 3 mm along the view axis of a tilted plate move points sideways by more than the boundary
+// search's least gap and give boundary points of their own in the sheet. The outline fit stretched the
+// slot to one of them (7.5 and 11 mm too long, the centre 3.7 and 5.6 mm off) with an end arc over bare
+// sheet: such a slot is refused; where the boundary holds the slot alone it is measured.
+TEST_P(RoundSlotWithFarOutliers, IsRefusedOrRight) {
+    const FarOutlierCase& c = GetParam();
+    ScanOptions options = turnedPlateScanner(TurnedPlateCase{c.name, c.turn, true, c.gridOffset, 1});
+    options.outlierDistance = 3000.0;
+    options.seed = c.seed;
+    const PlateWithSlot shape{14000.0, kTurnedLength, kTurnedWidth, c.turn, true};
+    const auto scan = scanPlateWithSlot(shape, options);
+
+    std::unique_ptr<_FeatCommon<double>> result;
+    try {
+        result = extractRoundSlot(1, *scan);
+    } catch (const EFeatException& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  test::featureNotFoundText("RoundSlot-fit: Unable to fit slot end arcs"));
+        return;
+    }
+    const auto& slot = dynamic_cast<const _FeatRoundSlot<double>&>(*result);
+    EXPECT_LT(test::distanceBetween(slot.getLocation(), options.pose.getTranslation()), 25.0);
+    EXPECT_NEAR(slot.getWidth(), kTurnedWidth, 60.0);
+    EXPECT_NEAR(slot.getLength(), kTurnedLength, 60.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(TurnsAndSeeds, RoundSlotWithFarOutliers,
+                         ::testing::Values(FarOutlierCase{"Turn60Seed6", 60.0, 33.0, 6},
+                                           FarOutlierCase{"Turn90Seed6", 90.0, 0.0, 6},
+                                           FarOutlierCase{"Turn60Seed1", 60.0, 0.0, 1}),
+                         [](const ::testing::TestParamInfo<FarOutlierCase>& info) {
+                             return info.param.name;
+                         });
+
 class SquareSlotTurned : public ::testing::TestWithParam<TurnedPlateCase> {};
 
 // The sides refitted without the corners of their neighbours: the direction within a tenth of a degree.
@@ -415,17 +501,15 @@ TEST(SlotExtractionConvergence, SpentFirstIterationAtTheOriginStillRefitsTheShee
 }
 
 // Ends beyond the scan leave the outline with hardly any end-zone point (the straight length is free
-// there, so the last side points may fall just beyond it): the end statistics describe those, never the
-// ends of the extraction before.
-TEST(SlotExtractionStatistics, AllEdgesWithUnscannedEndsReportNoEarlierEnds) {
+// there, so the last side points may fall just beyond it): its length is not measured and the slot is
+// refused, after a slot whose ends were measured.
+TEST(SlotExtractionStatistics, AllEdgesWithUnscannedEndsAreRefused) {
     const auto before = extractRoundSlot(1, *plateScan(16000.0, 6000.0, true));
     ASSERT_GT(before->getAxisStatistics(2).getSampleSize(), 20u);
     const auto scan = plateScan(60000.0, 6000.0, true);
 
-    const auto result = extractRoundSlot(1, *scan);
-
-    EXPECT_LT(result->getAxisStatistics(2).getSampleSize(), 5u);
-    EXPECT_GT(result->getAxisStatistics(1).getSampleSize(), 100u);
+    test::expectFeatureErrorCopy([&] { extractRoundSlot(1, *scan); },
+                                 test::featureNotFoundText("RoundSlot-fit: Unable to fit slot end arcs"));
 }
 
 } // namespace

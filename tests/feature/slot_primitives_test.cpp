@@ -92,6 +92,29 @@ TEST(SlotEdgeLines, FindTheSidesAxisEndsAndLeaveTheEndPoints) {
     }
 }
 
+// An isolated boundary point 400 beyond each side (set aside by the extraction before the sides are
+// sought) is the farthest point from every window on the other side; it seeds no side, so the pair is
+// still the two sides and not one side with a stray of one point.
+TEST(SlotEdgeLines, IsolatedPointsSeedNoSide) {
+    std::vector<At> points = obroundBoundary();
+    points.push_back({2300.0, -1400.0, 1});
+    points.push_back({-2300.0, 1400.0, 1});
+    const auto line = lineOf(points);
+    _GeoLine<double> axis;
+    MathStat<double> statistics;
+    _GeoPoint<double> E1[2];
+    _GeoPoint<double> E2[2];
+
+    ASSERT_EQ(_extractSlotEdgeLines(*line, axis, statistics, E1, E2, kThreshold), 0);
+
+    EXPECT_NEAR(std::abs(axis.getDirection().x), 1.0, 1e-12);
+    EXPECT_NEAR(axis.getPoint().y(), 0.0, 1e-9);
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_NEAR(std::abs(E1[k].x()), 2000.0, 1e-9);
+        EXPECT_NEAR(std::abs(E1[k].y()), 1000.0, 1e-9);
+    }
+}
+
 struct EdgeLineMiss {
     const char* name;
     std::vector<At> points;
