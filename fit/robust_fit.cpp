@@ -11,9 +11,8 @@
 //
 // The running values of a walk go through a function per line that calls nothing and takes and returns
 // them by value, so they stay in registers. Values that live across a call (the frame walk calls the
-// scan model) are kept on the stack, every vector register being the caller's to save; a walk that
-// loads, adds and stores them there for every point ran up to 1.6 times slower in some processes than
-// in others, by where the stack happened to lie in its page.
+// scan model) are kept on the stack, every vector register being the caller's to save, and a walk that
+// loads, adds and stores them there for every point is slower and less steady.
 //
 // The sums are taken about a point near the data, so a part far from the origin is fitted as well as
 // one at it: the first fit about the set's first point, every later one about the centre of the fit
@@ -123,7 +122,7 @@ struct PairedSums {
     }
 };
 
-// A run of a line's points.
+// The points of a line, as a walk over it takes them.
 struct PointRange {
     _ScanPoint<double>* const* first;
     _ScanPoint<double>* const* last;
@@ -136,9 +135,9 @@ PointRange pointsOf(const _ScanLine<double>& line) {
     return {line.points.data(), line.points.data() + line.points.size()};
 }
 
-// The walks over one run of points. Each calls nothing inside its loop and takes and returns its running
-// values by value, so they stay in registers from the first point of the line to the last; every sum still
-// takes its points one after the other, so the totals are those of one long walk.
+// The walks over one line. Each calls nothing inside its loop and takes and returns its running values by
+// value, so they stay in registers from the first point of the line to the last; every sum still takes
+// its points one after the other, so the totals are those of one long walk.
 
 __attribute__((noinline)) PairedSums sumLine(const PointRange points, PairedSums sums) {
     for (const _ScanPoint<double>* point : points) {
@@ -323,7 +322,8 @@ __attribute__((noinline)) void labelLine(const PointRange points, const Shell sh
 
 // Labels the line's points and, for those selected, writes the next iteration's residuals (positive
 // inside the sphere) and adds them to its statistics and sums. Points outside the selection are few on
-// the data this fit is made for, so a branch skips them.
+// the data this fit is made for, so a branch skips them. The likely marks say where the time goes:
+// without them the compiler gives the registers to the shell's constants and keeps sums on the stack.
 __attribute__((noinline)) ShellTotals measureLine(const PointRange points, const Shell shell,
                                                   ShellTotals totals) {
     const Pair centreXY{shell.cx, shell.cy};
