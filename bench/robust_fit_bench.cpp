@@ -265,7 +265,7 @@ void BM_RobustSphereFitByStackPlace(benchmark::State& state) {
 }
 
 BENCHMARK(BM_RobustSphereFitByStackPlace)
-    ->DenseRange(16, 4096, 512)
+    ->DenseRange(16, 4096, 256)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LeastSquaresSpherePass)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
