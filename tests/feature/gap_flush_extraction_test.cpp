@@ -160,6 +160,8 @@ const ObliqueCase kObliqueCases[] = {
     {"FifteenDegreesTilted", {kHalfWidth, 3000.0, 0.0, 0.0, 0.0, 0.0}, true, 15.0, 71.0, 133},
     {"RoundedBorders", {kHalfWidth, 2000.0, 0.0, 0.0, 1000.0, 0.0}, false, 15.0, 37.0, 111},
     {"TiltedSecondPanel", {kHalfWidth, 3000.0, 0.0, 0.0, 0.0, 3.0}, true, 20.0, 0.0, 134},
+    // A 2 mm gap over 25 mm lines: at 5 degrees the stair treads run along the joint's diagonal.
+    {"NarrowGapFiveDegrees", {kHalfWidth, 2000.0, 0.0, 0.0, 0.0, 0.0}, false, 5.0, 37.0, 105},
 };
 
 class GapFlushOblique : public ::testing::TestWithParam<ObliqueCase> {};
