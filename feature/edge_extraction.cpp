@@ -332,9 +332,27 @@ private:
         }
         selectReferencePatch();
         _robustFitPlane(set_, surface_, surfaceStatistics_, kSelected, planeThreshold_.getValue());
+        leaveOutSpikes();
         across_ = _normalizedCopy(edgeLine_.getDirection().cross(surface_.getNormal()));
         if (across_.dot(edgeLine_.getPoint() - surface_.getPoint()) < 0.0)
             across_ = -across_;
+    }
+
+    // The robust fit takes a plane once three sigma of its residuals lie within the plane threshold, so
+    // spikes within three thresholds of it (outliers of a millimetre or so) still pull on it: a few of them
+    // in a patch of thousands of points tilt it by some hundredths of a degree, and along a long edge the
+    // points just past a rounded top then drift across the drop height, line by line, so that the edge
+    // line leans. The plane is fitted once more to the patch points within three sigma of the residuals'
+    // mean; where too few are (an exact patch), the robust fit's plane stays.
+    void leaveOutSpikes() {
+        const double limit =
+            surfaceStatistics_.getAverageError() + 3.0 * surfaceStatistics_.getOneSigmaError();
+        try {
+            _fitPlaneStep(set_, kSelected, limit, surface_);
+        } catch (const EFeatPlaneFitInsufficientData&) {
+            return;
+        }
+        _computeResiduals(set_, kSelected, 3.0 * planeThreshold_.getValue(), surface_, surfaceStatistics_);
     }
 
     // An edge point not set apart as isolated: its foot on the surface plane and its height above it.

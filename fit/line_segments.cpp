@@ -29,6 +29,7 @@ constexpr std::size_t kWindowSize = 3;
 constexpr unsigned kMinInliers = 3;
 constexpr double kMinParallelCosine = 0.95;
 constexpr std::size_t kGrownCandidates = 8;
+constexpr std::size_t kSpreadCandidates = 8;
 
 double distanceFromLine(const _GeoPoint<double>& point, const _GeoLine<double>& line) {
     return _distance(point, _project(point, line));
@@ -89,6 +90,13 @@ public:
         if (!best)
             return candidates;
         candidates.push_back(windows[*best].line);
+        // Without neighbour spacing (two borders of a joint), windows spread along the line as well: where
+        // the stair treads of oblique lines run along the joint's diagonal, the windows with most points
+        // near them lie on treads at both ends of the joint and gather both borders, and only a tread amid
+        // a border grows into that border. (With neighbour spacing a growth also takes sparse points far
+        // from its line, so its size says less, and those callers keep their candidates.)
+        for (std::size_t k = 0; k < (neighbourSpacing_ ? 0 : kSpreadCandidates); ++k)
+            candidates.push_back(windows[(2 * k + 1) * windows.size() / (2 * kSpreadCandidates)].line);
         windows.erase(windows.begin() + static_cast<std::ptrdiff_t>(*best));
         const std::size_t others = std::min(windows.size(), kGrownCandidates - 1);
         std::partial_sort(windows.begin(), windows.begin() + static_cast<std::ptrdiff_t>(others),

@@ -179,8 +179,11 @@ public:
             const _GeoLine<double> reference = referenceLineBetween(stretch, anchor, *segmentEnd);
             referenceLine = reference;
             const ProbeResult probe = probeAlong(blocks, reference, *segmentEnd);
-            if (probe.contact && probe.far && turnsSharply(reference, *probe.contact, *probe.far))
+            if (probe.contact && probe.far && turnsSharply(reference, *probe.contact, *probe.far)) {
+                if (const std::optional<std::size_t> last = breakOffBelow(blocks, reference, *probe.far))
+                    return borderAfter(*last, anchor, *segmentEnd, reference);
                 return nearestToMidpoint(*probe.contact, *probe.far);
+            }
             if (probe.stoppedAtGap)
                 return borderAfter(*probe.far, anchor, *segmentEnd, reference);
         }
@@ -189,6 +192,27 @@ public:
 
 private:
     const MathVector& position(std::size_t walkIndex) const { return positions_[walkIndex]; }
+
+    // A profile that turns down into a gap (a rounded or bevelled border) is seen up to where it breaks
+    // off, not up to where it turns: from the far point on, while every point lies deeper below the
+    // reference line than the one before, the point before a step longer than the maximum step. Nothing
+    // when the profile levels out or the line ends first (a wall down to a floor keeps its turn).
+    std::optional<std::size_t> breakOffBelow(const ProbeBlocks& blocks, const _GeoLine<double>& reference,
+                                             std::size_t far) const {
+        const MathVector& point = reference.getPoint().getCoordinates();
+        const MathVector& along = reference.getDirection();
+        const auto depth = [&](std::size_t w) {
+            const MathVector d = position(w) - point;
+            return (d - along * d.dot(along)).length();
+        };
+        for (std::size_t w = far; w + 1 < n_; ++w) {
+            if (blocks.longStepAfter(w))
+                return w;
+            if (!(depth(w + 1) > depth(w)))
+                return std::nullopt;
+        }
+        return std::nullopt;
+    }
 
     // The first point after the anchor, from where the previous search stopped, about twice the segment
     // length away (within the tolerance, or beyond).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <string>
@@ -188,6 +189,7 @@ struct ObliqueCase {
     double lineAngleDegrees;
     double gridOffset;
     bool noisy;
+    std::uint64_t seed = 17;
 };
 
 // The sheet covers 62% of each line, or 30% (narrow) with a floor 2.5 mm below.
@@ -200,6 +202,9 @@ const ObliqueCase kObliqueCases[] = {
     // No point falls on the rounded top of the edge: every line ends its walk at its farthest point.
     {"NominalFloorExact0", Run::Nominal, -2500.0, 1, EdgeBeyond::Floor, 0, 0.0, 87.0, false},
     {"NominalHeadFloorNoisy15", Run::Nominal, 2500.0, -1, EdgeBeyond::Floor, 0, 15.0, 37.0, true},
+    // The points just past the rounded top lie 311 deep, 11 beyond the drop height: a surface plane that
+    // outliers tilt makes the lines at one end of the edge take the next point, 100 on.
+    {"NominalFloorNoisy0", Run::Nominal, -2500.0, 1, EdgeBeyond::Floor, 0, 0.0, 37.0, true, 20},
     {"NarrowFloorNoisy5", Run::Free, 4000.0, 1, EdgeBeyond::Floor, 0, 5.0, 0.0, true},
     {"FixtureNarrowHeadNoisy15", Run::Fixture, -4000.0, -1, EdgeBeyond::Floor, 0, 15.0, 37.0, true},
     // The sheet over 30% of each line: at 30 degrees some lines run wholly over the floor.
@@ -222,7 +227,7 @@ ScanOptions obliqueScanner(const ObliqueCase& c, bool noisy, double gridOffset) 
     options.noiseSigma = noisy ? 5.0 : 0.0;
     options.outlierFraction = noisy ? 0.002 : 0.0;
     options.outlierDistance = 1500.0;
-    options.seed = 17;
+    options.seed = c.seed;
     return options;
 }
 

@@ -158,8 +158,16 @@ const ObliqueCase kObliqueCases[] = {
     {"FifteenDegrees", {kHalfWidth, 3000.0, 500.0, 0.0, 0.0, 0.0}, false, 15.0, 0.0, 110},
     {"TwentyFiveDegrees", {kHalfWidth, 3000.0, 500.0, 0.0, 0.0, 0.0}, false, 25.0, 71.0, 119},
     {"FifteenDegreesTilted", {kHalfWidth, 3000.0, 0.0, 0.0, 0.0, 0.0}, true, 15.0, 71.0, 133},
-    {"RoundedBorders", {kHalfWidth, 2000.0, 0.0, 0.0, 1000.0, 0.0}, false, 15.0, 37.0, 111},
     {"TiltedSecondPanel", {kHalfWidth, 3000.0, 0.0, 0.0, 0.0, 3.0}, true, 20.0, 0.0, 134},
+    // A 2 mm gap over 25 mm lines: at 5 degrees the stair treads run along the joint's diagonal.
+    {"NarrowGapFiveDegrees", {kHalfWidth, 2000.0, 0.0, 0.0, 0.0, 0.0}, false, 5.0, 37.0, 105},
+    // Rounded borders: the gap between the walls, whether a rounding passes the angle test or not.
+    {"RoundedBorders", {kHalfWidth, 2000.0, 0.0, 0.0, 1000.0, 0.0}, false, 15.0, 37.0, 111},
+    {"RoundedBordersSquare", {kHalfWidth, 2000.0, 0.0, 0.0, 1000.0, 0.0}, false, 0.0, 37.0, 102},
+    {"RoundedBordersFiveDegrees", {kHalfWidth, 2000.0, 0.0, 0.0, 1000.0, 0.0}, true, 5.0, 0.0, 125},
+    {"RoundedBordersTilted", {kHalfWidth, 2000.0, 0.0, 0.0, 1000.0, 0.0}, true, 10.0, 71.0, 130},
+    {"RoundedBordersWithFlush", {kHalfWidth, 3000.0, 500.0, 0.0, 1000.0, 0.0}, true, 20.0, 13.0, 137},
+    {"WideRoundedBorders", {kHalfWidth, 3000.0, 0.0, 0.0, 3000.0, 0.0}, false, 25.0, 37.0, 138},
 };
 
 class GapFlushOblique : public ::testing::TestWithParam<ObliqueCase> {};
@@ -190,7 +198,7 @@ TEST_P(GapFlushOblique, MeasuresTheJointAcrossBothBorders) {
     const MathVector along = rotated(options.pose, MathVector(0.0, 1.0, 0.0));
     // Each border's vertex points lie half a point spacing beyond the last points before the gap: half a
     // spacing off the border at most, and the stairs of the oblique lines average that out.
-    EXPECT_NEAR(joint.getGap(), c.panels.gap, c.panels.borderRadius > 0.0 ? 150.0 : 30.0);
+    EXPECT_NEAR(joint.getGap(), c.panels.gap, 30.0);
     // The flush along the mean normal through the middle of the joint; a tilted panel 2 drops towards it.
     const MathVector n2(-std::sin(tilt), 0.0, std::cos(tilt));
     const double flush =

@@ -51,6 +51,7 @@ const EqualityCase kCases[] = {
     {"StairsAtTwentyDegrees", [] { return borders(20.0, 2000.0, 100.0, 5.0, 6); }, 2, 33.3, false},
     {"DenseSquareBorders", [] { return borders(0.0, 3000.0, 50.0, 5.0, 0, 25.0); }, 2, 100.0, false},
     {"DenseStairsAtTenDegrees", [] { return borders(10.0, 3000.0, 50.0, 5.0, 4, 25.0); }, 2, 100.0, false},
+    {"StairsAlongTheDiagonal", [] { return borders(-5.0, 2000.0, 100.0, 5.0, 3); }, 2, 100.0, false},
     {"NarrowGap", [] { return borders(10.0, 400.0, 50.0, 2.0, 0); }, 2, 30.0, false},
     {"NoiseNearTheThreshold", [] { return borders(0.0, 3000.0, 100.0, 40.0, 3); }, 2, 40.0, false},
     {"DenseNoisyStairsAtThreeDegrees", [] { return borders(3.0, 3000.0, 50.0, 20.0, 5, 25.0); }, 2, 25.0,

@@ -146,6 +146,35 @@ INSTANTIATE_TEST_SUITE_P(Angles, StairBorder,
                                            StairCase{"Thirty", 30.0}),
                          [](const auto& info) { return std::string(info.param.name) + "Degrees"; });
 
+// Two such borders 2 mm apart, one after the other as a joint's vertex line holds them, at 5 degrees
+// the other way: the treads at the start of the first border run on through the far end of the second,
+// so the windows with most points near them gather both borders. Each segment must still be one border.
+TEST(LineSegments, TwoStairBordersAlongTheJointsDiagonal) {
+    const double slope = std::tan(-5.0 * std::numbers::pi / 180.0);
+    Points points;
+    for (const double border : {0.0, 2000.0})
+        for (int k = 0; k <= 100; ++k) {
+            const double v = 250.0 * k;
+            points.push_back(kFrame.at(100.0 * std::floor((border + v * slope) / 100.0), v));
+        }
+    auto line = makeFitLine(points);
+    const Result r = extract(*line, 2, false);
+    ASSERT_EQ(r.status, 0);
+    const MathVector along = (kFrame.v + slope * kFrame.u).normalize();
+    EXPECT_NEAR(std::abs(r.mean.getDirection().dot(along)), 1.0, 1e-5);
+    const auto across = [&](const _GeoPoint<double>& p) {
+        const MathVector d = p.getCoordinates() - kFrame.origin;
+        return d.dot(kFrame.u) - slope * d.dot(kFrame.v);
+    };
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_NEAR(std::abs((r.ends[k] - r.starts[k]).dot(kFrame.v)), 25000.0, 100.0) << k;
+        EXPECT_NEAR(across(r.starts[k]), across(r.ends[k]), 10.0) << k;
+    }
+    EXPECT_NEAR(std::abs(across(r.starts[1]) - across(r.starts[0])), 2000.0, 10.0);
+    EXPECT_EQ(r.stat.getSampleSize(), 202u);
+    EXPECT_TRUE(line->points.empty());
+}
+
 TEST(LineSegments, RejectedRequests) {
     auto line = makeFitLine(gapProfile());
     const Result three = extract(*line, 3, false);

@@ -51,8 +51,11 @@ public:
             const _GeoLine<double> reference = referenceLineBetween(anchor, *segmentEnd);
             referenceLine = reference;
             const ProbeResult probe = probeAlong(reference, *segmentEnd);
-            if (probe.contact && probe.far && turnsSharply(reference, *probe.contact, *probe.far))
+            if (probe.contact && probe.far && turnsSharply(reference, *probe.contact, *probe.far)) {
+                if (const std::optional<std::size_t> last = breakOffBelow(reference, *probe.far))
+                    return borderAfter(*last, anchor, *segmentEnd, reference);
                 return nearestToMidpoint(*probe.contact, *probe.far);
+            }
             if (probe.stoppedAtGap)
                 return borderAfter(*probe.far, anchor, *segmentEnd, reference);
         }
@@ -64,6 +67,22 @@ private:
 
     _GeoPoint<double> position(std::size_t walkIndex) const {
         return copy_.points[lineIndex(walkIndex)]->getPoint();
+    }
+
+    // A profile that turns down into a gap (a rounded or bevelled border) is seen up to where it breaks
+    // off, not up to where it turns: from the far point on, while every point lies deeper below the
+    // reference line than the one before, the point before a step longer than the maximum step. Nothing
+    // when the profile levels out or the line ends first (a wall down to a floor keeps its turn).
+    std::optional<std::size_t> breakOffBelow(const _GeoLine<double>& reference, std::size_t far) const {
+        for (std::size_t w = far; w + 1 < n_; ++w) {
+            if (_distance(position(w), position(w + 1)) > limits_.maxStep)
+                return w;
+            const _GeoPoint<double> here = position(w);
+            const _GeoPoint<double> next = position(w + 1);
+            if (!(_distance(next, _project(next, reference)) > _distance(here, _project(here, reference))))
+                return std::nullopt;
+        }
+        return std::nullopt;
     }
 
     // The first point after the anchor, from where the previous search stopped, about twice the segment

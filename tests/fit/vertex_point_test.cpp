@@ -7,6 +7,7 @@
 #include <memory>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include "tests/fit/expect_throw.h"
 #include "tests/fit/fit_fixtures.h"
@@ -94,6 +95,73 @@ TEST(VertexPoint, GapEndsTheProfile) {
     EXPECT_NEAR(distance(findVertex(*line, false, reference), kFrame.at(5050.0, 0.0)), 0.0, 1e-6);
     EXPECT_NEAR(distance(findVertex(*line, true, reference), kFrame.at(7950.0, 0.0)), 0.0, 1e-6);
 }
+
+// Two panels whose borders turn down on quarter circles into a 2 mm gap, as a scanner looking along -w
+// sees them: the walls (the circles' vertical tangents) at u = 0 and u = 2000, samples 100 apart at
+// u = 100 k - offset. Near the walls the roundings pass the angle test on some lines and not on others,
+// and a wide one passes it well before its wall; the profile is seen up to the gap all the same, so the
+// vertex is half a step beyond the point before the gap, as on a sharp border. Searched as the joint's
+// extraction searches.
+struct RoundedBorderCase {
+    double radius;
+    double offset;
+    bool fromEnd;
+};
+
+Points roundedBorders(double radius, double offset) {
+    const auto drop = [radius](double inside) { // below the panel, `inside` from the wall
+        return inside >= radius ? 0.0
+                                : radius - std::sqrt(radius * radius - (radius - inside) * (radius - inside));
+    };
+    Points points;
+    for (int k = -120; k <= 150; ++k) {
+        const double u = 100.0 * k - offset;
+        if (u <= 0.0)
+            points.push_back(kFrame.at(u, 0.0, -drop(-u)));
+        else if (u >= 2000.0)
+            points.push_back(kFrame.at(u, 0.0, -drop(u - 2000.0)));
+    }
+    return points;
+}
+
+class VertexOfARoundedBorder : public ::testing::TestWithParam<RoundedBorderCase> {};
+
+TEST_P(VertexOfARoundedBorder, IsHalfAStepBeyondThePointBeforeTheGap) {
+    const RoundedBorderCase& c = GetParam();
+    const Points points = roundedBorders(c.radius, c.offset);
+    auto line = makeFitLine(points);
+    VertexArgs joint;
+    joint.probeOffset = 600.0;
+    joint.segmentLength = 3500.0;
+    joint.depth = 1500.0;
+    joint.maxStep = 1200.0;
+    joint.tolerance = 100.0;
+    _GeoLine<double> reference;
+    const _GeoPoint<double> vertex = findVertex(*line, c.fromEnd, reference, joint);
+    std::size_t last = 0; // the point before the gap in walking order
+    while (points[last + 1].dot(kFrame.u) - points[last].dot(kFrame.u) < 1200.0)
+        ++last;
+    const MathVector expected =
+        c.fromEnd ? points[last + 1] - kFrame.u * 50.0 : points[last] + kFrame.u * 50.0;
+    // The reference stretch behind a wide rounding reaches into it and leans a little.
+    EXPECT_NEAR(distance(vertex, expected), 0.0, c.radius > 1000.0 ? 5.0 : 1e-6);
+}
+
+std::vector<RoundedBorderCase> roundedBorderCases() {
+    std::vector<RoundedBorderCase> cases;
+    for (const double radius : {1000.0, 3000.0})
+        for (const double offset : {13.0, 37.0, 63.0, 87.0})
+            for (const bool fromEnd : {false, true})
+                cases.push_back({radius, offset, fromEnd});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Offsets, VertexOfARoundedBorder, ::testing::ValuesIn(roundedBorderCases()),
+                         [](const auto& info) {
+                             return "Radius" + std::to_string(static_cast<int>(info.param.radius)) +
+                                    "Offset" + std::to_string(static_cast<int>(info.param.offset)) +
+                                    (info.param.fromEnd ? "FromTheEnd" : "FromTheStart");
+                         });
 
 // The search runs on its own copy at the given level, whatever the line's levels.
 // A probe meets its contact point, then drops down a cliff and lands beyond the too-deep distance: that
