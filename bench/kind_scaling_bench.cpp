@@ -62,14 +62,16 @@ MathVector rotated(const MathVector& v) {
     return _transformDirection(farTiltedPose(), v);
 }
 
-// One kind: how its scan of about N points is made, and one extraction from it.
+// One kind: how its scan of about N points is made, and one extraction from it. A pair kind also has a
+// second scan, made from the first, and gets it as `reference`.
 struct Kind {
     const char* name;
     std::function<Scan(double points)> scan;
-    std::function<void(const _ScanSet<double>& scan)> extract;
+    std::function<void(const _ScanSet<double>& scan, const _ScanSet<double>* reference)> extract;
+    std::function<Scan(const _ScanSet<double>& scan)> reference = nullptr;
 };
 
-template <class Record> void extractDefault(const _ScanSet<double>& scan) {
+template <class Record> void extractDefault(const _ScanSet<double>& scan, const _ScanSet<double>*) {
     Record nominal;
     auto result = nominal.extract(scan);
     benchmark::DoNotOptimize(result.get());
@@ -166,27 +168,26 @@ const std::vector<Kind>& kinds() {
          extractDefault<_FeatFixtureEdge<double>>},
         // The CAD reference (exact, an edge a little further on) and the part in one extraction.
         {"edge ref pair", [](double n) { return fixtureEdgeScan(n / 2, 0.0, 2.0); },
-         [](const _ScanSet<double>& part) {
-             static std::map<const _ScanSet<double>*, Scan> references;
-             Scan& reference = references[&part];
-             if (!reference)
-                 reference = fixtureEdgeScan(double(collectPoints(part).size()), 100.0, 0.0);
+         [](const _ScanSet<double>& part, const _ScanSet<double>* reference) {
              _FeatEdgeRefPair<double> nominal;
              auto result = nominal.extractPair(*reference, part);
              benchmark::DoNotOptimize(result.get());
+         },
+         [](const _ScanSet<double>& part) {
+             return fixtureEdgeScan(double(collectPoints(part).size()), 100.0, 0.0);
          }},
         {"gap and flush", panelsScan, extractDefault<_FeatGapFlush<double>>},
         {"patch", [](double n) { return scanPlate(Plate{kHalfWidth}, scannerFor(kSquare, n, 5.0)); },
          extractDefault<_FeatPatch<double>>},
         {"min range", [](double n) { return scanBump(Bump{kHalfWidth}, scannerFor(kSquare, n, 5.0)); },
-         [](const _ScanSet<double>& scan) {
+         [](const _ScanSet<double>& scan, const _ScanSet<double>*) {
              _FeatMinRange<double> nominal(farTiltedPose().apply(MathVector(0.0, 0.0, 0.0)),
                                            rotated(MathVector(0.0, 0.0, 1.0)));
              auto result = nominal.extract(scan);
              benchmark::DoNotOptimize(result.get());
          }},
         {"line range", [](double n) { return scanPlate(Plate{kHalfWidth}, scannerFor(kSquare, n, 5.0)); },
-         [](const _ScanSet<double>& scan) {
+         [](const _ScanSet<double>& scan, const _ScanSet<double>*) {
              const _GeoPoint<double> through(farTiltedPose().apply(MathVector(0.0, 0.0, 0.0)));
              _FeatLineRange<double> nominal(through,
                                             _GeoLine<double>(through, rotated(MathVector(0.0, 0.0, 1.0))));
@@ -199,13 +200,21 @@ const std::vector<Kind>& kinds() {
 
 constexpr double kSizes[] = {125000.0, 500000.0, 2000000.0};
 
-// The scan is made before the timing starts and dropped after it, so that only one size of one kind is
-// held at a time.
+// The scans are made before the timing starts and dropped after it, so that only one size of one kind is
+// held at a time. One extraction runs before the timing: the first extraction at a new size takes fresh
+// pages for its working copy from the system (page faults, the kernel zeroing them), a cost the point
+// pool pays once per process and size, not per extraction.
 void BM_Kind(benchmark::State& state, const Kind* kind, double points) {
     const Scan scan = kind->scan(points);
+    const Scan reference = kind->reference ? kind->reference(*scan) : nullptr;
+    try {
+        kind->extract(*scan, reference.get());
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());
+    }
     for (auto _ : state) {
         try {
-            kind->extract(*scan);
+            kind->extract(*scan, reference.get());
         } catch (const std::exception& error) {
             state.SkipWithError(error.what());
             break;
@@ -285,7 +294,7 @@ int main(int argc, char** argv) {
             benchmark::RegisterBenchmark((std::string(kind.name) + "/" + std::to_string(int(points))).c_str(),
                                          BM_Kind, &kind, points)
                 ->Unit(benchmark::kMillisecond)
-                ->MinTime(0.3);
+                ->MinTime(1.0);
     benchmark::Initialize(&argc, argv);
     ExponentReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
