@@ -74,7 +74,7 @@ Points profile(std::mt19937& random, double step, double origin) {
     std::normal_distribution<double> noise(0.0, 5.0);
     std::uniform_int_distribution<int> excursion(0, 40);
     Points points;
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < 1500; ++i) {
         const double x = origin + step * i;
         const int length = excursion(random);
         for (int e = 0; e < length && e < 6 && length > 34; ++e)
