@@ -1,9 +1,11 @@
 // The cost of every feature kind at 125k, 500k and 2M points, on scans shaped as in the kinds' own tests
 // (tilted and far from the origin, with noise), and each kind's growth exponent: the slope of log CPU time
-// over log points through the three sizes. A kind whose exponent exceeds 1.1 is flagged: its cost grows
-// faster than the points it reads. Run from an optimised build, e.g. build-bench/bench/bench_kind_scaling.
+// over log points through the three sizes, each the fastest of three repetitions. A kind whose exponent
+// exceeds 1.1 is flagged: its cost grows faster than the points it reads. Run from an optimised build, e.g.
+// build-bench/bench/bench_kind_scaling.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -229,7 +231,7 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.error_occurred)
+            if (run.error_occurred || run.run_type != Run::RT_Aggregate || run.aggregate_name != "min")
                 continue;
             const std::string name = run.benchmark_name();
             const std::string kind = name.substr(0, name.find('/'));
@@ -286,6 +288,11 @@ private:
     std::map<std::string, std::vector<Sample>> samples_;
 };
 
+// The fastest of the repetitions: other work on the machine only ever adds time.
+double fastest(const std::vector<double>& values) {
+    return *std::min_element(values.begin(), values.end());
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -294,7 +301,10 @@ int main(int argc, char** argv) {
             benchmark::RegisterBenchmark((std::string(kind.name) + "/" + std::to_string(int(points))).c_str(),
                                          BM_Kind, &kind, points)
                 ->Unit(benchmark::kMillisecond)
-                ->MinTime(1.0);
+                ->MinTime(0.3)
+                ->Repetitions(3)
+                ->ComputeStatistics("min", fastest)
+                ->ReportAggregatesOnly(true);
     benchmark::Initialize(&argc, argv);
     ExponentReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
