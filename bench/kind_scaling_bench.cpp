@@ -1,9 +1,11 @@
 // The cost of every feature kind at 125k, 500k and 2M points, on scans shaped as in the kinds' own tests
 // (tilted and far from the origin, with noise), and each kind's growth exponent: the slope of log CPU time
-// over log points through the three sizes. A kind whose exponent exceeds 1.1 is flagged: its cost grows
-// faster than the points it reads. Run from an optimised build, e.g. build-bench/bench/bench_kind_scaling.
+// over log points through the three sizes, each the fastest of three repetitions. A kind whose exponent
+// exceeds 1.1 is flagged: its cost grows faster than the points it reads. Run from an optimised build, e.g.
+// build-bench/bench/bench_kind_scaling.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -62,14 +64,16 @@ MathVector rotated(const MathVector& v) {
     return _transformDirection(farTiltedPose(), v);
 }
 
-// One kind: how its scan of about N points is made, and one extraction from it.
+// One kind: how its scan of about N points is made, and one extraction from it. A pair kind also has a
+// second scan, made from the first, and gets it as `reference`.
 struct Kind {
     const char* name;
     std::function<Scan(double points)> scan;
-    std::function<void(const _ScanSet<double>& scan)> extract;
+    std::function<void(const _ScanSet<double>& scan, const _ScanSet<double>* reference)> extract;
+    std::function<Scan(const _ScanSet<double>& scan)> reference = nullptr;
 };
 
-template <class Record> void extractDefault(const _ScanSet<double>& scan) {
+template <class Record> void extractDefault(const _ScanSet<double>& scan, const _ScanSet<double>*) {
     Record nominal;
     auto result = nominal.extract(scan);
     benchmark::DoNotOptimize(result.get());
@@ -166,27 +170,26 @@ const std::vector<Kind>& kinds() {
          extractDefault<_FeatFixtureEdge<double>>},
         // The CAD reference (exact, an edge a little further on) and the part in one extraction.
         {"edge ref pair", [](double n) { return fixtureEdgeScan(n / 2, 0.0, 2.0); },
-         [](const _ScanSet<double>& part) {
-             static std::map<const _ScanSet<double>*, Scan> references;
-             Scan& reference = references[&part];
-             if (!reference)
-                 reference = fixtureEdgeScan(double(collectPoints(part).size()), 100.0, 0.0);
+         [](const _ScanSet<double>& part, const _ScanSet<double>* reference) {
              _FeatEdgeRefPair<double> nominal;
              auto result = nominal.extractPair(*reference, part);
              benchmark::DoNotOptimize(result.get());
+         },
+         [](const _ScanSet<double>& part) {
+             return fixtureEdgeScan(double(collectPoints(part).size()), 100.0, 0.0);
          }},
         {"gap and flush", panelsScan, extractDefault<_FeatGapFlush<double>>},
         {"patch", [](double n) { return scanPlate(Plate{kHalfWidth}, scannerFor(kSquare, n, 5.0)); },
          extractDefault<_FeatPatch<double>>},
         {"min range", [](double n) { return scanBump(Bump{kHalfWidth}, scannerFor(kSquare, n, 5.0)); },
-         [](const _ScanSet<double>& scan) {
+         [](const _ScanSet<double>& scan, const _ScanSet<double>*) {
              _FeatMinRange<double> nominal(farTiltedPose().apply(MathVector(0.0, 0.0, 0.0)),
                                            rotated(MathVector(0.0, 0.0, 1.0)));
              auto result = nominal.extract(scan);
              benchmark::DoNotOptimize(result.get());
          }},
         {"line range", [](double n) { return scanPlate(Plate{kHalfWidth}, scannerFor(kSquare, n, 5.0)); },
-         [](const _ScanSet<double>& scan) {
+         [](const _ScanSet<double>& scan, const _ScanSet<double>*) {
              const _GeoPoint<double> through(farTiltedPose().apply(MathVector(0.0, 0.0, 0.0)));
              _FeatLineRange<double> nominal(through,
                                             _GeoLine<double>(through, rotated(MathVector(0.0, 0.0, 1.0))));
@@ -199,13 +202,21 @@ const std::vector<Kind>& kinds() {
 
 constexpr double kSizes[] = {125000.0, 500000.0, 2000000.0};
 
-// The scan is made before the timing starts and dropped after it, so that only one size of one kind is
-// held at a time.
+// The scans are made before the timing starts and dropped after it, so that only one size of one kind is
+// held at a time. One extraction runs before the timing: the first extraction at a new size takes fresh
+// pages for its working copy from the system (page faults, the kernel zeroing them), a cost the point
+// pool pays once per process and size, not per extraction.
 void BM_Kind(benchmark::State& state, const Kind* kind, double points) {
     const Scan scan = kind->scan(points);
+    const Scan reference = kind->reference ? kind->reference(*scan) : nullptr;
+    try {
+        kind->extract(*scan, reference.get());
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());
+    }
     for (auto _ : state) {
         try {
-            kind->extract(*scan);
+            kind->extract(*scan, reference.get());
         } catch (const std::exception& error) {
             state.SkipWithError(error.what());
             break;
@@ -220,7 +231,7 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.error_occurred)
+            if (run.error_occurred || run.run_type != Run::RT_Aggregate || run.aggregate_name != "min")
                 continue;
             const std::string name = run.benchmark_name();
             const std::string kind = name.substr(0, name.find('/'));
@@ -277,6 +288,11 @@ private:
     std::map<std::string, std::vector<Sample>> samples_;
 };
 
+// The fastest of the repetitions: other work on the machine only ever adds time.
+double fastest(const std::vector<double>& values) {
+    return *std::min_element(values.begin(), values.end());
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -285,7 +301,10 @@ int main(int argc, char** argv) {
             benchmark::RegisterBenchmark((std::string(kind.name) + "/" + std::to_string(int(points))).c_str(),
                                          BM_Kind, &kind, points)
                 ->Unit(benchmark::kMillisecond)
-                ->MinTime(0.3);
+                ->MinTime(0.3)
+                ->Repetitions(3)
+                ->ComputeStatistics("min", fastest)
+                ->ReportAggregatesOnly(true);
     benchmark::Initialize(&argc, argv);
     ExponentReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -2,6 +2,7 @@
 #include "fit/point_labelling.h"
 
 #include <cmath>
+#include <optional>
 
 #include "core/geo_cylinder_open.h"
 #include "core/geo_cylinder_open_vol.h"
@@ -9,6 +10,7 @@
 #include "core/geo_plane_box_vol.h"
 #include "fit/fit_point_walk.h"
 #include "fit/fit_statistics.h"
+#include "fit/nearest_later_point.h"
 
 namespace ZELM {
 
@@ -145,22 +147,18 @@ void _markJumpPoints(const _ScanLine<double>& line, double maxGap, int minLevel,
     const std::size_t n = points.size();
     if (n < 3)
         return;
+    std::optional<NearestLaterPoint> nearestLater;
     std::size_t i = 1;
     while (i < n - 2) {
         if (_fitPoint(points[i]).level < minLevel || !(pointDistance(points[i], points[i + 1]) > maxGap)) {
             ++i;
             continue;
         }
-        // The point nearest to p(i) after it; only a strictly nearer one replaces p(i+1).
-        std::size_t k = i + 1;
-        double nearest = pointDistance(points[i], points[i + 1]);
-        for (std::size_t j = i + 2; j < n; ++j) {
-            const double d = pointDistance(points[i], points[j]);
-            if (d < nearest) {
-                nearest = d;
-                k = j;
-            }
-        }
+        // The point nearest to p(i) after it; only a strictly nearer one replaces p(i+1). The search is
+        // built at the line's first gap: lines sparser than the gap would otherwise cost their square.
+        if (!nearestLater)
+            nearestLater.emplace(points);
+        const std::size_t k = nearestLater->find(i);
         if (k == i + 1) {
             ++i;
             continue;
