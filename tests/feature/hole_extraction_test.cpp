@@ -105,6 +105,34 @@ TEST(HoleExtractionNoise, NoisyPlateWithOutliersKeepsTheHole) {
     EXPECT_NEAR(hole.getAxisStatistics(0).getOneSigmaError(), 6.03, 0.6);
 }
 
+// One more line of 200,000 points 0.05 um apart on the plate, as a scanner standing still delivers it,
+// must not set the spacing: with it, every line's widest step became a boundary pair.
+TEST(HoleExtractionDenseLine, AScannerStandingStillLeavesTheHole) {
+    ScanOptions options = plateScanner();
+    options.noiseSigma = 10.0;
+    options.seed = 5;
+    const auto scan = scanPlateWithHole(PlateWithHole{kOffGridHalfWidth, 5000.0}, options);
+    auto line = std::make_unique<_ScanLine<double>>(0u);
+    for (int i = 0; i < 200000; ++i) {
+        const MathVector p = options.pose.apply(MathVector(-15000.0 + 0.05 * i, 8000.0, 0.0));
+        line->points.push_back(new _ScanPoint<double>(p.x, p.y, p.z));
+    }
+    auto frame = std::make_unique<_ScanFrame<double>>();
+    frame->setScanLine(line.release());
+    _ScanSurface<double>& surface = *scan->surfaces.front();
+    surface.complete = 0;
+    surface.addFrame(frame.release());
+    surface.complete = 1;
+    _FeatHole<double> nominal;
+    nominal.setFitOption(2);
+
+    const auto result = nominal.extract(*scan);
+
+    const _FeatHole<double>& hole = asHole(result);
+    EXPECT_LT(test::distanceBetween(hole.getLocation(), options.pose.getTranslation()), kPointSpacing);
+    EXPECT_NEAR(hole.getRadius(), 5000.0, kPointSpacing);
+}
+
 // With a search region the result's normal is turned to the nominal orientation's side.
 TEST(HoleExtractionNormal, SearchRegionOrientsTheNormalToTheNominalSide) {
     const ScanOptions options = plateScanner();

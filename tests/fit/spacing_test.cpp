@@ -29,6 +29,14 @@ Points stepsAlong(std::initializer_list<double> steps, double v = 0.0) {
     return points;
 }
 
+// count equal steps along the frame's u axis.
+Points equalSteps(double step, int count, double v) {
+    Points points;
+    for (int i = 0; i <= count; ++i)
+        points.push_back(kFrame.at(step * i, v));
+    return points;
+}
+
 struct PointSpacingCase {
     const char* name;
     std::vector<Lines> surfaces;
@@ -63,7 +71,16 @@ INSTANTIATE_TEST_SUITE_P(
         PointSpacingCase{
             "LongestLine",
             {{stepsAlong({70, 70}), stepsAlong({25, 25, 25}, 100), stepsAlong({35, 35, 35}, 200)}},
-            25.0}),
+            25.0},
+        // A line of over ten times the typical line's points (a scanner that stood still) is passed over.
+        PointSpacingCase{"LineOfAnotherPattern",
+                         {{equalSteps(50, 3, 0), equalSteps(50, 3, 100), equalSteps(0.05, 40, 150),
+                           equalSteps(45, 3, 200)}},
+                         50.0},
+        PointSpacingCase{"TenTimesTheTypicalLine",
+                         {{equalSteps(50, 3, 0), equalSteps(50, 3, 100), equalSteps(0.05, 39, 150),
+                           equalSteps(45, 3, 200)}},
+                         0.05}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A scan line across a ridge, in the plane v = const of the frame: its points span that plane.
