@@ -101,10 +101,10 @@ double shareOnRim(const _ScanLine<double>& boundary, const _GeoCircle<double>& c
 // boundary search's least gap it opens a gap of its own, whose sides are taken for the rim, and one
 // thrown into the opening stands inside the rim; either pulls the circle (by millimetres where there are
 // many). A spike of at most a few points farther from the plane than the limit, whose projection lies
-// more than half a point spacing off its place in the row beside both neighbours on the plane, takes no
-// part in the boundary search. Where the view axis is the plane's normal the projection stays in its
-// place and the point is kept (the last point before the rim may be one); a longer run off the plane is
-// part of the surface.
+// more than half a point spacing off its place in the row beside both neighbours on the plane (or that
+// has none: outliers thrown into the ring band from a line outside it), takes no part in the boundary
+// search. Where the view axis is the plane's normal the projection stays in its place and the point is
+// kept (the last point before the rim may be one); a longer run off the plane is part of the surface.
 class OffPlaneSpikes {
 public:
     OffPlaneSpikes(const _GeoPlane<double>& plane, double limit, double pointSpacing)
@@ -148,8 +148,6 @@ private:
 
     void settle(const std::array<_FeatScanPoint<double>*, kLongestSpike>& run, std::size_t runLength,
                 const std::optional<MathVector>& before, const std::optional<MathVector>& after) const {
-        if (!before && !after)
-            return;
         for (std::size_t k = 0; k < runLength; ++k) {
             const MathVector p = projected(*run[k]);
             const bool inRowBefore =

@@ -164,7 +164,8 @@ TEST_P(HoleWithOutliersAlongTheViewAxis, GivesTheHole) {
 }
 
 // Before: circumscribed 7.6 mm, inscribed 39 um (one point in the opening), 185 and 362 um, least squares
-// 11.5 and 10.8 mm off; the flat case read 6.8 um and must not lose its outlier at the rim (27 um).
+// 11.5 and 10.8 mm off; the flat case read 6.8 um and must not lose its outlier at the rim (27 um). Lone
+// outliers thrown into the ring band from lines outside it made a circumscribed circle 3 mm too large.
 INSTANTIATE_TEST_SUITE_P(
     FitsSpacingsAndOutliers, HoleWithOutliersAlongTheViewAxis,
     ::testing::Values(FarOutlierCase{"CircumscribedTilted", 1, 50.0, 1500.0, true, 60.0, 33.0, 133},
@@ -173,7 +174,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FarOutlierCase{"LeastSquaresFineSpacing", 2, 25.0, 1500.0, true, 0.0, 17.0, 122},
                       FarOutlierCase{"InscribedFarOutliers", 0, 50.0, 3000.0, true, 90.0, 17.0, 137},
                       FarOutlierCase{"LeastSquaresFarOutliers", 2, 50.0, 3000.0, true, 30.0, 0.0, 126},
-                      FarOutlierCase{"CircumscribedFlat", 1, 50.0, 1500.0, false, 0.0, 17.0, 102}),
+                      FarOutlierCase{"CircumscribedFlat", 1, 50.0, 1500.0, false, 0.0, 17.0, 102},
+                      FarOutlierCase{"CircumscribedLoneOutliers", 1, 25.0, 1500.0, true, 0.0, 33.0, 1023}),
     [](const ::testing::TestParamInfo<FarOutlierCase>& info) { return info.param.name; });
 
 class HoleRimShare : public ::testing::Test {
