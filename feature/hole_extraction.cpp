@@ -1,8 +1,11 @@
 // Hole extraction: boundary points where the scan lines cross the opening, a circle fit in the plane
 // of the sheet (largest inscribed, smallest circumscribed or least squares), iterated with the plane
 // refitted on a ring band about the circle until the circle centre stops moving.
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 #include "core/geo_circle.h"
 #include "core/geo_functions.h"
@@ -10,9 +13,9 @@
 #include "core/geo_plane.h"
 #include "core/math_matrix.h"
 #include "core/math_stat.h"
-#include "errors/rv_exception.h"
 #include "core/scan_line.h"
 #include "core/scan_set.h"
+#include "errors/rv_exception.h"
 #include "feature/feat_extraction.h"
 #include "feature/feat_hole.h"
 #include "feature/feat_result_record.h"
@@ -20,6 +23,7 @@
 #include "fit/feat_algorithm_parameters.h"
 #include "fit/feat_scan_point.h"
 #include "fit/feat_threshold.h"
+#include "fit/fit_point_walk.h"
 #include "fit/min_max_circle_fit.h"
 #include "fit/plane_frame_projection.h"
 #include "fit/point_labelling.h"
@@ -75,18 +79,106 @@ void fitCircleInPlane(const _ScanLine<double>& boundary, const _GeoPlane<double>
     circle.transform(toFrame.inverse());
 }
 
+// A boundary point is the last sheet point before the opening along its scan line, so it lies within a
+// point spacing of the rim, and a sound circle lies on the rim within a point spacing too. Where gaps of
+// the sheet's own (outliers a boundary search still takes part in) give many boundary points away from
+// the rim, they pull the circle off; four in five boundary points must lie within twice the point
+// spacing of the circle (on clean and noisy scans alike 97 to 100 % do).
+constexpr double kLeastShareOnRim = 0.8;
+
+double shareOnRim(const _ScanLine<double>& boundary, const _GeoCircle<double>& circle, double band) {
+    const MathVector& normal = circle.getNormal();
+    const auto onRim = [&](const _ScanPoint<double>* point) {
+        const MathVector v = point->getPoint() - circle.getCenter();
+        const double inPlane = (v - v.dot(normal) * normal).length();
+        return std::abs(inPlane - circle.getRadius()) <= band;
+    };
+    const auto on = std::count_if(boundary.points.begin(), boundary.points.end(), onRim);
+    return static_cast<double>(on) / static_cast<double>(boundary.points.size());
+}
+
+// An outlier along a tilted view axis also stands sideways of its place in the sheet: beyond the
+// boundary search's least gap it opens a gap of its own, whose sides are taken for the rim, and one
+// thrown into the opening stands inside the rim; either pulls the circle (by millimetres where there are
+// many). A spike of at most a few points farther from the plane than the limit, whose projection lies
+// more than half a point spacing off its place in the row beside both neighbours on the plane (or that
+// has none: outliers thrown into the ring band from a line outside it), takes no part in the boundary
+// search. Where the view axis is the plane's normal the projection stays in its place and the point is
+// kept (the last point before the rim may be one); a longer run off the plane is part of the surface.
+class OffPlaneSpikes {
+public:
+    OffPlaneSpikes(const _GeoPlane<double>& plane, double limit, double pointSpacing)
+        : plane_(plane), limit_(limit), pointSpacing_(pointSpacing) {}
+
+    void setAside(const _ScanLine<double>& line) const {
+        std::array<_FeatScanPoint<double>*, kLongestSpike> run{};
+        std::size_t runLength = 0;
+        bool longRun = false;
+        std::optional<MathVector> before;
+        for (_ScanPoint<double>* scanPoint : line.points) {
+            _FeatScanPoint<double>& point = _fitPoint(scanPoint);
+            if (point.level < kSelected)
+                continue;
+            if (point.residual > limit_) {
+                if (runLength < kLongestSpike)
+                    run[runLength++] = &point;
+                else
+                    longRun = true;
+                continue;
+            }
+            const MathVector after = projected(point);
+            if (!longRun)
+                settle(run, runLength, before, after);
+            before = after;
+            runLength = 0;
+            longRun = false;
+        }
+        if (!longRun)
+            settle(run, runLength, before, std::nullopt);
+    }
+
+private:
+    static constexpr std::size_t kLongestSpike = 3;
+
+    MathVector projected(const _ScanPoint<double>& point) const {
+        const MathVector p = _coordinates(point);
+        const MathVector& n = plane_.getNormal();
+        return p - n * (p - _vectorOf(plane_.getPoint())).dot(n);
+    }
+
+    void settle(const std::array<_FeatScanPoint<double>*, kLongestSpike>& run, std::size_t runLength,
+                const std::optional<MathVector>& before, const std::optional<MathVector>& after) const {
+        for (std::size_t k = 0; k < runLength; ++k) {
+            const MathVector p = projected(*run[k]);
+            const bool inRowBefore =
+                before && (p - *before).length() <= (static_cast<double>(k) + 1.5) * pointSpacing_;
+            const bool inRowAfter =
+                after && (p - *after).length() <= (static_cast<double>(runLength - k) + 0.5) * pointSpacing_;
+            if (!inRowBefore && !inRowAfter)
+                run[k]->level = 1;
+        }
+    }
+
+    const _GeoPlane<double>& plane_;
+    double limit_;
+    double pointSpacing_;
+};
+
 // The state of one hole extraction between its steps.
 template <class T> class _HoleFit {
 public:
     _HoleFit(_FeatHole<T>& nominal, const _ScanSet<T>& input)
-        : nominal_(nominal), parameters_(readHoleParameters()), minGap_(20.0 * _computePointSpacing(input)) {}
+        : nominal_(nominal), parameters_(readHoleParameters()), pointSpacing_(_computePointSpacing(input)),
+          minGap_(20.0 * pointSpacing_) {}
 
     std::unique_ptr<_FeatCommon<T>> run(FeatScratch<_ScanSet<T>>& scratch) {
         _ScanSet<T>& set = scratch.get();
         setUp(set);
         for (int iteration = 0; iteration < parameters_.maxIterations; ++iteration) {
             residualLimit_ = _openingResidualLimit(iteration, nominal_.getExtrusion(), residualLimit_);
-            OpeningBoundaryPoints boundary = _collectOpeningBoundaryPoints(set, plane_, minGap_, residualLimit_);
+            setAsideOffPlanePoints(set);
+            OpeningBoundaryPoints boundary =
+                _collectOpeningBoundaryPoints(set, plane_, minGap_, residualLimit_);
             if (boundary.forFit->points.empty()) {
                 if (set.surfaces.size() == 1) {
                     minGap_ *= 0.8;
@@ -110,6 +202,17 @@ private:
         residualLimit_ = _openingExtrusionLimit(nominal_.getExtrusion());
     }
 
+    void setAsideOffPlanePoints(_ScanSet<T>& set) const {
+        const double extrusion = nominal_.getExtrusion();
+        const double limit = extrusion > 0.0
+                                 ? std::max(planeThreshold_.getValue(), _openingExtrusionLimit(extrusion))
+                                 : planeThreshold_.getValue();
+        MathStat<T> unused;
+        _computeResiduals(set, kSelected, limit, plane_, unused);
+        const OffPlaneSpikes spikes(plane_, limit, pointSpacing_);
+        _forEachScanLine(set, [&](const _ScanLine<T>& line) { spikes.setAside(line); });
+    }
+
     // Not converged yet: the plane of the ring band about the circle becomes the reference of the next
     // boundary search, whose residuals are the distances from it.
     void refitPlaneOnRingBand(_ScanSet<T>& set) {
@@ -124,6 +227,8 @@ private:
     }
 
     std::unique_ptr<_FeatCommon<T>> finish(FeatScratch<_ScanSet<T>>& scratch, const _ScanLine<T>& boundary) {
+        if (shareOnRim(boundary, circle_, 2.0 * pointSpacing_) < kLeastShareOnRim)
+            throw EFeatFeatureNotFound("Hole-fit: Most edge points lie off the circle");
         for (const _ScanPoint<T>* point : boundary.points) {
             nominal_.getIntermediateResult().add(new _GeoPoint<T>(point->getPoint()));
         }
@@ -140,6 +245,7 @@ private:
 
     _FeatHole<T>& nominal_;
     const HoleParameters parameters_;
+    const double pointSpacing_;
     double minGap_;
     const FeatLocalPlaneFitThreshold planeThreshold_;
     _GeoCircle<T> circle_;            // working circle c

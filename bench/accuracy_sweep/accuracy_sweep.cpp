@@ -170,6 +170,8 @@ int main(int argc, char** argv) {
         squareSlotSweep(),      squareSlotNominalSweep(), hexHoleSweep(),          cylinderSweep(),
         cylinderNominalSweep(),
     };
+    for (KindSweep& hole : holeSweeps())
+        sweeps.push_back(std::move(hole));
     for (KindSweep& edge : edgeSweeps())
         sweeps.push_back(std::move(edge));
     sweeps.push_back(edgeRefPairSweep());

@@ -95,6 +95,8 @@ KindSweep roundSlotSimplexSweep();
 KindSweep squareSlotSweep();
 KindSweep squareSlotNominalSweep();
 KindSweep hexHoleSweep();
+// The round hole by each circle fit, also at point spacing 25 um and with outliers of +-3 mm.
+std::vector<KindSweep> holeSweeps();
 KindSweep cylinderSweep();
 KindSweep cylinderNominalSweep();
 

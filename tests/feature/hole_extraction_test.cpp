@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <numbers>
+#include <ostream>
 
 #include "core/geo_functions.h"
 #include "core/scan_set.h"
 #include "feature/feat_hole.h"
 #include "fit/feat_algorithm_parameters.h"
+#include "fit/feat_threshold.h"
 #include "tests/feature/extraction_expectations.h"
 #include "tests/support/synthetic_scan.h"
 
@@ -131,6 +135,98 @@ TEST(HoleExtractionDenseLine, AScannerStandingStillLeavesTheHole) {
     const _FeatHole<double>& hole = asHole(result);
     EXPECT_LT(test::distanceBetween(hole.getLocation(), options.pose.getTranslation()), kPointSpacing);
     EXPECT_NEAR(hole.getRadius(), 5000.0, kPointSpacing);
+}
+
+struct FarOutlierCase {
+    const char* name;
+    int fitOption;
+    double pointSpacing;
+    double outlierDistance;
+    bool tilted;
+    double lineAngleDegrees;
+    double gridOffset;
+    std::uint64_t seed;
+};
+
+void PrintTo(const FarOutlierCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// A plate tilted 20 and -15 degrees far from the origin (or flat) under a line scanner: noise and 0.3 %
+// outliers along the view axis.
+ScanOptions outlierScanner(const FarOutlierCase& c) {
+    ScanOptions options;
+    if (c.tilted)
+        options.pose = testing_support::makePose(20.0, -15.0, MathVector(812345.0, -456789.0, 623456.0));
+    options.pointSpacing = c.pointSpacing;
+    options.lineSpacing = 200.0;
+    options.lineAngleDegrees = c.lineAngleDegrees;
+    options.gridOffsetX = options.gridOffsetY = c.gridOffset;
+    options.noiseSigma = 5.0;
+    options.outlierFraction = 0.003;
+    options.outlierDistance = c.outlierDistance;
+    options.noiseAlongWorldZ = true;
+    options.seed = c.seed;
+    return options;
+}
+
+class HoleWithOutliersAlongTheViewAxis : public ::testing::TestWithParam<FarOutlierCase> {};
+
+// On a tilted plate an outlier also stands sideways of its place: it opened gaps of its own in the sheet
+// and stood inside the rim, and the circle came out 39 um to 11 mm off. On a flat plate it stands in
+// its place and may be the last point before the rim.
+TEST_P(HoleWithOutliersAlongTheViewAxis, GivesTheHole) {
+    const FarOutlierCase& c = GetParam();
+    const ScanOptions options = outlierScanner(c);
+    const auto scan = scanPlateWithHole(PlateWithHole{20000.0, 5000.0}, options);
+    _FeatHole<double> nominal;
+    nominal.setFitOption(c.fitOption);
+
+    const auto result = nominal.extract(*scan);
+
+    const _FeatHole<double>& hole = asHole(result);
+    EXPECT_LT(test::distanceBetween(hole.getLocation(), options.pose.getTranslation()), 25.0);
+    EXPECT_NEAR(hole.getRadius(), 5000.0, 60.0);
+    EXPECT_GT(std::abs(hole.getOrientation().dot(plateNormal(options.pose))),
+              std::cos(0.1 * std::numbers::pi / 180.0));
+}
+
+// Before: circumscribed 7.6 mm, inscribed 39 um (one point in the opening), 185 and 362 um, least squares
+// 11.5 and 10.8 mm off; the flat case read 6.8 um and must not lose its outlier at the rim (27 um). Lone
+// outliers thrown into the ring band from lines outside it made a circumscribed circle 3 mm too large.
+INSTANTIATE_TEST_SUITE_P(
+    FitsSpacingsAndOutliers, HoleWithOutliersAlongTheViewAxis,
+    ::testing::Values(FarOutlierCase{"CircumscribedTilted", 1, 50.0, 1500.0, true, 60.0, 33.0, 133},
+                      FarOutlierCase{"InscribedTilted", 0, 50.0, 1500.0, true, 90.0, 33.0, 138},
+                      FarOutlierCase{"InscribedFineSpacing", 0, 25.0, 1500.0, true, 0.0, 71.0, 124},
+                      FarOutlierCase{"LeastSquaresFineSpacing", 2, 25.0, 1500.0, true, 0.0, 17.0, 122},
+                      FarOutlierCase{"InscribedFarOutliers", 0, 50.0, 3000.0, true, 90.0, 17.0, 137},
+                      FarOutlierCase{"LeastSquaresFarOutliers", 2, 50.0, 3000.0, true, 30.0, 0.0, 126},
+                      FarOutlierCase{"CircumscribedFlat", 1, 50.0, 1500.0, false, 0.0, 17.0, 102},
+                      FarOutlierCase{"CircumscribedLoneOutliers", 1, 25.0, 1500.0, true, 0.0, 33.0, 1023}),
+    [](const ::testing::TestParamInfo<FarOutlierCase>& info) { return info.param.name; });
+
+class HoleRimShare : public ::testing::Test {
+protected:
+    void SetUp() override { saved_ = FeatSystemPlaneFitThreshold::instance()->getValue(); }
+    void TearDown() override { FeatSystemPlaneFitThreshold::instance()->setValue(saved_); }
+
+private:
+    double saved_ = 0.0;
+};
+
+// A plane threshold wider than the outliers leaves them in the boundary search: most boundary points
+// then stand on gaps of the sheet's own, and the scan is refused rather than measured millimetres off.
+TEST_F(HoleRimShare, MostlyStrayEdgePointsAreRefused) {
+    FeatSystemPlaneFitThreshold::instance()->setValue(5000.0);
+    const auto scan =
+        scanPlateWithHole(PlateWithHole{20000.0, 5000.0},
+                          outlierScanner(FarOutlierCase{"", 2, 25.0, 1500.0, true, 0.0, 17.0, 122}));
+    _FeatHole<double> nominal;
+    nominal.setFitOption(2);
+
+    test::expectFeatureErrorCopy([&] { nominal.extract(*scan); },
+                                 test::featureNotFoundText("Hole-fit: Most edge points lie off the circle"));
 }
 
 // With a search region the result's normal is turned to the nominal orientation's side.
