@@ -120,11 +120,11 @@ constexpr double kEvenStep = 0.8;
 
 // Whether the step after walking index w stands out from the steps before and after it, as the step
 // down an unseen wall does (an outlier's step has a long step back beside it).
-bool standsOut(const std::vector<MathVector>& positions, std::size_t w, double tolerance) {
-    const auto length = [&](std::size_t i) { return (positions[i + 1] - positions[i]).length(); };
-    const double before = w > 0 ? length(w - 1) : 0.0;
-    const double after = w + 2 < positions.size() ? length(w + 1) : 0.0;
-    return length(w) > kWallContrast * std::max(before, after) + kNoiseShare * tolerance;
+// `steps` holds the length of the step after each walking index.
+bool standsOut(const std::vector<double>& steps, std::size_t w, double tolerance) {
+    const double before = w > 0 ? steps[w - 1] : 0.0;
+    const double after = w + 1 < steps.size() ? steps[w + 1] : 0.0;
+    return steps[w] > kWallContrast * std::max(before, after) + kNoiseShare * tolerance;
 }
 
 // Distances below a reference line and along it.
@@ -157,10 +157,13 @@ public:
         const std::size_t n = positions.size();
         longStep_.assign(n, 0);
         wallStep_.assign(n, 0);
+        std::vector<double> steps(n > 0 ? n - 1 : 0);
+        for (std::size_t w = 0; w + 1 < n; ++w) {
+            steps[w] = (positions[w] - positions[w + 1]).length();
+            longStep_[w] = steps[w] > maxStep;
+        }
         for (std::size_t w = 0; w + 1 < n; ++w)
-            longStep_[w] = (positions[w] - positions[w + 1]).length() > maxStep;
-        for (std::size_t w = 0; w + 1 < n; ++w)
-            wallStep_[w] = standsOut(positions, w, tolerance);
+            wallStep_[w] = standsOut(steps, w, tolerance);
         for (std::size_t first = 0; first < n; first += kSize) {
             const std::size_t end = std::min(n, first + kSize);
             Block block{positions[first], positions[first], false};
