@@ -118,13 +118,10 @@ constexpr double kNoiseShare = 0.2;
 constexpr double kSharpTurn = 0.1;
 constexpr double kEvenStep = 0.8;
 
-// Whether the step after walking index w stands out from the steps before and after it, as the step
-// down an unseen wall does (an outlier's step has a long step back beside it).
-// `steps` holds the length of the step after each walking index.
-bool standsOut(const std::vector<double>& steps, std::size_t w, double tolerance) {
-    const double before = w > 0 ? steps[w - 1] : 0.0;
-    const double after = w + 1 < steps.size() ? steps[w + 1] : 0.0;
-    return steps[w] > kWallContrast * std::max(before, after) + kNoiseShare * tolerance;
+// Whether a step of length `here` stands out from the steps before and after it (0 where there is none),
+// as the step down an unseen wall does (an outlier's step has a long step back beside it).
+bool standsOut(double here, double before, double after, double tolerance) {
+    return here > kWallContrast * std::max(before, after) + kNoiseShare * tolerance;
 }
 
 // Distances below a reference line and along it.
@@ -155,15 +152,17 @@ public:
 
     ProbeBlocks(const std::vector<MathVector>& positions, double maxStep, double tolerance) {
         const std::size_t n = positions.size();
-        longStep_.assign(n, 0);
-        wallStep_.assign(n, 0);
-        std::vector<double> steps(n > 0 ? n - 1 : 0);
+        steps_.assign(n, 0);
+        // Each step's length once, with the one before and the one after it at hand.
+        double before = 0.0;
+        double here = n > 1 ? (positions[0] - positions[1]).length() : 0.0;
         for (std::size_t w = 0; w + 1 < n; ++w) {
-            steps[w] = (positions[w] - positions[w + 1]).length();
-            longStep_[w] = steps[w] > maxStep;
+            const double after = w + 2 < n ? (positions[w + 1] - positions[w + 2]).length() : 0.0;
+            steps_[w] = static_cast<unsigned char>((here > maxStep ? kLong : 0) |
+                                                   (standsOut(here, before, after, tolerance) ? kWall : 0));
+            before = here;
+            here = after;
         }
-        for (std::size_t w = 0; w + 1 < n; ++w)
-            wallStep_[w] = standsOut(steps, w, tolerance);
         for (std::size_t first = 0; first < n; first += kSize) {
             const std::size_t end = std::min(n, first + kSize);
             Block block{positions[first], positions[first], false};
@@ -174,14 +173,14 @@ public:
                 block.high =
                     MathVector(std::max(block.high.x, positions[w].x), std::max(block.high.y, positions[w].y),
                                std::max(block.high.z, positions[w].z));
-                block.longStep = block.longStep || longStep_[w] || wallStep_[w];
+                block.longStep = block.longStep || steps_[w] != 0;
             }
             blocks_.push_back(block);
         }
     }
 
-    bool longStepAfter(std::size_t w) const { return longStep_[w]; }
-    bool wallStepAfter(std::size_t w) const { return wallStep_[w]; }
+    bool longStepAfter(std::size_t w) const { return (steps_[w] & kLong) != 0; }
+    bool wallStepAfter(std::size_t w) const { return (steps_[w] & kWall) != 0; }
 
     // Whether every point of the block starting at w lies nearer than `reach` to the plane through `point`
     // with unit normal `normal`, with no long step; a small margin keeps rounding on the safe side.
@@ -204,8 +203,9 @@ private:
         MathVector high;
         bool longStep;
     };
-    std::vector<unsigned char> longStep_;
-    std::vector<unsigned char> wallStep_;
+    static constexpr unsigned char kLong = 1;
+    static constexpr unsigned char kWall = 2;
+    std::vector<unsigned char> steps_; // kLong and kWall of the step after each walking index
     std::vector<Block> blocks_;
 };
 
