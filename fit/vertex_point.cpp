@@ -101,18 +101,68 @@ private:
     std::size_t updates_ = 0;
 };
 
+// How a turn down from the reference line ends: at a border (after the walking index `last`), as the turn
+// itself, or where no border can be told.
+struct TurnEnd {
+    enum class Kind { border, turn, ambiguous };
+    Kind kind;
+    std::size_t last;
+};
+
+// A step down a wall onto a floor is longer than this many times either neighbouring step, plus this
+// share of the tolerance for noise; the steps of a seen surface change far less from one to the next.
+constexpr double kWallContrast = 1.5;
+constexpr double kNoiseShare = 0.2;
+// The smaller of the two steps before the steepest one dropping at least the first and less than the
+// second share of it: the profile was still steepening (less than the first: a sharp turn off the flat).
+constexpr double kSharpTurn = 0.1;
+constexpr double kEvenStep = 0.8;
+
+// Whether a step of length `here` stands out from the steps before and after it (0 where there is none),
+// as the step down an unseen wall does (an outlier's step has a long step back beside it).
+bool standsOut(double here, double before, double after, double tolerance) {
+    return here > kWallContrast * std::max(before, after) + kNoiseShare * tolerance;
+}
+
+// Distances below a reference line and along it.
+class ReferenceDepth {
+public:
+    explicit ReferenceDepth(const _GeoLine<double>& reference)
+        : point_(reference.getPoint().getCoordinates()), along_(reference.getDirection()) {}
+
+    double operator()(const MathVector& position) const {
+        const MathVector d = position - point_;
+        return (d - along_ * d.dot(along_)).length();
+    }
+
+    double along(const MathVector& step) const { return step.dot(along_); }
+
+private:
+    MathVector point_;
+    MathVector along_;
+};
+
 // Runs of the walk summed up for the probe: each block's bounding box and whether a step longer than the
-// maximum step leaves one of its points. A probe passes over a block whose box lies wholly short of the
-// contact depth and that holds no such step: none of its points can change the probe.
+// maximum step, or one that may be a wall (wallStepAfter), leaves one of its points. A probe passes over a
+// block whose box lies wholly short of the contact depth and that holds no such step: none of its points
+// can change the probe.
 class ProbeBlocks {
 public:
     static constexpr std::size_t kSize = 32;
 
-    ProbeBlocks(const std::vector<MathVector>& positions, double maxStep) {
+    ProbeBlocks(const std::vector<MathVector>& positions, double maxStep, double tolerance) {
         const std::size_t n = positions.size();
-        longStep_.assign(n, 0);
-        for (std::size_t w = 0; w + 1 < n; ++w)
-            longStep_[w] = (positions[w] - positions[w + 1]).length() > maxStep;
+        steps_.assign(n, 0);
+        // Each step's length once, with the one before and the one after it at hand.
+        double before = 0.0;
+        double here = n > 1 ? (positions[0] - positions[1]).length() : 0.0;
+        for (std::size_t w = 0; w + 1 < n; ++w) {
+            const double after = w + 2 < n ? (positions[w + 1] - positions[w + 2]).length() : 0.0;
+            steps_[w] = static_cast<unsigned char>((here > maxStep ? kLong : 0) |
+                                                   (standsOut(here, before, after, tolerance) ? kWall : 0));
+            before = here;
+            here = after;
+        }
         for (std::size_t first = 0; first < n; first += kSize) {
             const std::size_t end = std::min(n, first + kSize);
             Block block{positions[first], positions[first], false};
@@ -123,13 +173,14 @@ public:
                 block.high =
                     MathVector(std::max(block.high.x, positions[w].x), std::max(block.high.y, positions[w].y),
                                std::max(block.high.z, positions[w].z));
-                block.longStep = block.longStep || longStep_[w];
+                block.longStep = block.longStep || steps_[w] != 0;
             }
             blocks_.push_back(block);
         }
     }
 
-    bool longStepAfter(std::size_t w) const { return longStep_[w]; }
+    bool longStepAfter(std::size_t w) const { return (steps_[w] & kLong) != 0; }
+    bool wallStepAfter(std::size_t w) const { return (steps_[w] & kWall) != 0; }
 
     // Whether every point of the block starting at w lies nearer than `reach` to the plane through `point`
     // with unit normal `normal`, with no long step; a small margin keeps rounding on the safe side.
@@ -152,7 +203,9 @@ private:
         MathVector high;
         bool longStep;
     };
-    std::vector<unsigned char> longStep_;
+    static constexpr unsigned char kLong = 1;
+    static constexpr unsigned char kWall = 2;
+    std::vector<unsigned char> steps_; // kLong and kWall of the step after each walking index
     std::vector<Block> blocks_;
 };
 
@@ -168,7 +221,7 @@ public:
     }
 
     std::optional<_GeoPoint<double>> run(_GeoLine<double>& referenceLine) const {
-        const ProbeBlocks blocks(positions_, limits_.maxStep);
+        const ProbeBlocks blocks(positions_, limits_.maxStep, limits_.tolerance);
         SlidingLineSums stretch(positions_);
         std::size_t searchFrom = 1;
         for (std::size_t anchor = 1; anchor + 1 < n_; ++anchor) {
@@ -180,8 +233,11 @@ public:
             referenceLine = reference;
             const ProbeResult probe = probeAlong(blocks, reference, *segmentEnd);
             if (probe.contact && probe.far && turnsSharply(reference, *probe.contact, *probe.far)) {
-                if (const std::optional<std::size_t> last = breakOffBelow(blocks, reference, *probe.far))
-                    return borderAfter(*last, anchor, *segmentEnd, reference);
+                const TurnEnd end = endOfTurn(blocks, reference, *segmentEnd, *probe.far);
+                if (end.kind == TurnEnd::Kind::border)
+                    return borderAfter(end.last, anchor, *segmentEnd, reference);
+                if (end.kind == TurnEnd::Kind::ambiguous)
+                    return std::nullopt;
                 return nearestToMidpoint(*probe.contact, *probe.far);
             }
             if (probe.stoppedAtGap)
@@ -195,23 +251,57 @@ private:
 
     // A profile that turns down into a gap (a rounded or bevelled border) is seen up to where it breaks
     // off, not up to where it turns: from the far point on, while every point lies deeper below the
-    // reference line than the one before, the point before a step longer than the maximum step. Nothing
-    // when the profile levels out or the line ends first (a wall down to a floor keeps its turn).
-    std::optional<std::size_t> breakOffBelow(const ProbeBlocks& blocks, const _GeoLine<double>& reference,
-                                             std::size_t far) const {
-        const MathVector& point = reference.getPoint().getCoordinates();
-        const MathVector& along = reference.getDirection();
-        const auto depth = [&](std::size_t w) {
-            const MathVector d = position(w) - point;
-            return (d - along * d.dot(along)).length();
-        };
+    // reference line than the one before, the point before a step longer than the maximum step or a wall
+    // down to a floor. Where the profile levels out without either, a seen slope keeps its turn; where
+    // the line ends first the turn stays too.
+    TurnEnd endOfTurn(const ProbeBlocks& blocks, const _GeoLine<double>& reference, std::size_t segmentEnd,
+                      std::size_t far) const {
+        const ReferenceDepth depth(reference);
         for (std::size_t w = far; w + 1 < n_; ++w) {
-            if (blocks.longStepAfter(w))
-                return w;
-            if (!(depth(w + 1) > depth(w)))
-                return std::nullopt;
+            if (blocks.longStepAfter(w) || wallAfter(blocks, depth, w))
+                return {TurnEnd::Kind::border, w};
+            if (!(depth(position(w + 1)) > depth(position(w))))
+                return levelledOut(depth, segmentEnd, w);
         }
-        return std::nullopt;
+        return {TurnEnd::Kind::turn, 0};
+    }
+
+    // Seen along the view axis a wall gives no samples: the profile drops from the last point above it
+    // straight onto the floor, a step that stands out from both its neighbours (ProbeBlocks) and falls
+    // more steeply than the minimum vertex angle below the reference line, with a step flatter than that
+    // angle on one side: the floor after it, or the floor before it when the wall is met from the floor.
+    // A rounding still steepening into its wall, with steep steps on both sides, is not past it yet. The
+    // border lies half a step beyond the point before the wall, as before a gap.
+    bool wallAfter(const ProbeBlocks& blocks, const ReferenceDepth& depth, std::size_t w) const {
+        if (!blocks.wallStepAfter(w))
+            return false;
+        const auto drop = [&](std::size_t i) { return depth(position(i + 1)) - depth(position(i)); };
+        const auto lateral = [&](std::size_t i) {
+            return std::abs(depth.along(position(i + 1) - position(i)));
+        };
+        const double steep = std::tan(limits_.angleLimit);
+        const auto level = [&](std::size_t i) {
+            return i + 1 < n_ && std::abs(drop(i)) * steep <= lateral(i);
+        };
+        return drop(w) > 0.0 && drop(w) * steep > lateral(w) && ((w > 0 && level(w - 1)) || level(w + 1));
+    }
+
+    // The profile reached a floor without a wall: a seen slope, turning off sharply and coming down in
+    // even steps, keeps its turn; a profile that was still steepening down to the
+    // floor (a rounded border over a wall too shallow to stand out) cannot tell where its wall stands: no
+    // vertex.
+    TurnEnd levelledOut(const ReferenceDepth& depth, std::size_t segmentEnd, std::size_t level) const {
+        const auto drop = [&](std::size_t w) { return depth(position(w + 1)) - depth(position(w)); };
+        std::size_t steepest = segmentEnd;
+        for (std::size_t w = segmentEnd; w < level; ++w)
+            if (drop(w) > drop(steepest))
+                steepest = w;
+        double before = steepest > segmentEnd ? drop(steepest - 1) : 0.0;
+        if (steepest > segmentEnd + 1)
+            before = std::min(before, drop(steepest - 2));
+        if (before >= kSharpTurn * drop(steepest) && before < kEvenStep * drop(steepest))
+            return {TurnEnd::Kind::ambiguous, 0};
+        return {TurnEnd::Kind::turn, 0};
     }
 
     // The first point after the anchor, from where the previous search stopped, about twice the segment
@@ -276,7 +366,7 @@ private:
             }
             if (reach > tooDeep)
                 break;
-            if (blocks.longStepAfter(w)) {
+            if (blocks.longStepAfter(w) || wallAfter(blocks, ReferenceDepth(reference), w)) {
                 result.far = w;
                 result.stoppedAtGap = true;
                 break;

@@ -164,11 +164,11 @@ void report(const KindSweep& sweep) {
 
 int main(int argc, char** argv) {
     std::vector<KindSweep> sweeps = {
-        cornerSweep(),          cornerNominalSweep(),     sTypeCornerSweep(30.0),  sTypeCornerSweep(45.0),
-        sTypeCornerSweep(60.0), gapFlushSweep(),          gapFlushRoundedSweep(),  gapFlushTiltedSweep(),
-        roundSlotSweep(),       roundSlotNominalSweep(),  roundSlotTwoPassSweep(), roundSlotSimplexSweep(),
-        squareSlotSweep(),      squareSlotNominalSweep(), hexHoleSweep(),          cylinderSweep(),
-        cylinderNominalSweep(),
+        cornerSweep(),           cornerNominalSweep(),   sTypeCornerSweep(30.0),   sTypeCornerSweep(45.0),
+        sTypeCornerSweep(60.0),  gapFlushSweep(),        gapFlushRoundedSweep(),   gapFlushTiltedSweep(),
+        gapFlushFloorSweep(),    roundSlotSweep(),       roundSlotNominalSweep(),  roundSlotTwoPassSweep(),
+        roundSlotSimplexSweep(), squareSlotSweep(),      squareSlotNominalSweep(), hexHoleSweep(),
+        cylinderSweep(),         cylinderNominalSweep(),
     };
     for (KindSweep& hole : holeSweeps())
         sweeps.push_back(std::move(hole));

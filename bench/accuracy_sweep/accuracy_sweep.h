@@ -88,6 +88,8 @@ KindSweep edgeRefPairSweep();
 KindSweep gapFlushSweep();
 KindSweep gapFlushRoundedSweep();
 KindSweep gapFlushTiltedSweep();
+// Sharp and rounded borders over a floor seen through the gap.
+KindSweep gapFlushFloorSweep();
 KindSweep roundSlotSweep();
 KindSweep roundSlotNominalSweep();
 KindSweep roundSlotTwoPassSweep();

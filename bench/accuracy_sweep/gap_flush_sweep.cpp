@@ -1,8 +1,10 @@
 // Gap and flush: two panels meeting along the part's y axis, scanned by lines 0 to 30 degrees off square
-// to the joint; sharp borders with a flush, rounded borders, and a second panel tilted about its border.
+// to the joint; sharp borders with a flush, rounded borders, a second panel tilted about its border, and
+// borders over a floor seen through the gap.
 // Truth is the gap between the borders' walls, the flush along the mean normal through the middle of the
 // joint, the mean of the panel normals and the direction across the joint.
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -31,40 +33,79 @@ double trueFlush(const testing_support::PanelsWithGap& panels, const MathVector&
     return t2 - t1;
 }
 
+// The errors of one extraction of the panels against their truth.
+Outcome measurePanels(const testing_support::PanelsWithGap& panels, const Condition& condition) {
+    return measure([&] {
+        const auto scan = testing_support::scanPanelsWithGap(panels, scanOptions(condition, 100.0, 250.0));
+        const auto result = _FeatGapFlush<double>().extract(*scan);
+        const auto& joint = dynamic_cast<const _FeatGapFlush<double>&>(*result);
+        const double tilt = panels.panel2TiltDegrees * std::numbers::pi / 180.0;
+        const MathVector n1(0.0, 0.0, 1.0);
+        const MathVector n2(-std::sin(tilt), 0.0, std::cos(tilt));
+        const MathVector mean = (n1 + n2).normalize();
+        const MathVector along(0.0, 1.0, 0.0);
+        const MathVector across = mean.cross(along);
+        const MathVector offset = joint.getLocation().getCoordinates() - condition.pose.getTranslation();
+        return std::vector<double>{joint.getGap() - panels.gap,
+                                   std::abs(joint.getFlush()) - std::abs(trueFlush(panels, n1, n2, mean)),
+                                   offset.dot(turned(condition.pose, MathVector(1.0, 0.0, 0.0))),
+                                   angleDegrees(joint.getOrientation(), turned(condition.pose, mean), true),
+                                   angleDegrees(joint.getDirection(), turned(condition.pose, across), true)};
+    });
+}
+
+std::vector<Measure> panelMeasures() {
+    return {{"gap [um]", 50.0},
+            {"flush [um]", 20.0},
+            {"middle [um]", 50.0},
+            {"orientation [deg]", 0.1},
+            {"direction [deg]", 0.1}};
+}
+
 KindSweep panelSweep(const std::string& kind, const testing_support::PanelsWithGap& panels) {
     KindSweep sweep;
     sweep.kind = kind;
-    sweep.measures = {{"gap [um]", 50.0},
-                      {"flush [um]", 20.0},
-                      {"middle [um]", 50.0},
-                      {"orientation [deg]", 0.1},
-                      {"direction [deg]", 0.1}};
+    sweep.measures = panelMeasures();
     sweep.conditions = gapFlushConditions;
-    sweep.run = [panels](const Condition& condition) {
-        return measure([&] {
-            const auto scan =
-                testing_support::scanPanelsWithGap(panels, scanOptions(condition, 100.0, 250.0));
-            const auto result = _FeatGapFlush<double>().extract(*scan);
-            const auto& joint = dynamic_cast<const _FeatGapFlush<double>&>(*result);
-            const double tilt = panels.panel2TiltDegrees * std::numbers::pi / 180.0;
-            const MathVector n1(0.0, 0.0, 1.0);
-            const MathVector n2(-std::sin(tilt), 0.0, std::cos(tilt));
-            const MathVector mean = (n1 + n2).normalize();
-            const MathVector along(0.0, 1.0, 0.0);
-            const MathVector across = mean.cross(along);
-            const MathVector offset = joint.getLocation().getCoordinates() - condition.pose.getTranslation();
-            return std::vector<double>{
-                joint.getGap() - panels.gap,
-                std::abs(joint.getFlush()) - std::abs(trueFlush(panels, n1, n2, mean)),
-                offset.dot(turned(condition.pose, MathVector(1.0, 0.0, 0.0))),
-                angleDegrees(joint.getOrientation(), turned(condition.pose, mean), true),
-                angleDegrees(joint.getDirection(), turned(condition.pose, across), true)};
-        });
-    };
+    sweep.run = [panels](const Condition& condition) { return measurePanels(panels, condition); };
     return sweep;
 }
 
+// Borders over a floor that the scanner sees through the gap: sharp borders over floors 0.5, 1 and 1.5 mm
+// below, and borders rounded with 1 mm over floors as far below the rounding's foot. Each shape has a
+// grid of its own, its seeds starting at a multiple of kFloorSeeds.
+constexpr std::uint64_t kFloorSeeds = 100;
+
+std::vector<testing_support::PanelsWithGap> floorPanels() {
+    std::vector<testing_support::PanelsWithGap> shapes;
+    for (const double radius : {0.0, 1000.0})
+        for (const double below : {500.0, 1000.0, 1500.0})
+            shapes.push_back(
+                testing_support::PanelsWithGap{12500.0, 3000.0, 0.0, radius + below, radius, 0.0});
+    return shapes;
+}
+
 } // namespace
+
+KindSweep gapFlushFloorSweep() {
+    KindSweep sweep;
+    sweep.kind = "gap flush floor";
+    sweep.measures = panelMeasures();
+    sweep.conditions = [] {
+        std::vector<Condition> all;
+        for (std::size_t shape = 0; shape < floorPanels().size(); ++shape) {
+            const std::vector<Condition> grid =
+                conditionGrid({0.0, 5.0, 10.0, 15.0, 20.0, 25.0, 30.0}, {0.0, 37.0, 71.0}, {{5.0, 0.002}},
+                              kFloorSeeds * (shape + 1) + 1);
+            all.insert(all.end(), grid.begin(), grid.end());
+        }
+        return all;
+    };
+    sweep.run = [](const Condition& condition) {
+        return measurePanels(floorPanels()[condition.seed / kFloorSeeds - 1], condition);
+    };
+    return sweep;
+}
 
 KindSweep gapFlushSweep() {
     return panelSweep("gap flush", testing_support::PanelsWithGap{12500.0, 3000.0, 500.0, 0.0, 0.0, 0.0});

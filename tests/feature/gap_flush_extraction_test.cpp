@@ -168,6 +168,19 @@ const ObliqueCase kObliqueCases[] = {
     {"RoundedBordersTilted", {kHalfWidth, 2000.0, 0.0, 0.0, 1000.0, 0.0}, true, 10.0, 71.0, 130},
     {"RoundedBordersWithFlush", {kHalfWidth, 3000.0, 500.0, 0.0, 1000.0, 0.0}, true, 20.0, 13.0, 137},
     {"WideRoundedBorders", {kHalfWidth, 3000.0, 0.0, 0.0, 3000.0, 0.0}, false, 25.0, 37.0, 138},
+    // A floor seen through the gap, in reach of the maximum step: the walls between the borders and the
+    // floor give no samples, and each border ends where its profile drops onto the floor.
+    {"SharpOverAFloor", {kHalfWidth, 3000.0, 0.0, 500.0, 0.0, 0.0}, false, 15.0, 37.0, 140},
+    {"SharpOverAFloorTilted", {kHalfWidth, 3000.0, 0.0, 1000.0, 0.0, 0.0}, true, 20.0, 71.0, 141},
+    {"SharpOverAFloorWithFlush", {kHalfWidth, 3000.0, 500.0, 600.0, 0.0, 0.0}, true, 10.0, 13.0, 142},
+    {"RoundedOverAFloor", {kHalfWidth, 3000.0, 0.0, 1500.0, 1000.0, 0.0}, true, 5.0, 0.0, 143},
+    {"RoundedOverAFloorAtThirtyDegrees",
+     {kHalfWidth, 3000.0, 0.0, 2000.0, 1000.0, 0.0},
+     false,
+     30.0,
+     71.0,
+     144},
+    {"RoundedOverAFloorTilted", {kHalfWidth, 3000.0, 0.0, 2500.0, 1000.0, 0.0}, true, 25.0, 37.0, 145},
 };
 
 class GapFlushOblique : public ::testing::TestWithParam<ObliqueCase> {};

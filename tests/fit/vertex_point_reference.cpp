@@ -34,6 +34,17 @@ struct ProbeResult {
     bool stoppedAtGap = false;
 };
 
+struct TurnEnd {
+    enum class Kind { border, turn, ambiguous };
+    Kind kind;
+    std::size_t last;
+};
+
+constexpr double kWallContrast = 1.5;
+constexpr double kNoiseShare = 0.2;
+constexpr double kSharpTurn = 0.1;
+constexpr double kEvenStep = 0.8;
+
 // Walks a private copy of the line whose points all carry one level; walking indices run from the walk's
 // starting end.
 class VertexSearch {
@@ -52,8 +63,11 @@ public:
             referenceLine = reference;
             const ProbeResult probe = probeAlong(reference, *segmentEnd);
             if (probe.contact && probe.far && turnsSharply(reference, *probe.contact, *probe.far)) {
-                if (const std::optional<std::size_t> last = breakOffBelow(reference, *probe.far))
-                    return borderAfter(*last, anchor, *segmentEnd, reference);
+                const TurnEnd end = endOfTurn(reference, *segmentEnd, *probe.far);
+                if (end.kind == TurnEnd::Kind::border)
+                    return borderAfter(end.last, anchor, *segmentEnd, reference);
+                if (end.kind == TurnEnd::Kind::ambiguous)
+                    return std::nullopt;
                 return nearestToMidpoint(*probe.contact, *probe.far);
             }
             if (probe.stoppedAtGap)
@@ -69,20 +83,61 @@ private:
         return copy_.points[lineIndex(walkIndex)]->getPoint();
     }
 
-    // A profile that turns down into a gap (a rounded or bevelled border) is seen up to where it breaks
-    // off, not up to where it turns: from the far point on, while every point lies deeper below the
-    // reference line than the one before, the point before a step longer than the maximum step. Nothing
-    // when the profile levels out or the line ends first (a wall down to a floor keeps its turn).
-    std::optional<std::size_t> breakOffBelow(const _GeoLine<double>& reference, std::size_t far) const {
+    double depth(const _GeoLine<double>& reference, std::size_t w) const {
+        const _GeoPoint<double> p = position(w);
+        return _distance(p, _project(p, reference));
+    }
+
+    double drop(const _GeoLine<double>& reference, std::size_t w) const {
+        return depth(reference, w + 1) - depth(reference, w);
+    }
+
+    // From the far point on, while every point lies deeper below the reference line than the one before:
+    // the point before a step longer than the maximum step or a wall down to a floor is the border's;
+    // levelling out, a seen slope keeps its turn and a gradually steepening profile has no vertex; the line
+    // ending first keeps the turn.
+    TurnEnd endOfTurn(const _GeoLine<double>& reference, std::size_t segmentEnd, std::size_t far) const {
         for (std::size_t w = far; w + 1 < n_; ++w) {
-            if (_distance(position(w), position(w + 1)) > limits_.maxStep)
-                return w;
-            const _GeoPoint<double> here = position(w);
-            const _GeoPoint<double> next = position(w + 1);
-            if (!(_distance(next, _project(next, reference)) > _distance(here, _project(here, reference))))
-                return std::nullopt;
+            if (_distance(position(w), position(w + 1)) > limits_.maxStep || wallAfter(reference, w))
+                return {TurnEnd::Kind::border, w};
+            if (!(depth(reference, w + 1) > depth(reference, w)))
+                return levelledOut(reference, segmentEnd, w);
         }
-        return std::nullopt;
+        return {TurnEnd::Kind::turn, 0};
+    }
+
+    // A step that stands out from both neighbouring steps and falls below the reference line more steeply
+    // than the minimum vertex angle, with a step flatter than that on one side: an unseen wall between a
+    // floor and what stands above it.
+    bool wallAfter(const _GeoLine<double>& reference, std::size_t w) const {
+        const auto length = [&](std::size_t i) { return _distance(position(i), position(i + 1)); };
+        const double before = w > 0 ? length(w - 1) : 0.0;
+        const double after = w + 2 < n_ ? length(w + 1) : 0.0;
+        if (!(length(w) > kWallContrast * std::max(before, after) + kNoiseShare * limits_.tolerance))
+            return false;
+        const auto lateral = [&](std::size_t i) {
+            return std::abs((position(i + 1) - position(i)).dot(reference.getDirection()));
+        };
+        const double steep = std::tan(limits_.angleLimit);
+        const auto level = [&](std::size_t i) {
+            return i + 1 < n_ && std::abs(drop(reference, i)) * steep <= lateral(i);
+        };
+        return drop(reference, w) > 0.0 && drop(reference, w) * steep > lateral(w) &&
+               ((w > 0 && level(w - 1)) || level(w + 1));
+    }
+
+    TurnEnd levelledOut(const _GeoLine<double>& reference, std::size_t segmentEnd, std::size_t level) const {
+        std::size_t steepest = segmentEnd;
+        for (std::size_t w = segmentEnd; w < level; ++w)
+            if (drop(reference, w) > drop(reference, steepest))
+                steepest = w;
+        double before = steepest > segmentEnd ? drop(reference, steepest - 1) : 0.0;
+        if (steepest > segmentEnd + 1)
+            before = std::min(before, drop(reference, steepest - 2));
+        if (before >= kSharpTurn * drop(reference, steepest) &&
+            before < kEvenStep * drop(reference, steepest))
+            return {TurnEnd::Kind::ambiguous, 0};
+        return {TurnEnd::Kind::turn, 0};
     }
 
     // The first point after the anchor, from where the previous search stopped, about twice the segment
@@ -128,7 +183,7 @@ private:
             }
             if (reach > tooDeep)
                 break;
-            if (_distance(q, position(w + 1)) > limits_.maxStep) {
+            if (_distance(q, position(w + 1)) > limits_.maxStep || wallAfter(reference, w)) {
                 result.far = w;
                 result.stoppedAtGap = true;
                 break;

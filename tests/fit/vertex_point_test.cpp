@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -162,6 +164,71 @@ INSTANTIATE_TEST_SUITE_P(Offsets, VertexOfARoundedBorder, ::testing::ValuesIn(ro
                                     "Offset" + std::to_string(static_cast<int>(info.param.offset)) +
                                     (info.param.fromEnd ? "FromTheEnd" : "FromTheStart");
                          });
+
+// The same borders over a floor that the scanner sees through the gap, `floorDepth` below the panels, in
+// reach of the maximum step: the walls give no samples, so the profile drops from the last point above
+// each wall straight onto the floor, and the vertex is half a step beyond that point, as before a gap.
+// A rounding that still steepens down onto a floor just below its foot has no step that stands out
+// (walking from the start, the last point 13 inside the wall): its wall cannot be told from its samples,
+// and the line has no vertex; from the end the last point is 87 inside and its drop stands out.
+struct FloorCase {
+    const char* name;
+    double radius;
+    double floorDepth;
+    double offset;
+    bool foundFromTheStart;
+};
+
+const FloorCase kFloorCases[] = {
+    {"SharpHalfAMillimetre", 0.0, 500.0, 13.0, true},
+    {"SharpOneMillimetre", 0.0, 1000.0, 63.0, true},
+    {"SharpOneMillimetreOffGrid", 0.0, 1000.0, 87.0, true},
+    {"RoundedHalfAMillimetreBelowTheFoot", 1000.0, 1500.0, 37.0, true},
+    {"RoundedOneMillimetreBelowTheFoot", 1000.0, 2000.0, 87.0, true},
+    {"RoundedCloseToTheWall", 1000.0, 1500.0, 5.0, true},
+    {"RoundedStillSteepening", 1000.0, 1100.0, 13.0, false},
+};
+
+class VertexOverAFloor : public ::testing::TestWithParam<FloorCase> {};
+
+TEST_P(VertexOverAFloor, IsHalfAStepBeyondThePointBeforeTheWall) {
+    const FloorCase& c = GetParam();
+    Points points = roundedBorders(c.radius, c.offset);
+    for (int k = 1; k <= 19; ++k)
+        points.push_back(kFrame.at(100.0 * k - c.offset, 0.0, -c.floorDepth));
+    std::sort(points.begin(), points.end(),
+              [](const MathVector& a, const MathVector& b) { return a.dot(kFrame.u) < b.dot(kFrame.u); });
+    auto line = makeFitLine(points);
+    VertexArgs joint;
+    joint.probeOffset = 600.0;
+    joint.segmentLength = 3500.0;
+    joint.depth = 1500.0;
+    joint.maxStep = 1200.0;
+    joint.tolerance = 100.0;
+    for (const bool fromEnd : {false, true}) {
+        _GeoLine<double> reference;
+        if (!fromEnd && !c.foundFromTheStart) {
+            expectThrowsExactly<EFeatInsufficientData>([&] { findVertex(*line, fromEnd, reference, joint); },
+                                                       "Unable to find vertex point; insufficient data");
+            continue;
+        }
+        // The last point above the floor walking forward is the last one at u <= 0; walking backward the
+        // first one at u >= 2000.
+        const double lastU = -c.offset;
+        const double firstU = 100.0 * std::ceil((2000.0 + c.offset) / 100.0) - c.offset;
+        const double wallU = fromEnd ? firstU - 50.0 : lastU + 50.0;
+        const double inside = fromEnd ? firstU - 2000.0 : -lastU;
+        const double drop =
+            c.radius -
+            std::sqrt(std::max(0.0, c.radius * c.radius - (c.radius - inside) * (c.radius - inside)));
+        const double below = c.radius > 0.0 ? drop : 0.0;
+        const MathVector expected = kFrame.at(wallU, 0.0, -below);
+        EXPECT_NEAR(distance(findVertex(*line, fromEnd, reference, joint), expected), 0.0, 1e-6) << fromEnd;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Floors, VertexOverAFloor, ::testing::ValuesIn(kFloorCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The search runs on its own copy at the given level, whatever the line's levels.
 // A probe meets its contact point, then drops down a cliff and lands beyond the too-deep distance: that
