@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <numbers>
+#include <vector>
 
 #include "core/scan_frame.h"
 #include "core/scan_set.h"
@@ -15,6 +16,7 @@
 #include "feature/feat_sphere.h"
 #include "feature/feat_vertex_corner.h"
 #include "fit/feat_scan_point.h"
+#include "tests/support/point_list_scan.h"
 #include "tests/support/synthetic_scan.h"
 
 namespace {
@@ -107,24 +109,10 @@ void BM_HoleWithOneDenseLine(benchmark::State& state) {
     options.pointSpacing = 100.0;
     options.lineSpacing = 200.0;
     auto scan = scanPlateWithHole(PlateWithHole{15013.7, 5000.0}, options);
-    auto line = std::make_unique<_ScanLine<double>>(0u);
-    for (int i = 0; i < 200000; ++i) {
-        const MathVector p = options.pose.apply(MathVector(-15000.0 + 0.05 * i, 0.0, 0.0));
-        line->points.push_back(new _ScanPoint<double>(p.x, p.y, p.z));
-    }
-    auto frame = std::make_unique<_ScanFrame<double>>();
-    frame->setScanLine(line.release());
-    if (state.range(0) == 0) {
-        _ScanSurface<double>& surface = *scan->surfaces.front();
-        surface.complete = 0;
-        surface.addFrame(frame.release());
-        surface.complete = 1;
-    } else {
-        auto surface = std::make_unique<_ScanSurface<double>>(0);
-        surface->addFrame(frame.release());
-        surface->complete = 1;
-        scan->surfaces.push_back(surface.release());
-    }
+    std::vector<MathVector> dense;
+    for (int i = 0; i < 200000; ++i)
+        dense.push_back(options.pose.apply(MathVector(-15000.0 + 0.05 * i, 0.0, 0.0)));
+    appendOneLine(*scan, dense, state.range(0) != 0);
     for (auto _ : state) {
         _FeatHole<double> nominal;
         auto result = nominal.extract(*scan);

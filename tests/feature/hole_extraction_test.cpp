@@ -5,6 +5,7 @@
 #include <memory>
 #include <numbers>
 #include <ostream>
+#include <vector>
 
 #include "core/geo_functions.h"
 #include "core/scan_set.h"
@@ -12,6 +13,7 @@
 #include "fit/feat_algorithm_parameters.h"
 #include "fit/feat_threshold.h"
 #include "tests/feature/extraction_expectations.h"
+#include "tests/support/point_list_scan.h"
 #include "tests/support/synthetic_scan.h"
 
 namespace ZELM {
@@ -116,17 +118,10 @@ TEST(HoleExtractionDenseLine, AScannerStandingStillLeavesTheHole) {
     options.noiseSigma = 10.0;
     options.seed = 5;
     const auto scan = scanPlateWithHole(PlateWithHole{kOffGridHalfWidth, 5000.0}, options);
-    auto line = std::make_unique<_ScanLine<double>>(0u);
-    for (int i = 0; i < 200000; ++i) {
-        const MathVector p = options.pose.apply(MathVector(-15000.0 + 0.05 * i, 8000.0, 0.0));
-        line->points.push_back(new _ScanPoint<double>(p.x, p.y, p.z));
-    }
-    auto frame = std::make_unique<_ScanFrame<double>>();
-    frame->setScanLine(line.release());
-    _ScanSurface<double>& surface = *scan->surfaces.front();
-    surface.complete = 0;
-    surface.addFrame(frame.release());
-    surface.complete = 1;
+    std::vector<MathVector> dense;
+    for (int i = 0; i < 200000; ++i)
+        dense.push_back(options.pose.apply(MathVector(-15000.0 + 0.05 * i, 8000.0, 0.0)));
+    testing_support::appendOneLine(*scan, dense, false);
     _FeatHole<double> nominal;
     nominal.setFitOption(2);
 

@@ -190,6 +190,16 @@ ScanOptions turnedPlateScanner(const TurnedPlateCase& c) {
 constexpr double kTurnedLength = 16000.0;
 constexpr double kTurnedWidth = 6000.0;
 
+// Within 25 um, 60 um and a tenth of a degree of the turned slot.
+void expectTheTurnedSlot(const _FeatRoundSlot<double>& slot, const PlateWithSlot& shape,
+                         const ScanOptions& options) {
+    EXPECT_LT(test::distanceBetween(slot.getLocation(), options.pose.getTranslation()), 25.0);
+    const double cosine = std::abs(slot.getDirection().dot(slotDirection(shape, options.pose)));
+    EXPECT_LT(std::acos(std::min(1.0, cosine)) * 180.0 / std::numbers::pi, 0.1);
+    EXPECT_NEAR(slot.getWidth(), kTurnedWidth, 60.0);
+    EXPECT_NEAR(slot.getLength(), kTurnedLength, 60.0);
+}
+
 class RoundSlotByEdges : public ::testing::TestWithParam<TurnedPlateCase> {};
 
 // The sides of a slot turned from the scan lines are fitted whole, wherever the point grid falls: the
@@ -203,11 +213,7 @@ TEST_P(RoundSlotByEdges, MeasuresTheSlotWherever) {
     const auto result = extractRoundSlot(0, *scan);
 
     const auto& slot = dynamic_cast<const _FeatRoundSlot<double>&>(*result);
-    EXPECT_LT(test::distanceBetween(slot.getLocation(), options.pose.getTranslation()), 25.0);
-    const double cosine = std::abs(slot.getDirection().dot(slotDirection(shape, options.pose)));
-    EXPECT_LT(std::acos(std::min(1.0, cosine)) * 180.0 / std::numbers::pi, 0.1);
-    EXPECT_NEAR(slot.getWidth(), kTurnedWidth, 60.0);
-    EXPECT_NEAR(slot.getLength(), kTurnedLength, 60.0);
+    expectTheTurnedSlot(slot, shape, options);
     EXPECT_NEAR(slot.getRadius(), kTurnedWidth / 2.0, 30.0);
 }
 
@@ -243,12 +249,7 @@ TEST_P(RoundSlotAcrossTheLines, IsRefusedOrRight) {
                   test::featureNotFoundText("RoundSlot-fit: Unable to extract slot edge lines"));
         return;
     }
-    const auto& slot = dynamic_cast<const _FeatRoundSlot<double>&>(*result);
-    EXPECT_LT(test::distanceBetween(slot.getLocation(), options.pose.getTranslation()), 25.0);
-    const double cosine = std::abs(slot.getDirection().dot(slotDirection(shape, options.pose)));
-    EXPECT_LT(std::acos(std::min(1.0, cosine)) * 180.0 / std::numbers::pi, 0.1);
-    EXPECT_NEAR(slot.getWidth(), kTurnedWidth, 60.0);
-    EXPECT_NEAR(slot.getLength(), kTurnedLength, 60.0);
+    expectTheTurnedSlot(dynamic_cast<const _FeatRoundSlot<double>&>(*result), shape, options);
 }
 
 INSTANTIATE_TEST_SUITE_P(TiltsAndGrids, RoundSlotAcrossTheLines,
