@@ -190,9 +190,9 @@ ScanOptions turnedPlateScanner(const TurnedPlateCase& c) {
 constexpr double kTurnedLength = 16000.0;
 constexpr double kTurnedWidth = 6000.0;
 
-// Within 25 um, 60 um and a tenth of a degree of the turned slot.
-void expectTheTurnedSlot(const _FeatRoundSlot<double>& slot, const PlateWithSlot& shape,
-                         const ScanOptions& options) {
+// Within 25 um, 60 um and a tenth of a degree of the turned slot (round or square).
+template <class Slot>
+void expectTheTurnedSlot(const Slot& slot, const PlateWithSlot& shape, const ScanOptions& options) {
     EXPECT_LT(test::distanceBetween(slot.getLocation(), options.pose.getTranslation()), 25.0);
     const double cosine = std::abs(slot.getDirection().dot(slotDirection(shape, options.pose)));
     EXPECT_LT(std::acos(std::min(1.0, cosine)) * 180.0 / std::numbers::pi, 0.1);
@@ -319,12 +319,7 @@ TEST_P(SquareSlotTurned, MeasuresTheSlot) {
 
     const auto result = _FeatSquareSlot<double>().extract(*scan);
 
-    const auto& slot = dynamic_cast<const _FeatSquareSlot<double>&>(*result);
-    EXPECT_LT(test::distanceBetween(slot.getLocation(), options.pose.getTranslation()), 25.0);
-    const double cosine = std::abs(slot.getDirection().dot(slotDirection(shape, options.pose)));
-    EXPECT_LT(std::acos(std::min(1.0, cosine)) * 180.0 / std::numbers::pi, 0.1);
-    EXPECT_NEAR(slot.getWidth(), kTurnedWidth, 60.0);
-    EXPECT_NEAR(slot.getLength(), kTurnedLength, 60.0);
+    expectTheTurnedSlot(dynamic_cast<const _FeatSquareSlot<double>&>(*result), shape, options);
 }
 
 INSTANTIATE_TEST_SUITE_P(TurnsTiltsAndGrids, SquareSlotTurned,
