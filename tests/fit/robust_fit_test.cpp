@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -16,6 +17,7 @@
 #include "fit/fit_statistics.h"
 #include "fit/point_labelling.h"
 #include "fit/sphere_fit.h"
+#include "fit/sphere_shell_lanes.h"
 #include "tests/fit/expect_throw.h"
 #include "tests/fit/fit_shapes.h"
 
@@ -189,11 +191,18 @@ void stepByStepFit(const _ScanSet<double>& set, _GeoSphere<double>& sphere, Math
     }
 }
 
+// What a step case does to the scan before both fits: lines of every length around the walks' lane
+// count, lines without points, points the fit must keep its hands off, points at no finite place.
+enum class Alteration { None, ShortAndEmptyLines, MixedLevels, NonFinitePoints };
+
 struct StepCase {
     const char* name;
+    MathVector centre;
     Noise noise;
     double threshold;
     double startingSigma; // OneSigmaError of the statistics handed in
+    int minLevel;
+    Alteration alteration;
 };
 
 void PrintTo(const StepCase& c, std::ostream* os) {
@@ -201,26 +210,138 @@ void PrintTo(const StepCase& c, std::ostream* os) {
 }
 
 const StepCase kStepCases[] = {
-    {"ScannerCap", {10.0, 0.02, 1000.0, 3000.0, 13}, 500.0, 0.0},
-    {"VeryNoisyCap", {300.0, 0.02, 1000.0, 3000.0, 14}, 500.0, 0.0},
-    {"NarrowThreshold", {10.0, 0.0, 0, 0, 15}, 25.0, 0.0},
+    {"ScannerCap", kFarCentre, {10.0, 0.02, 1000.0, 3000.0, 13}, 500.0, 0.0, 100, Alteration::None},
+    {"VeryNoisyCap", kFarCentre, {300.0, 0.02, 1000.0, 3000.0, 14}, 500.0, 0.0, 100, Alteration::None},
+    {"NarrowThreshold", kFarCentre, {10.0, 0.0, 0, 0, 15}, 25.0, 0.0, 100, Alteration::None},
     // Twice the sigma handed in exceeds the threshold: the shell holds residuals beyond the threshold
     // that the next band takes, which the walk's own sums leave out.
-    {"WideStartingBand", {10.0, 0.05, 1000.0, 3000.0, 16}, 500.0, 1500.0},
+    {"WideStartingBand", kFarCentre, {10.0, 0.05, 1000.0, 3000.0, 16}, 500.0, 1500.0, 100, Alteration::None},
+    {"CapAtTheOrigin",
+     MathVector(-3.0, 7.0, 1.0),
+     {10.0, 0.02, 1000.0, 3000.0, 17},
+     500.0,
+     0.0,
+     100,
+     Alteration::None},
+    {"LowestLevelSelects", kFarCentre, {10.0, 0.02, 1000.0, 3000.0, 18}, 500.0, 0.0, 1, Alteration::None},
+    {"ShortAndEmptyLines",
+     kFarCentre,
+     {10.0, 0.02, 1000.0, 3000.0, 19},
+     500.0,
+     0.0,
+     100,
+     Alteration::ShortAndEmptyLines},
+    {"MixedLevels", kFarCentre, {10.0, 0.02, 1000.0, 3000.0, 20}, 500.0, 0.0, 100, Alteration::MixedLevels},
+    {"NonFinitePoints",
+     kFarCentre,
+     {10.0, 0.02, 1000.0, 3000.0, 22},
+     500.0,
+     0.0,
+     100,
+     Alteration::NonFinitePoints},
 };
+
+// The scan of a case: line i of the altered scans is cut to i mod 19 points (every third one to none),
+// so every remainder of the lane count occurs.
+ScanLines stepScan(const StepCase& c) {
+    ScanLines scan = ZELM::fit_shapes::sphereCap(c.centre, kBallRadius, 60 * kDegree, 250.0, c.noise);
+    if (c.alteration == Alteration::ShortAndEmptyLines) {
+        for (std::size_t i = 0; i < scan.lines.size(); i += 2) {
+            const std::size_t keep = i % 3 == 0 ? 0 : std::min(scan.lines[i].size(), i % 19);
+            scan.lines[i].resize(keep);
+            scan.outlier[i].resize(keep);
+        }
+    }
+    return scan;
+}
+
+// Levels below the minimum (negative ones the shell never relabels) and points at no finite place,
+// which the shell labels 0, at fixed places of the set.
+void alter(const StepCase& c, const _ScanSet<double>& set) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const int mixedLevels[] = {-3, 0, 1, 50};
+    std::size_t i = 0;
+    _forEachFitPoint(set, [&](_FeatScanPoint<double>& point) {
+        ++i;
+        if (c.alteration == Alteration::MixedLevels && i % 5 == 0) {
+            point.level = mixedLevels[(i / 5) % 4];
+        }
+        if (c.alteration == Alteration::NonFinitePoints && i % 11 == 0) {
+            const MathVector p = _coordinates(point);
+            const MathVector moved[] = {{nan, p.y, p.z}, {p.x, inf, p.z}, {p.x, p.y, -inf}, {nan, nan, nan}};
+            _setCoordinates(point, moved[(i / 11) % 4]);
+            point.level = 1; // taken from the second iteration on, when the shell labels it
+        }
+    });
+}
+
+// Sums in another order than the step-by-step walk's: equal within 1e-9 relative.
+void expectClose(double a, double b) {
+    EXPECT_LE(std::fabs(a - b), 1e-9 * std::max(std::fabs(a), std::fabs(b))) << a << " against " << b;
+}
+
+// A residual is the radius less the distance from the centre, both of which agree within 1e-9 relative:
+// the float residuals agree within that of the radius and their own rounding (a few in a thousand do
+// not round alike).
+void expectResidualsClose(const std::vector<float>& a, const std::vector<float>& b, double radius) {
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const float larger = std::max(std::fabs(a[i]), std::fabs(b[i]));
+        const double rounding = std::nextafter(larger, std::numeric_limits<float>::infinity()) - larger;
+        EXPECT_LE(std::fabs(double(a[i]) - double(b[i])), 1e-9 * radius + rounding)
+            << "point " << i << ": " << a[i] << " against " << b[i];
+    }
+}
 
 class RobustSphereFitSteps : public ::testing::TestWithParam<StepCase> {};
 
-TEST_P(RobustSphereFitSteps, FusedWalksGiveExactlyTheStepByStepResult) {
+// Levels and the sample size are exactly the step-by-step ones; centre, radius and the statistics, which
+// come from sums taken in another order, agree within 1e-9 relative, and so do the residuals.
+TEST_P(RobustSphereFitSteps, FusedWalksGiveTheStepByStepResult) {
     const StepCase& c = GetParam();
-    const ScanLines scan = ZELM::fit_shapes::sphereCap(kFarCentre, kBallRadius, 60 * kDegree, 250.0, c.noise);
+    const ScanLines scan = stepScan(c);
     const auto fused = makeFitSet(scan);
     const auto stepped = makeFitSet(scan);
+    alter(c, *fused);
+    alter(c, *stepped);
     const MathStat<double> start(1, 0.0, 0.0, 0.0, 0.0, c.startingSigma, 0.0);
     _GeoSphere<double> a, b;
     MathStat<double> statA = start, statB = start;
-    _robustFit(*fused, a, statA, 100, c.threshold);
-    stepByStepFit(*stepped, b, statB, 100, c.threshold);
+    _robustFit(*fused, a, statA, c.minLevel, c.threshold);
+    stepByStepFit(*stepped, b, statB, c.minLevel, c.threshold);
+    for (int axis = 0; axis < 3; ++axis) {
+        expectClose(a.getCenter()[axis], b.getCenter()[axis]);
+    }
+    expectClose(a.getRadius(), b.getRadius());
+    EXPECT_EQ(statA.getSampleSize(), statB.getSampleSize());
+    expectClose(statA.getMeanValue(), statB.getMeanValue());
+    expectClose(statA.getMaxValue(), statB.getMaxValue());
+    expectClose(statA.getMinValue(), statB.getMinValue());
+    expectClose(statA.getAverageError(), statB.getAverageError());
+    expectClose(statA.getOneSigmaError(), statB.getOneSigmaError());
+    expectClose(statA.getMaxError(), statB.getMaxError());
+    EXPECT_EQ(ZELM::fit_shapes::levelsOf(*fused), ZELM::fit_shapes::levelsOf(*stepped));
+    expectResidualsClose(ZELM::fit_shapes::residualsOf(*fused), ZELM::fit_shapes::residualsOf(*stepped),
+                         b.getRadius());
+}
+
+// The portable walks and the widest ones of this machine give the same bits: every machine gives the
+// same fit. (On a machine without wider walks both runs take the portable ones.)
+TEST_P(RobustSphereFitSteps, PortableWalksGiveTheSameBits) {
+    const StepCase& c = GetParam();
+    const ScanLines scan = stepScan(c);
+    const auto wide = makeFitSet(scan);
+    const auto portable = makeFitSet(scan);
+    alter(c, *wide);
+    alter(c, *portable);
+    const MathStat<double> start(1, 0.0, 0.0, 0.0, 0.0, c.startingSigma, 0.0);
+    _GeoSphere<double> a, b;
+    MathStat<double> statA = start, statB = start;
+    _robustFit(*wide, a, statA, c.minLevel, c.threshold);
+    forcePortableShellLaneWalks(true);
+    _robustFit(*portable, b, statB, c.minLevel, c.threshold);
+    forcePortableShellLaneWalks(false);
     EXPECT_EQ(a.getCenter().getCoordinates(), b.getCenter().getCoordinates());
     EXPECT_EQ(a.getRadius(), b.getRadius());
     EXPECT_EQ(statA.getSampleSize(), statB.getSampleSize());
@@ -230,8 +351,8 @@ TEST_P(RobustSphereFitSteps, FusedWalksGiveExactlyTheStepByStepResult) {
     EXPECT_EQ(statA.getAverageError(), statB.getAverageError());
     EXPECT_EQ(statA.getOneSigmaError(), statB.getOneSigmaError());
     EXPECT_EQ(statA.getMaxError(), statB.getMaxError());
-    EXPECT_EQ(ZELM::fit_shapes::levelsOf(*fused), ZELM::fit_shapes::levelsOf(*stepped));
-    EXPECT_EQ(ZELM::fit_shapes::residualsOf(*fused), ZELM::fit_shapes::residualsOf(*stepped));
+    EXPECT_EQ(ZELM::fit_shapes::levelsOf(*wide), ZELM::fit_shapes::levelsOf(*portable));
+    EXPECT_EQ(ZELM::fit_shapes::residualsOf(*wide), ZELM::fit_shapes::residualsOf(*portable));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RobustSphereFitSteps, ::testing::ValuesIn(kStepCases),

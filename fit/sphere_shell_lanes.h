@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The walks of the robust sphere fit over one scan line, taken across the points: point i of a line goes
+// to lane i mod kShellLanes, each lane keeps its own sums, and the lanes are combined in one fixed order
+// at the end of the line. Every instruction set runs the same lanes in the same order, so the results
+// do not depend on the machine. Levels, residuals, counts and extremes are those of a walk point by
+// point; only the order of the floating-point sums differs.
+//
+// This header is shared with sources built for other instruction sets, so it declares plain data only.
+
+namespace ZELM {
+
+inline constexpr int kShellLanes = 8;
+
+// The points of a line: the point pointers and where each point holds its coordinates (three doubles in
+// a row) and its tag (the float residual in the low half, the int level in the high half of a
+// little-endian 64-bit word), as byte offsets from the pointer.
+struct ShellLanePoints {
+    const void* points; // the first of `count` point pointers
+    std::size_t count;
+    std::ptrdiff_t coordinates;
+    std::ptrdiff_t tag;
+};
+
+// Sums of the algebraic sphere over a line, about a reference point, as SphereFitSums takes them.
+struct ShellLineSums {
+    std::uint64_t n;
+    double x, y, z, xx, xy, xz, yy, yz, zz, sx, sy, sz, s;
+};
+
+// Residual statistics of a line: over the selected points with |residual| <= band, and the smallest
+// selected |residual| beyond the threshold.
+struct ShellLineStatistics {
+    std::uint64_t count;
+    double sum, sumAbs, sumSquares;
+    double minDistance, maxDistance, maxAbs, smallestBeyond;
+};
+
+// The points a sum walk takes: every point; those with level >= minLevel, whose residual becomes +0;
+// those with level >= minLevel and |residual| <= band.
+enum class ShellSumSelection { Every, ZeroingResiduals, WithinBand };
+
+struct ShellSumWalk {
+    ShellSumSelection selection;
+    int minLevel;
+    double band;
+    double reference[3];
+};
+
+// The shell of the last sphere: labels 100 within [inner, outer] of the centre (beyond inner, not
+// beyond outer), 1 inside inner, 0 beyond outer; negative levels are kept. The measuring walk then
+// writes the residual radius - distance of every point with the new level >= minLevel and gathers the
+// statistics over |residual| <= band and the sums about the centre over |residual| <= threshold.
+struct ShellMeasure {
+    double centre[3];
+    double radius, band, threshold, inner, outer;
+    int minLevel;
+};
+
+struct ShellLaneWalks {
+    void (*sumLine)(const ShellLanePoints& points, const ShellSumWalk& walk, ShellLineSums& sums);
+    void (*labelLine)(const ShellLanePoints& points, const ShellMeasure& shell);
+    void (*measureLine)(const ShellLanePoints& points, const ShellMeasure& shell, ShellLineSums& sums,
+                        ShellLineStatistics& statistics);
+};
+
+// The walks of this machine: the widest instruction set it has.
+const ShellLaneWalks& shellLaneWalks();
+
+// Test hook: with true, shellLaneWalks() gives the portable walks whatever the machine has.
+void forcePortableShellLaneWalks(bool portable);
+
+// One set of walks per instruction set; each is defined in a source built for it.
+extern const ShellLaneWalks kPortableShellLaneWalks;
+extern const ShellLaneWalks kAvx512ShellLaneWalks;
+
+} // namespace ZELM
