@@ -19,6 +19,7 @@
 #include "fit/invert_matrix.h"
 #include "fit/robust_fit.h"
 #include "fit/robust_plane_fit.h"
+#include "fit/sphere_shell_lanes.h"
 #include "tests/fit/fit_shapes.h"
 
 using namespace ZELM;
@@ -164,6 +165,13 @@ void BM_RobustSphereFit(benchmark::State& state) {
     state.counters["radius_err_um"] = std::fabs(sphere.getRadius() - kBallRadius);
 }
 
+// The robust sphere fit with the portable walks, which machines without the wider instructions take.
+void BM_RobustSphereFitPortableWalks(benchmark::State& state) {
+    forceShellLaneWalks(&kPortableShellLaneWalks);
+    BM_RobustSphereFit(state);
+    forceShellLaneWalks(nullptr);
+}
+
 // The cap as a scanner delivers it: plain scan points.
 std::unique_ptr<_ScanSet<double>> plainSet(const fit_shapes::ScanLines& scan) {
     auto surface = std::make_unique<_ScanSurface<double>>(unsigned(scan.lines.size()));
@@ -272,6 +280,11 @@ BENCHMARK(BM_LeastSquaresSpherePass)->Arg(10000)->Arg(100000)->Arg(1000000)->Uni
 BENCHMARK(BM_RobustSphereFit)
     ->Arg(10000)
     ->Arg(100000)
+    ->Arg(1000000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RobustSphereFitPortableWalks)
+    ->Arg(10000)
     ->Arg(1000000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

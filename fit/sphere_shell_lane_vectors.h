@@ -8,6 +8,7 @@
 namespace ZELM {
 
 typedef double ShellLanes __attribute__((vector_size(64)));
+typedef double ShellHalfLanes __attribute__((vector_size(32)));
 typedef std::int64_t ShellLaneInts __attribute__((vector_size(64)));
 typedef std::uint64_t ShellLaneWords __attribute__((vector_size(64)));
 typedef float ShellFloatLanes __attribute__((vector_size(32)));

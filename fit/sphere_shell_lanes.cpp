@@ -6,23 +6,24 @@ namespace ZELM {
 
 namespace {
 
-std::atomic<bool> forcedPortable{false};
+std::atomic<const ShellLaneWalks*> forced{nullptr};
 
 const ShellLaneWalks& machineWalks() {
-    static const ShellLaneWalks& walks =
-        __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") ? kAvx512ShellLaneWalks
-                                                                                : kPortableShellLaneWalks;
+    static const ShellLaneWalks& walks = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq")
+                                             ? kAvx512ShellLaneWalks
+                                             : kPortableShellLaneWalks;
     return walks;
 }
 
 } // namespace
 
 const ShellLaneWalks& shellLaneWalks() {
-    return forcedPortable.load(std::memory_order_relaxed) ? kPortableShellLaneWalks : machineWalks();
+    const ShellLaneWalks* walks = forced.load(std::memory_order_relaxed);
+    return walks != nullptr ? *walks : machineWalks();
 }
 
-void forcePortableShellLaneWalks(bool portable) {
-    forcedPortable.store(portable, std::memory_order_relaxed);
+void forceShellLaneWalks(const ShellLaneWalks* walks) {
+    forced.store(walks, std::memory_order_relaxed);
 }
 
 } // namespace ZELM

@@ -70,8 +70,9 @@ struct ShellLaneWalks {
 // The walks of this machine: the widest instruction set it has.
 const ShellLaneWalks& shellLaneWalks();
 
-// Test hook: with true, shellLaneWalks() gives the portable walks whatever the machine has.
-void forcePortableShellLaneWalks(bool portable);
+// Test hook: shellLaneWalks() gives these walks (the machine's again with null). The walks of an
+// instruction set the machine lacks must not be given.
+void forceShellLaneWalks(const ShellLaneWalks* walks);
 
 // One set of walks per instruction set; each is defined in a source built for it.
 extern const ShellLaneWalks kPortableShellLaneWalks;

@@ -1,68 +1,237 @@
-// The shell walks for any machine: the lanes one element after the other.
+// The shell walks for any machine. They run each lane on its own, one after the other: lane j walks the
+// points j, j + 8, j + 16, ... of the line with its running values in registers, as a plain walk would,
+// and adds every value exactly as the vector walks' lane j does (sphere_shell_lane_walks.inc). The lanes
+// are combined in the same order, so the results are the same bits.
 
 #include <cstddef>
 #include <cstdint>
 
-#include "fit/sphere_shell_lane_vectors.h"
 #include "fit/sphere_shell_lanes.h"
 
 namespace ZELM {
 
 namespace {
 
-// The points of a group, one lane after the other.
-struct PointGroup {
-    ShellLaneInts active;
-    const unsigned char* at[kShellLanes];
-    ShellLanes x, y, z;
-    ShellLaneWords tag;
+constexpr std::uint64_t kLowHalf = 0xffffffffu;
+
+struct Point {
+    const unsigned char* at;
+    double x, y, z;
+    std::uint64_t tag;
 };
 
-inline __attribute__((always_inline)) void load(void* to, const unsigned char* from) {
-    __builtin_memcpy(to, from, 8);
+inline Point pointOf(const ShellLanePoints& points, std::size_t i) {
+    Point p;
+    __builtin_memcpy(&p.at, static_cast<const unsigned char*>(points.points) + i * sizeof(void*), sizeof(void*));
+    const unsigned char* coordinates = p.at + points.coordinates;
+    __builtin_memcpy(&p.x, coordinates, sizeof(double));
+    __builtin_memcpy(&p.y, coordinates + 8, sizeof(double));
+    __builtin_memcpy(&p.z, coordinates + 16, sizeof(double));
+    __builtin_memcpy(&p.tag, p.at + points.tag, sizeof(std::uint64_t));
+    return p;
 }
 
-inline __attribute__((always_inline)) PointGroup loadGroup(const ShellLanePoints& points, std::size_t first) {
-    const std::size_t remaining = points.count - first;
-    const int count = remaining < std::size_t(kShellLanes) ? int(remaining) : kShellLanes;
-    PointGroup g{};
-    const ShellLaneInts lane{0, 1, 2, 3, 4, 5, 6, 7};
-    g.active = lane < count;
-    for (int i = 0; i < count; ++i) {
-        __builtin_memcpy(&g.at[i],
-                         static_cast<const unsigned char*>(points.points) + (first + i) * sizeof(void*),
-                         sizeof(void*));
-        const unsigned char* coordinates = g.at[i] + points.coordinates;
-        load(&g.x[i], coordinates);
-        load(&g.y[i], coordinates + 8);
-        load(&g.z[i], coordinates + 16);
-        load(&g.tag[i], g.at[i] + points.tag);
+inline void storeTag(const ShellLanePoints& points, const Point& p, std::uint64_t tag) {
+    __builtin_memcpy(const_cast<unsigned char*>(p.at) + points.tag, &tag, sizeof(tag));
+}
+
+inline int levelOf(std::uint64_t tag) {
+    return int(std::int64_t(tag) >> 32);
+}
+
+inline double residualOf(std::uint64_t tag) {
+    const std::uint32_t bits = std::uint32_t(tag & kLowHalf);
+    float residual;
+    __builtin_memcpy(&residual, &bits, sizeof(residual));
+    return residual;
+}
+
+inline std::uint64_t tagOf(int level, std::uint64_t residualBits) {
+    return (std::uint64_t(std::int64_t(level)) << 32) | residualBits;
+}
+
+inline std::uint64_t bitsOf(float residual) {
+    std::uint32_t bits;
+    __builtin_memcpy(&bits, &residual, sizeof(bits));
+    return bits;
+}
+
+inline double absolute(double v) {
+    return __builtin_fabs(v);
+}
+
+// The lanes combined as the vector walks combine them.
+inline double combine(const double (&v)[kShellLanes]) {
+    return ((v[0] + v[4]) + (v[2] + v[6])) + ((v[1] + v[5]) + (v[3] + v[7]));
+}
+
+inline double smallest(const double (&v)[kShellLanes]) {
+    double m = v[0];
+    for (int lane = 1; lane < kShellLanes; ++lane)
+        m = v[lane] < m ? v[lane] : m;
+    return m;
+}
+
+inline double largest(const double (&v)[kShellLanes]) {
+    double m = v[0];
+    for (int lane = 1; lane < kShellLanes; ++lane)
+        m = v[lane] > m ? v[lane] : m;
+    return m;
+}
+
+// The sums of one lane.
+struct LaneSums {
+    std::uint64_t n = 0;
+    double x = 0, y = 0, z = 0, xx = 0, xy = 0, xz = 0, yy = 0, yz = 0, zz = 0, sx = 0, sy = 0, sz = 0, s = 0;
+
+    void add(double px, double py, double pz, double squared) {
+        const double q = -squared;
+        ++n;
+        x += px, y += py, z += pz;
+        xx += px * px, xy += px * py, xz += px * pz;
+        yy += py * py, yz += py * pz, zz += pz * pz;
+        sx += q * px, sy += q * py, sz += q * pz, s += q;
     }
-    return g;
+};
+
+struct LaneStatistics {
+    std::uint64_t count = 0;
+    double sum = 0, sumAbs = 0, sumSquares = 0;
+    double minDistance = __builtin_inf(), maxDistance = -__builtin_inf(), maxAbs = 0, smallestBeyond = __builtin_inf();
+};
+
+// The lanes' values side by side, to be combined.
+struct AllLanes {
+    double v[16][kShellLanes];
+    std::uint64_t n = 0, count = 0;
+
+    void put(int lane, const LaneSums& s) {
+        n += s.n;
+        const double values[] = {s.x, s.y, s.z, s.xx, s.xy, s.xz, s.yy, s.yz, s.zz, s.sx, s.sy, s.sz, s.s};
+        for (int k = 0; k < 13; ++k)
+            v[k][lane] = values[k];
+    }
+
+    void put(int lane, const LaneSums& s, const LaneStatistics& t) {
+        put(lane, s);
+        count += t.count;
+        v[13][lane] = t.sum, v[14][lane] = t.sumAbs, v[15][lane] = t.sumSquares;
+        minDistance[lane] = t.minDistance, maxDistance[lane] = t.maxDistance;
+        maxAbs[lane] = t.maxAbs, smallestBeyond[lane] = t.smallestBeyond;
+    }
+
+    double minDistance[kShellLanes], maxDistance[kShellLanes], maxAbs[kShellLanes], smallestBeyond[kShellLanes];
+
+    void store(ShellLineSums& out) const {
+        out.n = n;
+        out.x = combine(v[0]), out.y = combine(v[1]), out.z = combine(v[2]);
+        out.xx = combine(v[3]), out.xy = combine(v[4]), out.xz = combine(v[5]);
+        out.yy = combine(v[6]), out.yz = combine(v[7]), out.zz = combine(v[8]);
+        out.sx = combine(v[9]), out.sy = combine(v[10]), out.sz = combine(v[11]), out.s = combine(v[12]);
+    }
+
+    void store(ShellLineStatistics& out) const {
+        out.count = count;
+        out.sum = combine(v[13]), out.sumAbs = combine(v[14]), out.sumSquares = combine(v[15]);
+        out.minDistance = smallest(minDistance), out.maxDistance = largest(maxDistance);
+        out.maxAbs = largest(maxAbs), out.smallestBeyond = smallest(smallestBeyond);
+    }
+};
+
+__attribute__((noinline)) LaneSums sumLane(const ShellLanePoints points, const ShellSumWalk walk, int lane) {
+    LaneSums sums;
+    for (std::size_t i = std::size_t(lane); i < points.count; i += kShellLanes) {
+        const Point p = pointOf(points, i);
+        if (walk.selection != ShellSumSelection::Every) {
+            if (levelOf(p.tag) < walk.minLevel)
+                continue;
+            if (walk.selection == ShellSumSelection::ZeroingResiduals) {
+                // A residual that already is +0 is not written, so a fresh copy's memory is only read.
+                if ((p.tag & kLowHalf) != 0)
+                    storeTag(points, p, p.tag & ~kLowHalf);
+            } else if (!(absolute(residualOf(p.tag)) <= walk.band)) {
+                continue;
+            }
+        }
+        const double px = p.x - walk.reference[0], py = p.y - walk.reference[1], pz = p.z - walk.reference[2];
+        sums.add(px, py, pz, px * px + py * py + pz * pz);
+    }
+    return sums;
 }
 
-inline __attribute__((always_inline)) void storeTags(const ShellLanePoints& points, const PointGroup& g,
-                                                     ShellLaneWords tags, ShellLaneInts write) {
-    for (int i = 0; i < kShellLanes; ++i)
-        if (write[i])
-            __builtin_memcpy(const_cast<unsigned char*>(g.at[i]) + points.tag, &tags[i], 8);
-}
-
-inline __attribute__((always_inline)) void storeActiveTags(const ShellLanePoints& points, const PointGroup& g,
-                                                           ShellLaneWords tags) {
-    storeTags(points, g, tags, g.active);
-}
-
-inline __attribute__((always_inline)) ShellLanes sqrtLanes(ShellLanes values) {
-    ShellLanes roots;
+void sumLine(const ShellLanePoints& points, const ShellSumWalk& walk, ShellLineSums& out) {
+    AllLanes lanes;
     for (int lane = 0; lane < kShellLanes; ++lane)
-        roots[lane] = __builtin_sqrt(values[lane]);
-    return roots;
+        lanes.put(lane, sumLane(points, walk, lane));
+    lanes.store(out);
+}
+
+// The shell level of a point at distance d, or its own level when that is negative.
+inline int levelAt(const ShellMeasure& shell, int level, double d) {
+    if (level < 0)
+        return level;
+    return d <= shell.outer ? (d > shell.inner ? 100 : 1) : 0;
+}
+
+void labelLine(const ShellLanePoints& points, const ShellMeasure& shell) {
+    for (std::size_t i = 0; i < points.count; ++i) {
+        const Point p = pointOf(points, i);
+        const double dx = p.x - shell.centre[0], dy = p.y - shell.centre[1], dz = p.z - shell.centre[2];
+        const double d = __builtin_sqrt(dx * dx + dy * dy + dz * dz);
+        storeTag(points, p, tagOf(levelAt(shell, levelOf(p.tag), d), p.tag & kLowHalf));
+    }
+}
+
+struct MeasuredLane {
+    LaneSums sums;
+    LaneStatistics statistics;
+};
+
+__attribute__((noinline)) MeasuredLane measureLane(const ShellLanePoints points, const ShellMeasure shell,
+                                                   int lane) {
+    MeasuredLane m;
+    for (std::size_t i = std::size_t(lane); i < points.count; i += kShellLanes) {
+        const Point p = pointOf(points, i);
+        const double dx = p.x - shell.centre[0], dy = p.y - shell.centre[1], dz = p.z - shell.centre[2];
+        const double squared = dx * dx + dy * dy + dz * dz;
+        const double d = __builtin_sqrt(squared);
+        const int level = levelAt(shell, levelOf(p.tag), d);
+        if (level < shell.minLevel) [[unlikely]] {
+            storeTag(points, p, tagOf(level, p.tag & kLowHalf));
+            continue;
+        }
+        const float residual = float(shell.radius - d);
+        storeTag(points, p, tagOf(level, bitsOf(residual)));
+        const double r = residual;
+        const double a = absolute(r);
+        if (a > shell.threshold) // not NaN
+            m.statistics.smallestBeyond = a < m.statistics.smallestBeyond ? a : m.statistics.smallestBeyond;
+        if (!(a <= shell.band)) [[unlikely]]
+            continue;
+        LaneStatistics& t = m.statistics;
+        ++t.count;
+        t.sum += r, t.sumAbs += a, t.sumSquares += r * r;
+        t.minDistance = d < t.minDistance ? d : t.minDistance;
+        t.maxDistance = d > t.maxDistance ? d : t.maxDistance;
+        t.maxAbs = a > t.maxAbs ? a : t.maxAbs;
+        if (a <= shell.threshold) [[likely]]
+            m.sums.add(dx, dy, dz, squared);
+    }
+    return m;
+}
+
+void measureLine(const ShellLanePoints& points, const ShellMeasure& shell, ShellLineSums& sums,
+                 ShellLineStatistics& statistics) {
+    AllLanes lanes;
+    for (int lane = 0; lane < kShellLanes; ++lane) {
+        const MeasuredLane m = measureLane(points, shell, lane);
+        lanes.put(lane, m.sums, m.statistics);
+    }
+    lanes.store(sums);
+    lanes.store(statistics);
 }
 
 } // namespace
-
-#include "fit/sphere_shell_lane_walks.inc"
 
 const ShellLaneWalks kPortableShellLaneWalks{sumLine, labelLine, measureLine};
 

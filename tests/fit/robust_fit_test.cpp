@@ -8,6 +8,7 @@
 #include <limits>
 #include <numbers>
 #include <ostream>
+#include <utility>
 
 #include "core/geo_functions.h"
 #include "core/geo_sphere_vol.h"
@@ -326,33 +327,52 @@ TEST_P(RobustSphereFitSteps, FusedWalksGiveTheStepByStepResult) {
                          b.getRadius());
 }
 
-// The portable walks and the widest ones of this machine give the same bits: every machine gives the
-// same fit. (On a machine without wider walks both runs take the portable ones.)
-TEST_P(RobustSphereFitSteps, PortableWalksGiveTheSameBits) {
+// The walks of every instruction set this machine has give the same bits as the portable walks: every
+// machine gives the same fit.
+TEST_P(RobustSphereFitSteps, EveryInstructionSetGivesTheSameBits) {
     const StepCase& c = GetParam();
     const ScanLines scan = stepScan(c);
-    const auto wide = makeFitSet(scan);
-    const auto portable = makeFitSet(scan);
-    alter(c, *wide);
-    alter(c, *portable);
-    const MathStat<double> start(1, 0.0, 0.0, 0.0, 0.0, c.startingSigma, 0.0);
-    _GeoSphere<double> a, b;
-    MathStat<double> statA = start, statB = start;
-    _robustFit(*wide, a, statA, c.minLevel, c.threshold);
-    forcePortableShellLaneWalks(true);
-    _robustFit(*portable, b, statB, c.minLevel, c.threshold);
-    forcePortableShellLaneWalks(false);
-    EXPECT_EQ(a.getCenter().getCoordinates(), b.getCenter().getCoordinates());
-    EXPECT_EQ(a.getRadius(), b.getRadius());
-    EXPECT_EQ(statA.getSampleSize(), statB.getSampleSize());
-    EXPECT_EQ(statA.getMeanValue(), statB.getMeanValue());
-    EXPECT_EQ(statA.getMaxValue(), statB.getMaxValue());
-    EXPECT_EQ(statA.getMinValue(), statB.getMinValue());
-    EXPECT_EQ(statA.getAverageError(), statB.getAverageError());
-    EXPECT_EQ(statA.getOneSigmaError(), statB.getOneSigmaError());
-    EXPECT_EQ(statA.getMaxError(), statB.getMaxError());
-    EXPECT_EQ(ZELM::fit_shapes::levelsOf(*wide), ZELM::fit_shapes::levelsOf(*portable));
-    EXPECT_EQ(ZELM::fit_shapes::residualsOf(*wide), ZELM::fit_shapes::residualsOf(*portable));
+    struct Walks {
+        const char* name;
+        const ShellLaneWalks* walks;
+        bool present;
+    };
+    const Walks sets[] = {
+        {"AVX-512", &kAvx512ShellLaneWalks,
+         __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq")},
+    };
+    const auto fitWith = [&](const ShellLaneWalks& walks, _GeoSphere<double>& sphere, MathStat<double>& stat) {
+        const auto set = makeFitSet(scan);
+        alter(c, *set);
+        stat = MathStat<double>(1, 0.0, 0.0, 0.0, 0.0, c.startingSigma, 0.0);
+        forceShellLaneWalks(&walks);
+        _robustFit(*set, sphere, stat, c.minLevel, c.threshold);
+        forceShellLaneWalks(nullptr);
+        return std::make_pair(ZELM::fit_shapes::levelsOf(*set), ZELM::fit_shapes::residualsOf(*set));
+    };
+    _GeoSphere<double> b;
+    MathStat<double> statB;
+    const auto portable = fitWith(kPortableShellLaneWalks, b, statB);
+    for (const Walks& w : sets) {
+        if (!w.present) {
+            continue;
+        }
+        SCOPED_TRACE(w.name);
+        _GeoSphere<double> a;
+        MathStat<double> statA;
+        const auto wide = fitWith(*w.walks, a, statA);
+        EXPECT_EQ(a.getCenter().getCoordinates(), b.getCenter().getCoordinates());
+        EXPECT_EQ(a.getRadius(), b.getRadius());
+        EXPECT_EQ(statA.getSampleSize(), statB.getSampleSize());
+        EXPECT_EQ(statA.getMeanValue(), statB.getMeanValue());
+        EXPECT_EQ(statA.getMaxValue(), statB.getMaxValue());
+        EXPECT_EQ(statA.getMinValue(), statB.getMinValue());
+        EXPECT_EQ(statA.getAverageError(), statB.getAverageError());
+        EXPECT_EQ(statA.getOneSigmaError(), statB.getOneSigmaError());
+        EXPECT_EQ(statA.getMaxError(), statB.getMaxError());
+        EXPECT_EQ(wide.first, portable.first);
+        EXPECT_EQ(wide.second, portable.second);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RobustSphereFitSteps, ::testing::ValuesIn(kStepCases),
