@@ -9,9 +9,9 @@ namespace {
 std::atomic<const ShellLaneWalks*> forced{nullptr};
 
 const ShellLaneWalks& machineWalks() {
-    static const ShellLaneWalks& walks = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq")
-                                             ? kAvx512ShellLaneWalks
-                                             : kPortableShellLaneWalks;
+    static const ShellLaneWalks& walks =
+        __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") ? kAvx512ShellLaneWalks
+                                                                                : kPortableShellLaneWalks;
     return walks;
 }
 

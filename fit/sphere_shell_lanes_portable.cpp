@@ -22,7 +22,8 @@ struct Point {
 
 inline Point pointOf(const ShellLanePoints& points, std::size_t i) {
     Point p;
-    __builtin_memcpy(&p.at, static_cast<const unsigned char*>(points.points) + i * sizeof(void*), sizeof(void*));
+    __builtin_memcpy(&p.at, static_cast<const unsigned char*>(points.points) + i * sizeof(void*),
+                     sizeof(void*));
     const unsigned char* coordinates = p.at + points.coordinates;
     __builtin_memcpy(&p.x, coordinates, sizeof(double));
     __builtin_memcpy(&p.y, coordinates + 8, sizeof(double));
@@ -79,25 +80,61 @@ inline double largest(const double (&v)[kShellLanes]) {
     return m;
 }
 
-// The sums of one lane.
-struct LaneSums {
-    std::uint64_t n = 0;
-    double x = 0, y = 0, z = 0, xx = 0, xy = 0, xz = 0, yy = 0, yz = 0, zz = 0, sx = 0, sy = 0, sz = 0, s = 0;
+// Extremes of values that are never negative nor NaN (distances, |residuals|), held as the bits of the
+// doubles: taken as signed integers, those keep the values' order, infinities included. So the extremes
+// of a lane run in integer registers and leave the vector registers to its sums.
+struct NonNegativeExtreme {
+    std::int64_t bits;
 
-    void add(double px, double py, double pz, double squared) {
-        const double q = -squared;
-        ++n;
-        x += px, y += py, z += pz;
-        xx += px * px, xy += px * py, xz += px * pz;
-        yy += py * py, yz += py * pz, zz += pz * pz;
-        sx += q * px, sy += q * py, sz += q * pz, s += q;
+    explicit NonNegativeExtreme(double value) { __builtin_memcpy(&bits, &value, sizeof(bits)); }
+
+    double value() const {
+        double v;
+        __builtin_memcpy(&v, &bits, sizeof(v));
+        return v;
+    }
+    void lower(double v) {
+        const std::int64_t b = NonNegativeExtreme(v).bits;
+        bits = b < bits ? b : bits;
+    }
+    void raise(double v) {
+        const std::int64_t b = NonNegativeExtreme(v).bits;
+        bits = b > bits ? b : bits;
     }
 };
 
+// Two sums to a register, so that a lane's running values fit in the vector registers; each element
+// adds exactly what its named sum would.
+typedef double Pair __attribute__((vector_size(16)));
+
+// The sums of one lane.
+struct LaneSums {
+    std::uint64_t n = 0;
+    Pair xy{}, zs{}, xxxy{}, yyyz{}, xzzz{}, sxsy{};
+    Pair szSquares{}; // the sums' sz; the statistics' sum of squared residuals, for LaneStatistics
+
+    void add(double px, double py, double pz, double squared) {
+        const double q = -squared;
+        const Pair p{px, py};
+        ++n;
+        xy += p;
+        zs += Pair{pz, q};
+        xxxy += Pair{px, px} * p;
+        yyyz += Pair{py, py} * Pair{py, pz};
+        xzzz += Pair{pz, pz} * Pair{px, pz};
+        sxsy += Pair{q, q} * p;
+        szSquares[0] += q * pz;
+    }
+
+    double sz() const { return szSquares[0]; }
+};
+
+// A lane's statistics; the sum of squares shares a register with the lane's sz (see LaneSums).
 struct LaneStatistics {
     std::uint64_t count = 0;
-    double sum = 0, sumAbs = 0, sumSquares = 0;
-    double minDistance = __builtin_inf(), maxDistance = -__builtin_inf(), maxAbs = 0, smallestBeyond = __builtin_inf();
+    Pair sumAbs{}; // the sums of residuals and of |residuals|
+    NonNegativeExtreme minDistance{__builtin_inf()}, maxDistance{-__builtin_inf()}, maxAbs{0.0},
+        smallestBeyond{__builtin_inf()};
 };
 
 // The lanes' values side by side, to be combined.
@@ -107,7 +144,8 @@ struct AllLanes {
 
     void put(int lane, const LaneSums& s) {
         n += s.n;
-        const double values[] = {s.x, s.y, s.z, s.xx, s.xy, s.xz, s.yy, s.yz, s.zz, s.sx, s.sy, s.sz, s.s};
+        const double values[] = {s.xy[0],   s.xy[1],   s.zs[0],   s.xxxy[0], s.xxxy[1], s.xzzz[0], s.yyyz[0],
+                                 s.yyyz[1], s.xzzz[1], s.sxsy[0], s.sxsy[1], s.sz(),    s.zs[1]};
         for (int k = 0; k < 13; ++k)
             v[k][lane] = values[k];
     }
@@ -115,12 +153,13 @@ struct AllLanes {
     void put(int lane, const LaneSums& s, const LaneStatistics& t) {
         put(lane, s);
         count += t.count;
-        v[13][lane] = t.sum, v[14][lane] = t.sumAbs, v[15][lane] = t.sumSquares;
-        minDistance[lane] = t.minDistance, maxDistance[lane] = t.maxDistance;
-        maxAbs[lane] = t.maxAbs, smallestBeyond[lane] = t.smallestBeyond;
+        v[13][lane] = t.sumAbs[0], v[14][lane] = t.sumAbs[1], v[15][lane] = s.szSquares[1];
+        minDistance[lane] = t.minDistance.value(), maxDistance[lane] = t.maxDistance.value();
+        maxAbs[lane] = t.maxAbs.value(), smallestBeyond[lane] = t.smallestBeyond.value();
     }
 
-    double minDistance[kShellLanes], maxDistance[kShellLanes], maxAbs[kShellLanes], smallestBeyond[kShellLanes];
+    double minDistance[kShellLanes], maxDistance[kShellLanes], maxAbs[kShellLanes],
+        smallestBeyond[kShellLanes];
 
     void store(ShellLineSums& out) const {
         out.n = n;
@@ -204,16 +243,17 @@ __attribute__((noinline)) MeasuredLane measureLane(const ShellLanePoints points,
         storeTag(points, p, tagOf(level, bitsOf(residual)));
         const double r = residual;
         const double a = absolute(r);
+        LaneStatistics& t = m.statistics;
         if (a > shell.threshold) // not NaN
-            m.statistics.smallestBeyond = a < m.statistics.smallestBeyond ? a : m.statistics.smallestBeyond;
+            t.smallestBeyond.lower(a);
         if (!(a <= shell.band)) [[unlikely]]
             continue;
-        LaneStatistics& t = m.statistics;
         ++t.count;
-        t.sum += r, t.sumAbs += a, t.sumSquares += r * r;
-        t.minDistance = d < t.minDistance ? d : t.minDistance;
-        t.maxDistance = d > t.maxDistance ? d : t.maxDistance;
-        t.maxAbs = a > t.maxAbs ? a : t.maxAbs;
+        t.sumAbs += Pair{r, a};
+        m.sums.szSquares[1] += r * r;
+        t.minDistance.lower(d);
+        t.maxDistance.raise(d);
+        t.maxAbs.raise(a);
         if (a <= shell.threshold) [[likely]]
             m.sums.add(dx, dy, dz, squared);
     }

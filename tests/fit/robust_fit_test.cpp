@@ -341,7 +341,8 @@ TEST_P(RobustSphereFitSteps, EveryInstructionSetGivesTheSameBits) {
         {"AVX-512", &kAvx512ShellLaneWalks,
          __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq")},
     };
-    const auto fitWith = [&](const ShellLaneWalks& walks, _GeoSphere<double>& sphere, MathStat<double>& stat) {
+    const auto fitWith = [&](const ShellLaneWalks& walks, _GeoSphere<double>& sphere,
+                             MathStat<double>& stat) {
         const auto set = makeFitSet(scan);
         alter(c, *set);
         stat = MathStat<double>(1, 0.0, 0.0, 0.0, 0.0, c.startingSigma, 0.0);
