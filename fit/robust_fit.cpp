@@ -9,10 +9,11 @@
 //
 // The walks over a line run across its points (sphere_shell_lanes.h): point i of a line is summed in
 // lane i mod 8 and the lanes are combined at the end of the line, in the same order on every machine.
-// So every machine gives the same fit; levels, residuals, counts and extremes are those of a walk point
-// by point, and the sums differ from that walk's in the order of their additions only. Running several
-// points at a time cuts the instructions per point several times, and with them the time the fit loses
-// when another thread shares the core.
+// So every machine gives the same fit. About the same sphere, levels, residuals, counts and extremes are
+// those of a walk point by point; the sums differ from that walk's in the order of their additions only,
+// so a fit's centre and radius, and what later walks take from them, may differ in their last digits.
+// Running several points at a time cuts the instructions per point several times, and with them the
+// time the fit loses when another thread shares the core.
 //
 // The sums are taken about a point near the data, so a part far from the origin is fitted as well as
 // one at it: the first fit about the set's first point, every later one about the centre of the fit

@@ -6,8 +6,8 @@
 // The walks of the robust sphere fit over one scan line, taken across the points: point i of a line goes
 // to lane i mod kShellLanes, each lane keeps its own sums, and the lanes are combined in one fixed order
 // at the end of the line. Every instruction set runs the same lanes in the same order, so the results
-// do not depend on the machine. Levels, residuals, counts and extremes are those of a walk point by
-// point; only the order of the floating-point sums differs.
+// do not depend on the machine. About the same sphere, levels, residuals, counts and extremes are those
+// of a walk point by point; only the order of the floating-point sums differs.
 //
 // This header is shared with sources built for other instruction sets, so it declares plain data only.
 
