@@ -165,9 +165,17 @@ void BM_RobustSphereFit(benchmark::State& state) {
     state.counters["radius_err_um"] = std::fabs(sphere.getRadius() - kBallRadius);
 }
 
-// The robust sphere fit with the portable walks, which machines without the wider instructions take.
+// The robust sphere fit with the portable lane walks, which a vector walk takes for a line it cannot read
+// in vectors.
 void BM_RobustSphereFitPortableWalks(benchmark::State& state) {
     forceShellLaneWalks(&kPortableShellLaneWalks);
+    BM_RobustSphereFit(state);
+    forceShellLaneWalks(nullptr);
+}
+
+// The robust sphere fit with the sequential walks, which machines without the vector instructions take.
+void BM_RobustSphereFitSequentialWalks(benchmark::State& state) {
+    forceShellLaneWalks(&kSequentialShellWalks);
     BM_RobustSphereFit(state);
     forceShellLaneWalks(nullptr);
 }
@@ -284,6 +292,11 @@ BENCHMARK(BM_RobustSphereFit)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RobustSphereFitPortableWalks)
+    ->Arg(10000)
+    ->Arg(1000000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RobustSphereFitSequentialWalks)
     ->Arg(10000)
     ->Arg(1000000)
     ->UseManualTime()

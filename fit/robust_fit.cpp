@@ -8,10 +8,11 @@
 // residual lies between the two is a second walk needed for the sums.
 //
 // The walks over a line run across its points (sphere_shell_lanes.h): point i of a line is summed in
-// lane i mod 8 and the lanes are combined at the end of the line, in the same order on every machine.
-// So every machine gives the same fit. About the same sphere, levels, residuals, counts and extremes are
-// those of a walk point by point; the sums differ from that walk's in the order of their additions only,
-// so a fit's centre and radius, and what later walks take from them, may differ in their last digits.
+// lane i mod 8 and the lanes are combined at the end of the line, in the same order on every machine that
+// has the vector instructions; other machines walk point by point. About the same sphere, levels,
+// residuals, counts and extremes are those of a walk point by point; the sums differ from that walk's in
+// the order of their additions only, so a fit's centre and radius, and what later walks take from them,
+// may differ in their last digits.
 // Running several points at a time cuts the instructions per point several times, and with them the
 // time the fit loses when another thread shares the core.
 //

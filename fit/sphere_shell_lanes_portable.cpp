@@ -1,7 +1,8 @@
-// The shell walks for any machine. They run each lane on its own, one after the other: lane j walks the
-// points j, j + 8, j + 16, ... of the line with its running values in registers, as a plain walk would,
-// and adds every value exactly as the vector walks' lane j does (sphere_shell_lane_walks.inc). The lanes
-// are combined in the same order, so the results are the same bits.
+// The shell walks for any machine. The lane walks run each lane on its own, one after the other: lane j
+// walks the points j, j + 8, j + 16, ... of the line with its running values in registers, as a plain
+// walk would, and adds every value exactly as the vector walks' lane j does (sphere_shell_lane_walks.inc).
+// The lanes are combined in the same order, so the results are the same bits. The sequential walks take
+// the same steps point after point in one lane, for machines whose vector walks would be no faster.
 
 #include <cstddef>
 #include <cstdint>
@@ -177,9 +178,12 @@ struct AllLanes {
     }
 };
 
-__attribute__((noinline)) LaneSums sumLane(const ShellLanePoints points, const ShellSumWalk walk, int lane) {
+// The points first, first + step, first + 2 step, ... of a line.
+template <std::size_t step>
+__attribute__((noinline)) LaneSums sumLane(const ShellLanePoints points, const ShellSumWalk walk,
+                                           std::size_t first) {
     LaneSums sums;
-    for (std::size_t i = std::size_t(lane); i < points.count; i += kShellLanes) {
+    for (std::size_t i = first; i < points.count; i += step) {
         const Point p = pointOf(points, i);
         if (walk.selection != ShellSumSelection::Every) {
             if (levelOf(p.tag) < walk.minLevel)
@@ -201,7 +205,7 @@ __attribute__((noinline)) LaneSums sumLane(const ShellLanePoints points, const S
 void sumLine(const ShellLanePoints& points, const ShellSumWalk& walk, ShellLineSums& out) {
     AllLanes lanes;
     for (int lane = 0; lane < kShellLanes; ++lane)
-        lanes.put(lane, sumLane(points, walk, lane));
+        lanes.put(lane, sumLane<kShellLanes>(points, walk, std::size_t(lane)));
     lanes.store(out);
 }
 
@@ -226,10 +230,11 @@ struct MeasuredLane {
     LaneStatistics statistics;
 };
 
+template <std::size_t step>
 __attribute__((noinline)) MeasuredLane measureLane(const ShellLanePoints points, const ShellMeasure shell,
-                                                   int lane) {
+                                                   std::size_t first) {
     MeasuredLane m;
-    for (std::size_t i = std::size_t(lane); i < points.count; i += kShellLanes) {
+    for (std::size_t i = first; i < points.count; i += step) {
         const Point p = pointOf(points, i);
         const double dx = p.x - shell.centre[0], dy = p.y - shell.centre[1], dz = p.z - shell.centre[2];
         const double squared = dx * dx + dy * dy + dz * dz;
@@ -264,15 +269,39 @@ void measureLine(const ShellLanePoints& points, const ShellMeasure& shell, Shell
                  ShellLineStatistics& statistics) {
     AllLanes lanes;
     for (int lane = 0; lane < kShellLanes; ++lane) {
-        const MeasuredLane m = measureLane(points, shell, lane);
+        const MeasuredLane m = measureLane<kShellLanes>(points, shell, std::size_t(lane));
         lanes.put(lane, m.sums, m.statistics);
     }
     lanes.store(sums);
     lanes.store(statistics);
 }
 
+void storeSums(const LaneSums& s, ShellLineSums& out) {
+    out.n = s.n;
+    out.x = s.xy[0], out.y = s.xy[1], out.z = s.zs[0], out.s = s.zs[1];
+    out.xx = s.xxxy[0], out.xy = s.xxxy[1], out.xz = s.xzzz[0], out.zz = s.xzzz[1];
+    out.yy = s.yyyz[0], out.yz = s.yyyz[1], out.sx = s.sxsy[0], out.sy = s.sxsy[1], out.sz = s.sz();
+}
+
+void sumLineSequentially(const ShellLanePoints& points, const ShellSumWalk& walk, ShellLineSums& out) {
+    storeSums(sumLane<1>(points, walk, 0), out);
+}
+
+void measureLineSequentially(const ShellLanePoints& points, const ShellMeasure& shell, ShellLineSums& sums,
+                             ShellLineStatistics& statistics) {
+    const MeasuredLane m = measureLane<1>(points, shell, 0);
+    storeSums(m.sums, sums);
+    const LaneStatistics& t = m.statistics;
+    statistics.count = t.count;
+    statistics.sum = t.sumAbs[0], statistics.sumAbs = t.sumAbs[1],
+    statistics.sumSquares = m.sums.szSquares[1];
+    statistics.minDistance = t.minDistance.value(), statistics.maxDistance = t.maxDistance.value();
+    statistics.maxAbs = t.maxAbs.value(), statistics.smallestBeyond = t.smallestBeyond.value();
+}
+
 } // namespace
 
 const ShellLaneWalks kPortableShellLaneWalks{sumLine, labelLine, measureLine};
+const ShellLaneWalks kSequentialShellWalks{sumLineSequentially, labelLine, measureLineSequentially};
 
 } // namespace ZELM

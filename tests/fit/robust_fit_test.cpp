@@ -297,50 +297,68 @@ void expectResidualsClose(const std::vector<float>& a, const std::vector<float>&
 
 class RobustSphereFitSteps : public ::testing::TestWithParam<StepCase> {};
 
-// Levels and the sample size are exactly the step-by-step ones; centre, radius and the statistics, which
-// come from sums taken in another order, agree within 1e-9 relative, and so do the residuals.
-TEST_P(RobustSphereFitSteps, FusedWalksGiveTheStepByStepResult) {
-    const StepCase& c = GetParam();
-    const ScanLines scan = stepScan(c);
-    const auto fused = makeFitSet(scan);
-    const auto stepped = makeFitSet(scan);
-    alter(c, *fused);
-    alter(c, *stepped);
-    const MathStat<double> start(1, 0.0, 0.0, 0.0, 0.0, c.startingSigma, 0.0);
-    _GeoSphere<double> a, b;
-    MathStat<double> statA = start, statB = start;
-    _robustFit(*fused, a, statA, c.minLevel, c.threshold);
-    stepByStepFit(*stepped, b, statB, c.minLevel, c.threshold);
-    for (int axis = 0; axis < 3; ++axis) {
-        expectClose(a.getCenter()[axis], b.getCenter()[axis]);
-    }
-    expectClose(a.getRadius(), b.getRadius());
-    EXPECT_EQ(statA.getSampleSize(), statB.getSampleSize());
-    expectClose(statA.getMeanValue(), statB.getMeanValue());
-    expectClose(statA.getMaxValue(), statB.getMaxValue());
-    expectClose(statA.getMinValue(), statB.getMinValue());
-    expectClose(statA.getAverageError(), statB.getAverageError());
-    expectClose(statA.getOneSigmaError(), statB.getOneSigmaError());
-    expectClose(statA.getMaxError(), statB.getMaxError());
-    EXPECT_EQ(ZELM::fit_shapes::levelsOf(*fused), ZELM::fit_shapes::levelsOf(*stepped));
-    expectResidualsClose(ZELM::fit_shapes::residualsOf(*fused), ZELM::fit_shapes::residualsOf(*stepped),
-                         b.getRadius());
-}
+// The shell walks a machine may take: the lane walks of each instruction set and the sequential walks.
+struct Walks {
+    const char* name;
+    const ShellLaneWalks* walks;
+    bool present;
+};
 
-// The walks of every instruction set this machine has give the same bits as the portable walks: every
-// machine gives the same fit.
-TEST_P(RobustSphereFitSteps, EveryInstructionSetGivesTheSameBits) {
-    const StepCase& c = GetParam();
-    const ScanLines scan = stepScan(c);
-    struct Walks {
-        const char* name;
-        const ShellLaneWalks* walks;
-        bool present;
-    };
-    const Walks sets[] = {
+std::vector<Walks> everyWalks() {
+    return {
+        {"portable lanes", &kPortableShellLaneWalks, true},
+        {"sequential", &kSequentialShellWalks, true},
         {"AVX-512", &kAvx512ShellLaneWalks,
          __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq")},
     };
+}
+
+// Levels and the sample size are exactly the step-by-step ones; centre, radius and the statistics, which
+// come from sums taken in another order, agree within 1e-9 relative, and so do the residuals. So for
+// every set of walks.
+TEST_P(RobustSphereFitSteps, FusedWalksGiveTheStepByStepResult) {
+    const StepCase& c = GetParam();
+    const ScanLines scan = stepScan(c);
+    const MathStat<double> start(1, 0.0, 0.0, 0.0, 0.0, c.startingSigma, 0.0);
+    const auto stepped = makeFitSet(scan);
+    alter(c, *stepped);
+    _GeoSphere<double> b;
+    MathStat<double> statB = start;
+    stepByStepFit(*stepped, b, statB, c.minLevel, c.threshold);
+    for (const Walks& w : everyWalks()) {
+        if (!w.present) {
+            continue;
+        }
+        SCOPED_TRACE(w.name);
+        const auto fused = makeFitSet(scan);
+        alter(c, *fused);
+        _GeoSphere<double> a;
+        MathStat<double> statA = start;
+        forceShellLaneWalks(w.walks);
+        _robustFit(*fused, a, statA, c.minLevel, c.threshold);
+        forceShellLaneWalks(nullptr);
+        for (int axis = 0; axis < 3; ++axis) {
+            expectClose(a.getCenter()[axis], b.getCenter()[axis]);
+        }
+        expectClose(a.getRadius(), b.getRadius());
+        EXPECT_EQ(statA.getSampleSize(), statB.getSampleSize());
+        expectClose(statA.getMeanValue(), statB.getMeanValue());
+        expectClose(statA.getMaxValue(), statB.getMaxValue());
+        expectClose(statA.getMinValue(), statB.getMinValue());
+        expectClose(statA.getAverageError(), statB.getAverageError());
+        expectClose(statA.getOneSigmaError(), statB.getOneSigmaError());
+        expectClose(statA.getMaxError(), statB.getMaxError());
+        EXPECT_EQ(ZELM::fit_shapes::levelsOf(*fused), ZELM::fit_shapes::levelsOf(*stepped));
+        expectResidualsClose(ZELM::fit_shapes::residualsOf(*fused), ZELM::fit_shapes::residualsOf(*stepped),
+                             b.getRadius());
+    }
+}
+
+// The lane walks of every instruction set this machine has give the same bits as the portable lane walks,
+// which a vector walk takes for a line it cannot read in vectors.
+TEST_P(RobustSphereFitSteps, EveryInstructionSetGivesTheSameBits) {
+    const StepCase& c = GetParam();
+    const ScanLines scan = stepScan(c);
     const auto fitWith = [&](const ShellLaneWalks& walks, _GeoSphere<double>& sphere,
                              MathStat<double>& stat) {
         const auto set = makeFitSet(scan);
@@ -354,8 +372,8 @@ TEST_P(RobustSphereFitSteps, EveryInstructionSetGivesTheSameBits) {
     _GeoSphere<double> b;
     MathStat<double> statB;
     const auto portable = fitWith(kPortableShellLaneWalks, b, statB);
-    for (const Walks& w : sets) {
-        if (!w.present) {
+    for (const Walks& w : everyWalks()) {
+        if (!w.present || w.walks == &kSequentialShellWalks) {
             continue;
         }
         SCOPED_TRACE(w.name);
