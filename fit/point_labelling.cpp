@@ -16,17 +16,13 @@ namespace ZELM {
 
 namespace {
 
-bool passes(const _GeoBoundingVol<double>& volume, bool outsideTest, const _ScanPoint<double>& point) {
-    const _GeoPoint<double> p = point.getPoint();
-    return outsideTest ? volume.isOutside(p) : volume.isInside(p);
-}
-
-// Applies the labelling rule to one point; returns whether it passed.
+// The rule through the volume's virtual test, for volumes of any type.
 bool label(_FeatScanPoint<double>& point, const _GeoBoundingVol<double>& volume, bool outsideTest,
            int minLevel, int passLevel, int failLevel, bool leaveFailing) {
     if (point.level < minLevel)
         return false;
-    if (passes(volume, outsideTest, point)) {
+    const _GeoPoint<double> p = point.getPoint();
+    if (outsideTest ? volume.isOutside(p) : volume.isInside(p)) {
         point.level = passLevel;
         return true;
     }
@@ -71,10 +67,10 @@ void _labelPointsInCylinder(const _ScanSet<double>& set, const _GeoLine<double>&
     if (bandHalfWidth > 0.0) {
         const _GeoPlaneBoxVol<double> band(_GeoPlane<double>(unitAxis.getPoint(), unitAxis.getDirection()),
                                            bandHalfWidth);
-        _labelPointsInVolume(set, band, false, 1, 100, 0, false);
+        _labelPointsInVolumeThen(set, band, false, 1, 100, 0, false, [](const _FeatScanPoint<double>&) {});
     }
-    _labelPointsInVolume(set, outer, false, 1, 100, 0, false);
-    _labelPointsInVolume(set, inner, true, 1, 100, 1, false);
+    _labelPointsInVolumeThen(set, outer, false, 1, 100, 0, false, [](const _FeatScanPoint<double>&) {});
+    _labelPointsInVolumeThen(set, inner, true, 1, 100, 1, false, [](const _FeatScanPoint<double>&) {});
 }
 
 const _ScanSet<double>& _setPointLevel(const _ScanSet<double>& set, int minLevel, int newLevel) {
@@ -102,9 +98,9 @@ double _computeResiduals(const _ScanSet<double>& set, int minLevel, double limit
         if (point.level < minLevel)
             return;
         // Distance from the projection p - ((p - p0) . n) n, as the plane projection computes it.
-        const MathVector p = _coordinates(point);
-        const MathVector q = p - n * (p - p0).dot(n);
-        point.residual = static_cast<float>((p - q).length());
+        const MathVector& p = _coordinates(point);
+        const MathVector d = p - (p - n * (p - p0).dot(n));
+        point.residual = static_cast<float>(std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z)); // d.length()
         const double r = point.residual;
         if (!(r <= limit))
             return;

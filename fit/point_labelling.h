@@ -7,6 +7,8 @@
 #include "core/scan_line.h"
 #include "core/scan_set.h"
 #include "core/scan_surface.h"
+#include "fit/feat_scan_point.h"
+#include "fit/fit_point_walk.h"
 
 namespace ZELM {
 
@@ -16,6 +18,38 @@ namespace ZELM {
 unsigned _labelPointsInVolume(const _ScanSet<double>& set, const _GeoBoundingVol<double>& volume,
                               bool outsideTest, int minLevel, int passLevel, int failLevel,
                               bool leaveFailing);
+// The labelling rule for one point; returns whether it passed. The volume's own test is called directly:
+// a volume of known type costs no virtual call per point.
+template <class Volume>
+bool _labelPoint(_FeatScanPoint<double>& point, const Volume& volume, bool outsideTest, int minLevel,
+                 int passLevel, int failLevel, bool leaveFailing) {
+    if (point.level < minLevel)
+        return false;
+    const _GeoPoint<double>& p = point.position();
+    if (outsideTest ? volume.Volume::isOutside(p) : volume.Volume::isInside(p)) {
+        point.level = passLevel;
+        return true;
+    }
+    if (!leaveFailing)
+        point.level = failLevel;
+    return false;
+}
+
+// _labelPointsInVolume, handing every point (labelled or not) to `then` right after its rule: a caller
+// whose next step walks the same points (summing a fit) takes it on the same walk.
+template <class Volume, class Then>
+unsigned _labelPointsInVolumeThen(const _ScanSet<double>& set, const Volume& volume, bool outsideTest,
+                                  int minLevel, int passLevel, int failLevel, bool leaveFailing,
+                                  Then&& then) {
+    unsigned passed = 0;
+    _forEachFitPoint(set, [&](_FeatScanPoint<double>& point) {
+        if (_labelPoint(point, volume, outsideTest, minLevel, passLevel, failLevel, leaveFailing))
+            ++passed;
+        then(point);
+    });
+    return passed;
+}
+
 int _labelRangeInVolume(const _ScanLine<double>& line, const _GeoBoundingVol<double>& volume,
                         bool outsideTest, int minLevel, int passLevel, int failLevel, bool leaveFailing);
 
