@@ -148,13 +148,13 @@ public:
         unsigned k = half;
         _fitPlaneToSurface(first_, kSelected, k, side_.fitSide, surface_);
         const double spreadLimit = kEndSpreadShareOfDrop * nominal_.dropHeight;
-        double spread = medianEndDistance(k);
-        while (k / 2 >= half / kLeastEndShare && k / 2 >= kLeastEndPoints && spread > spreadLimit) {
+        bool spread = medianEndDistanceBeyond(k, spreadLimit);
+        while (k / 2 >= half / kLeastEndShare && k / 2 >= kLeastEndPoints && spread) {
             k /= 2;
             _fitPlaneToSurface(first_, kSelected, k, side_.fitSide, surface_);
-            spread = medianEndDistance(k);
+            spread = medianEndDistanceBeyond(k, spreadLimit);
         }
-        if (spread > spreadLimit) {
+        if (spread) {
             collectEndPoints(k);
             trimFirstSurface(0.5 * nominal_.dropHeight);
         }
@@ -179,7 +179,9 @@ public:
             published_ = singleLine_ ? std::vector<_GeoPoint<double>>{edgePoint_} : std::move(found);
             return true;
         }
-        _setPointLevel(set_, 1, kSelected);
+        // The surface refit selected every point again on its last walk.
+        if (singleLine_)
+            _setPointLevel(set_, 1, kSelected);
         previous_ = edgePoint_;
         return false;
     }
@@ -236,6 +238,28 @@ private:
     }
 
     // The median distance of the end points from the first plane, read from the lines themselves.
+    // Whether the median distance of the end points from the first plane exceeds the limit: so it does
+    // when at most the median's index of them lie within it, which a count tells without sorting. A NaN
+    // distance has no place in that count; the median is then taken as the sort takes it.
+    bool medianEndDistanceBeyond(unsigned k, double limit) {
+        const MathVector& origin = _vectorOf(surface_.getPoint());
+        const MathVector& normal = surface_.getNormal();
+        std::size_t count = 0;
+        std::size_t within = 0;
+        bool unordered = false;
+        forEachEndPoint(k, [&](const MathVector& p) {
+            const double distance = std::abs((p - origin).dot(normal));
+            ++count;
+            within += distance <= limit ? 1 : 0;
+            unordered = unordered || std::isnan(distance);
+        });
+        if (unordered)
+            return medianEndDistance(k) > limit;
+        if (count == 0)
+            return 0.0 > limit;
+        return within <= count / 2;
+    }
+
     double medianEndDistance(unsigned k) {
         endDistances_.clear();
         endDistances_.reserve(endPointBound(k));
@@ -367,7 +391,8 @@ private:
     // in a patch of thousands of points tilt it by some hundredths of a degree, and along a long edge the
     // points just past a rounded top then drift across the drop height, line by line, so that the edge
     // line leans. The plane is fitted once more to the patch points within three sigma of the residuals'
-    // mean; where too few are (an exact patch), the robust fit's plane stays.
+    // mean; where too few are (an exact patch), the robust fit's plane stays. Its last walk selects every
+    // point again for the next edge walk.
     void leaveOutSpikes() {
         const double limit =
             surfaceStatistics_.getAverageError() + 3.0 * surfaceStatistics_.getOneSigmaError();
@@ -381,9 +406,14 @@ private:
         try {
             _planeOfStep(step, surface_);
         } catch (const EFeatPlaneFitInsufficientData&) {
+            _setPointLevel(set_, 1, kSelected);
             return;
         }
-        _computeResiduals(set_, kSelected, 3.0 * planeThreshold_.getValue(), surface_, surfaceStatistics_);
+        _computeResidualsThen(set_, kSelected, 3.0 * planeThreshold_.getValue(), surface_, surfaceStatistics_,
+                              nullptr, [](_FeatScanPoint<double>& point) {
+                                  if (point.level >= 1)
+                                      point.level = kSelected;
+                              });
     }
 
     // An edge point not set apart as isolated: its foot on the surface plane and its height above it.

@@ -90,36 +90,7 @@ void _markOutliers(const _ScanSet<double>& set, int minLevel, float limit, int n
 
 double _computeResiduals(const _ScanSet<double>& set, int minLevel, double limit,
                          const _GeoPlane<double>& plane, MathStat<double>& stat, int* count) {
-    const MathVector p0 = _vectorOf(plane.getPoint());
-    const MathVector n = plane.getDirection();
-    unsigned counted = 0;
-    double sum = 0.0, sumSquares = 0.0, smallest = 0.0, largest = 0.0;
-    _forEachFitPoint(set, [&](_FeatScanPoint<double>& point) {
-        if (point.level < minLevel)
-            return;
-        // Distance from the projection p - ((p - p0) . n) n, as the plane projection computes it.
-        const MathVector& p = _coordinates(point);
-        const MathVector d = p - (p - n * (p - p0).dot(n));
-        point.residual = static_cast<float>(std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z)); // d.length()
-        const double r = point.residual;
-        if (!(r <= limit))
-            return;
-        if (counted == 0 || r < smallest)
-            smallest = r;
-        if (counted == 0 || r > largest)
-            largest = r;
-        sum += r;
-        sumSquares += r * r;
-        ++counted;
-    });
-    if (count != nullptr)
-        *count = static_cast<int>(counted);
-    if (counted < 2)
-        return -1.0;
-    const double mean = sum / counted;
-    const double sigma = _oneSigmaError(sumSquares, counted, mean);
-    _fillFitStat(stat, counted, 0.0, largest, smallest, mean, sigma, largest);
-    return sigma;
+    return _computeResidualsThen(set, minLevel, limit, plane, stat, count, [](_FeatScanPoint<double>&) {});
 }
 
 void _markIsolatedPoints(const _ScanLine<double>& line, double maxGap, int minLevel, int newLevel) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 #include "core/geo_bounding_vol.h"
 #include "core/geo_line.h"
 #include "core/geo_plane.h"
@@ -9,6 +11,7 @@
 #include "core/scan_surface.h"
 #include "fit/feat_scan_point.h"
 #include "fit/fit_point_walk.h"
+#include "fit/fit_statistics.h"
 
 namespace ZELM {
 
@@ -69,6 +72,45 @@ void _markOutliers(const _ScanSet<double>& set, int minLevel, float limit, int n
 // fewer than 2 count. The number counted goes to *count when given.
 double _computeResiduals(const _ScanSet<double>& set, int minLevel, double limit,
                          const _GeoPlane<double>& plane, MathStat<double>& stat, int* count = nullptr);
+
+// _computeResiduals, handing every point to `then` right after its residual: a caller whose next step
+// walks the same points takes it on the same walk.
+template <class Then>
+double _computeResidualsThen(const _ScanSet<double>& set, int minLevel, double limit,
+                             const _GeoPlane<double>& plane, MathStat<double>& stat, int* count,
+                             Then&& then) {
+    const MathVector p0 = _vectorOf(plane.getPoint());
+    const MathVector n = plane.getDirection();
+    unsigned counted = 0;
+    double sum = 0.0, sumSquares = 0.0, smallest = 0.0, largest = 0.0;
+    _forEachFitPoint(set, [&](_FeatScanPoint<double>& point) {
+        if (point.level >= minLevel) {
+            // Distance from the projection p - ((p - p0) . n) n, as the plane projection computes it.
+            const MathVector& p = _coordinates(point);
+            const MathVector d = p - (p - n * (p - p0).dot(n));
+            point.residual = static_cast<float>(std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z)); // d.length()
+            const double r = point.residual;
+            if (r <= limit) {
+                if (counted == 0 || r < smallest)
+                    smallest = r;
+                if (counted == 0 || r > largest)
+                    largest = r;
+                sum += r;
+                sumSquares += r * r;
+                ++counted;
+            }
+        }
+        then(point);
+    });
+    if (count != nullptr)
+        *count = static_cast<int>(counted);
+    if (counted < 2)
+        return -1.0;
+    const double mean = sum / counted;
+    const double sigma = _oneSigmaError(sumSquares, counted, mean);
+    _fillFitStat(stat, counted, 0.0, largest, smallest, mean, sigma, largest);
+    return sigma;
+}
 
 // Points farther than maxGap from each of their neighbours in the line get newLevel.
 void _markIsolatedPoints(const _ScanLine<double>& line, double maxGap, int minLevel, int newLevel);
