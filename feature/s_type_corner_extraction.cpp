@@ -50,23 +50,30 @@ constexpr char kNoBoundingPlanes[] =
 
 // The band test of the plane box volume spelled out with the same operations, so the same labels: the
 // labelling passes over every point a dozen times per extraction, and a call through the volume per point
-// costs more than the test itself.
+// costs more than the test itself. Every point then goes to `then`.
+template <class Then>
 void labelBand(const _ScanSet<double>& set, const _GeoPlaneBoxVol<double>& band, bool outsideTest,
-               int minLevel) {
+               int minLevel, Then&& then) {
     const MathVector& p0 = band.getPlane().getPoint().getCoordinates();
     const MathVector& n = band.getPlane().getNormal();
     const double h = band.getBandSize();
     _forEachFitPoint(set, [&](_FeatScanPoint<double>& point) {
-        if (point.level < minLevel)
-            return;
-        const MathVector& p = _coordinates(point);
-        bool inside = false;
-        if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) {
-            const MathVector foot = p - (p - p0).dot(n) * n;
-            inside = !((p - foot).length() > h);
+        if (point.level >= minLevel) {
+            const MathVector& p = _coordinates(point);
+            bool inside = false;
+            if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) {
+                const MathVector foot = p - (p - p0).dot(n) * n;
+                inside = !((p - foot).length() > h);
+            }
+            point.level = inside != outsideTest ? kSelected : kAside;
         }
-        point.level = inside != outsideTest ? kSelected : kAside;
+        then(point);
     });
+}
+
+void labelBand(const _ScanSet<double>& set, const _GeoPlaneBoxVol<double>& band, bool outsideTest,
+               int minLevel) {
+    labelBand(set, band, outsideTest, minLevel, [](const _FeatScanPoint<double>&) {});
 }
 
 double signedOffset(const MathVector& p, const _GeoPlane<double>& plane) {
@@ -287,17 +294,14 @@ private:
             middleSelection.push_back(point.level >= kSelected ? 1 : 0);
         });
         for (int pass = 0; pass < kApartPasses; ++pass) {
-            refitOuterApart(face1_, statistics1_);
-            refitOuterApart(face2_, statistics2_);
-            std::size_t k = 0;
-            _forEachFitPoint(set_, [&](_FeatScanPoint<double>& point) {
-                point.level = middleSelection[k++] != 0 ? kSelected : kAside;
-            });
-            setAsideNearer(middle_, {&face1_, &face2_});
-            refitMiddle();
+            // Each of these walks sets every level again, so a fit before one of them leaves the points
+            // it set aside at their level.
+            refitOuterApart(face1_, statistics1_, _OutlierLevels::Leave);
+            refitOuterApart(face2_, statistics2_, _OutlierLevels::Leave);
+            refitMiddleApart(middleSelection);
         }
-        refitOuterApart(face1_, statistics1_);
-        refitOuterApart(face2_, statistics2_);
+        refitOuterApart(face1_, statistics1_, _OutlierLevels::Leave);
+        refitOuterApart(face2_, statistics2_, _OutlierLevels::Restore);
         alignOuterNormals();
     }
 
@@ -309,11 +313,46 @@ private:
         });
     }
 
-    void refitOuterApart(_GeoPlane<double>& face, MathStat<double>& statistics) {
+    // The band, the points nearer the middle face set aside and the refit's first plane in one walk.
+    void refitOuterApart(_GeoPlane<double>& face, MathStat<double>& statistics, _OutlierLevels outliers) {
         const _GeoPlaneBoxVol<double> band(face, 2.0 * planeThreshold_);
-        labelBand(set_, band, false, 1);
-        setAsideNearer(face, {&middle_});
-        refit(face, statistics);
+        if (singleLine_) {
+            labelBand(set_, band, false, 1);
+            setAsideNearer(face, {&middle_});
+            refit(face, statistics);
+            return;
+        }
+        _PlaneStepSums firstStep(kSelected, _planeFitThresholdOrSystem(planeThreshold_));
+        labelBand(set_, band, false, 1, [&](_FeatScanPoint<double>& point) {
+            setAsideIfNearer(point, face, {&middle_});
+            firstStep.take(point);
+        });
+        _robustFitPlane(set_, face, statistics, kSelected, planeThreshold_, &firstStep, outliers);
+    }
+
+    // The middle face's own selection back, the points nearer an outer face set aside and the refit's
+    // first plane in one walk.
+    void refitMiddleApart(const std::vector<char>& middleSelection) {
+        if (singleLine_) {
+            restoreSelection(middleSelection, [](_FeatScanPoint<double>&) {});
+            setAsideNearer(middle_, {&face1_, &face2_});
+            refitMiddle();
+            return;
+        }
+        _PlaneStepSums firstStep(kSelected, _planeFitThresholdOrSystem(0.0));
+        restoreSelection(middleSelection, [&](_FeatScanPoint<double>& point) {
+            setAsideIfNearer(point, middle_, {&face1_, &face2_});
+            firstStep.take(point);
+        });
+        _robustFitPlane(set_, middle_, statisticsMiddle_, kSelected, 0.0, &firstStep, _OutlierLevels::Leave);
+    }
+
+    template <class Then> void restoreSelection(const std::vector<char>& selection, Then&& then) {
+        std::size_t k = 0;
+        _forEachFitPoint(set_, [&](_FeatScanPoint<double>& point) {
+            point.level = selection[k++] != 0 ? kSelected : kAside;
+            then(point);
+        });
     }
 
     void refitMiddle() {
@@ -326,17 +365,20 @@ private:
     // Selected points nearer to one of the other faces than to `face` are set aside.
     void setAsideNearer(const _GeoPlane<double>& face,
                         std::initializer_list<const _GeoPlane<double>*> others) {
-        _forEachFitPoint(set_, [&](_FeatScanPoint<double>& point) {
-            if (point.level < kSelected)
+        _forEachFitPoint(set_, [&](_FeatScanPoint<double>& point) { setAsideIfNearer(point, face, others); });
+    }
+
+    static void setAsideIfNearer(_FeatScanPoint<double>& point, const _GeoPlane<double>& face,
+                                 std::initializer_list<const _GeoPlane<double>*> others) {
+        if (point.level < kSelected)
+            return;
+        const MathVector& p = _coordinates(point);
+        const double own = std::abs(signedOffset(p, face));
+        for (const _GeoPlane<double>* other : others)
+            if (std::abs(signedOffset(p, *other)) < own) {
+                point.level = kAside;
                 return;
-            const MathVector& p = _coordinates(point);
-            const double own = std::abs(signedOffset(p, face));
-            for (const _GeoPlane<double>* other : others)
-                if (std::abs(signedOffset(p, *other)) < own) {
-                    point.level = kAside;
-                    return;
-                }
-        });
+            }
     }
 
     // Where the face meets the middle face, placed midway between the first and the last scan line. The
