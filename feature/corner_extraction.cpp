@@ -108,8 +108,10 @@ public:
             throw EFeatFeatureNotFound(kBoundaryNotFound);
     }
 
-    void fitFaces() {
-        meanPoints_ = _meanPointsPerLine(first_, kSelected);
+    // Until a nominal band selects, every point holds the working copy's level, the selected one: the
+    // selected points of a line are all its points, counted without reading them.
+    void fitFaces(bool allSelected) {
+        meanPoints_ = _meanPointsPerLine(first_, allSelected ? 0 : kSelected);
         if (singleLine_)
             return;
         const unsigned k = static_cast<unsigned>(meanPoints_ * 0.3333333333333333);
@@ -265,7 +267,7 @@ template <class T> std::unique_ptr<_FeatCommon<T>> _FeatCorner<T>::extract(const
         const MathVector nominalDirection = this->getDirection();
         if (nominalMode)
             selectBand(set, this->location_, nominalDirection, this->searchRadius_);
-        fit.fitFaces();
+        fit.fitFaces(!nominalMode);
         for (int iteration = 0;; ++iteration) {
             if (iteration >= maxIterations)
                 throw EFeatFeatureNotFound("Corner-fit: Unable to extract feature within max. iterations.");
