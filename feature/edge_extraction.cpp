@@ -237,7 +237,6 @@ private:
         forEachEndPoint(k, [&](const MathVector& p) { endPoints_.push_back(p); });
     }
 
-    // The median distance of the end points from the first plane, read from the lines themselves.
     // Whether the median distance of the end points from the first plane exceeds the limit: so it does
     // when at most the median's index of them lie within it, which a count tells without sorting. A NaN
     // distance has no place in that count; the median is then taken as the sort takes it.
@@ -260,6 +259,7 @@ private:
         return within <= count / 2;
     }
 
+    // The median distance of the end points from the first plane, read from the lines themselves.
     double medianEndDistance(unsigned k) {
         endDistances_.clear();
         endDistances_.reserve(endPointBound(k));
