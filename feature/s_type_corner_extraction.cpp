@@ -140,11 +140,9 @@ public:
         alignOuterNormals();
         const double h = 2.0 * planeThreshold_;
         const _GeoPlaneBoxVol<double> band1(face1_, h);
-        labelBand(set_, band1, false, 1);
-        refit(face1_, statistics1_);
+        refitInBand(band1, face1_, statistics1_);
         const _GeoPlaneBoxVol<double> band2(face2_, h);
-        labelBand(set_, band2, false, 1);
-        refit(face2_, statistics2_);
+        refitInBand(band2, face2_, statistics2_);
         // The refits solve their normals afresh; the stretch search needs them on one side again.
         alignOuterNormals();
         // Candidates of the middle face: the points outside both bands of before the refits.
@@ -201,9 +199,13 @@ private:
             }
         });
         MathStat<double> statistics;
-        _robustFitPlane(set_, face, statistics, kSelected, planeThreshold_);
-        moveLevel(kSelected, kLineEndCandidate);
-        moveLevel(kLineEndCandidate, kSelected);
+        _robustFitPlane(set_, face, statistics, kSelected, planeThreshold_, nullptr, _OutlierLevels::Leave);
+        // Every candidate selected again, the fit's outliers with them: the outliers' return, the move of
+        // the selected points to the candidates and the candidates' return in one walk.
+        _forEachFitPoint(set_, [&](_FeatScanPoint<double>& point) {
+            if (point.level >= kSelected - 1 || point.level == kLineEndCandidate)
+                point.level = kSelected;
+        });
     }
 
     // On a stepped profile nearly every point lies on one of the three faces. Lines at a steep angle to
@@ -224,6 +226,22 @@ private:
         if (!(static_cast<double>(on) >= kLeastShareOnFaces * static_cast<double>(all)))
             throw EFeatFeatureNotFound(
                 "STypeCorner-fit: The faces found leave more than a quarter of the points off the profile");
+    }
+
+    // The face refitted to the points in its band, the band's walk summing the fit's first plane. The
+    // next walk (the other band, or the bands' outsides) sets every level again, so the points the fit
+    // sets aside keep their level.
+    void refitInBand(const _GeoPlaneBoxVol<double>& band, _GeoPlane<double>& face,
+                     MathStat<double>& statistics) {
+        if (singleLine_) {
+            labelBand(set_, band, false, 1);
+            refit(face, statistics);
+            return;
+        }
+        _PlaneStepSums firstStep(kSelected, _planeFitThresholdOrSystem(planeThreshold_));
+        labelBand(set_, band, false, 1, [&](const _FeatScanPoint<double>& point) { firstStep.take(point); });
+        _robustFitPlane(set_, face, statistics, kSelected, planeThreshold_, &firstStep,
+                        _OutlierLevels::Leave);
     }
 
     void refit(_GeoPlane<double>& face, MathStat<double>& statistics) {
