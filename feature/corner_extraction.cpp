@@ -57,11 +57,17 @@ _GeoPoint<double> crossingWithLinePlane(const _GeoLine<double>& corner, const _G
     }
 }
 
-// Points inside the band are selected, all others set aside.
+// Points inside the band are selected, all others set aside; every point then goes to `then`.
+template <class Then>
+void selectBand(const _ScanSet<double>& set, const _GeoPoint<double>& point, const MathVector& normal,
+                double halfWidth, Then&& then) {
+    const _GeoPlaneBoxVol<double> band(_GeoPlane<double>(point, normal), halfWidth);
+    _labelPointsInVolumeThen(set, band, false, 1, kSelected, 1, false, then);
+}
+
 void selectBand(const _ScanSet<double>& set, const _GeoPoint<double>& point, const MathVector& normal,
                 double halfWidth) {
-    const _GeoPlaneBoxVol<double> band(_GeoPlane<double>(point, normal), halfWidth);
-    _labelPointsInVolume(set, band, false, 1, kSelected, 1, false);
+    selectBand(set, point, normal, halfWidth, [](const _FeatScanPoint<double>&) {});
 }
 
 // The plane across the scan plane through a line of that scan plane.
@@ -102,8 +108,10 @@ public:
             throw EFeatFeatureNotFound(kBoundaryNotFound);
     }
 
-    void fitFaces() {
-        meanPoints_ = _meanPointsPerLine(first_, kSelected);
+    // Until a nominal band selects, every point holds the working copy's level, the selected one: the
+    // selected points of a line are all its points, counted without reading them.
+    void fitFaces(bool allSelected) {
+        meanPoints_ = _meanPointsPerLine(first_, allSelected ? 0 : kSelected);
         if (singleLine_)
             return;
         const unsigned k = static_cast<unsigned>(meanPoints_ * 0.3333333333333333);
@@ -120,7 +128,10 @@ public:
             return true;
         refitOnPatch(face1_, statistics1_);
         refitOnPatch(face2_, statistics2_);
-        _setPointLevel(set_, 1, kSelected);
+        // The next faces of several lines come from bands that set every level again; the lines of
+        // a single line are fitted to all its points.
+        if (singleLine_)
+            _setPointLevel(set_, 1, kSelected);
         previous_ = corner_.getPoint();
         return false;
     }
@@ -170,10 +181,12 @@ private:
     // runs out of the slice before its end holds selected points only on one face, which need not be
     // the face at that end: only lines selected at that end take part.
     void fitFaceAtLineEnds(unsigned k, int end, _GeoPlane<double>& face) {
+        asideLines_.clear();
         _forEachScanLine(first_, [&](const _ScanLine<double>& line) {
             const std::vector<_ScanPoint<double>*>& points = _points(line);
             if (points.empty() || _fitPoint(end == 0 ? points.front() : points.back()).level >= kSelected)
                 return;
+            asideLines_.push_back(&line);
             _forEachFitPoint(line, [&](_FeatScanPoint<double>& point) {
                 if (point.level >= kSelected)
                     point.level = kLineEndAside;
@@ -188,11 +201,13 @@ private:
         restoreLineEndAside();
     }
 
+    // Only the lines set aside hold the level.
     void restoreLineEndAside() {
-        _forEachFitPoint(set_, [&](_FeatScanPoint<double>& point) {
-            if (point.level == kLineEndAside)
-                point.level = kSelected;
-        });
+        for (const _ScanLine<double>* line : asideLines_)
+            _forEachFitPoint(*line, [&](_FeatScanPoint<double>& point) {
+                if (point.level == kLineEndAside)
+                    point.level = kSelected;
+            });
     }
 
     void refitOnPatch(_GeoPlane<double>& face, MathStat<double>& statistics) {
@@ -200,9 +215,18 @@ private:
         MathVector away = face.getPoint() - corner_.getPoint();
         away.normalize();
         const _GeoPoint<double> centre = corner_.getPoint() + (backup_ + patchRadius_) * away;
-        selectBand(set_, centre, away.cross(along).cross(along), patchRadius_);
-        if (!singleLine_)
-            _robustFitPlane(set_, face, statistics, kSelected, threshold_.getValue());
+        const MathVector across = away.cross(along).cross(along);
+        if (singleLine_) {
+            selectBand(set_, centre, across, patchRadius_);
+            return;
+        }
+        // The band's walk sums the fit's first plane; the points the fit sets aside keep their level,
+        // as the next band sets every level again.
+        _PlaneStepSums firstStep(kSelected, _planeFitThresholdOrSystem(threshold_.getValue()));
+        selectBand(set_, centre, across, patchRadius_,
+                   [&](const _FeatScanPoint<double>& point) { firstStep.take(point); });
+        _robustFitPlane(set_, face, statistics, kSelected, threshold_.getValue(), &firstStep,
+                        _OutlierLevels::Leave);
     }
 
     _ScanSet<double>& set_;
@@ -222,6 +246,7 @@ private:
     MathVector orientation_;
     MathStat<double> statistics1_;
     MathStat<double> statistics2_;
+    std::vector<const _ScanLine<double>*> asideLines_;
 };
 
 } // namespace
@@ -242,7 +267,7 @@ template <class T> std::unique_ptr<_FeatCommon<T>> _FeatCorner<T>::extract(const
         const MathVector nominalDirection = this->getDirection();
         if (nominalMode)
             selectBand(set, this->location_, nominalDirection, this->searchRadius_);
-        fit.fitFaces();
+        fit.fitFaces(!nominalMode);
         for (int iteration = 0;; ++iteration) {
             if (iteration >= maxIterations)
                 throw EFeatFeatureNotFound("Corner-fit: Unable to extract feature within max. iterations.");

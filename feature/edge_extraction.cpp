@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/geo_cylinder_open.h"
@@ -63,14 +64,17 @@ bool isFinite(const MathVector& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
-// Points that a growing patch can ever take in.
-unsigned finitePointsAtOrAbove(const _ScanSet<double>& set, int minLevel) {
+// Whether a growing patch can ever take in `wanted` points; the walk ends once it found them.
+bool holdsFinitePoints(const _ScanSet<double>& set, int minLevel, unsigned wanted) {
     unsigned count = 0;
-    _forEachFitPoint(set, [&](const _FeatScanPoint<double>& point) {
-        if (point.level >= minLevel && isFinite(_coordinates(point)))
-            ++count;
+    _forEachScanLine(set, [&](const _ScanLine<double>& line) {
+        for (auto it = line.points.begin(); it != line.points.end() && count < wanted; ++it) {
+            const _FeatScanPoint<double>& point = _fitPoint(*it);
+            if (point.level >= minLevel && isFinite(_coordinates(point)))
+                ++count;
+        }
     });
-    return count;
+    return count >= wanted;
 }
 
 // How one run walks its scan lines: from which end the edge points are searched, and to which end
@@ -144,15 +148,16 @@ public:
         unsigned k = half;
         _fitPlaneToSurface(first_, kSelected, k, side_.fitSide, surface_);
         const double spreadLimit = kEndSpreadShareOfDrop * nominal_.dropHeight;
-        collectEndPoints(k);
-        while (k / 2 >= half / kLeastEndShare && k / 2 >= kLeastEndPoints &&
-               medianEndDistance(surface_) > spreadLimit) {
+        bool spread = medianEndDistanceBeyond(k, spreadLimit);
+        while (k / 2 >= half / kLeastEndShare && k / 2 >= kLeastEndPoints && spread) {
             k /= 2;
             _fitPlaneToSurface(first_, kSelected, k, side_.fitSide, surface_);
-            collectEndPoints(k);
+            spread = medianEndDistanceBeyond(k, spreadLimit);
         }
-        if (medianEndDistance(surface_) > spreadLimit)
+        if (spread) {
+            collectEndPoints(k);
             trimFirstSurface(0.5 * nominal_.dropHeight);
+        }
         firstNormal_ = surface_.getNormal();
     }
 
@@ -174,7 +179,9 @@ public:
             published_ = singleLine_ ? std::vector<_GeoPoint<double>>{edgePoint_} : std::move(found);
             return true;
         }
-        _setPointLevel(set_, 1, kSelected);
+        // The surface refit selected every point again on its last walk.
+        if (singleLine_)
+            _setPointLevel(set_, 1, kSelected);
         previous_ = edgePoint_;
         return false;
     }
@@ -198,10 +205,9 @@ public:
     const MathStat<double>& scanLineStatistics() const { return scanLineStatistics_; }
 
 private:
-    // The points the first plane is fitted to: the k + 1 points at or above the selected level nearest to
-    // the fitted end of every line.
-    void collectEndPoints(unsigned k) {
-        endPoints_.clear();
+    // Visits the points the first plane is fitted to: the k + 1 points at or above the selected level
+    // nearest to the fitted end of every line.
+    template <class Visit> void forEachEndPoint(unsigned k, Visit&& visit) const {
         const bool fromStart = side_.fitSide == 0;
         _forEachScanLine(first_, [&](const _ScanLine<double>& line) {
             const std::size_t n = line.points.size();
@@ -210,16 +216,57 @@ private:
                 const _FeatScanPoint<double>& point = _fitPoint(line.points[fromStart ? step : n - 1 - step]);
                 if (point.level < kSelected)
                     continue;
-                endPoints_.push_back(_coordinates(point));
+                visit(_coordinates(point));
                 ++taken;
             }
         });
     }
 
-    double medianEndDistance(const _GeoPlane<double>& plane) {
+    // At most k + 1 points of every line.
+    std::size_t endPointBound(unsigned k) const {
+        std::size_t bound = 0;
+        _forEachScanLine(first_, [&](const _ScanLine<double>& line) {
+            bound += std::min<std::size_t>(line.points.size(), std::size_t(k) + 1);
+        });
+        return bound;
+    }
+
+    void collectEndPoints(unsigned k) {
+        endPoints_.clear();
+        endPoints_.reserve(endPointBound(k));
+        forEachEndPoint(k, [&](const MathVector& p) { endPoints_.push_back(p); });
+    }
+
+    // Whether the median distance of the end points from the first plane exceeds the limit: so it does
+    // when at most the median's index of them lie within it, which a count tells without sorting. A NaN
+    // distance has no place in that count; the median is then taken as the sort takes it.
+    bool medianEndDistanceBeyond(unsigned k, double limit) {
+        const MathVector& origin = _vectorOf(surface_.getPoint());
+        const MathVector& normal = surface_.getNormal();
+        std::size_t count = 0;
+        std::size_t within = 0;
+        bool unordered = false;
+        forEachEndPoint(k, [&](const MathVector& p) {
+            const double distance = std::abs((p - origin).dot(normal));
+            ++count;
+            within += distance <= limit ? 1 : 0;
+            unordered = unordered || std::isnan(distance);
+        });
+        if (unordered)
+            return medianEndDistance(k) > limit;
+        if (count == 0)
+            return 0.0 > limit;
+        return within <= count / 2;
+    }
+
+    // The median distance of the end points from the first plane, read from the lines themselves.
+    double medianEndDistance(unsigned k) {
         endDistances_.clear();
-        for (const MathVector& p : endPoints_)
-            endDistances_.push_back(std::abs((p - _vectorOf(plane.getPoint())).dot(plane.getNormal())));
+        endDistances_.reserve(endPointBound(k));
+        const MathVector& origin = _vectorOf(surface_.getPoint());
+        const MathVector& normal = surface_.getNormal();
+        forEachEndPoint(
+            k, [&](const MathVector& p) { endDistances_.push_back(std::abs((p - origin).dot(normal))); });
         if (endDistances_.empty())
             return 0.0;
         const auto middle = endDistances_.begin() + static_cast<std::ptrdiff_t>(endDistances_.size() / 2);
@@ -331,7 +378,8 @@ private:
                 across_ = -across_;
         }
         selectReferencePatch();
-        _robustFitPlane(set_, surface_, surfaceStatistics_, kSelected, planeThreshold_.getValue());
+        _robustFitPlane(set_, surface_, surfaceStatistics_, kSelected, planeThreshold_.getValue(),
+                        &*patchStep_, _OutlierLevels::Leave);
         leaveOutSpikes();
         across_ = _normalizedCopy(edgeLine_.getDirection().cross(surface_.getNormal()));
         if (across_.dot(edgeLine_.getPoint() - surface_.getPoint()) < 0.0)
@@ -343,16 +391,29 @@ private:
     // in a patch of thousands of points tilt it by some hundredths of a degree, and along a long edge the
     // points just past a rounded top then drift across the drop height, line by line, so that the edge
     // line leans. The plane is fitted once more to the patch points within three sigma of the residuals'
-    // mean; where too few are (an exact patch), the robust fit's plane stays.
+    // mean; where too few are (an exact patch), the robust fit's plane stays. Its last walk selects every
+    // point again for the next edge walk.
     void leaveOutSpikes() {
         const double limit =
             surfaceStatistics_.getAverageError() + 3.0 * surfaceStatistics_.getOneSigmaError();
+        // The robust fit's outliers are taken back into the patch on the same walk.
+        _PlaneStepSums step(kSelected, limit);
+        _forEachFitPoint(set_, [&](_FeatScanPoint<double>& point) {
+            if (point.level >= kSelected - 1)
+                point.level = kSelected;
+            step.take(point);
+        });
         try {
-            _fitPlaneStep(set_, kSelected, limit, surface_);
+            _planeOfStep(step, surface_);
         } catch (const EFeatPlaneFitInsufficientData&) {
+            _setPointLevel(set_, 1, kSelected);
             return;
         }
-        _computeResiduals(set_, kSelected, 3.0 * planeThreshold_.getValue(), surface_, surfaceStatistics_);
+        _computeResidualsThen(set_, kSelected, 3.0 * planeThreshold_.getValue(), surface_, surfaceStatistics_,
+                              nullptr, [](_FeatScanPoint<double>& point) {
+                                  if (point.level >= 1)
+                                      point.level = kSelected;
+                              });
     }
 
     // An edge point not set apart as isolated: its foot on the surface plane and its height above it.
@@ -446,14 +507,18 @@ private:
         const _GeoPoint<double> centre =
             edgePoint_ - (2.0 * lineSpacing_ + nominal_.dropHeight + backup_) * across_;
         if (!isFinite(_vectorOf(centre)) || !isFinite(surface_.getNormal()) ||
-            finitePointsAtOrAbove(set_, 1) < kPatchPoints)
+            !holdsFinitePoints(set_, 1, kPatchPoints))
             throw EFeatFeatureNotFound("Edge-fit: Unable to find reference patch points");
         const _GeoLine<double> axis(centre, surface_.getNormal());
         double radius = patchRadius_;
         unsigned inside = 0;
         do {
             const _GeoCylinderOpenVol<double> patch(_GeoCylinderOpen<double>(axis, radius));
-            inside = _labelPointsInVolume(set_, patch, false, 1, kSelected, kAside, false);
+            // The walk that selects the patch sums the surface fit's first plane.
+            patchStep_.emplace(kSelected, _planeFitThresholdOrSystem(planeThreshold_.getValue()));
+            inside = _labelPointsInVolumeThen(
+                set_, patch, false, 1, kSelected, kAside, false,
+                [&](const _FeatScanPoint<double>& point) { patchStep_->take(point); });
             radius *= 1.2;
         } while (inside < kPatchPoints);
     }
@@ -479,6 +544,7 @@ private:
     std::vector<MathVector> endPoints_;
     std::vector<double> endDistances_;
     std::vector<double> heights_;
+    std::optional<_PlaneStepSums> patchStep_;
     MathStat<double> surfaceStatistics_;
     MathStat<double> edgeLineStatistics_;
     MathStat<double> scanLineStatistics_;

@@ -50,23 +50,30 @@ constexpr char kNoBoundingPlanes[] =
 
 // The band test of the plane box volume spelled out with the same operations, so the same labels: the
 // labelling passes over every point a dozen times per extraction, and a call through the volume per point
-// costs more than the test itself.
+// costs more than the test itself. Every point then goes to `then`.
+template <class Then>
 void labelBand(const _ScanSet<double>& set, const _GeoPlaneBoxVol<double>& band, bool outsideTest,
-               int minLevel) {
+               int minLevel, Then&& then) {
     const MathVector& p0 = band.getPlane().getPoint().getCoordinates();
     const MathVector& n = band.getPlane().getNormal();
     const double h = band.getBandSize();
     _forEachFitPoint(set, [&](_FeatScanPoint<double>& point) {
-        if (point.level < minLevel)
-            return;
-        const MathVector& p = _coordinates(point);
-        bool inside = false;
-        if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) {
-            const MathVector foot = p - (p - p0).dot(n) * n;
-            inside = !((p - foot).length() > h);
+        if (point.level >= minLevel) {
+            const MathVector& p = _coordinates(point);
+            bool inside = false;
+            if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) {
+                const MathVector foot = p - (p - p0).dot(n) * n;
+                inside = !((p - foot).length() > h);
+            }
+            point.level = inside != outsideTest ? kSelected : kAside;
         }
-        point.level = inside != outsideTest ? kSelected : kAside;
+        then(point);
     });
+}
+
+void labelBand(const _ScanSet<double>& set, const _GeoPlaneBoxVol<double>& band, bool outsideTest,
+               int minLevel) {
+    labelBand(set, band, outsideTest, minLevel, [](const _FeatScanPoint<double>&) {});
 }
 
 double signedOffset(const MathVector& p, const _GeoPlane<double>& plane) {
@@ -133,11 +140,9 @@ public:
         alignOuterNormals();
         const double h = 2.0 * planeThreshold_;
         const _GeoPlaneBoxVol<double> band1(face1_, h);
-        labelBand(set_, band1, false, 1);
-        refit(face1_, statistics1_);
+        refitInBand(band1, face1_, statistics1_);
         const _GeoPlaneBoxVol<double> band2(face2_, h);
-        labelBand(set_, band2, false, 1);
-        refit(face2_, statistics2_);
+        refitInBand(band2, face2_, statistics2_);
         // The refits solve their normals afresh; the stretch search needs them on one side again.
         alignOuterNormals();
         // Candidates of the middle face: the points outside both bands of before the refits.
@@ -194,9 +199,13 @@ private:
             }
         });
         MathStat<double> statistics;
-        _robustFitPlane(set_, face, statistics, kSelected, planeThreshold_);
-        moveLevel(kSelected, kLineEndCandidate);
-        moveLevel(kLineEndCandidate, kSelected);
+        _robustFitPlane(set_, face, statistics, kSelected, planeThreshold_, nullptr, _OutlierLevels::Leave);
+        // Every candidate selected again, the fit's outliers with them: the outliers' return, the move of
+        // the selected points to the candidates and the candidates' return in one walk.
+        _forEachFitPoint(set_, [&](_FeatScanPoint<double>& point) {
+            if (point.level >= kSelected - 1 || point.level == kLineEndCandidate)
+                point.level = kSelected;
+        });
     }
 
     // On a stepped profile nearly every point lies on one of the three faces. Lines at a steep angle to
@@ -217,6 +226,22 @@ private:
         if (!(static_cast<double>(on) >= kLeastShareOnFaces * static_cast<double>(all)))
             throw EFeatFeatureNotFound(
                 "STypeCorner-fit: The faces found leave more than a quarter of the points off the profile");
+    }
+
+    // The face refitted to the points in its band, the band's walk summing the fit's first plane. The
+    // next walk (the other band, or the bands' outsides) sets every level again, so the points the fit
+    // sets aside keep their level.
+    void refitInBand(const _GeoPlaneBoxVol<double>& band, _GeoPlane<double>& face,
+                     MathStat<double>& statistics) {
+        if (singleLine_) {
+            labelBand(set_, band, false, 1);
+            refit(face, statistics);
+            return;
+        }
+        _PlaneStepSums firstStep(kSelected, _planeFitThresholdOrSystem(planeThreshold_));
+        labelBand(set_, band, false, 1, [&](const _FeatScanPoint<double>& point) { firstStep.take(point); });
+        _robustFitPlane(set_, face, statistics, kSelected, planeThreshold_, &firstStep,
+                        _OutlierLevels::Leave);
     }
 
     void refit(_GeoPlane<double>& face, MathStat<double>& statistics) {
@@ -287,17 +312,14 @@ private:
             middleSelection.push_back(point.level >= kSelected ? 1 : 0);
         });
         for (int pass = 0; pass < kApartPasses; ++pass) {
-            refitOuterApart(face1_, statistics1_);
-            refitOuterApart(face2_, statistics2_);
-            std::size_t k = 0;
-            _forEachFitPoint(set_, [&](_FeatScanPoint<double>& point) {
-                point.level = middleSelection[k++] != 0 ? kSelected : kAside;
-            });
-            setAsideNearer(middle_, {&face1_, &face2_});
-            refitMiddle();
+            // Each of these walks sets every level again, so a fit before one of them leaves the points
+            // it set aside at their level.
+            refitOuterApart(face1_, statistics1_, _OutlierLevels::Leave);
+            refitOuterApart(face2_, statistics2_, _OutlierLevels::Leave);
+            refitMiddleApart(middleSelection);
         }
-        refitOuterApart(face1_, statistics1_);
-        refitOuterApart(face2_, statistics2_);
+        refitOuterApart(face1_, statistics1_, _OutlierLevels::Leave);
+        refitOuterApart(face2_, statistics2_, _OutlierLevels::Restore);
         alignOuterNormals();
     }
 
@@ -309,11 +331,46 @@ private:
         });
     }
 
-    void refitOuterApart(_GeoPlane<double>& face, MathStat<double>& statistics) {
+    // The band, the points nearer the middle face set aside and the refit's first plane in one walk.
+    void refitOuterApart(_GeoPlane<double>& face, MathStat<double>& statistics, _OutlierLevels outliers) {
         const _GeoPlaneBoxVol<double> band(face, 2.0 * planeThreshold_);
-        labelBand(set_, band, false, 1);
-        setAsideNearer(face, {&middle_});
-        refit(face, statistics);
+        if (singleLine_) {
+            labelBand(set_, band, false, 1);
+            setAsideNearer(face, {&middle_});
+            refit(face, statistics);
+            return;
+        }
+        _PlaneStepSums firstStep(kSelected, _planeFitThresholdOrSystem(planeThreshold_));
+        labelBand(set_, band, false, 1, [&](_FeatScanPoint<double>& point) {
+            setAsideIfNearer(point, face, {&middle_});
+            firstStep.take(point);
+        });
+        _robustFitPlane(set_, face, statistics, kSelected, planeThreshold_, &firstStep, outliers);
+    }
+
+    // The middle face's own selection back, the points nearer an outer face set aside and the refit's
+    // first plane in one walk.
+    void refitMiddleApart(const std::vector<char>& middleSelection) {
+        if (singleLine_) {
+            restoreSelection(middleSelection, [](_FeatScanPoint<double>&) {});
+            setAsideNearer(middle_, {&face1_, &face2_});
+            refitMiddle();
+            return;
+        }
+        _PlaneStepSums firstStep(kSelected, _planeFitThresholdOrSystem(0.0));
+        restoreSelection(middleSelection, [&](_FeatScanPoint<double>& point) {
+            setAsideIfNearer(point, middle_, {&face1_, &face2_});
+            firstStep.take(point);
+        });
+        _robustFitPlane(set_, middle_, statisticsMiddle_, kSelected, 0.0, &firstStep, _OutlierLevels::Leave);
+    }
+
+    template <class Then> void restoreSelection(const std::vector<char>& selection, Then&& then) {
+        std::size_t k = 0;
+        _forEachFitPoint(set_, [&](_FeatScanPoint<double>& point) {
+            point.level = selection[k++] != 0 ? kSelected : kAside;
+            then(point);
+        });
     }
 
     void refitMiddle() {
@@ -326,17 +383,20 @@ private:
     // Selected points nearer to one of the other faces than to `face` are set aside.
     void setAsideNearer(const _GeoPlane<double>& face,
                         std::initializer_list<const _GeoPlane<double>*> others) {
-        _forEachFitPoint(set_, [&](_FeatScanPoint<double>& point) {
-            if (point.level < kSelected)
+        _forEachFitPoint(set_, [&](_FeatScanPoint<double>& point) { setAsideIfNearer(point, face, others); });
+    }
+
+    static void setAsideIfNearer(_FeatScanPoint<double>& point, const _GeoPlane<double>& face,
+                                 std::initializer_list<const _GeoPlane<double>*> others) {
+        if (point.level < kSelected)
+            return;
+        const MathVector& p = _coordinates(point);
+        const double own = std::abs(signedOffset(p, face));
+        for (const _GeoPlane<double>* other : others)
+            if (std::abs(signedOffset(p, *other)) < own) {
+                point.level = kAside;
                 return;
-            const MathVector& p = _coordinates(point);
-            const double own = std::abs(signedOffset(p, face));
-            for (const _GeoPlane<double>* other : others)
-                if (std::abs(signedOffset(p, *other)) < own) {
-                    point.level = kAside;
-                    return;
-                }
-        });
+            }
     }
 
     // Where the face meets the middle face, placed midway between the first and the last scan line. The

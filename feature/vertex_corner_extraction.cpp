@@ -84,10 +84,13 @@ _GeoPoint<double> nearestSelectedPoint(_ScanSet<double>& set, const _GeoPoint<do
     return finder.nearest;
 }
 
-// Points within the patch radius of the axis are selected, all others set aside.
-void selectPatch(const _ScanSet<double>& set, const _GeoLine<double>& axis, double radius) {
+// Points within the patch radius of the axis are selected, all others set aside; the same walk sums
+// the first plane of the face's fit.
+void selectPatch(const _ScanSet<double>& set, const _GeoLine<double>& axis, double radius,
+                 _PlaneStepSums& firstStep) {
     const _GeoCylinderOpenVol<double> patch(_GeoCylinderOpen<double>(axis, radius));
-    _labelPointsInVolume(set, patch, false, 1, kSelected, 1, false);
+    _labelPointsInVolumeThen(set, patch, false, 1, kSelected, 1, false,
+                             [&](const _FeatScanPoint<double>& point) { firstStep.take(point); });
 }
 
 // The axis from the centroid through the seed; a seed at the centroid means the points do not spread.
@@ -102,7 +105,7 @@ _GeoLine<double> seedAxis(const _GeoPoint<double>& seed, const _GeoPoint<double>
 // Points near a face already found are set aside, so the next seed falls on another face.
 void setFaceAside(const _ScanSet<double>& set, const _GeoPlane<double>& face, double halfWidth) {
     const _GeoPlaneBoxVol<double> band(face, halfWidth);
-    _labelPointsInVolume(set, band, false, 1, 1, kSelected, true);
+    _labelPointsInVolumeThen(set, band, false, 1, 1, kSelected, true, [](const _FeatScanPoint<double>&) {});
 }
 
 _GeoPoint<double> intersectFaces(const _GeoPlane<double> (&faces)[3]) {
@@ -146,8 +149,7 @@ public:
         const _GeoPoint<double> centroid = centroidOf(set_);
         for (int j = 0; j < 3; ++j) {
             const _GeoPoint<double> seed = nearestSelectedPoint(set_, centroid);
-            selectPatch(set_, seedAxis(seed, centroid), patchRadius_);
-            _robustFitPlane(set_, faces_[j], statistics_, kSelected, threshold_);
+            fitFaceOnPatch(seedAxis(seed, centroid), faces_[j]);
             _setPointLevel(set_, 1, kSelected);
             for (int k = 0; k <= j; ++k) {
                 setFaceAside(set_, faces_[k], 3.0 * threshold_);
@@ -156,23 +158,19 @@ public:
         vertex_ = intersectFaces(faces_);
         orientFaces(faces_, vertex_ - centroid);
         meanNormal_ = averageNormal(faces_);
-        _setPointLevel(set_, 1, kSelected);
     }
 
     // Returns true once the vertex moved at most the tolerance.
     bool refine(int iteration) {
         const _GeoPoint<double> reference = vertex_ - kPatchSetBack * patchRadius_ * meanNormal_;
-        for (_GeoPlane<double>& face : faces_) {
-            selectPatch(set_, _GeoLine<double>(reference, face.getNormal()), patchRadius_);
-            _robustFitPlane(set_, face, statistics_, kSelected, threshold_);
-        }
+        for (_GeoPlane<double>& face : faces_)
+            fitFaceOnPatch(_GeoLine<double>(reference, face.getNormal()), face);
         vertex_ = intersectFaces(faces_);
         orientFaces(faces_, vertex_ - reference);
         meanNormal_ = averageNormal(faces_);
         if (iteration >= 1 && _distance(previousVertex_, vertex_) <= convergeTolerance_) {
             return true;
         }
-        _setPointLevel(set_, 1, kSelected);
         previousVertex_ = vertex_;
         return false;
     }
@@ -181,6 +179,14 @@ public:
     const MathVector& meanNormal() const { return meanNormal_; }
 
 private:
+    // Every patch walk sets every level again (and the face search raises them after each face), so the
+    // points a fit sets aside keep their level.
+    void fitFaceOnPatch(const _GeoLine<double>& axis, _GeoPlane<double>& face) {
+        _PlaneStepSums firstStep(kSelected, _planeFitThresholdOrSystem(threshold_));
+        selectPatch(set_, axis, patchRadius_, firstStep);
+        _robustFitPlane(set_, face, statistics_, kSelected, threshold_, &firstStep, _OutlierLevels::Leave);
+    }
+
     _ScanSet<double>& set_;
     const double threshold_;
     const double patchRadius_ = FeatAlgorithmParameters::instance()->getCornerRefPatchRadius();

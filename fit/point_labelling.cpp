@@ -16,17 +16,13 @@ namespace ZELM {
 
 namespace {
 
-bool passes(const _GeoBoundingVol<double>& volume, bool outsideTest, const _ScanPoint<double>& point) {
-    const _GeoPoint<double> p = point.getPoint();
-    return outsideTest ? volume.isOutside(p) : volume.isInside(p);
-}
-
-// Applies the labelling rule to one point; returns whether it passed.
+// The rule through the volume's virtual test, for volumes of any type.
 bool label(_FeatScanPoint<double>& point, const _GeoBoundingVol<double>& volume, bool outsideTest,
            int minLevel, int passLevel, int failLevel, bool leaveFailing) {
     if (point.level < minLevel)
         return false;
-    if (passes(volume, outsideTest, point)) {
+    const _GeoPoint<double> p = point.getPoint();
+    if (outsideTest ? volume.isOutside(p) : volume.isInside(p)) {
         point.level = passLevel;
         return true;
     }
@@ -71,10 +67,10 @@ void _labelPointsInCylinder(const _ScanSet<double>& set, const _GeoLine<double>&
     if (bandHalfWidth > 0.0) {
         const _GeoPlaneBoxVol<double> band(_GeoPlane<double>(unitAxis.getPoint(), unitAxis.getDirection()),
                                            bandHalfWidth);
-        _labelPointsInVolume(set, band, false, 1, 100, 0, false);
+        _labelPointsInVolumeThen(set, band, false, 1, 100, 0, false, [](const _FeatScanPoint<double>&) {});
     }
-    _labelPointsInVolume(set, outer, false, 1, 100, 0, false);
-    _labelPointsInVolume(set, inner, true, 1, 100, 1, false);
+    _labelPointsInVolumeThen(set, outer, false, 1, 100, 0, false, [](const _FeatScanPoint<double>&) {});
+    _labelPointsInVolumeThen(set, inner, true, 1, 100, 1, false, [](const _FeatScanPoint<double>&) {});
 }
 
 const _ScanSet<double>& _setPointLevel(const _ScanSet<double>& set, int minLevel, int newLevel) {
@@ -94,36 +90,7 @@ void _markOutliers(const _ScanSet<double>& set, int minLevel, float limit, int n
 
 double _computeResiduals(const _ScanSet<double>& set, int minLevel, double limit,
                          const _GeoPlane<double>& plane, MathStat<double>& stat, int* count) {
-    const MathVector p0 = _vectorOf(plane.getPoint());
-    const MathVector n = plane.getDirection();
-    unsigned counted = 0;
-    double sum = 0.0, sumSquares = 0.0, smallest = 0.0, largest = 0.0;
-    _forEachFitPoint(set, [&](_FeatScanPoint<double>& point) {
-        if (point.level < minLevel)
-            return;
-        // Distance from the projection p - ((p - p0) . n) n, as the plane projection computes it.
-        const MathVector p = _coordinates(point);
-        const MathVector q = p - n * (p - p0).dot(n);
-        point.residual = static_cast<float>((p - q).length());
-        const double r = point.residual;
-        if (!(r <= limit))
-            return;
-        if (counted == 0 || r < smallest)
-            smallest = r;
-        if (counted == 0 || r > largest)
-            largest = r;
-        sum += r;
-        sumSquares += r * r;
-        ++counted;
-    });
-    if (count != nullptr)
-        *count = static_cast<int>(counted);
-    if (counted < 2)
-        return -1.0;
-    const double mean = sum / counted;
-    const double sigma = _oneSigmaError(sumSquares, counted, mean);
-    _fillFitStat(stat, counted, 0.0, largest, smallest, mean, sigma, largest);
-    return sigma;
+    return _computeResidualsThen(set, minLevel, limit, plane, stat, count, [](_FeatScanPoint<double>&) {});
 }
 
 void _markIsolatedPoints(const _ScanLine<double>& line, double maxGap, int minLevel, int newLevel) {

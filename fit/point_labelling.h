@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 #include "core/geo_bounding_vol.h"
 #include "core/geo_line.h"
 #include "core/geo_plane.h"
@@ -7,6 +9,9 @@
 #include "core/scan_line.h"
 #include "core/scan_set.h"
 #include "core/scan_surface.h"
+#include "fit/feat_scan_point.h"
+#include "fit/fit_point_walk.h"
+#include "fit/fit_statistics.h"
 
 namespace ZELM {
 
@@ -16,6 +21,38 @@ namespace ZELM {
 unsigned _labelPointsInVolume(const _ScanSet<double>& set, const _GeoBoundingVol<double>& volume,
                               bool outsideTest, int minLevel, int passLevel, int failLevel,
                               bool leaveFailing);
+// The labelling rule for one point; returns whether it passed. The volume's own test is called directly:
+// a volume of known type costs no virtual call per point.
+template <class Volume>
+bool _labelPoint(_FeatScanPoint<double>& point, const Volume& volume, bool outsideTest, int minLevel,
+                 int passLevel, int failLevel, bool leaveFailing) {
+    if (point.level < minLevel)
+        return false;
+    const _GeoPoint<double>& p = point.position();
+    if (outsideTest ? volume.Volume::isOutside(p) : volume.Volume::isInside(p)) {
+        point.level = passLevel;
+        return true;
+    }
+    if (!leaveFailing)
+        point.level = failLevel;
+    return false;
+}
+
+// _labelPointsInVolume, handing every point (labelled or not) to `then` right after its rule: a caller
+// whose next step walks the same points (summing a fit) takes it on the same walk.
+template <class Volume, class Then>
+unsigned _labelPointsInVolumeThen(const _ScanSet<double>& set, const Volume& volume, bool outsideTest,
+                                  int minLevel, int passLevel, int failLevel, bool leaveFailing,
+                                  Then&& then) {
+    unsigned passed = 0;
+    _forEachFitPoint(set, [&](_FeatScanPoint<double>& point) {
+        if (_labelPoint(point, volume, outsideTest, minLevel, passLevel, failLevel, leaveFailing))
+            ++passed;
+        then(point);
+    });
+    return passed;
+}
+
 int _labelRangeInVolume(const _ScanLine<double>& line, const _GeoBoundingVol<double>& volume,
                         bool outsideTest, int minLevel, int passLevel, int failLevel, bool leaveFailing);
 
@@ -35,6 +72,45 @@ void _markOutliers(const _ScanSet<double>& set, int minLevel, float limit, int n
 // fewer than 2 count. The number counted goes to *count when given.
 double _computeResiduals(const _ScanSet<double>& set, int minLevel, double limit,
                          const _GeoPlane<double>& plane, MathStat<double>& stat, int* count = nullptr);
+
+// _computeResiduals, handing every point to `then` right after its residual: a caller whose next step
+// walks the same points takes it on the same walk.
+template <class Then>
+double _computeResidualsThen(const _ScanSet<double>& set, int minLevel, double limit,
+                             const _GeoPlane<double>& plane, MathStat<double>& stat, int* count,
+                             Then&& then) {
+    const MathVector p0 = _vectorOf(plane.getPoint());
+    const MathVector n = plane.getDirection();
+    unsigned counted = 0;
+    double sum = 0.0, sumSquares = 0.0, smallest = 0.0, largest = 0.0;
+    _forEachFitPoint(set, [&](_FeatScanPoint<double>& point) {
+        if (point.level >= minLevel) {
+            // Distance from the projection p - ((p - p0) . n) n, as the plane projection computes it.
+            const MathVector& p = _coordinates(point);
+            const MathVector d = p - (p - n * (p - p0).dot(n));
+            point.residual = static_cast<float>(std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z)); // d.length()
+            const double r = point.residual;
+            if (r <= limit) {
+                if (counted == 0 || r < smallest)
+                    smallest = r;
+                if (counted == 0 || r > largest)
+                    largest = r;
+                sum += r;
+                sumSquares += r * r;
+                ++counted;
+            }
+        }
+        then(point);
+    });
+    if (count != nullptr)
+        *count = static_cast<int>(counted);
+    if (counted < 2)
+        return -1.0;
+    const double mean = sum / counted;
+    const double sigma = _oneSigmaError(sumSquares, counted, mean);
+    _fillFitStat(stat, counted, 0.0, largest, smallest, mean, sigma, largest);
+    return sigma;
+}
 
 // Points farther than maxGap from each of their neighbours in the line get newLevel.
 void _markIsolatedPoints(const _ScanLine<double>& line, double maxGap, int minLevel, int newLevel);

@@ -3,12 +3,10 @@
 
 #include "fit/robust_plane_fit.h"
 
-#include <cmath>
+#include <optional>
 
 #include "errors/rv_exception.h"
 #include "fit/feat_threshold.h"
-#include "fit/fit_point_walk.h"
-#include "fit/moment_sums.h"
 #include "fit/plane_normal.h"
 #include "fit/point_labelling.h"
 
@@ -18,44 +16,68 @@ namespace {
 
 constexpr int kMaxPlaneIterations = 5;
 
+// The outliers of the last plane are set aside on the walk that sums the next step: each point is
+// marked before it is offered to the step, as the two passes one after the other would do.
+_PlaneStepSums stepAfterOutliers(const _ScanSet<double>& set, int minLevel, double limit,
+                                 std::optional<float> outlierLimit) {
+    _PlaneStepSums step(minLevel, limit);
+    _forEachFitPoint(set, [&](_FeatScanPoint<double>& point) {
+        if (outlierLimit && point.level >= minLevel && point.residual > *outlierLimit)
+            point.level = minLevel - 1;
+        step.take(point);
+    });
+    return step;
+}
+
+bool takesFirstStep(const _PlaneStepSums* step, int minLevel, double limit) {
+    return step != nullptr && step->minLevel() == minLevel && step->limit() == limit;
+}
+
 } // namespace
 
-void _fitPlaneStep(const _ScanSet<double>& set, int minLevel, double threshold, _GeoPlane<double>& plane) {
-    _MomentSums sums;
-    _forEachFitPoint(set, [&](_FeatScanPoint<double>& point) {
-        if (point.level >= minLevel && std::fabs(double(point.residual)) < threshold) {
-            const MathVector& p = _coordinates(point);
-            sums.add(p.x, p.y, p.z);
-        }
-    });
-    if (sums.n < 3) {
+void _planeOfStep(const _PlaneStepSums& step, _GeoPlane<double>& plane) {
+    if (step.sums().n < 3) {
         throw EFeatPlaneFitInsufficientData("Plane-fit failed because number of points < 3.");
     }
-    const _CentredMoments m = _centre(sums);
+    const _CentredMoments m = _centre(step.sums());
     MathVector normal;
     _solvePlaneNormal(m.mxx, m.myy, m.mzz, m.mxy, m.mxz, m.myz, normal);
     plane.setNormal(normal);
     plane.setPoint(_GeoPoint<double>(m.cx, m.cy, m.cz));
 }
 
+void _fitPlaneStep(const _ScanSet<double>& set, int minLevel, double threshold, _GeoPlane<double>& plane) {
+    _planeOfStep(stepAfterOutliers(set, minLevel, threshold, std::nullopt), plane);
+}
+
 void _robustFitPlane(_ScanSet<double>& set, _GeoPlane<double>& plane, MathStat<double>& stat, int minLevel,
-                     double threshold) {
+                     double threshold, const _PlaneStepSums* firstStep, _OutlierLevels outliers) {
     double t = _planeFitThresholdOrSystem(threshold);
+    std::optional<float> pendingOutliers;
     for (int iteration = 0; iteration < kMaxPlaneIterations; ++iteration) {
         try {
-            _fitPlaneStep(set, minLevel, t, plane);
+            if (iteration == 0 && takesFirstStep(firstStep, minLevel, t))
+                _planeOfStep(*firstStep, plane);
+            else
+                _planeOfStep(stepAfterOutliers(set, minLevel, t, pendingOutliers), plane);
+            pendingOutliers.reset();
         } catch (const EFeatPlaneFitInsufficientData&) {
+            pendingOutliers.reset();
             t *= 2.0;
             continue;
         }
         const double sigma = _computeResiduals(set, minLevel, 3.0 * t, plane, stat);
         // A sigma of -1 means fewer than two residuals within 3 t: no plane, so never success.
         if (sigma >= 0.0 && 3.0 * sigma <= t) {
-            _setPointLevel(set, minLevel - 1, minLevel);
+            if (outliers == _OutlierLevels::Restore)
+                _setPointLevel(set, minLevel - 1, minLevel);
             return;
         }
-        _markOutliers(set, minLevel, float(1.5 * sigma), minLevel - 1);
+        pendingOutliers = float(1.5 * sigma);
     }
+    // The last plane's outliers are set aside as after every failed plane.
+    if (pendingOutliers)
+        _markOutliers(set, minLevel, *pendingOutliers, minLevel - 1);
     throw EFeatExceededFitThreshold("Plane not found after maximal iterations.");
 }
 

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 
+#include "core/geo_plane_box_vol.h"
 #include "fit/feat_threshold.h"
 #include "fit/plane_fit_by_blocks.h"
 #include "fit/plane_fit_in_band.h"
+#include "fit/point_labelling.h"
 #include "tests/fit/expect_throw.h"
 #include "tests/fit/fit_shapes.h"
 
@@ -145,6 +148,93 @@ TEST(RobustPlaneFitErrors, CollinearPointsHaveNoNormal) {
     expectThrowsExactly<EFeatPlaneVectorNoSolution>([&] { _robustFitPlane(*set, plane, stat, 100, 500.0); },
                                                     "Plane normal vector cannot be solved.");
 }
+
+// ---- the first plane summed on the caller's walk
+
+struct FitOutcome {
+    MathVector normal;
+    MathVector point;
+    unsigned sampleSize = 0;
+    double averageError = 0.0;
+    double oneSigma = 0.0;
+    std::vector<int> levels;
+    std::vector<float> residuals;
+};
+
+enum class FirstStep { Plain, OnTheBandWalk, WithAnotherLimit };
+
+// A strip of the patch selected by a band (the rest set aside at level 1), the residuals left from a
+// plane 6 degrees off so that the first step's residual limit passes some points over, then the fit.
+FitOutcome fitOnStrip(const ScanLines& scan, FirstStep first, _OutlierLevels outliers) {
+    const auto set = makeFitSet(scan);
+    MathStat<double> stat;
+    MathVector offNormal(0.1, 0.0, 1.0);
+    offNormal.normalize();
+    const _GeoPlane<double> off(_GeoPoint<double>(kFarPoint), tilt(offNormal));
+    _computeResiduals(*set, 1, 1e9, off, stat);
+    const _GeoPlaneBoxVol<double> band(
+        _GeoPlane<double>(_GeoPoint<double>(kFarPoint + tilt(MathVector(3000.0, 0.0, 0.0))),
+                          tilt(MathVector(1.0, 0.0, 0.0))),
+        2500.0);
+    const double t = _planeFitThresholdOrSystem(500.0);
+    _PlaneStepSums step(100, first == FirstStep::WithAnotherLimit ? 2.0 * t : t);
+    if (first == FirstStep::Plain)
+        _labelPointsInVolume(*set, band, false, 1, 100, 1, false);
+    else
+        _labelPointsInVolumeThen(*set, band, false, 1, 100, 1, false,
+                                 [&](const _FeatScanPoint<double>& point) { step.take(point); });
+    _GeoPlane<double> plane;
+    _robustFitPlane(*set, plane, stat, 100, 500.0, first == FirstStep::Plain ? nullptr : &step, outliers);
+    return {plane.getNormal(),
+            plane.getPoint().getCoordinates(),
+            stat.getSampleSize(),
+            stat.getAverageError(),
+            stat.getOneSigmaError(),
+            levelsOf(*set),
+            ZELM::fit_shapes::residualsOf(*set)};
+}
+
+void expectSameFit(const FitOutcome& a, const FitOutcome& b) {
+    EXPECT_EQ(a.normal, b.normal);
+    EXPECT_EQ(a.point, b.point);
+    EXPECT_EQ(a.sampleSize, b.sampleSize);
+    EXPECT_EQ(a.averageError, b.averageError);
+    EXPECT_EQ(a.oneSigma, b.oneSigma);
+    EXPECT_EQ(a.residuals, b.residuals);
+}
+
+class RobustPlaneFitFirstStep : public ::testing::TestWithParam<PlaneCase> {};
+
+// The plane, statistics, residuals and levels are those of the band walk and the fit one after the other,
+// bit for bit; a first step summed with another limit is not taken.
+TEST_P(RobustPlaneFitFirstStep, SummedOnTheCallersWalkGivesThePlainFit) {
+    const ScanLines scan = ZELM::fit_shapes::planePatch(kFarPoint, 30, 30, 250.0, GetParam().noise);
+    const FitOutcome plain = fitOnStrip(scan, FirstStep::Plain, _OutlierLevels::Restore);
+    for (const FirstStep first : {FirstStep::OnTheBandWalk, FirstStep::WithAnotherLimit}) {
+        const FitOutcome fused = fitOnStrip(scan, first, _OutlierLevels::Restore);
+        expectSameFit(plain, fused);
+        EXPECT_EQ(plain.levels, fused.levels);
+    }
+    EXPECT_GT(std::count(plain.levels.begin(), plain.levels.end(), 1), 0);
+    EXPECT_GT(std::count(plain.levels.begin(), plain.levels.end(), 100), 0);
+}
+
+// Left aside, the outliers stay one level below the minimum: raising them gives the plain levels.
+TEST_P(RobustPlaneFitFirstStep, OutliersLeftAsideKeepTheLevelBelowTheMinimum) {
+    const ScanLines scan = ZELM::fit_shapes::planePatch(kFarPoint, 30, 30, 250.0, GetParam().noise);
+    const FitOutcome plain = fitOnStrip(scan, FirstStep::Plain, _OutlierLevels::Restore);
+    FitOutcome left = fitOnStrip(scan, FirstStep::OnTheBandWalk, _OutlierLevels::Leave);
+    expectSameFit(plain, left);
+    const bool outliers = GetParam().noise.outlierFraction > 0.0;
+    EXPECT_EQ(std::count(left.levels.begin(), left.levels.end(), 99) > 0, outliers);
+    for (int& level : left.levels)
+        if (level == 99)
+            level = 100;
+    EXPECT_EQ(plain.levels, left.levels);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RobustPlaneFitFirstStep, ::testing::ValuesIn(kPlaneCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- by blocks
 
