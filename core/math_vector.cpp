@@ -52,10 +52,6 @@ double& MathVector::operator[](int index) {
     }
 }
 
-double MathVector::length() const {
-    return std::sqrt(x * x + y * y + z * z);
-}
-
 MathVector& MathVector::normalize() {
     const double len = length();
     if (!(len >= kNormalisationTolerance)) {

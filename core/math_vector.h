@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 namespace ZELM {
 
 // Tolerances shared by the math and geometry code; all are multiples of the double epsilon 2^-52.
@@ -23,7 +25,8 @@ public:
     // Index 3 hands out a shared scratch value reset to 1.0 on every access, so writes through it are lost.
     double& operator[](int index);
 
-    double length() const;
+    // Inline: the fits take it per point.
+    double length() const { return std::sqrt(x * x + y * y + z * z); }
     MathVector& normalize();
 
     double dot(const MathVector& other) const { return x * other.x + y * other.y + z * other.z; }
