@@ -43,6 +43,8 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 void BM_WorkingCopy(benchmark::State& state) {
     const auto points = static_cast<std::size_t>(state.range(0));
     const auto scan = plainScan(points);
+    // The first copy in a process pays the kernel's first touch of the pool's pages: not timed.
+    delete _makeFeatScanSet(*scan, 100);
     double copySeconds = 0.0;
     double releaseSeconds = 0.0;
     for (auto _ : state) {
