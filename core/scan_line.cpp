@@ -30,15 +30,13 @@ template <class T> _ScanLine<T>::~_ScanLine() {
 }
 
 template <class T> void _ScanLine<T>::clear() {
-    for (_ScanPoint<T>* point : points)
-        delete point;
+    _ScanPoint<T>::deletePoints(points.data(), points.size());
     points.clear();
 }
 
 template <class T> void _ScanLine<T>::copyPoints(const _ScanLine& other) {
-    points.reserve(points.size() + other.points.size());
-    for (const _ScanPoint<T>* point : other.points)
-        points.push_back(new _ScanPoint<T>(*point));
+    _appendPointCopies<_ScanPoint<T>>(points, other.points,
+                                      [](_ScanPoint<T>&, const _ScanPoint<T>&) noexcept {});
 }
 
 template <class T>

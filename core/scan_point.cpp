@@ -4,15 +4,38 @@
 
 namespace ZELM {
 
+namespace {
+
+struct PlainType {
+    const std::type_info* type;
+    std::size_t size;
+};
+
+// Filled while the program starts; few point classes exist.
+constexpr int maxPlainTypes = 4;
+PlainType plainTypes[maxPlainTypes];
+int plainTypeCount = 0;
+
+// The slot size of a point that has nothing to destroy, or 0. The types are compared by address: a
+// type known under two addresses only takes the destructor call.
+template <class T> std::size_t plainSlotSize(const _ScanPoint<T>& point) {
+    if (point.getProxy() != nullptr)
+        return 0;
+    const std::type_info* type = &typeid(point);
+    if (type == &typeid(_ScanPoint<T>))
+        return sizeof(_ScanPoint<T>);
+    for (int i = 0; i < plainTypeCount; ++i) {
+        if (plainTypes[i].type == type)
+            return plainTypes[i].size;
+    }
+    return 0;
+}
+
+} // namespace
+
 template <class T> _ScanPoint<T>::_ScanPoint() = default;
 
 template <class T> _ScanPoint<T>::_ScanPoint(T x, T y, T z) : position_(x, y, z) {}
-
-template <class T>
-_ScanPoint<T>::_ScanPoint(const _ScanPoint& other) : ExtensionInterface(other), position_(other.position_) {
-    if (other.extensionList() != nullptr)
-        ensureExtensionList(other.extensionList());
-}
 
 template <class T> _ScanPoint<T>::~_ScanPoint() {
     delete extensionList();
@@ -23,6 +46,49 @@ template <class T> ExtensionList* _ScanPoint<T>::ensureExtensionList(const Exten
         return existing;
     setProxy(initial != nullptr ? new ExtensionList(*initial) : new ExtensionList());
     return nullptr;
+}
+
+template <class T>
+bool _ScanPoint<T>::declarePlainType(const std::type_info& type, std::size_t size) noexcept {
+    for (int i = 0; i < plainTypeCount; ++i) {
+        if (plainTypes[i].type == &type)
+            return true;
+    }
+    // Past the table's room the class simply keeps its destructor call.
+    if (plainTypeCount < maxPlainTypes)
+        plainTypes[plainTypeCount++] = PlainType{&type, size};
+    return true;
+}
+
+template <class T> void _ScanPoint<T>::deletePoints(_ScanPoint* const* points, std::size_t count) noexcept {
+    constexpr std::size_t batch = 256;
+    // Far enough ahead for the fetch to arrive; the points are reached through pointers.
+    constexpr std::size_t prefetchDistance = 32;
+    void* slots[batch];
+    std::size_t pending = 0;
+    // The class of the pending slots: a line's points are nearly always of one class.
+    const std::type_info* pendingType = nullptr;
+    std::size_t pendingSize = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        __builtin_prefetch(points[i + prefetchDistance < count ? i + prefetchDistance : i]);
+        _ScanPoint* point = points[i];
+        if (point == nullptr)
+            continue;
+        const std::type_info* type = &typeid(*point);
+        if (type != pendingType || point->getProxy() != nullptr || pending == batch) [[unlikely]] {
+            const std::size_t size = plainSlotSize(*point);
+            if (size == 0) {
+                delete point;
+                continue;
+            }
+            ScanPointPool::releaseRun(pendingSize, pending, slots);
+            pending = 0;
+            pendingType = type;
+            pendingSize = size;
+        }
+        slots[pending++] = point;
+    }
+    ScanPointPool::releaseRun(pendingSize, pending, slots);
 }
 
 template class _ScanPoint<double>;

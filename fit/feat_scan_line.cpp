@@ -12,12 +12,7 @@ void _clearScanLine(_ScanLine<double>& line) {
 std::unique_ptr<_ScanLine<double>> _copyToFeatScanPoints(const _ScanLine<double>& source, int level) {
     auto copy = _newEmptyScanLine();
     copy->IsRectified = source.IsRectified;
-    copy->points.reserve(source.points.size());
-    for (const _ScanPoint<double>* point : source.points) {
-        auto* fitPoint = new _FeatScanPoint<double>(*point);
-        fitPoint->level = level;
-        _appendFitPoint(*copy, fitPoint);
-    }
+    _appendFeatScanPoints(copy->points, source.points, level);
     return copy;
 }
 

@@ -12,15 +12,15 @@ template class _FeatScanPoint<double>;
 
 namespace {
 
+// A fit point only adds numbers to the scan point: a working copy's points are released without
+// destructor calls.
+[[maybe_unused]] const bool fitPointsArePlain =
+    _ScanPoint<double>::declarePlainClass<_FeatScanPoint<double>>();
+
 _ScanLine<double>* copyLine(const _ScanLine<double>& source, int level) {
     auto line = std::make_unique<_ScanLine<double>>(0);
     line->IsRectified = source.IsRectified;
-    line->points.reserve(source.points.size());
-    for (const _ScanPoint<double>* point : source.points) {
-        auto copy = std::make_unique<_FeatScanPoint<double>>(*point);
-        copy->level = level;
-        line->points.push_back(copy.release());
-    }
+    _appendFeatScanPoints(line->points, source.points, level);
     return line.release();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "core/scan_point.h"
 #include "core/scan_set.h"
 #include "core/scan_surface.h"
@@ -17,6 +19,15 @@ public:
     float residual = 0.0f; // micrometres from the last fitted shape, single precision
     int level = 1;
 };
+
+// Appends a fit point at the given level for each source point, in order. On an exception the points
+// appended so far stay in `out`.
+inline void _appendFeatScanPoints(std::vector<_ScanPoint<double>*>& out,
+                                  const std::vector<_ScanPoint<double>*>& source, int level) {
+    _appendPointCopies<_FeatScanPoint<double>>(
+        out, source,
+        [level](_FeatScanPoint<double>& copy, const _ScanPoint<double>&) noexcept { copy.level = level; });
+}
 
 // A new surface, owned by the caller and not yet complete, with one frame per source frame that holds a
 // scan line; its points are fit points at the given level. Waits for the frames of an incomplete source.

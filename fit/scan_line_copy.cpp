@@ -8,10 +8,13 @@ namespace ZELM {
 std::unique_ptr<_ScanLine<double>> _copyFitLine(const _ScanLine<double>& source) {
     auto copy = std::make_unique<_ScanLine<double>>(0u);
     copy->IsRectified = source.IsRectified;
-    copy->points.reserve(source.points.size());
-    for (_ScanPoint<double>* point : source.points) {
-        copy->points.push_back(new _FeatScanPoint<double>(_fitPoint(point)));
-    }
+    _appendPointCopies<_FeatScanPoint<double>>(
+        copy->points, source.points,
+        [](_FeatScanPoint<double>& point, const _ScanPoint<double>& from) noexcept {
+            const _FeatScanPoint<double>& fitFrom = _fitPoint(const_cast<_ScanPoint<double>*>(&from));
+            point.residual = fitFrom.residual;
+            point.level = fitFrom.level;
+        });
     return copy;
 }
 
