@@ -3,6 +3,11 @@
 // over log points through the three sizes, each the fastest of three repetitions. A kind whose exponent
 // exceeds 1.1 is flagged: its cost grows faster than the points it reads. Run from an optimised build, e.g.
 // build-bench/bench/bench_kind_scaling.
+//
+// The repetitions of all sizes run in random order unless --benchmark_enable_random_interleaving says
+// otherwise: the speed of a core here can change for minutes at a time (another tenant on its sibling
+// thread), and sizes timed one after the other would each see a different state, which bends the slope.
+// Spread over the whole run, the fastest repetition of every size is taken in the same states.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -13,6 +18,7 @@
 #include <memory>
 #include <numbers>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/geo_functions.h"
@@ -249,7 +255,9 @@ public:
             const auto found = samples_.find(kind.name);
             if (found == samples_.end())
                 continue;
-            const std::vector<Sample>& s = found->second;
+            std::vector<Sample> s = found->second;
+            std::sort(s.begin(), s.end(),
+                      [](const Sample& a, const Sample& b) { return a.points < b.points; });
             std::printf("%-16s", kind.name);
             if (s.size() != std::size(kSizes)) {
                 std::printf(" (a size failed)\n");
@@ -305,7 +313,16 @@ int main(int argc, char** argv) {
                 ->Repetitions(3)
                 ->ComputeStatistics("min", fastest)
                 ->ReportAggregatesOnly(true);
-    benchmark::Initialize(&argc, argv);
+    std::vector<char*> args(argv, argv + argc);
+    const auto interleavingSet = std::any_of(args.begin(), args.end(), [](const char* arg) {
+        return std::string_view(arg).starts_with("--benchmark_enable_random_interleaving");
+    });
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    if (!interleavingSet)
+        args.insert(args.begin() + 1, interleave);
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
     ExponentReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
