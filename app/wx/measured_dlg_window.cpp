@@ -51,6 +51,7 @@ CMeasuredDlgWindow::CMeasuredDlgWindow(wxWindow* parent, const std::string& text
     SetSizer(column);
     SetFont(font);
     SetSize(ConvertDialogToPixels(wxSize(130, 134)));
+    madeSize_ = GetSize();
     placeAtMainWindow();
     Bind(wxEVT_SHOW, &CMeasuredDlgWindow::OnShow, this);
 }
@@ -75,14 +76,20 @@ void CMeasuredDlgWindow::placeAtMainWindow() {
         return;
     }
     const int display = wxDisplay::GetFromWindow(parent);
-    const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
+    const wxRect area =
+        wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
     const int clientTop = parent->ClientToScreen(wxPoint(0, 0)).y;
-    Move(keptInside(placement(parent->GetScreenRect(), clientTop, GetSize()), GetSize(), area));
+    // Right after the box is mapped, GTK may still report a placeholder of a few pixels as its size (seen
+    // on a loaded machine): the box is never taken as smaller than it was made.
+    const wxSize box(std::max(GetSize().x, madeSize_.x), std::max(GetSize().y, madeSize_.y));
+    Move(keptInside(placement(parent->GetScreenRect(), clientTop, box), box, area));
 }
 
 wxPoint CMeasuredDlgWindow::keptInside(const wxPoint& wanted, const wxSize& box, const wxRect& screenArea) {
-    const int x = std::max(screenArea.GetLeft(), std::min(wanted.x, screenArea.GetRight() + 1 - box.GetWidth()));
-    const int y = std::max(screenArea.GetTop(), std::min(wanted.y, screenArea.GetBottom() + 1 - box.GetHeight()));
+    const int x =
+        std::max(screenArea.GetLeft(), std::min(wanted.x, screenArea.GetRight() + 1 - box.GetWidth()));
+    const int y =
+        std::max(screenArea.GetTop(), std::min(wanted.y, screenArea.GetBottom() + 1 - box.GetHeight()));
     return wxPoint(x, y);
 }
 

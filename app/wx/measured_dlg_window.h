@@ -31,4 +31,5 @@ private:
 
     std::string text_;
     wxTextCtrl* field_ = nullptr;
+    wxSize madeSize_;
 };
