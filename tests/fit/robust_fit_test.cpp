@@ -310,6 +310,7 @@ std::vector<Walks> everyWalks() {
         {"sequential", &kSequentialShellWalks, true},
         {"AVX-512", &kAvx512ShellLaneWalks,
          __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq")},
+        {"AVX2", &kAvx2ShellLaneWalks, __builtin_cpu_supports("avx2") != 0},
     };
 }
 
