@@ -96,13 +96,26 @@ inline __attribute__((always_inline)) PointQuad loadFullQuad(const ShellLanePoin
     return q;
 }
 
+// The first half's walk asks for the points kPrefetchAhead ahead, all eight lanes of them: a line's
+// points lie apart in memory, and walking four of every eight leaves the hardware too little to go by.
+constexpr std::size_t kPrefetchAhead = 64;
+
+inline __attribute__((always_inline)) void prefetchGroup(const ShellLanePoints& points, std::size_t first) {
+    const unsigned char* pointers = static_cast<const unsigned char*>(points.points) + first * sizeof(void*);
+    for (int i = 0; i < kShellLanes; ++i)
+        _mm_prefetch(reinterpret_cast<const char*>(pointAt(pointers, i) + points.coordinates), _MM_HINT_T0);
+}
+
 // The quads of lanes `firstLane`.. (0 or 4) over a line: points firstLane.., firstLane + 8.., and so on.
 template <class Step>
 inline __attribute__((always_inline)) void forEachQuad(const ShellLanePoints& points, int firstLane,
                                                        Step step) {
     std::size_t first = std::size_t(firstLane);
-    for (; first + kQuadLanes <= points.count; first += kShellLanes)
+    for (; first + kQuadLanes <= points.count; first += kShellLanes) {
+        if (firstLane == 0 && first + kPrefetchAhead + kShellLanes <= points.count)
+            prefetchGroup(points, first + kPrefetchAhead);
         step(loadFullQuad(points, first));
+    }
     if (first < points.count)
         step(loadQuad(points, first));
 }
