@@ -1,8 +1,7 @@
 // The shell walks for machines with AVX2: four lanes to a 256-bit register. A line is walked twice, lanes
-// 0-3 and then lanes 4-7, so that a walk's running values nearly fit in the sixteen registers (all eight
-// lanes at once would need two registers per value and spill most of them). The lanes never meet before
-// they are combined, so walking them apart changes no bit. Built with AVX2 enabled; only called when the
-// machine has it.
+// 0-3 and then lanes 4-7, so that each running value of a walk takes one of the sixteen registers, not two
+// (the thirteen sums of a sum walk stay in registers). The lanes never meet before they are combined, so
+// walking them apart changes no bit. Built with AVX2 enabled; only called when the machine has it.
 //
 // Each lane takes the same steps as lane j of the portable walks (sphere_shell_lanes_portable.cpp) and of
 // the other vector walks (sphere_shell_lane_walks.inc), and the lanes are combined in the same order.
