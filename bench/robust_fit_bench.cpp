@@ -180,6 +180,13 @@ void BM_RobustSphereFitSequentialWalks(benchmark::State& state) {
     forceShellLaneWalks(nullptr);
 }
 
+// The robust sphere fit with the AVX2 lane walks, which machines with AVX2 but not AVX-512 take.
+void BM_RobustSphereFitAvx2Walks(benchmark::State& state) {
+    forceShellLaneWalks(&kAvx2ShellLaneWalks);
+    BM_RobustSphereFit(state);
+    forceShellLaneWalks(nullptr);
+}
+
 // The cap as a scanner delivers it: plain scan points.
 std::unique_ptr<_ScanSet<double>> plainSet(const fit_shapes::ScanLines& scan) {
     auto surface = std::make_unique<_ScanSurface<double>>(unsigned(scan.lines.size()));
@@ -229,6 +236,13 @@ void BM_SphereExtraction(benchmark::State& state) {
     state.counters["yardstick_passes"] = total / yardstick;
     state.counters["radius_err_um"] = std::fabs(radius - kBallRadius);
     state.SetLabel(state.range(1) ? "extract" : "copy, then fit");
+}
+
+// The whole extraction with the AVX2 lane walks.
+void BM_SphereExtractionAvx2Walks(benchmark::State& state) {
+    forceShellLaneWalks(&kAvx2ShellLaneWalks);
+    BM_SphereExtraction(state);
+    forceShellLaneWalks(nullptr);
 }
 
 void BM_RobustPlaneFit(benchmark::State& state) {
@@ -301,11 +315,17 @@ BENCHMARK(BM_RobustSphereFitSequentialWalks)
     ->Arg(1000000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RobustSphereFitAvx2Walks)
+    ->Arg(10000)
+    ->Arg(1000000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SphereExtraction)
     ->Args({1000000, 0})
     ->Args({1000000, 1})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SphereExtractionAvx2Walks)->Args({1000000, 1})->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RobustPlaneFit)
     ->Arg(10000)
     ->Arg(100000)

@@ -11,6 +11,7 @@ std::atomic<const ShellLaneWalks*> forced{nullptr};
 const ShellLaneWalks& machineWalks() {
     static const ShellLaneWalks& walks =
         __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") ? kAvx512ShellLaneWalks
+        : __builtin_cpu_supports("avx2")                                        ? kAvx2ShellLaneWalks
                                                                                 : kSequentialShellWalks;
     return walks;
 }

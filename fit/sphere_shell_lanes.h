@@ -5,10 +5,10 @@
 
 // The walks of the robust sphere fit over one scan line, taken across the points: point i of a line goes
 // to lane i mod kShellLanes, each lane keeps its own sums, and the lanes are combined in one fixed order
-// at the end of the line. Every instruction set runs the same lanes in the same order. A machine without
-// the vector instructions walks point by point instead: taken lane by lane its walks would cost twice the
-// time or more. About the same sphere, levels, residuals, counts and extremes are those of a walk point by
-// point; only the order of the floating-point sums differs, so the fits of the two kinds of machine agree
+// at the end of the line. Every instruction set runs the same lanes in the same order (AVX-512, else
+// AVX2). A machine with neither walks point by point instead: taken lane by lane its walks would cost twice
+// the time or more. About the same sphere, levels, residuals, counts and extremes are those of a walk point
+// by point; only the order of the floating-point sums differs, so the fits of the two kinds of machine agree
 // to the last few digits.
 //
 // This header is shared with sources built for other instruction sets, so it declares plain data only.
@@ -80,6 +80,7 @@ void forceShellLaneWalks(const ShellLaneWalks* walks);
 // walks take every point of a line in order, in one lane.
 extern const ShellLaneWalks kPortableShellLaneWalks;
 extern const ShellLaneWalks kAvx512ShellLaneWalks;
+extern const ShellLaneWalks kAvx2ShellLaneWalks;
 extern const ShellLaneWalks kSequentialShellWalks;
 
 } // namespace ZELM

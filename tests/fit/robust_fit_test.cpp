@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <numbers>
 #include <ostream>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "core/geo_functions.h"
 #include "core/geo_sphere_vol.h"
@@ -310,6 +315,7 @@ std::vector<Walks> everyWalks() {
         {"sequential", &kSequentialShellWalks, true},
         {"AVX-512", &kAvx512ShellLaneWalks,
          __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq")},
+        {"AVX2", &kAvx2ShellLaneWalks, __builtin_cpu_supports("avx2") != 0},
     };
 }
 
@@ -396,6 +402,130 @@ TEST_P(RobustSphereFitSteps, EveryInstructionSetGivesTheSameBits) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, RobustSphereFitSteps, ::testing::ValuesIn(kStepCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A point as the walks read it, in two layouts: the tag right after the coordinates, which the vector walks
+// read in vectors, and the tag before them, for which they take the portable walks.
+struct LanePoint {
+    unsigned char bytes[48];
+};
+
+struct LaneLayout {
+    const char* name;
+    std::ptrdiff_t coordinates, tag;
+};
+
+constexpr LaneLayout kLaneLayouts[] = {{"tag after the coordinates", 8, 32}, {"tag before them", 16, 0}};
+
+// Points about a sphere of radius 100 at (1, 2, 3): inside, on and beyond the shell, some at no finite
+// place, with levels below, at and above the minimum (negative ones included) and residuals zero or not.
+std::vector<LanePoint> lanePoints(const LaneLayout& layout, std::size_t count) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const double radii[] = {100.0, 100.5, 99.2, 40.0, 180.0, 100.0 + 1e-7};
+    const int levels[] = {100, 1, -3, 0, 100, 50, 100};
+    const float residuals[] = {0.0f, 0.25f, -3.5f, 0.0f, 1e-3f};
+    std::vector<LanePoint> points(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const double angle = 0.37 * double(i);
+        const double r = radii[i % 6];
+        double c[3] = {1.0 + r * std::cos(angle) * 0.6, 2.0 + r * std::sin(angle) * 0.6, 3.0 + r * 0.8};
+        if (i % 13 == 5) {
+            c[i % 3] = i % 2 ? nan : -inf;
+        }
+        const float residual = residuals[i % 5];
+        const int level = levels[i % 7];
+        std::uint64_t tag = std::uint64_t(std::int64_t(level)) << 32;
+        std::uint32_t bits;
+        std::memcpy(&bits, &residual, sizeof(bits));
+        tag |= bits;
+        std::memcpy(points[i].bytes + layout.coordinates, c, sizeof(c));
+        std::memcpy(points[i].bytes + layout.tag, &tag, sizeof(tag));
+    }
+    return points;
+}
+
+// The outcome of every walk over one line, taken one after the other on the same points: the counts,
+// the sums and statistics, and the points' bytes.
+struct LineWalked {
+    std::vector<std::uint64_t> counts;
+    std::vector<double> values;
+    std::vector<unsigned char> points;
+};
+
+void append(LineWalked& walked, const ShellLineSums& s) {
+    walked.counts.push_back(s.n);
+    walked.values.insert(walked.values.end(),
+                         {s.x, s.y, s.z, s.xx, s.xy, s.xz, s.yy, s.yz, s.zz, s.sx, s.sy, s.sz, s.s});
+}
+
+void append(LineWalked& walked, const ShellLineStatistics& s) {
+    walked.counts.push_back(s.count);
+    walked.values.insert(walked.values.end(), {s.sum, s.sumAbs, s.sumSquares, s.minDistance, s.maxDistance,
+                                               s.maxAbs, s.smallestBeyond});
+}
+
+// The same bits, or both NaN: a sum over a point at no finite place is NaN, whose sign and payload
+// depend on the instructions.
+void expectSameValues(const std::vector<double>& a, const std::vector<double>& b) {
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (std::isnan(a[i]) || std::isnan(b[i])) {
+            EXPECT_TRUE(std::isnan(a[i]) && std::isnan(b[i]))
+                << "value " << i << ": " << a[i] << " against " << b[i];
+        } else {
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(a[i]), std::bit_cast<std::uint64_t>(b[i]))
+                << "value " << i << ": " << a[i] << " against " << b[i];
+        }
+    }
+}
+
+LineWalked walkLine(const ShellLaneWalks& walks, const LaneLayout& layout, std::size_t count) {
+    std::vector<LanePoint> points = lanePoints(layout, count);
+    std::vector<const void*> pointers;
+    for (const LanePoint& p : points) {
+        pointers.push_back(&p);
+    }
+    const ShellLanePoints line{pointers.data(), count, layout.coordinates, layout.tag};
+    LineWalked walked;
+    for (const ShellSumSelection selection :
+         {ShellSumSelection::Every, ShellSumSelection::WithinBand, ShellSumSelection::ZeroingResiduals}) {
+        ShellLineSums sums;
+        walks.sumLine(line, {selection, 1, 2.0, {1.5, 2.5, 90.0}}, sums);
+        append(walked, sums);
+    }
+    const ShellMeasure shell{{1.0, 2.0, 3.0}, 100.0, 1.0, 0.5, 99.0, 101.0, 100};
+    walks.labelLine(line, shell);
+    ShellLineSums sums;
+    ShellLineStatistics statistics;
+    walks.measureLine(line, shell, sums, statistics);
+    append(walked, sums);
+    append(walked, statistics);
+    for (const LanePoint& p : points) {
+        walked.points.insert(walked.points.end(), std::begin(p.bytes), std::end(p.bytes));
+    }
+    return walked;
+}
+
+// Every line length mod 8 (and none), both layouts: the lane walks of each instruction set give the
+// portable lane walks' sums, statistics and tags bit for bit.
+TEST(RobustSphereFitDetails, LaneWalksOfEveryLineGiveThePortableBits) {
+    for (const LaneLayout& layout : kLaneLayouts) {
+        for (std::size_t count = 0; count < 28; ++count) {
+            const LineWalked portable = walkLine(kPortableShellLaneWalks, layout, count);
+            for (const Walks& w : everyWalks()) {
+                if (!w.present || w.walks == &kSequentialShellWalks) {
+                    continue;
+                }
+                SCOPED_TRACE(std::string(w.name) + ", " + layout.name + ", " + std::to_string(count) +
+                             " points");
+                const LineWalked wide = walkLine(*w.walks, layout, count);
+                EXPECT_EQ(wide.counts, portable.counts);
+                expectSameValues(wide.values, portable.values);
+                EXPECT_EQ(wide.points, portable.points);
+            }
+        }
+    }
+}
 
 // A caller that took the first sums itself (line by line, in walking order) gets the fit bit for bit.
 TEST(RobustSphereFitDetails, FirstSumsFromTheCallerGiveTheSameFit) {
