@@ -15,7 +15,9 @@
 #include "core/geo_plane_box_vol.h"
 #include "core/math_stat.h"
 #include "core/math_vector.h"
+#include "core/scan_frame.h"
 #include "core/scan_set.h"
+#include "core/scan_surface.h"
 #include "errors/rv_exception.h"
 #include "feature/feat_edge.h"
 #include "feature/feat_extraction.h"
@@ -35,6 +37,7 @@
 #include "fit/point_labelling.h"
 #include "fit/robust_line_fit.h"
 #include "fit/robust_plane_fit.h"
+#include "platform/zelmscan/scan_sync.h"
 
 namespace ZELM {
 
@@ -103,6 +106,38 @@ struct EdgeNominal {
 bool acrossEdge(const EdgeNominal& nominal) {
     return nominal.orientation.cross(nominal.direction).length() >= kLeastCrossLength;
 }
+
+// The points of the reference patch, in walk order, as a scan set of one line that does not own them.
+// Every point outside the patch is set aside below the fits' level, so the fits on the patch read only
+// its points instead of walking the whole scan again and again.
+class PatchView {
+public:
+    PatchView() {
+        auto surface = std::make_unique<_ScanSurface<double>>(1);
+        auto frame = std::make_unique<_ScanFrame<double>>();
+        auto line = std::make_unique<_ScanLine<double>>(0);
+        line_ = line.get();
+        frame->setScanLine(line.release());
+        frame->getSync()->setState(FULL);
+        surface->addFrame(frame.get());
+        frame.release();
+        surface->complete = 1;
+        set_.surfaces.push_back(surface.get());
+        surface.release();
+    }
+    PatchView(const PatchView&) = delete;
+    PatchView& operator=(const PatchView&) = delete;
+    ~PatchView() { clear(); } // the scan owns the points
+
+    void clear() { line_->points.clear(); }
+    void add(_ScanPoint<double>* point) { line_->points.push_back(point); }
+    const _ScanSet<double>& set() const { return set_; }
+    _ScanSet<double>& set() { return set_; }
+
+private:
+    _ScanSet<double> set_{0};
+    _ScanLine<double>* line_ = nullptr;
+};
 
 // The state of one edge extraction between its steps.
 class EdgeFit {
@@ -378,7 +413,7 @@ private:
                 across_ = -across_;
         }
         selectReferencePatch();
-        _robustFitPlane(set_, surface_, surfaceStatistics_, kSelected, planeThreshold_.getValue(),
+        _robustFitPlane(patch_.set(), surface_, surfaceStatistics_, kSelected, planeThreshold_.getValue(),
                         &*patchStep_, _OutlierLevels::Leave);
         leaveOutSpikes();
         across_ = _normalizedCopy(edgeLine_.getDirection().cross(surface_.getNormal()));
@@ -396,9 +431,10 @@ private:
     void leaveOutSpikes() {
         const double limit =
             surfaceStatistics_.getAverageError() + 3.0 * surfaceStatistics_.getOneSigmaError();
-        // The robust fit's outliers are taken back into the patch on the same walk.
+        // The robust fit's outliers are taken back into the patch on the same walk. Only the patch holds
+        // points at or near the selected level.
         _PlaneStepSums step(kSelected, limit);
-        _forEachFitPoint(set_, [&](_FeatScanPoint<double>& point) {
+        _forEachFitPoint(patch_.set(), [&](_FeatScanPoint<double>& point) {
             if (point.level >= kSelected - 1)
                 point.level = kSelected;
             step.take(point);
@@ -409,11 +445,9 @@ private:
             _setPointLevel(set_, 1, kSelected);
             return;
         }
-        _computeResidualsThen(set_, kSelected, 3.0 * planeThreshold_.getValue(), surface_, surfaceStatistics_,
-                              nullptr, [](_FeatScanPoint<double>& point) {
-                                  if (point.level >= 1)
-                                      point.level = kSelected;
-                              });
+        _computeResiduals(patch_.set(), kSelected, 3.0 * planeThreshold_.getValue(), surface_,
+                          surfaceStatistics_);
+        _setPointLevel(set_, 1, kSelected);
     }
 
     // An edge point not set apart as isolated: its foot on the surface plane and its height above it.
@@ -514,11 +548,16 @@ private:
         unsigned inside = 0;
         do {
             const _GeoCylinderOpenVol<double> patch(_GeoCylinderOpen<double>(axis, radius));
-            // The walk that selects the patch sums the surface fit's first plane.
+            // The walk that selects the patch sums the surface fit's first plane and gathers its points;
+            // every other point of level 1 or more is set aside.
             patchStep_.emplace(kSelected, _planeFitThresholdOrSystem(planeThreshold_.getValue()));
-            inside = _labelPointsInVolumeThen(
-                set_, patch, false, 1, kSelected, kAside, false,
-                [&](const _FeatScanPoint<double>& point) { patchStep_->take(point); });
+            patch_.clear();
+            inside = _labelPointsInVolumeThen(set_, patch, false, 1, kSelected, kAside, false,
+                                              [&](_FeatScanPoint<double>& point) {
+                                                  patchStep_->take(point);
+                                                  if (point.level >= kSelected)
+                                                      patch_.add(&point);
+                                              });
             radius *= 1.2;
         } while (inside < kPatchPoints);
     }
@@ -545,6 +584,7 @@ private:
     std::vector<double> endDistances_;
     std::vector<double> heights_;
     std::optional<_PlaneStepSums> patchStep_;
+    PatchView patch_;
     MathStat<double> surfaceStatistics_;
     MathStat<double> edgeLineStatistics_;
     MathStat<double> scanLineStatistics_;
