@@ -15,9 +15,7 @@
 #include "core/geo_plane_box_vol.h"
 #include "core/math_stat.h"
 #include "core/math_vector.h"
-#include "core/scan_frame.h"
 #include "core/scan_set.h"
-#include "core/scan_surface.h"
 #include "errors/rv_exception.h"
 #include "feature/feat_edge.h"
 #include "feature/feat_extraction.h"
@@ -26,6 +24,7 @@
 #include "fit/edge_points.h"
 #include "fit/feat_algorithm_parameters.h"
 #include "fit/feat_threshold.h"
+#include "fit/fit_point_view.h"
 #include "fit/fit_point_walk.h"
 #include "fit/line_fit.h"
 #include "fit/line_point_statistics.h"
@@ -37,7 +36,6 @@
 #include "fit/point_labelling.h"
 #include "fit/robust_line_fit.h"
 #include "fit/robust_plane_fit.h"
-#include "platform/zelmscan/scan_sync.h"
 
 namespace ZELM {
 
@@ -106,38 +104,6 @@ struct EdgeNominal {
 bool acrossEdge(const EdgeNominal& nominal) {
     return nominal.orientation.cross(nominal.direction).length() >= kLeastCrossLength;
 }
-
-// The points of the reference patch, in walk order, as a scan set of one line that does not own them.
-// Every point outside the patch is set aside below the fits' level, so the fits on the patch read only
-// its points instead of walking the whole scan again and again.
-class PatchView {
-public:
-    PatchView() {
-        auto surface = std::make_unique<_ScanSurface<double>>(1);
-        auto frame = std::make_unique<_ScanFrame<double>>();
-        auto line = std::make_unique<_ScanLine<double>>(0);
-        line_ = line.get();
-        frame->setScanLine(line.release());
-        frame->getSync()->setState(FULL);
-        surface->addFrame(frame.get());
-        frame.release();
-        surface->complete = 1;
-        set_.surfaces.push_back(surface.get());
-        surface.release();
-    }
-    PatchView(const PatchView&) = delete;
-    PatchView& operator=(const PatchView&) = delete;
-    ~PatchView() { clear(); } // the scan owns the points
-
-    void clear() { line_->points.clear(); }
-    void add(_ScanPoint<double>* point) { line_->points.push_back(point); }
-    const _ScanSet<double>& set() const { return set_; }
-    _ScanSet<double>& set() { return set_; }
-
-private:
-    _ScanSet<double> set_{0};
-    _ScanLine<double>* line_ = nullptr;
-};
 
 // The state of one edge extraction between its steps.
 class EdgeFit {
@@ -584,7 +550,7 @@ private:
     std::vector<double> endDistances_;
     std::vector<double> heights_;
     std::optional<_PlaneStepSums> patchStep_;
-    PatchView patch_;
+    _FitPointView patch_; // the reference patch, in walk order
     MathStat<double> surfaceStatistics_;
     MathStat<double> edgeLineStatistics_;
     MathStat<double> scanLineStatistics_;

@@ -6,6 +6,7 @@
 #include "fit/boundary_points.h"
 #include "fit/feat_scan_point.h"
 #include "fit/feat_threshold.h"
+#include "fit/fit_point_view.h"
 #include "fit/fit_point_walk.h"
 #include "fit/plane_fit_by_blocks.h"
 #include "fit/point_labelling.h"
@@ -55,12 +56,18 @@ void _refitOpeningPlaneOnRingBand(_ScanSet<double>& scratch, const _GeoLine<doub
                                   double outerRadius, double bandHalfWidth, double threshold,
                                   double residualLimit, _GeoPlane<double>& plane,
                                   MathStat<double>& ringStatistics, MathStat<double>& planeStatistics) {
-    // The labelling walk sums the fit's first plane; the points the fit sets aside need not be raised
-    // again, as every level is set on the residuals' walk.
+    // The labelling walk sums the fit's first plane and gathers the ring's points, every other point
+    // being set below the fit's level: the fit walks the ring alone. The points the fit sets aside need
+    // not be raised again, as every level is set on the residuals' walk.
     _PlaneStepSums firstStep(kOpeningSelected, _planeFitThresholdOrSystem(threshold));
+    _FitPointView ring;
     _labelPointsInCylinderThen(scratch, axis, innerRadius, outerRadius, bandHalfWidth,
-                               [&](const _FeatScanPoint<double>& point) { firstStep.take(point); });
-    _robustFitPlane(scratch, plane, ringStatistics, kOpeningSelected, threshold, &firstStep,
+                               [&](_FeatScanPoint<double>& point) {
+                                   firstStep.take(point);
+                                   if (point.level >= kOpeningSelected)
+                                       ring.add(&point);
+                               });
+    _robustFitPlane(ring.set(), plane, ringStatistics, kOpeningSelected, threshold, &firstStep,
                     _OutlierLevels::Leave);
     _computeResidualsWith(
         scratch, kOpeningSelected, residualLimit, plane, planeStatistics, nullptr,
