@@ -30,11 +30,16 @@ template <class T> _ScanLine<T>::~_ScanLine() {
 }
 
 template <class T> void _ScanLine<T>::clear() {
-    _ScanPoint<T>::deletePoints(points.data(), points.size());
+    if (plainSlotSize_ != 0)
+        _ScanPoint<T>::releasePlainPoints(points.data(), points.size(), plainSlotSize_);
+    else
+        _ScanPoint<T>::deletePoints(points.data(), points.size());
     points.clear();
+    plainSlotSize_ = 0;
 }
 
 template <class T> void _ScanLine<T>::copyPoints(const _ScanLine& other) {
+    plainSlotSize_ = 0; // the copies are scan points, which need not share the marked slot size
     _appendPointCopies<_ScanPoint<T>>(points, other.points,
                                       [](_ScanPoint<T>&, const _ScanPoint<T>&) noexcept {});
 }

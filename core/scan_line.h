@@ -27,8 +27,17 @@ public:
 
     int forEachPoint(const ScanPointCallback& callback, ScanCursor& cursor) override;
 
+    // For a copier that made every point of the line: each is of a class declared plain, in a slot of
+    // slotSize bytes, with no extension list. Releasing the line then hands the slots back from the
+    // pointers alone instead of reading every point; clear() forgets it. A line so marked takes no point
+    // of another class and gives none an extension list.
+    void markPlainPoints(std::size_t slotSize) { plainSlotSize_ = slotSize; }
+
     std::vector<_ScanPoint<T>*> points;
     bool IsRectified = false;
+
+private:
+    std::size_t plainSlotSize_ = 0;
 };
 
 extern template class _ScanLine<double>;

@@ -1,6 +1,17 @@
 #include "core/scan_point.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+
+// GCC says __SANITIZE_ADDRESS__, clang __has_feature(address_sanitizer).
+#if defined(__SANITIZE_ADDRESS__)
+#define ZELM_CHECK_PLAIN_RELEASE 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZELM_CHECK_PLAIN_RELEASE 1
+#endif
+#endif
 
 namespace ZELM {
 
@@ -89,6 +100,27 @@ template <class T> void _ScanPoint<T>::deletePoints(_ScanPoint* const* points, s
         slots[pending++] = point;
     }
     ScanPointPool::releaseRun(pendingSize, pending, slots);
+}
+
+template <class T>
+void _ScanPoint<T>::releasePlainPoints(_ScanPoint* const* points, std::size_t count,
+                                       std::size_t slotSize) noexcept {
+#if defined(ZELM_CHECK_PLAIN_RELEASE)
+    for (std::size_t i = 0; i < count; ++i) {
+        if (points[i] != nullptr && plainSlotSize(*points[i]) != slotSize) {
+            std::fputs("_ScanPoint: a point released as plain is not\n", stderr);
+            std::abort();
+        }
+    }
+#endif
+    constexpr std::size_t batch = 256;
+    void* slots[batch];
+    for (std::size_t first = 0; first < count; first += batch) {
+        const std::size_t n = std::min(batch, count - first);
+        for (std::size_t i = 0; i < n; ++i)
+            slots[i] = points[first + i];
+        ScanPointPool::releaseRun(slotSize, n, slots);
+    }
 }
 
 template class _ScanPoint<double>;

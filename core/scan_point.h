@@ -47,6 +47,13 @@ public:
     // slots of such points go back to the pool in runs.
     static void deletePoints(_ScanPoint* const* points, std::size_t count) noexcept;
 
+    // Deletes points that the caller knows to be of a class declared plain, in slots of slotSize bytes,
+    // none with an extension list (null entries are passed over): the slots go back to the pool from the
+    // pointers alone, no point is read. The sanitised builds check each point first and abort on one
+    // that is not so.
+    static void releasePlainPoints(_ScanPoint* const* points, std::size_t count,
+                                   std::size_t slotSize) noexcept;
+
     // Declares a class derived from _ScanPoint whose own members and bases have nothing to destroy, so
     // that deletePoints may end its points without a destructor call. Called once, before such points
     // are deleted (a namespace-scope initialiser of the class's own source); returns true.

@@ -17,6 +17,7 @@
 #include "feature/feat_result_record.h"
 #include "fit/feat_algorithm_parameters.h"
 #include "fit/feat_threshold.h"
+#include "fit/fit_point_view.h"
 #include "fit/fit_point_walk.h"
 #include "fit/line_fit.h"
 #include "fit/line_point_statistics.h"
@@ -220,12 +221,17 @@ private:
             selectBand(set_, centre, across, patchRadius_);
             return;
         }
-        // The band's walk sums the fit's first plane; the points the fit sets aside keep their level,
+        // The band's walk sums the fit's first plane and gathers the band's points, every other point
+        // being set aside: the fit walks the band alone. The points the fit sets aside keep their level,
         // as the next band sets every level again.
         _PlaneStepSums firstStep(kSelected, _planeFitThresholdOrSystem(threshold_.getValue()));
-        selectBand(set_, centre, across, patchRadius_,
-                   [&](const _FeatScanPoint<double>& point) { firstStep.take(point); });
-        _robustFitPlane(set_, face, statistics, kSelected, threshold_.getValue(), &firstStep,
+        band_.clear();
+        selectBand(set_, centre, across, patchRadius_, [&](_FeatScanPoint<double>& point) {
+            firstStep.take(point);
+            if (point.level >= kSelected)
+                band_.add(&point);
+        });
+        _robustFitPlane(band_.set(), face, statistics, kSelected, threshold_.getValue(), &firstStep,
                         _OutlierLevels::Leave);
     }
 
@@ -236,6 +242,7 @@ private:
     const double patchRadius_ = FeatAlgorithmParameters::instance()->getCornerRefPatchRadius();
     const double backup_ = FeatAlgorithmParameters::instance()->getCornerRefPatchBackupDistance();
     const FeatLocalPlaneFitThreshold threshold_;
+    _FitPointView band_; // the points of the last band, in walk order
     int meanPoints_ = 0;
     _GeoPlane<double> lineA_;
     _GeoPlane<double> lineB_;

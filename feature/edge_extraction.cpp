@@ -24,6 +24,7 @@
 #include "fit/edge_points.h"
 #include "fit/feat_algorithm_parameters.h"
 #include "fit/feat_threshold.h"
+#include "fit/fit_point_view.h"
 #include "fit/fit_point_walk.h"
 #include "fit/line_fit.h"
 #include "fit/line_point_statistics.h"
@@ -378,7 +379,7 @@ private:
                 across_ = -across_;
         }
         selectReferencePatch();
-        _robustFitPlane(set_, surface_, surfaceStatistics_, kSelected, planeThreshold_.getValue(),
+        _robustFitPlane(patch_.set(), surface_, surfaceStatistics_, kSelected, planeThreshold_.getValue(),
                         &*patchStep_, _OutlierLevels::Leave);
         leaveOutSpikes();
         across_ = _normalizedCopy(edgeLine_.getDirection().cross(surface_.getNormal()));
@@ -396,9 +397,10 @@ private:
     void leaveOutSpikes() {
         const double limit =
             surfaceStatistics_.getAverageError() + 3.0 * surfaceStatistics_.getOneSigmaError();
-        // The robust fit's outliers are taken back into the patch on the same walk.
+        // The robust fit's outliers are taken back into the patch on the same walk. Only the patch holds
+        // points at or near the selected level.
         _PlaneStepSums step(kSelected, limit);
-        _forEachFitPoint(set_, [&](_FeatScanPoint<double>& point) {
+        _forEachFitPoint(patch_.set(), [&](_FeatScanPoint<double>& point) {
             if (point.level >= kSelected - 1)
                 point.level = kSelected;
             step.take(point);
@@ -409,11 +411,9 @@ private:
             _setPointLevel(set_, 1, kSelected);
             return;
         }
-        _computeResidualsThen(set_, kSelected, 3.0 * planeThreshold_.getValue(), surface_, surfaceStatistics_,
-                              nullptr, [](_FeatScanPoint<double>& point) {
-                                  if (point.level >= 1)
-                                      point.level = kSelected;
-                              });
+        _computeResiduals(patch_.set(), kSelected, 3.0 * planeThreshold_.getValue(), surface_,
+                          surfaceStatistics_);
+        _setPointLevel(set_, 1, kSelected);
     }
 
     // An edge point not set apart as isolated: its foot on the surface plane and its height above it.
@@ -514,11 +514,16 @@ private:
         unsigned inside = 0;
         do {
             const _GeoCylinderOpenVol<double> patch(_GeoCylinderOpen<double>(axis, radius));
-            // The walk that selects the patch sums the surface fit's first plane.
+            // The walk that selects the patch sums the surface fit's first plane and gathers its points;
+            // every other point of level 1 or more is set aside.
             patchStep_.emplace(kSelected, _planeFitThresholdOrSystem(planeThreshold_.getValue()));
-            inside = _labelPointsInVolumeThen(
-                set_, patch, false, 1, kSelected, kAside, false,
-                [&](const _FeatScanPoint<double>& point) { patchStep_->take(point); });
+            patch_.clear();
+            inside = _labelPointsInVolumeThen(set_, patch, false, 1, kSelected, kAside, false,
+                                              [&](_FeatScanPoint<double>& point) {
+                                                  patchStep_->take(point);
+                                                  if (point.level >= kSelected)
+                                                      patch_.add(&point);
+                                              });
             radius *= 1.2;
         } while (inside < kPatchPoints);
     }
@@ -545,6 +550,7 @@ private:
     std::vector<double> endDistances_;
     std::vector<double> heights_;
     std::optional<_PlaneStepSums> patchStep_;
+    _FitPointView patch_; // the reference patch, in walk order
     MathStat<double> surfaceStatistics_;
     MathStat<double> edgeLineStatistics_;
     MathStat<double> scanLineStatistics_;

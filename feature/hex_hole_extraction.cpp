@@ -234,11 +234,10 @@ private:
     // boundary search, whose residuals are the distances from it.
     void refitPlaneOnRingBand(_ScanSet<double>& set) {
         const double inner = kRingInnerRadiusRatio * (circle_.getRadius() + meanPlaneDistance_);
-        _labelPointsInCylinder(set, _GeoLine<double>(circle_.getCenter(), circle_.getNormal()), inner,
-                               inner + parameters_.ringBandSize, nominal_.getRefSurfaceDeviationLimit());
-        _robustFitPlane(set, plane_, ringPlaneStatistics_, kSelected, planeThreshold_.getValue());
-        _setPointLevel(set, 1, kSelected);
-        _computeResiduals(set, kSelected, 2.0 * residualLimit_, plane_, planeStatistics_);
+        _refitOpeningPlaneOnRingBand(set, _GeoLine<double>(circle_.getCenter(), circle_.getNormal()), inner,
+                                     inner + parameters_.ringBandSize, nominal_.getRefSurfaceDeviationLimit(),
+                                     planeThreshold_.getValue(), 2.0 * residualLimit_, plane_,
+                                     ringPlaneStatistics_, planeStatistics_);
         circle_.setCenter(_project(circle_.getCenter(), plane_));
         previous_ = circle_;
         hasPrevious_ = true;

@@ -217,11 +217,10 @@ private:
     // boundary search, whose residuals are the distances from it.
     void refitPlaneOnRingBand(_ScanSet<T>& set) {
         const double inner = circle_.getRadius() * parameters_.ringInnerRadiusRatio;
-        _labelPointsInCylinder(set, _GeoLine<T>(circle_.getCenter(), circle_.getNormal()), inner,
-                               inner + parameters_.ringBandSize, nominal_.getRefSurfaceDeviationLimit());
-        _robustFitPlane(set, plane_, ringPlaneStatistics_, kSelected, planeThreshold_.getValue());
-        _setPointLevel(set, 1, kSelected);
-        _computeResiduals(set, kSelected, 2.0 * residualLimit_, plane_, planeStatistics_);
+        _refitOpeningPlaneOnRingBand(set, _GeoLine<T>(circle_.getCenter(), circle_.getNormal()), inner,
+                                     inner + parameters_.ringBandSize, nominal_.getRefSurfaceDeviationLimit(),
+                                     planeThreshold_.getValue(), 2.0 * residualLimit_, plane_,
+                                     ringPlaneStatistics_, planeStatistics_);
         circle_.setCenter(_project(circle_.getCenter(), plane_));
         previous_ = circle_;
     }

@@ -55,7 +55,10 @@ public:
     void run(_ScanSet<T>& set) {
         const bool singleLine = isSingleLine(set);
         nominal_.markSearchRegion(set, 1, kSelected);
-        _robustFitPlane(set, plane_, planeStatistics_, kSelected, planeThreshold_);
+        // The points the fit sets aside stay aside: the line of a single line is fitted to every point
+        // of level 1 or more, which they are, and nothing else reads a level after the plane.
+        _robustFitPlane(set, plane_, planeStatistics_, kSelected, planeThreshold_, nullptr,
+                        _OutlierLevels::Leave);
         if (!singleLine) {
             if (nominalMode_) {
                 pierceWithNominalAxis();

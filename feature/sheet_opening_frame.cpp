@@ -5,6 +5,8 @@
 #include "feature/feat_common.h"
 #include "fit/boundary_points.h"
 #include "fit/feat_scan_point.h"
+#include "fit/feat_threshold.h"
+#include "fit/fit_point_view.h"
 #include "fit/fit_point_walk.h"
 #include "fit/plane_fit_by_blocks.h"
 #include "fit/point_labelling.h"
@@ -39,8 +41,8 @@ double _openingResidualLimit(int iteration, double extrusion, double current) {
     return extrusion != 0.0 ? _openingExtrusionLimit(extrusion) : current;
 }
 
-void _fitOpeningFirstPlane(const _FeatCommon<double>& nominal, _ScanSet<double>& scratch, _GeoPlane<double>& plane,
-                           MathStat<double>& statistics, double threshold) {
+void _fitOpeningFirstPlane(const _FeatCommon<double>& nominal, _ScanSet<double>& scratch,
+                           _GeoPlane<double>& plane, MathStat<double>& statistics, double threshold) {
     nominal.markSearchRegion(scratch, 1, kOpeningSelected);
     if (scratch.surfaces.size() == 1) {
         _robustFitPlaneByBlocks(scratch, plane, statistics, kOpeningSelected);
@@ -48,6 +50,32 @@ void _fitOpeningFirstPlane(const _FeatCommon<double>& nominal, _ScanSet<double>&
         _robustFitPlane(scratch, plane, statistics, kOpeningSelected, threshold);
     }
     nominal.markSearchRegion(scratch, 1, kOpeningSelected);
+}
+
+void _refitOpeningPlaneOnRingBand(_ScanSet<double>& scratch, const _GeoLine<double>& axis, double innerRadius,
+                                  double outerRadius, double bandHalfWidth, double threshold,
+                                  double residualLimit, _GeoPlane<double>& plane,
+                                  MathStat<double>& ringStatistics, MathStat<double>& planeStatistics) {
+    // The labelling walk sums the fit's first plane and gathers the ring's points, every other point
+    // being set below the fit's level: the fit walks the ring alone. The points the fit sets aside need
+    // not be raised again, as every level is set on the residuals' walk.
+    _PlaneStepSums firstStep(kOpeningSelected, _planeFitThresholdOrSystem(threshold));
+    _FitPointView ring;
+    _labelPointsInCylinderThen(scratch, axis, innerRadius, outerRadius, bandHalfWidth,
+                               [&](_FeatScanPoint<double>& point) {
+                                   firstStep.take(point);
+                                   if (point.level >= kOpeningSelected)
+                                       ring.add(&point);
+                               });
+    _robustFitPlane(ring.set(), plane, ringStatistics, kOpeningSelected, threshold, &firstStep,
+                    _OutlierLevels::Leave);
+    _computeResidualsWith(
+        scratch, kOpeningSelected, residualLimit, plane, planeStatistics, nullptr,
+        [](_FeatScanPoint<double>& point) {
+            if (point.level >= 1)
+                point.level = kOpeningSelected;
+        },
+        [](_FeatScanPoint<double>&) {});
 }
 
 OpeningBoundaryPoints _collectOpeningBoundaryPoints(const _ScanSet<double>& scratch,

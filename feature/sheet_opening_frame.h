@@ -5,6 +5,7 @@
 // of every surface about the current plane.
 #include <memory>
 
+#include "core/geo_line.h"
 #include "core/geo_plane.h"
 #include "core/geo_point.h"
 #include "core/math_stat.h"
@@ -25,8 +26,17 @@ double _openingResidualLimit(int iteration, double extrusion, double current);
 
 // The search region marked, then the first plane: for one surface the steadiest block decides it, for
 // several one robust fit over all; the region is marked again, since the fit changed levels inside it.
-void _fitOpeningFirstPlane(const _FeatCommon<double>& nominal, _ScanSet<double>& scratch, _GeoPlane<double>& plane,
-                           MathStat<double>& statistics, double threshold);
+void _fitOpeningFirstPlane(const _FeatCommon<double>& nominal, _ScanSet<double>& scratch,
+                           _GeoPlane<double>& plane, MathStat<double>& statistics, double threshold);
+
+// The plane of the ring band about the axis (points between the radii, and within the band about the
+// plane through the axis point when bandHalfWidth > 0), fitted robustly with the threshold into `plane`
+// and `ringStatistics`; then every point of level 1 or more is selected again and takes its residual
+// from the new plane, those within residualLimit filling `planeStatistics`.
+void _refitOpeningPlaneOnRingBand(_ScanSet<double>& scratch, const _GeoLine<double>& axis, double innerRadius,
+                                  double outerRadius, double bandHalfWidth, double threshold,
+                                  double residualLimit, _GeoPlane<double>& plane,
+                                  MathStat<double>& ringStatistics, MathStat<double>& planeStatistics);
 
 // The boundary points of every surface about the plane: one line for the shape fit, whose points
 // are rewritten in the plane's frame, and one kept in scan coordinates for the result.

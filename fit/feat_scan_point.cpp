@@ -20,7 +20,9 @@ namespace {
 _ScanLine<double>* copyLine(const _ScanLine<double>& source, int level) {
     auto line = std::make_unique<_ScanLine<double>>(0);
     line->IsRectified = source.IsRectified;
-    _appendFeatScanPoints(line->points, source.points, level);
+    // The copies are released with the line without reading them, unless one took an extension list.
+    if (_appendFeatScanPoints(line->points, source.points, level))
+        line->markPlainPoints(sizeof(_FeatScanPoint<double>));
     return line.release();
 }
 

@@ -21,12 +21,16 @@ public:
 };
 
 // Appends a fit point at the given level for each source point, in order. On an exception the points
-// appended so far stay in `out`.
-inline void _appendFeatScanPoints(std::vector<_ScanPoint<double>*>& out,
+// appended so far stay in `out`. Returns whether no source point had an extension list (so no copy has).
+inline bool _appendFeatScanPoints(std::vector<_ScanPoint<double>*>& out,
                                   const std::vector<_ScanPoint<double>*>& source, int level) {
+    bool plain = true;
     _appendPointCopies<_FeatScanPoint<double>>(
-        out, source,
-        [level](_FeatScanPoint<double>& copy, const _ScanPoint<double>&) noexcept { copy.level = level; });
+        out, source, [level, &plain](_FeatScanPoint<double>& copy, const _ScanPoint<double>& from) noexcept {
+            copy.level = level;
+            plain &= from.extensionList() == nullptr;
+        });
+    return plain;
 }
 
 // A new surface, owned by the caller and not yet complete, with one frame per source frame that holds a

@@ -60,17 +60,8 @@ int _labelRangeInVolume(const _ScanLine<double>& line, const _GeoBoundingVol<dou
 
 void _labelPointsInCylinder(const _ScanSet<double>& set, const _GeoLine<double>& axis, double innerRadius,
                             double outerRadius, double bandHalfWidth) {
-    // Both cylinders are built before any level changes, so a bad argument changes nothing.
-    const _GeoLine<double> unitAxis(axis.getPoint(), axis.getDirection());
-    const _GeoCylinderOpenVol<double> inner(_GeoCylinderOpen<double>(unitAxis, innerRadius));
-    const _GeoCylinderOpenVol<double> outer(_GeoCylinderOpen<double>(unitAxis, outerRadius));
-    if (bandHalfWidth > 0.0) {
-        const _GeoPlaneBoxVol<double> band(_GeoPlane<double>(unitAxis.getPoint(), unitAxis.getDirection()),
-                                           bandHalfWidth);
-        _labelPointsInVolumeThen(set, band, false, 1, 100, 0, false, [](const _FeatScanPoint<double>&) {});
-    }
-    _labelPointsInVolumeThen(set, outer, false, 1, 100, 0, false, [](const _FeatScanPoint<double>&) {});
-    _labelPointsInVolumeThen(set, inner, true, 1, 100, 1, false, [](const _FeatScanPoint<double>&) {});
+    _labelPointsInCylinderThen(set, axis, innerRadius, outerRadius, bandHalfWidth,
+                               [](const _FeatScanPoint<double>&) {});
 }
 
 const _ScanSet<double>& _setPointLevel(const _ScanSet<double>& set, int minLevel, int newLevel) {

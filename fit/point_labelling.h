@@ -3,8 +3,11 @@
 #include <cmath>
 
 #include "core/geo_bounding_vol.h"
+#include "core/geo_cylinder_open.h"
+#include "core/geo_cylinder_open_vol.h"
 #include "core/geo_line.h"
 #include "core/geo_plane.h"
+#include "core/geo_plane_box_vol.h"
 #include "core/math_stat.h"
 #include "core/scan_line.h"
 #include "core/scan_set.h"
@@ -61,6 +64,32 @@ int _labelRangeInVolume(const _ScanLine<double>& line, const _GeoBoundingVol<dou
 void _labelPointsInCylinder(const _ScanSet<double>& set, const _GeoLine<double>& axis, double innerRadius,
                             double outerRadius, double bandHalfWidth);
 
+// _labelPointsInCylinder, handing every point to `then` right after its rules. The band, the outer and
+// the inner rule each read only the point's own level, so they take every point in turn on one walk.
+template <class Then>
+void _labelPointsInCylinderThen(const _ScanSet<double>& set, const _GeoLine<double>& axis, double innerRadius,
+                                double outerRadius, double bandHalfWidth, Then&& then) {
+    // The volumes are built before any level changes, so a bad argument changes nothing.
+    const _GeoLine<double> unitAxis(axis.getPoint(), axis.getDirection());
+    const _GeoCylinderOpenVol<double> inner(_GeoCylinderOpen<double>(unitAxis, innerRadius));
+    const _GeoCylinderOpenVol<double> outer(_GeoCylinderOpen<double>(unitAxis, outerRadius));
+    auto walk = [&](auto&& bandRule) {
+        _forEachFitPoint(set, [&](_FeatScanPoint<double>& point) {
+            bandRule(point);
+            _labelPoint(point, outer, false, 1, 100, 0, false);
+            _labelPoint(point, inner, true, 1, 100, 1, false);
+            then(point);
+        });
+    };
+    if (bandHalfWidth > 0.0) {
+        const _GeoPlaneBoxVol<double> band(_GeoPlane<double>(unitAxis.getPoint(), unitAxis.getDirection()),
+                                           bandHalfWidth);
+        walk([&](_FeatScanPoint<double>& point) { _labelPoint(point, band, false, 1, 100, 0, false); });
+    } else {
+        walk([](_FeatScanPoint<double>&) {});
+    }
+}
+
 // Every point at or above minLevel gets newLevel.
 const _ScanSet<double>& _setPointLevel(const _ScanSet<double>& set, int minLevel, int newLevel);
 
@@ -73,17 +102,19 @@ void _markOutliers(const _ScanSet<double>& set, int minLevel, float limit, int n
 double _computeResiduals(const _ScanSet<double>& set, int minLevel, double limit,
                          const _GeoPlane<double>& plane, MathStat<double>& stat, int* count = nullptr);
 
-// _computeResiduals, handing every point to `then` right after its residual: a caller whose next step
-// walks the same points takes it on the same walk.
-template <class Then>
-double _computeResidualsThen(const _ScanSet<double>& set, int minLevel, double limit,
+// _computeResiduals, handing every point to `before` right ahead of its residual and to `then` right
+// after it: a caller whose step just before (a new level) or just after walks the same points, and
+// decides each point from its own state alone, takes it on the same walk.
+template <class Before, class Then>
+double _computeResidualsWith(const _ScanSet<double>& set, int minLevel, double limit,
                              const _GeoPlane<double>& plane, MathStat<double>& stat, int* count,
-                             Then&& then) {
+                             Before&& before, Then&& then) {
     const MathVector p0 = _vectorOf(plane.getPoint());
     const MathVector n = plane.getDirection();
     unsigned counted = 0;
     double sum = 0.0, sumSquares = 0.0, smallest = 0.0, largest = 0.0;
     _forEachFitPoint(set, [&](_FeatScanPoint<double>& point) {
+        before(point);
         if (point.level >= minLevel) {
             // Distance from the projection p - ((p - p0) . n) n, as the plane projection computes it.
             const MathVector& p = _coordinates(point);
@@ -110,6 +141,15 @@ double _computeResidualsThen(const _ScanSet<double>& set, int minLevel, double l
     const double sigma = _oneSigmaError(sumSquares, counted, mean);
     _fillFitStat(stat, counted, 0.0, largest, smallest, mean, sigma, largest);
     return sigma;
+}
+
+// _computeResidualsWith, nothing ahead of the residual.
+template <class Then>
+double _computeResidualsThen(const _ScanSet<double>& set, int minLevel, double limit,
+                             const _GeoPlane<double>& plane, MathStat<double>& stat, int* count,
+                             Then&& then) {
+    return _computeResidualsWith(
+        set, minLevel, limit, plane, stat, count, [](_FeatScanPoint<double>&) {}, then);
 }
 
 // Points farther than maxGap from each of their neighbours in the line get newLevel.

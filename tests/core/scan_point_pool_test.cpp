@@ -186,5 +186,89 @@ TEST(ScanPointPool, DeletingALineDestroysThePointsThatNeedIt) {
     EXPECT_LE(ScanPointPool::reservedBytes(), reserved + 2 * (std::size_t{1} << 21));
 }
 
+std::vector<_ScanPoint<double>*> sortedPoints(const _ScanLine<double>& line) {
+    std::vector<_ScanPoint<double>*> sorted = line.points;
+    std::sort(sorted.begin(), sorted.end());
+    return sorted;
+}
+
+// A line marked as holding plain points frees their slots from the pointers alone: the same slots are
+// handed out again before the pool grows. Clearing the line or copying points into it forgets the mark,
+// so points that need their destructor get it again.
+TEST(ScanPointPool, AMarkedLineFreesItsSlotsAndForgetsTheMarkOnClear) {
+    const std::size_t reserved = ScanPointPool::reservedBytes();
+    _ScanLine<double> line(0);
+    for (int i = 0; i < 3000; ++i)
+        line.points.push_back(new Plain());
+    line.points.push_back(nullptr);
+    const std::vector<_ScanPoint<double>*> before = sortedPoints(line);
+    line.markPlainPoints(sizeof(Plain));
+    line.clear();
+    for (int i = 0; i < 3000; ++i)
+        line.points.push_back(new Plain());
+    line.points.push_back(nullptr);
+    EXPECT_EQ(sortedPoints(line), before);
+
+    line.markPlainPoints(sizeof(Plain));
+    line.clear();
+    line.points.push_back(new Counted());
+    Counted::destroyed = 0;
+    line.clear();
+    EXPECT_EQ(Counted::destroyed, 1);
+
+    _ScanLine<double> source(0);
+    source.points.push_back(new _ScanPoint<double>(1, 2, 3));
+    source.points.back()->ensureExtensionList(nullptr);
+    line.points.push_back(new Plain());
+    line.markPlainPoints(sizeof(Plain));
+    line.copyPoints(source); // the copy's list is deleted with it (the sanitised build finds it otherwise)
+    line.clear();
+    EXPECT_LE(ScanPointPool::reservedBytes(), reserved + 2 * (std::size_t{1} << 21));
+}
+
+// Releases a marked line of three points whose middle one was released already.
+void releaseMarkedLineWithAFreedSlot() {
+    _ScanLine<double> line(0);
+    auto* freed = new Plain();
+    line.points = {new Plain(), freed, new Plain()};
+    delete freed;
+    line.markPlainPoints(sizeof(Plain));
+}
+
+TEST(ScanPointPoolDeathTest, AMarkedLineStopsOnASlotReleasedTwice) {
+    // The sanitised build stops on reading the released point.
+    EXPECT_DEATH(releaseMarkedLineWithAFreedSlot(), "slot released twice|use-after-poison");
+}
+
+// GCC says __SANITIZE_ADDRESS__, clang __has_feature(address_sanitizer).
+#if defined(__SANITIZE_ADDRESS__)
+#define ZELM_TEST_CHECKS_PLAIN_RELEASE 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZELM_TEST_CHECKS_PLAIN_RELEASE 1
+#endif
+#endif
+
+#if defined(ZELM_TEST_CHECKS_PLAIN_RELEASE)
+// Releases a marked line that also holds the given point.
+void releaseMarkedLineWith(_ScanPoint<double>* point) {
+    _ScanLine<double> line(0);
+    line.points = {new Plain(), point};
+    line.markPlainPoints(sizeof(Plain));
+}
+
+_ScanPoint<double>* plainWithList() {
+    auto* point = new Plain();
+    point->ensureExtensionList(nullptr);
+    return point;
+}
+
+// The sanitised build reads every point of a marked line before it frees the slots.
+TEST(ScanPointPoolDeathTest, AMarkedLineStopsOnAPointThatIsNotPlain) {
+    EXPECT_DEATH(releaseMarkedLineWith(new Counted()), "released as plain is not");
+    EXPECT_DEATH(releaseMarkedLineWith(plainWithList()), "released as plain is not");
+}
+#endif
+
 } // namespace
 } // namespace ZELM

@@ -88,6 +88,26 @@ TEST(MakeFeatScanSet, CopiesLinesIntoFreshFramesOfFitPoints) {
     }
 }
 
+// The copy of a line whose points have no extension list is released without reading its points; a
+// line with one point that has a list is not, and that copy's list is deleted with it (the sanitised
+// build finds a list left behind or a point released as plain that is not).
+TEST(MakeFeatScanSet, CopiesOfExtensionListsGoWithTheirPoints) {
+    auto source = makeScanSet({{{MathVector(1, 2, 3), MathVector(4, 5, 6)}, {MathVector(7, 8, 9)}}});
+    _ScanPoint<double>& withList = *source->surfaces[0]->frames[1]->getScanLine()->points[0];
+    withList.ensureExtensionList(nullptr);
+    ScanPointExtData<double>* item = ScanPointExtData<double>::create();
+    item->setData(7.5);
+    withList.extensionList()->addItem(item);
+    for (int round = 0; round < 2; ++round) {
+        std::unique_ptr<_ScanSet<double>> copy(_makeFeatScanSet(*source, 100));
+        const std::vector<_FeatScanPoint<double>*> points = fitPoints(*copy);
+        ASSERT_EQ(points.size(), 3u);
+        EXPECT_EQ(points[0]->extensionList(), nullptr);
+        ASSERT_NE(points[2]->extensionList(), nullptr);
+        EXPECT_EQ(extData(*points[2]), 7.5);
+    }
+}
+
 TEST(MakeFeatScanSurface, SurfaceWithoutLinesGivesAnEmptyIncompleteCopy) {
     _ScanSurface<double> surface(0);
     surface.addFrame(new _ScanFrame<double>());

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "core/scan_line.h"
+#include "core/scan_point.h"
+#include "core/scan_set.h"
+
+namespace ZELM {
+
+// Some points of a scan, in the order they were added, as a scan set of one line that does not own
+// them. Where a walk has set every point outside a region below a fit's level, the fit on the region
+// walks the view and reads only the region's points instead of the whole scan, with the same result.
+class _FitPointView {
+public:
+    _FitPointView();
+    _FitPointView(const _FitPointView&) = delete;
+    _FitPointView& operator=(const _FitPointView&) = delete;
+    ~_FitPointView() { clear(); } // the scan owns the points
+
+    void clear() { line_->points.clear(); }
+    void add(_ScanPoint<double>* point) { line_->points.push_back(point); }
+    const _ScanSet<double>& set() const { return set_; }
+    _ScanSet<double>& set() { return set_; }
+
+private:
+    _ScanSet<double> set_{0};
+    _ScanLine<double>* line_ = nullptr;
+};
+
+} // namespace ZELM
