@@ -2,9 +2,9 @@
 
 #include <charconv>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
+#include "app/replacing_file.h"
 #include "app/user_interface.h"
 #include "core/geo_point.h"
 #include "core/math_vector.h"
@@ -112,12 +112,15 @@ std::string fixed(double value, int decimals) {
     return std::string(text, end);
 }
 
+// Replaced whole or not at all, so a full disk never leaves half a histogram; a failure stays silent.
 void writeHistogram(const SpotHistogram& histogram) {
-    std::ofstream out("histogram.dat");
-    if (!out)
-        return;
-    for (int level = 0; level < 256; ++level)
-        out << std::to_string(level) << '\t' << std::to_string(histogram[level]) << '\n';
+    try {
+        ReplacingFile file("histogram.dat");
+        for (int level = 0; level < 256; ++level)
+            file.stream() << std::to_string(level) << '\t' << std::to_string(histogram[level]) << '\n';
+        file.commit();
+    } catch (const SaveFailed&) {
+    }
 }
 
 } // namespace

@@ -119,4 +119,17 @@ TEST_F(SpotFinderTest, HistogramFileHoldsEveryLevelWithItsCount) {
     EXPECT_EQ(counts[20] + counts[200], 201u * 321u);
 }
 
+// A histogram that cannot be written is skipped without a word; the spot is still measured and tagged.
+TEST_F(SpotFinderTest, HistogramThatCannotBeWrittenIsSkippedSilently) {
+    std::filesystem::create_directory(folder.file("histogram.dat"));
+    picture.disc(250, 440, 80, 20);
+    expectMessage("Center of spot: ( 250.000, 440.000 ) Quality = 100.0");
+    find(box);
+    EXPECT_EQ(host.tags.size(), 1u);
+    EXPECT_TRUE(std::filesystem::is_directory(folder.file("histogram.dat")));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
 } // namespace
