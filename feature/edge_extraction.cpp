@@ -24,6 +24,7 @@
 #include "fit/edge_points.h"
 #include "fit/feat_algorithm_parameters.h"
 #include "fit/feat_threshold.h"
+#include "fit/fit_point_runs.h"
 #include "fit/fit_point_view.h"
 #include "fit/fit_point_walk.h"
 #include "fit/line_fit.h"
@@ -417,8 +418,9 @@ private:
     }
 
     // Every point of level 1 or more is selected again for the next edge walk. Only the patch's levels
-    // changed since its walk; the rest of the scan is walked only when that walk passed a point outside
-    // the patch that is set aside (the nominal's band, on the first iteration).
+    // changed since its walk; the rest of the scan is walked only when the first patch walk passed a
+    // point outside the patch that is set aside (the nominal's band). After that every point outside the
+    // patch stays selected.
     void selectAllAgain() {
         _setPointLevel(outsideAside_ ? set_ : patch_.set(), 1, kSelected);
         outsideAside_ = false;
@@ -523,13 +525,13 @@ private:
         do {
             const _GeoCylinderOpenVol<double> patch(_GeoCylinderOpen<double>(axis, radius));
             // The walk that selects the patch sums the surface fit's first plane and gathers its points.
-            // The fits walk the patch alone, so the walk writes no other point: it only notes whether
-            // one of them is set aside, to be selected again after the fits.
+            // The fits walk the patch alone, so the walk writes no other point. The first walk reads
+            // the whole scan: it cuts it into runs and notes whether a point outside the patch is set
+            // aside, to be selected again after the fits. Later walks visit only the runs near the axis.
             patchStep_.emplace(kSelected, _planeFitThresholdOrSystem(planeThreshold_.getValue()));
             patch_.clear();
-            outsideAside_ = false;
             inside = 0;
-            _forEachFitPoint(set_, [&](_FeatScanPoint<double>& point) {
+            auto label = [&](_FeatScanPoint<double>& point) {
                 if (_labelPoint(point, patch, false, 1, kSelected, kAside, true)) {
                     ++inside;
                     patchStep_->take(point);
@@ -537,7 +539,11 @@ private:
                 } else {
                     outsideAside_ = outsideAside_ || (point.level >= 1 && point.level != kSelected);
                 }
-            });
+            };
+            if (runs_.built())
+                runs_.forEachPointNear(axis, radius, label);
+            else
+                runs_.build(set_, label);
             radius *= 1.2;
         } while (inside < kPatchPoints);
     }
@@ -565,7 +571,8 @@ private:
     std::vector<double> heights_;
     std::optional<_PlaneStepSums> patchStep_;
     _FitPointView patch_;       // the reference patch, in walk order
-    bool outsideAside_ = false; // a point outside the patch, of level 1 or more, is not selected
+    _FitPointRuns runs_;        // the scan in runs, cut on the first patch walk
+    bool outsideAside_ = false; // a point outside the first patch, of level 1 or more, is not selected
     MathStat<double> surfaceStatistics_;
     MathStat<double> edgeLineStatistics_;
     MathStat<double> scanLineStatistics_;
