@@ -24,6 +24,7 @@
 #include "fit/edge_points.h"
 #include "fit/feat_algorithm_parameters.h"
 #include "fit/feat_threshold.h"
+#include "fit/fit_point_runs.h"
 #include "fit/fit_point_view.h"
 #include "fit/fit_point_walk.h"
 #include "fit/line_fit.h"
@@ -408,12 +409,21 @@ private:
         try {
             _planeOfStep(step, surface_);
         } catch (const EFeatPlaneFitInsufficientData&) {
-            _setPointLevel(set_, 1, kSelected);
+            selectAllAgain();
             return;
         }
         _computeResiduals(patch_.set(), kSelected, 3.0 * planeThreshold_.getValue(), surface_,
                           surfaceStatistics_);
-        _setPointLevel(set_, 1, kSelected);
+        selectAllAgain();
+    }
+
+    // Every point of level 1 or more is selected again for the next edge walk. Only the patch's levels
+    // changed since its walk; the rest of the scan is walked only when the first patch walk passed a
+    // point outside the patch that is set aside (the nominal's band). After that every point outside the
+    // patch stays selected.
+    void selectAllAgain() {
+        _setPointLevel(outsideAside_ ? set_ : patch_.set(), 1, kSelected);
+        outsideAside_ = false;
     }
 
     // An edge point not set apart as isolated: its foot on the surface plane and its height above it.
@@ -514,16 +524,26 @@ private:
         unsigned inside = 0;
         do {
             const _GeoCylinderOpenVol<double> patch(_GeoCylinderOpen<double>(axis, radius));
-            // The walk that selects the patch sums the surface fit's first plane and gathers its points;
-            // every other point of level 1 or more is set aside.
+            // The walk that selects the patch sums the surface fit's first plane and gathers its points.
+            // The fits walk the patch alone, so the walk writes no other point. The first walk reads
+            // the whole scan: it cuts it into runs and notes whether a point outside the patch is set
+            // aside, to be selected again after the fits. Later walks visit only the runs near the axis.
             patchStep_.emplace(kSelected, _planeFitThresholdOrSystem(planeThreshold_.getValue()));
             patch_.clear();
-            inside = _labelPointsInVolumeThen(set_, patch, false, 1, kSelected, kAside, false,
-                                              [&](_FeatScanPoint<double>& point) {
-                                                  patchStep_->take(point);
-                                                  if (point.level >= kSelected)
-                                                      patch_.add(&point);
-                                              });
+            inside = 0;
+            auto label = [&](_FeatScanPoint<double>& point) {
+                if (_labelPoint(point, patch, false, 1, kSelected, kAside, true)) {
+                    ++inside;
+                    patchStep_->take(point);
+                    patch_.add(&point);
+                } else {
+                    outsideAside_ = outsideAside_ || (point.level >= 1 && point.level != kSelected);
+                }
+            };
+            if (runs_.built())
+                runs_.forEachPointNear(axis, radius, label);
+            else
+                runs_.build(set_, label);
             radius *= 1.2;
         } while (inside < kPatchPoints);
     }
@@ -550,7 +570,9 @@ private:
     std::vector<double> endDistances_;
     std::vector<double> heights_;
     std::optional<_PlaneStepSums> patchStep_;
-    _FitPointView patch_; // the reference patch, in walk order
+    _FitPointView patch_;       // the reference patch, in walk order
+    _FitPointRuns runs_;        // the scan in runs, cut on the first patch walk
+    bool outsideAside_ = false; // a point outside the first patch, of level 1 or more, is not selected
     MathStat<double> surfaceStatistics_;
     MathStat<double> edgeLineStatistics_;
     MathStat<double> scanLineStatistics_;
