@@ -1,6 +1,8 @@
 // Vertex corner extraction: three faces found one after another by robust plane fits seeded at the
 // point nearest the data's centroid, their intersection, then faces refitted on patches set back from
 // the vertex against the mean normal until the vertex stops moving.
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -46,7 +48,8 @@ _GeoPoint<double> centroidOf(const _ScanSet<double>& set) {
     return _GeoPoint<double>(sum / count);
 }
 
-// The selected point nearest the reference; the first of equally near points wins.
+// The selected point nearest the reference; the first of equally near points wins. A point clearly
+// farther than the nearest so far on its squared distance cannot win and takes no square root.
 class NearestPointFinder {
 public:
     explicit NearestPointFinder(const _GeoPoint<double>& reference) : reference_(reference) {}
@@ -54,9 +57,13 @@ public:
     void take(const _FeatScanPoint<double>& point) {
         if (point.level < kSelected)
             return;
+        const MathVector d = _coordinates(point) - _vectorOf(reference_);
+        if (d.dot(d) > clearlyFarther_)
+            return;
         const double distance = _distance(point.position(), reference_);
         if (distance < bestDistance_) {
             bestDistance_ = distance;
+            clearlyFarther_ = (1.0 + 1e-9) * distance * distance;
             nearest_ = point.position();
         }
     }
@@ -66,6 +73,7 @@ public:
 private:
     _GeoPoint<double> reference_;
     double bestDistance_ = 1e100;
+    double clearlyFarther_ = std::numeric_limits<double>::infinity();
     _GeoPoint<double> nearest_;
 };
 
@@ -74,6 +82,62 @@ _GeoPoint<double> nearestSelectedPoint(const _ScanSet<double>& set, const _GeoPo
     _forEachFitPoint(set, [&](const _FeatScanPoint<double>& point) { finder.take(point); });
     return finder.nearest();
 }
+
+// The rounding of a squared distance to an axis or a plane, and of the volume's own test, stays far
+// below this share of the squares (or sizes) of the coordinates involved.
+constexpr double kClearMargin = 1e-9;
+
+// The patch radius test about an axis. Points clearly beyond twice the radius on their squared distance
+// (most of a scan) are left out without a square root; the others take the volume's own test, so every
+// point is labelled as that test alone would label it.
+class PatchTest {
+public:
+    PatchTest(const _GeoLine<double>& axis, double radius)
+        : volume_(_GeoCylinderOpen<double>(axis, radius)), origin_(_vectorOf(axis.getPoint())),
+          direction_(axis.getDirection()),
+          clearlyOutside_(4.0 * radius * radius + kClearMargin * origin_.dot(origin_)) {}
+
+    bool isInside(const _GeoPoint<double>& point) const {
+        const MathVector v = _vectorOf(point) - origin_;
+        const double along = v.dot(direction_);
+        const double lengthSquared = v.dot(v);
+        if (lengthSquared - along * along > clearlyOutside_ + kClearMargin * lengthSquared)
+            return false;
+        return volume_._GeoCylinderOpenVol<double>::isInside(point);
+    }
+
+private:
+    _GeoCylinderOpenVol<double> volume_;
+    MathVector origin_;
+    MathVector direction_;
+    double clearlyOutside_;
+};
+
+double sizeOf(const MathVector& v) {
+    return std::fabs(v.x) + std::fabs(v.y) + std::fabs(v.z);
+}
+
+// The band test about a face, as PatchTest: points clearly beyond twice the half width are outside
+// without a square root, the others take the volume's own test.
+class BandTest {
+public:
+    BandTest(const _GeoPlane<double>& face, double halfWidth)
+        : volume_(face, halfWidth), origin_(_vectorOf(face.getPoint())), normal_(face.getDirection()),
+          clearlyOutside_(2.0 * halfWidth + kClearMargin * sizeOf(origin_)) {}
+
+    bool isInside(const _GeoPoint<double>& point) const {
+        const MathVector v = _vectorOf(point) - origin_;
+        if (std::fabs(v.dot(normal_)) > clearlyOutside_ + kClearMargin * sizeOf(v))
+            return false;
+        return volume_._GeoPlaneBoxVol<double>::isInside(point);
+    }
+
+private:
+    _GeoPlaneBoxVol<double> volume_;
+    MathVector origin_;
+    MathVector normal_;
+    double clearlyOutside_;
+};
 
 // The axis from the centroid through the seed; a seed at the centroid means the points do not spread.
 _GeoLine<double> seedAxis(const _GeoPoint<double>& seed, const _GeoPoint<double>& centroid) {
@@ -89,7 +153,7 @@ _GeoLine<double> seedAxis(const _GeoPoint<double>& seed, const _GeoPoint<double>
 // point's own level, so one walk applies them to each point in turn.
 _GeoPoint<double> setFacesAsideThenSeed(const _ScanSet<double>& set, const _GeoPlane<double> (&faces)[3],
                                         int found, double halfWidth, const _GeoPoint<double>& centroid) {
-    std::vector<_GeoPlaneBoxVol<double>> bands;
+    std::vector<BandTest> bands;
     bands.reserve(found);
     for (int k = 0; k < found; ++k)
         bands.emplace_back(faces[k], halfWidth);
@@ -97,8 +161,9 @@ _GeoPoint<double> setFacesAsideThenSeed(const _ScanSet<double>& set, const _GeoP
     _forEachFitPoint(set, [&](_FeatScanPoint<double>& point) {
         if (point.level >= 1)
             point.level = kSelected;
-        for (const _GeoPlaneBoxVol<double>& band : bands)
-            _labelPoint(point, band, false, 1, 1, kSelected, true);
+        for (const BandTest& band : bands)
+            if (point.level >= 1 && band.isInside(point.position()))
+                point.level = 1;
         finder.take(point);
     });
     return finder.nearest();
@@ -185,16 +250,16 @@ private:
     // a walk of its own would select, even after the fits before it. Points outside keep their level:
     // only the fits on the patches read levels before the face search selects every point again.
     void selectPatches(const _GeoLine<double>* axes, int count) {
-        std::optional<_GeoCylinderOpenVol<double>> patches[3];
+        std::optional<PatchTest> patches[3];
         for (int f = 0; f < count; ++f) {
-            patches[f].emplace(_GeoCylinderOpen<double>(axes[f], patchRadius_));
+            patches[f].emplace(axes[f], patchRadius_);
             patches_[f].clear();
         }
         _forEachFitPoint(set_, [&](_FeatScanPoint<double>& point) {
             if (point.level < 1)
                 return;
             for (int f = 0; f < count; ++f)
-                if (patches[f]->_GeoCylinderOpenVol<double>::isInside(point.position()))
+                if (patches[f]->isInside(point.position()))
                     patches_[f].add(&point);
         });
     }
