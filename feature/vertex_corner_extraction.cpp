@@ -7,12 +7,9 @@
 #include <optional>
 #include <vector>
 
-#include "core/geo_cylinder_open.h"
-#include "core/geo_cylinder_open_vol.h"
 #include "core/geo_functions.h"
 #include "core/geo_line.h"
 #include "core/geo_plane.h"
-#include "core/geo_plane_box_vol.h"
 #include "core/math_stat.h"
 #include "core/math_vector.h"
 #include "core/scan_set.h"
@@ -26,6 +23,7 @@
 #include "fit/fit_point_view.h"
 #include "fit/fit_point_walk.h"
 #include "fit/point_labelling.h"
+#include "fit/prefiltered_volume_test.h"
 #include "fit/robust_plane_fit.h"
 
 namespace ZELM {
@@ -83,62 +81,6 @@ _GeoPoint<double> nearestSelectedPoint(const _ScanSet<double>& set, const _GeoPo
     return finder.nearest();
 }
 
-// The rounding of a squared distance to an axis or a plane, and of the volume's own test, stays far
-// below this share of the squares (or sizes) of the coordinates involved.
-constexpr double kClearMargin = 1e-9;
-
-// The patch radius test about an axis. Points clearly beyond twice the radius on their squared distance
-// (most of a scan) are left out without a square root; the others take the volume's own test, so every
-// point is labelled as that test alone would label it.
-class PatchTest {
-public:
-    PatchTest(const _GeoLine<double>& axis, double radius)
-        : volume_(_GeoCylinderOpen<double>(axis, radius)), origin_(_vectorOf(axis.getPoint())),
-          direction_(axis.getDirection()),
-          clearlyOutside_(4.0 * radius * radius + kClearMargin * origin_.dot(origin_)) {}
-
-    bool isInside(const _GeoPoint<double>& point) const {
-        const MathVector v = _vectorOf(point) - origin_;
-        const double along = v.dot(direction_);
-        const double lengthSquared = v.dot(v);
-        if (lengthSquared - along * along > clearlyOutside_ + kClearMargin * lengthSquared)
-            return false;
-        return volume_._GeoCylinderOpenVol<double>::isInside(point);
-    }
-
-private:
-    _GeoCylinderOpenVol<double> volume_;
-    MathVector origin_;
-    MathVector direction_;
-    double clearlyOutside_;
-};
-
-double sizeOf(const MathVector& v) {
-    return std::fabs(v.x) + std::fabs(v.y) + std::fabs(v.z);
-}
-
-// The band test about a face, as PatchTest: points clearly beyond twice the half width are outside
-// without a square root, the others take the volume's own test.
-class BandTest {
-public:
-    BandTest(const _GeoPlane<double>& face, double halfWidth)
-        : volume_(face, halfWidth), origin_(_vectorOf(face.getPoint())), normal_(face.getDirection()),
-          clearlyOutside_(2.0 * halfWidth + kClearMargin * sizeOf(origin_)) {}
-
-    bool isInside(const _GeoPoint<double>& point) const {
-        const MathVector v = _vectorOf(point) - origin_;
-        if (std::fabs(v.dot(normal_)) > clearlyOutside_ + kClearMargin * sizeOf(v))
-            return false;
-        return volume_._GeoPlaneBoxVol<double>::isInside(point);
-    }
-
-private:
-    _GeoPlaneBoxVol<double> volume_;
-    MathVector origin_;
-    MathVector normal_;
-    double clearlyOutside_;
-};
-
 // The axis from the centroid through the seed; a seed at the centroid means the points do not spread.
 _GeoLine<double> seedAxis(const _GeoPoint<double>& seed, const _GeoPoint<double>& centroid) {
     try {
@@ -153,7 +95,7 @@ _GeoLine<double> seedAxis(const _GeoPoint<double>& seed, const _GeoPoint<double>
 // point's own level, so one walk applies them to each point in turn.
 _GeoPoint<double> setFacesAsideThenSeed(const _ScanSet<double>& set, const _GeoPlane<double> (&faces)[3],
                                         int found, double halfWidth, const _GeoPoint<double>& centroid) {
-    std::vector<BandTest> bands;
+    std::vector<_PrefilteredBandTest> bands;
     bands.reserve(found);
     for (int k = 0; k < found; ++k)
         bands.emplace_back(faces[k], halfWidth);
@@ -161,7 +103,7 @@ _GeoPoint<double> setFacesAsideThenSeed(const _ScanSet<double>& set, const _GeoP
     _forEachFitPoint(set, [&](_FeatScanPoint<double>& point) {
         if (point.level >= 1)
             point.level = kSelected;
-        for (const BandTest& band : bands)
+        for (const _PrefilteredBandTest& band : bands)
             if (point.level >= 1 && band.isInside(point.position()))
                 point.level = 1;
         finder.take(point);
@@ -250,7 +192,7 @@ private:
     // a walk of its own would select, even after the fits before it. Points outside keep their level:
     // only the fits on the patches read levels before the face search selects every point again.
     void selectPatches(const _GeoLine<double>* axes, int count) {
-        std::optional<PatchTest> patches[3];
+        std::optional<_PrefilteredCylinderTest> patches[3];
         for (int f = 0; f < count; ++f) {
             patches[f].emplace(axes[f], patchRadius_);
             patches_[f].clear();
