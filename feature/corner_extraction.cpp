@@ -1,7 +1,9 @@
 // Corner extraction: a plane through the head and one through the tail of every scan line, their
 // intersection as the corner line, then each face refitted robustly on a strip set back from the line
 // until the line's point stops moving.
+#include <exception>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/geo_functions.h"
@@ -24,6 +26,7 @@
 #include "fit/line_spacing.h"
 #include "fit/plane_fit.h"
 #include "fit/point_labelling.h"
+#include "fit/prefiltered_volume_test.h"
 #include "fit/robust_plane_fit.h"
 
 namespace ZELM {
@@ -58,17 +61,11 @@ _GeoPoint<double> crossingWithLinePlane(const _GeoLine<double>& corner, const _G
     }
 }
 
-// Points inside the band are selected, all others set aside; every point then goes to `then`.
-template <class Then>
-void selectBand(const _ScanSet<double>& set, const _GeoPoint<double>& point, const MathVector& normal,
-                double halfWidth, Then&& then) {
-    const _GeoPlaneBoxVol<double> band(_GeoPlane<double>(point, normal), halfWidth);
-    _labelPointsInVolumeThen(set, band, false, 1, kSelected, 1, false, then);
-}
-
+// Points inside the band are selected, all others set aside.
 void selectBand(const _ScanSet<double>& set, const _GeoPoint<double>& point, const MathVector& normal,
                 double halfWidth) {
-    selectBand(set, point, normal, halfWidth, [](const _FeatScanPoint<double>&) {});
+    const _GeoPlaneBoxVol<double> band(_GeoPlane<double>(point, normal), halfWidth);
+    _labelPointsInVolumeThen(set, band, false, 1, kSelected, 1, false, [](const _FeatScanPoint<double>&) {});
 }
 
 // The plane across the scan plane through a line of that scan plane.
@@ -127,8 +124,12 @@ public:
         corner_ = cornerLineOf(face1_, face2_);
         if (iteration > 0 && _distance(previous_, corner_.getPoint()) <= convergeTolerance_)
             return true;
-        refitOnPatch(face1_, statistics1_);
-        refitOnPatch(face2_, statistics2_);
+        if (singleLine_) {
+            selectBand(set_, bandCentre(face1_), bandAcross(face1_), patchRadius_);
+            selectBand(set_, bandCentre(face2_), bandAcross(face2_), patchRadius_);
+        } else {
+            refitOnBands();
+        }
         // The next faces of several lines come from bands that set every level again; the lines of
         // a single line are fitted to all its points.
         if (singleLine_)
@@ -211,27 +212,68 @@ private:
             });
     }
 
-    void refitOnPatch(_GeoPlane<double>& face, MathStat<double>& statistics) {
-        const MathVector& along = corner_.getDirection();
+    // The band of a face: a strip across the corner line, set back from it on the face's side.
+    MathVector bandAway(const _GeoPlane<double>& face) const {
         MathVector away = face.getPoint() - corner_.getPoint();
         away.normalize();
-        const _GeoPoint<double> centre = corner_.getPoint() + (backup_ + patchRadius_) * away;
-        const MathVector across = away.cross(along).cross(along);
-        if (singleLine_) {
-            selectBand(set_, centre, across, patchRadius_);
-            return;
+        return away;
+    }
+    _GeoPoint<double> bandCentre(const _GeoPlane<double>& face) const {
+        return corner_.getPoint() + (backup_ + patchRadius_) * bandAway(face);
+    }
+    MathVector bandAcross(const _GeoPlane<double>& face) const {
+        const MathVector& along = corner_.getDirection();
+        return bandAway(face).cross(along).cross(along);
+    }
+    _PrefilteredBandTest bandOf(const _GeoPlane<double>& face) const {
+        return _PrefilteredBandTest(_GeoPlane<double>(bandCentre(face), bandAcross(face)), patchRadius_);
+    }
+
+    // Both faces are refitted on their bands, gathered on one walk (the second face's band does not
+    // depend on the first face). A band's own walk would select its points of level 1 or more and set
+    // all others aside; no level falls below 1 here, so each band holds the same points, and points
+    // outside keep their level, which only the next bands read. A second band that cannot be built
+    // raises its error after the first face's fit, where its own walk would.
+    void refitOnBands() {
+        const _PrefilteredBandTest first = bandOf(face1_);
+        std::optional<_PrefilteredBandTest> second;
+        try {
+            second.emplace(bandOf(face2_));
+        } catch (const std::exception&) {
         }
-        // The band's walk sums the fit's first plane and gathers the band's points, every other point
-        // being set aside: the fit walks the band alone. The points the fit sets aside keep their level,
-        // as the next band sets every level again.
-        _PlaneStepSums firstStep(kSelected, _planeFitThresholdOrSystem(threshold_.getValue()));
-        band_.clear();
-        selectBand(set_, centre, across, patchRadius_, [&](_FeatScanPoint<double>& point) {
-            firstStep.take(point);
-            if (point.level >= kSelected)
-                band_.add(&point);
+        gatherBands(&first, second ? &*second : nullptr);
+        fitOnBand(bands_[0], face1_, statistics1_);
+        if (!second) {
+            second.emplace(bandOf(face2_));
+            gatherBands(nullptr, &*second);
+        }
+        fitOnBand(bands_[1], face2_, statistics2_);
+    }
+
+    void gatherBands(const _PrefilteredBandTest* first, const _PrefilteredBandTest* second) {
+        const _PrefilteredBandTest* bands[2] = {first, second};
+        for (int b = 0; b < 2; ++b)
+            if (bands[b] != nullptr)
+                bands_[b].clear();
+        _forEachFitPoint(set_, [&](_FeatScanPoint<double>& point) {
+            if (point.level < 1)
+                return;
+            for (int b = 0; b < 2; ++b)
+                if (bands[b] != nullptr && bands[b]->isInside(point.position()))
+                    bands_[b].add(&point);
         });
-        _robustFitPlane(band_.set(), face, statistics, kSelected, threshold_.getValue(), &firstStep,
+    }
+
+    // The band's points are selected again (the first face's fit may have set some aside) on the walk
+    // that sums the fit's first plane with the residuals the fits before left in them. The points the
+    // fit sets aside keep their level, as the next bands select again.
+    void fitOnBand(_FitPointView& band, _GeoPlane<double>& face, MathStat<double>& statistics) {
+        _PlaneStepSums firstStep(kSelected, _planeFitThresholdOrSystem(threshold_.getValue()));
+        _forEachFitPoint(band.set(), [&](_FeatScanPoint<double>& point) {
+            point.level = kSelected;
+            firstStep.take(point);
+        });
+        _robustFitPlane(band.set(), face, statistics, kSelected, threshold_.getValue(), &firstStep,
                         _OutlierLevels::Leave);
     }
 
@@ -242,7 +284,7 @@ private:
     const double patchRadius_ = FeatAlgorithmParameters::instance()->getCornerRefPatchRadius();
     const double backup_ = FeatAlgorithmParameters::instance()->getCornerRefPatchBackupDistance();
     const FeatLocalPlaneFitThreshold threshold_;
-    _FitPointView band_; // the points of the last band, in walk order
+    _FitPointView bands_[2]; // each face's band, in walk order
     int meanPoints_ = 0;
     _GeoPlane<double> lineA_;
     _GeoPlane<double> lineB_;

@@ -1,28 +1,29 @@
 // Vertex corner extraction: three faces found one after another by robust plane fits seeded at the
 // point nearest the data's centroid, their intersection, then faces refitted on patches set back from
 // the vertex against the mean normal until the vertex stops moving.
+#include <cmath>
+#include <limits>
 #include <memory>
+#include <optional>
+#include <vector>
 
-#include "core/geo_cylinder_open.h"
-#include "core/geo_cylinder_open_vol.h"
 #include "core/geo_functions.h"
 #include "core/geo_line.h"
 #include "core/geo_plane.h"
-#include "core/geo_plane_box_vol.h"
 #include "core/math_stat.h"
 #include "core/math_vector.h"
-#include "core/scan_cursor.h"
 #include "core/scan_set.h"
 #include "errors/rv_exception.h"
-#include "feature/feat_callbacks.h"
 #include "feature/feat_extraction.h"
 #include "feature/feat_result_record.h"
 #include "feature/feat_vertex_corner.h"
 #include "fit/feat_algorithm_parameters.h"
 #include "fit/feat_scan_point.h"
 #include "fit/feat_threshold.h"
+#include "fit/fit_point_view.h"
 #include "fit/fit_point_walk.h"
 #include "fit/point_labelling.h"
+#include "fit/prefiltered_volume_test.h"
 #include "fit/robust_plane_fit.h"
 
 namespace ZELM {
@@ -32,65 +33,52 @@ namespace {
 constexpr int kSelected = 100;
 constexpr double kPatchSetBack = 5.0; // in patch radii, against the mean normal
 
-// Visits every point, whatever its level.
-class CentroidAccumulator {
-public:
-    void visit(ScanCursor& cursor) {
-        sum = sum + cursor.point->position().getCoordinates();
-        ++count;
-    }
-
+// The centroid of every point, whatever its level.
+_GeoPoint<double> centroidOf(const _ScanSet<double>& set) {
     int count = 0;
     MathVector sum{0.0, 0.0, 0.0};
-};
+    _forEachFitPoint(set, [&](const _FeatScanPoint<double>& point) {
+        sum = sum + _coordinates(point);
+        ++count;
+    });
+    if (count == 0)
+        throw EFeatInsufficientData("VertexCorner-fit: No scan points to fit.");
+    return _GeoPoint<double>(sum / count);
+}
 
-// The selected point nearest the reference; the first of equally near points wins.
+// The selected point nearest the reference; the first of equally near points wins. A point clearly
+// farther than the nearest so far on its squared distance cannot win and takes no square root.
 class NearestPointFinder {
 public:
-    NearestPointFinder(const _GeoPoint<double>& reference, int minLevel)
-        : reference(reference), minLevel(minLevel) {}
+    explicit NearestPointFinder(const _GeoPoint<double>& reference) : reference_(reference) {}
 
-    void visit(ScanCursor& cursor) {
-        const _FeatScanPoint<double>& point = _fitPoint(cursor.point);
-        if (point.level < minLevel) {
+    void take(const _FeatScanPoint<double>& point) {
+        if (point.level < kSelected)
             return;
-        }
-        const double distance = _distance(point.position(), reference);
-        if (distance < bestDistance) {
-            bestDistance = distance;
-            nearest = point.position();
+        const MathVector d = _coordinates(point) - _vectorOf(reference_);
+        if (d.dot(d) > clearlyFarther_)
+            return;
+        const double distance = _distance(point.position(), reference_);
+        if (distance < bestDistance_) {
+            bestDistance_ = distance;
+            clearlyFarther_ = (1.0 + 1e-9) * distance * distance;
+            nearest_ = point.position();
         }
     }
 
-    _GeoPoint<double> reference;
-    int minLevel;
-    double bestDistance = 1e100;
-    _GeoPoint<double> nearest;
+    const _GeoPoint<double>& nearest() const { return nearest_; }
+
+private:
+    _GeoPoint<double> reference_;
+    double bestDistance_ = 1e100;
+    double clearlyFarther_ = std::numeric_limits<double>::infinity();
+    _GeoPoint<double> nearest_;
 };
 
-_GeoPoint<double> centroidOf(_ScanSet<double>& set) {
-    CentroidAccumulator accumulator;
-    ScanCursor cursor;
-    set.forEachPoint(bindMemberCallback(accumulator, &CentroidAccumulator::visit), cursor);
-    if (accumulator.count == 0)
-        throw EFeatInsufficientData("VertexCorner-fit: No scan points to fit.");
-    return _GeoPoint<double>(accumulator.sum / accumulator.count);
-}
-
-_GeoPoint<double> nearestSelectedPoint(_ScanSet<double>& set, const _GeoPoint<double>& reference) {
-    NearestPointFinder finder(reference, kSelected);
-    ScanCursor cursor;
-    set.forEachPoint(bindMemberCallback(finder, &NearestPointFinder::visit), cursor);
-    return finder.nearest;
-}
-
-// Points within the patch radius of the axis are selected, all others set aside; the same walk sums
-// the first plane of the face's fit.
-void selectPatch(const _ScanSet<double>& set, const _GeoLine<double>& axis, double radius,
-                 _PlaneStepSums& firstStep) {
-    const _GeoCylinderOpenVol<double> patch(_GeoCylinderOpen<double>(axis, radius));
-    _labelPointsInVolumeThen(set, patch, false, 1, kSelected, 1, false,
-                             [&](const _FeatScanPoint<double>& point) { firstStep.take(point); });
+_GeoPoint<double> nearestSelectedPoint(const _ScanSet<double>& set, const _GeoPoint<double>& reference) {
+    NearestPointFinder finder(reference);
+    _forEachFitPoint(set, [&](const _FeatScanPoint<double>& point) { finder.take(point); });
+    return finder.nearest();
 }
 
 // The axis from the centroid through the seed; a seed at the centroid means the points do not spread.
@@ -102,10 +90,25 @@ _GeoLine<double> seedAxis(const _GeoPoint<double>& seed, const _GeoPoint<double>
     }
 }
 
-// Points near a face already found are set aside, so the next seed falls on another face.
-void setFaceAside(const _ScanSet<double>& set, const _GeoPlane<double>& face, double halfWidth) {
-    const _GeoPlaneBoxVol<double> band(face, halfWidth);
-    _labelPointsInVolumeThen(set, band, false, 1, 1, kSelected, true, [](const _FeatScanPoint<double>&) {});
+// Every point is selected again, then the points near a face already found are set aside, so that the
+// next seed, the selected point nearest the centroid, falls on another face. Each rule reads only the
+// point's own level, so one walk applies them to each point in turn.
+_GeoPoint<double> setFacesAsideThenSeed(const _ScanSet<double>& set, const _GeoPlane<double> (&faces)[3],
+                                        int found, double halfWidth, const _GeoPoint<double>& centroid) {
+    std::vector<_PrefilteredBandTest> bands;
+    bands.reserve(found);
+    for (int k = 0; k < found; ++k)
+        bands.emplace_back(faces[k], halfWidth);
+    NearestPointFinder finder(centroid);
+    _forEachFitPoint(set, [&](_FeatScanPoint<double>& point) {
+        if (point.level >= 1)
+            point.level = kSelected;
+        for (const _PrefilteredBandTest& band : bands)
+            if (point.level >= 1 && band.isInside(point.position()))
+                point.level = 1;
+        finder.take(point);
+    });
+    return finder.nearest();
 }
 
 _GeoPoint<double> intersectFaces(const _GeoPlane<double> (&faces)[3]) {
@@ -144,16 +147,17 @@ class VertexCornerFit {
 public:
     VertexCornerFit(_ScanSet<double>& set, double threshold) : set_(set), threshold_(threshold) {}
 
-    // The first face search and the first vertex.
+    // The first face search and the first vertex. The levels are not set again after the last face: the
+    // refinement only asks whether a level is 1 or more.
     void findFaces() {
         const _GeoPoint<double> centroid = centroidOf(set_);
+        _GeoPoint<double> seed = nearestSelectedPoint(set_, centroid);
         for (int j = 0; j < 3; ++j) {
-            const _GeoPoint<double> seed = nearestSelectedPoint(set_, centroid);
-            fitFaceOnPatch(seedAxis(seed, centroid), faces_[j]);
-            _setPointLevel(set_, 1, kSelected);
-            for (int k = 0; k <= j; ++k) {
-                setFaceAside(set_, faces_[k], 3.0 * threshold_);
-            }
+            const _GeoLine<double> axis = seedAxis(seed, centroid);
+            selectPatches(&axis, 1);
+            fitFaceOnPatch(patches_[0], faces_[j]);
+            if (j < 2)
+                seed = setFacesAsideThenSeed(set_, faces_, j + 1, 3.0 * threshold_, centroid);
         }
         vertex_ = intersectFaces(faces_);
         orientFaces(faces_, vertex_ - centroid);
@@ -163,8 +167,12 @@ public:
     // Returns true once the vertex moved at most the tolerance.
     bool refine(int iteration) {
         const _GeoPoint<double> reference = vertex_ - kPatchSetBack * patchRadius_ * meanNormal_;
-        for (_GeoPlane<double>& face : faces_)
-            fitFaceOnPatch(_GeoLine<double>(reference, face.getNormal()), face);
+        const _GeoLine<double> axes[3] = {_GeoLine<double>(reference, faces_[0].getNormal()),
+                                          _GeoLine<double>(reference, faces_[1].getNormal()),
+                                          _GeoLine<double>(reference, faces_[2].getNormal())};
+        selectPatches(axes, 3);
+        for (int f = 0; f < 3; ++f)
+            fitFaceOnPatch(patches_[f], faces_[f]);
         vertex_ = intersectFaces(faces_);
         orientFaces(faces_, vertex_ - reference);
         meanNormal_ = averageNormal(faces_);
@@ -179,12 +187,36 @@ public:
     const MathVector& meanNormal() const { return meanNormal_; }
 
 private:
-    // Every patch walk sets every level again (and the face search raises them after each face), so the
-    // points a fit sets aside keep their level.
-    void fitFaceOnPatch(const _GeoLine<double>& axis, _GeoPlane<double>& face) {
+    // Gathers the points of level 1 or more within the patch radius of each axis, in walk order, on one
+    // walk. No level falls below 1 here (a fit sets its outliers to 99), so each patch holds the points
+    // a walk of its own would select, even after the fits before it. Points outside keep their level:
+    // only the fits on the patches read levels before the face search selects every point again.
+    void selectPatches(const _GeoLine<double>* axes, int count) {
+        std::optional<_PrefilteredCylinderTest> patches[3];
+        for (int f = 0; f < count; ++f) {
+            patches[f].emplace(axes[f], patchRadius_);
+            patches_[f].clear();
+        }
+        _forEachFitPoint(set_, [&](_FeatScanPoint<double>& point) {
+            if (point.level < 1)
+                return;
+            for (int f = 0; f < count; ++f)
+                if (patches[f]->isInside(point.position()))
+                    patches_[f].add(&point);
+        });
+    }
+
+    // The patch's points are selected again (a fit before may have set some aside) on the walk that sums
+    // the face's first plane with the residuals the fits before left in them. The fit leaves its outliers
+    // set aside: the next walk that reads a level selects again.
+    void fitFaceOnPatch(_FitPointView& patch, _GeoPlane<double>& face) {
         _PlaneStepSums firstStep(kSelected, _planeFitThresholdOrSystem(threshold_));
-        selectPatch(set_, axis, patchRadius_, firstStep);
-        _robustFitPlane(set_, face, statistics_, kSelected, threshold_, &firstStep, _OutlierLevels::Leave);
+        _forEachFitPoint(patch.set(), [&](_FeatScanPoint<double>& point) {
+            point.level = kSelected;
+            firstStep.take(point);
+        });
+        _robustFitPlane(patch.set(), face, statistics_, kSelected, threshold_, &firstStep,
+                        _OutlierLevels::Leave);
     }
 
     _ScanSet<double>& set_;
@@ -192,6 +224,7 @@ private:
     const double patchRadius_ = FeatAlgorithmParameters::instance()->getCornerRefPatchRadius();
     const double convergeTolerance_ = FeatAlgorithmParameters::instance()->getCornerCenterConvergeTol();
     _GeoPlane<double> faces_[3];
+    _FitPointView patches_[3];    // each face's patch, in walk order
     MathStat<double> statistics_; // every plane fit writes here; nothing keeps it
     _GeoPoint<double> vertex_;
     _GeoPoint<double> previousVertex_;
