@@ -55,19 +55,31 @@ class BandTest {
 public:
     explicit BandTest(const _GeoPlaneBoxVol<double>& band)
         : p0_(band.getPlane().getPoint().getCoordinates()), n_(band.getPlane().getNormal()),
-          h_(band.getBandSize()) {}
+          h_(band.getBandSize()), normalLength_(n_.length()) {}
 
     bool contains(const MathVector& p) const {
+        // The distance the test measures is |d| |n| but for rounding, which is some 1e-15 of the
+        // magnitudes involved: a point clear of the band's edge by far more is decided without the
+        // square root. Points that are not finite make the margin infinite and take the full test.
+        const double d = (p - p0_).dot(n_);
+        const double distance = std::abs(d) * normalLength_;
+        const double margin = kBandMargin * (std::abs(p.x) + std::abs(p.y) + std::abs(p.z) + distance + h_);
+        if (distance < h_ - margin)
+            return true;
+        if (distance > h_ + margin)
+            return false;
         if (!(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)))
             return false;
-        const MathVector foot = p - (p - p0_).dot(n_) * n_;
+        const MathVector foot = p - d * n_;
         return !((p - foot).length() > h_);
     }
 
 private:
+    static constexpr double kBandMargin = 1e-12;
     MathVector p0_;
     MathVector n_;
     double h_;
+    double normalLength_;
 };
 
 // Every point at minLevel or above labelled by the band test; every point then goes to `then`.
@@ -91,14 +103,17 @@ double signedOffset(const MathVector& p, const _GeoPlane<double>& plane) {
     return plane.getNormal().dot(p) - plane.getNormal().dot(_vectorOf(plane.getPoint()));
 }
 
-bool nearerAnother(const MathVector& p, const _GeoPlane<double>& face,
-                   std::initializer_list<const _GeoPlane<double>*> others) {
-    const double own = std::abs(signedOffset(p, face));
-    for (const _GeoPlane<double>* other : others)
-        if (std::abs(signedOffset(p, *other)) < own)
-            return true;
-    return false;
-}
+// signedOffset with the plane's own term taken once, for walks over many points.
+class PlaneOffset {
+public:
+    explicit PlaneOffset(const _GeoPlane<double>& plane)
+        : n_(plane.getNormal()), c_(n_.dot(_vectorOf(plane.getPoint()))) {}
+    double of(const MathVector& p) const { return n_.dot(p) - c_; }
+
+private:
+    MathVector n_;
+    double c_;
+};
 
 // Every point of the view at the level.
 void setLevel(_FitPointView& view, int level) {
@@ -158,6 +173,7 @@ public:
             face1_ = planeAcrossScanPlane(l1, lineA_);
             face2_ = planeAcrossScanPlane(l2, lineA_);
         } else {
+            reserveViews();
             const unsigned k = static_cast<unsigned>(meanPoints_ * 0.3333333333333333);
             robustFaceAtLineEnds(k, 0, face1_);
             robustFaceAtLineEnds(k, 1, face2_);
@@ -222,6 +238,16 @@ private:
     _GeoLine<double> lineThroughAll() const {
         _GeoLine<double> line;
         return _fitLine(_points(firstLine()).begin(), _points(firstLine()).end(), kSelected, line);
+    }
+
+    // Room for every point in each view up front: growing them would copy the pointers and touch fresh
+    // pages again and again, which costs more than the walks over them.
+    void reserveViews() {
+        std::size_t points = 0;
+        _forEachScanLine(set_, [&](const _ScanLine<double>& line) { points += _points(line).size(); });
+        for (_FitPointView* view : {&lineEnds_, &outer1_, &outer2_, &middleView_})
+            view->reserve(points);
+        middleSelection_.reserve(points);
     }
 
     // The plane of the first (end 0) or last (end 1) k + 1 selected points of every line, fitted
@@ -421,6 +447,9 @@ private:
         const double h = 2.0 * planeThreshold_;
         const BandTest in1(_GeoPlaneBoxVol<double>(face1_, h));
         const BandTest in2(_GeoPlaneBoxVol<double>(face2_, h));
+        const PlaneOffset offset1(face1_);
+        const PlaneOffset offset2(face2_);
+        const PlaneOffset offsetMiddle(middle_);
         _PlaneStepSums firstStep(kSelected, _planeFitThresholdOrSystem(planeThreshold_));
         outer1_.clear();
         outer2_.clear();
@@ -428,12 +457,12 @@ private:
             if (point.level < 1)
                 return;
             const MathVector& p = _coordinates(point);
-            if (in1.contains(p) && !nearerAnother(p, face1_, {&middle_})) {
+            if (in1.contains(p) && !(std::abs(offsetMiddle.of(p)) < std::abs(offset1.of(p)))) {
                 point.level = kSelected;
                 outer1_.add(&point);
                 firstStep.take(point);
             }
-            if (in2.contains(p) && !nearerAnother(p, face2_, {&middle_}))
+            if (in2.contains(p) && !(std::abs(offsetMiddle.of(p)) < std::abs(offset2.of(p))))
                 outer2_.add(&point);
         });
         _robustFitPlane(outer1_.set(), face1_, statistics1_, kSelected, planeThreshold_, &firstStep,
@@ -442,13 +471,18 @@ private:
     }
 
     void refitMiddleApartInView() {
+        const PlaneOffset offset1(face1_);
+        const PlaneOffset offset2(face2_);
+        const PlaneOffset offsetMiddle(middle_);
         _PlaneStepSums firstStep(kSelected, _planeFitThresholdOrSystem(0.0));
         middleView_.clear();
         for (_FeatScanPoint<double>* point : middleSelection_) {
-            point->level = kSelected;
-            setAsideIfNearer(*point, middle_, {&face1_, &face2_});
+            const MathVector& p = _coordinates(*point);
+            const double own = std::abs(offsetMiddle.of(p));
+            const bool nearerOuter = std::abs(offset1.of(p)) < own || std::abs(offset2.of(p)) < own;
+            point->level = nearerOuter ? kAside : kSelected;
             firstStep.take(*point);
-            if (point->level >= kSelected)
+            if (!nearerOuter)
                 middleView_.add(point);
         }
         _robustFitPlane(middleView_.set(), middle_, statisticsMiddle_, kSelected, 0.0, &firstStep,
@@ -500,8 +534,15 @@ private:
 
     static void setAsideIfNearer(_FeatScanPoint<double>& point, const _GeoPlane<double>& face,
                                  std::initializer_list<const _GeoPlane<double>*> others) {
-        if (point.level >= kSelected && nearerAnother(_coordinates(point), face, others))
-            point.level = kAside;
+        if (point.level < kSelected)
+            return;
+        const MathVector& p = _coordinates(point);
+        const double own = std::abs(signedOffset(p, face));
+        for (const _GeoPlane<double>* other : others)
+            if (std::abs(signedOffset(p, *other)) < own) {
+                point.level = kAside;
+                return;
+            }
     }
 
     // Where the face meets the middle face, placed midway between the first and the last scan line. The
