@@ -201,15 +201,15 @@ public:
     }
 
     // Every scan line keeps the points near the straightest window of its stretch between the faces.
-    // The middle face's fit walks the selected points of every line alone, gathered right after the line's
-    // selection.
+    // The middle face's fit walks the selected points of every line alone, gathered as the line's
+    // selection labels them.
     void selectMiddleStretches() {
         middleSelection_.clear();
         middleView_.clear();
         middleFirstStep_ = _PlaneStepSums(kSelected, _planeFitThresholdOrSystem(0.0));
         _forEachScanLine(first_, [&](const _ScanLine<double>& line) {
-            selectMiddleStretch(line);
-            gatherMiddleCandidates(line);
+            if (!selectMiddleStretch(line))
+                gatherMiddleCandidates(line);
         });
         for (std::size_t s = 1; s < set_.surfaces.size(); ++s)
             _forEachScanLine(*set_.surfaces[s],
@@ -368,11 +368,13 @@ private:
                distanceFromPlane(point.getPoint(), face) > clearance_;
     }
 
-    void selectMiddleStretch(const _ScanLine<double>& line) {
+    // Whether the line got a window: its selected points are then gathered as they are labelled, and
+    // a line without one keeps its levels.
+    bool selectMiddleStretch(const _ScanLine<double>& line) {
         const std::vector<_ScanPoint<double>*>& points = _points(line);
         const std::size_t n = points.size();
         if (n < 2)
-            return;
+            return false;
         std::size_t a = n - 1;
         for (std::size_t i = n / 10; i < n; ++i) {
             if (startsStretch(_fitPoint(points[i]), face1_)) {
@@ -389,19 +391,21 @@ private:
         }
         // No window fits into a stretch of 3 points or fewer.
         if (a >= b || b - a <= 3)
-            return;
+            return false;
         const std::size_t z = std::max<std::size_t>((b - a) / 6, 3);
         // A stretch that starts at a stray point off a face runs over that face, whose points were set
         // aside: windows there hold no line and are passed over, and a line without any window is too.
         _GeoLine<double> best;
         if (!_findStraightestWindow(line, a, b, z, kSelected, lineThreshold_, best))
-            return;
+            return false;
         for (_ScanPoint<double>* p : points) {
             _FeatScanPoint<double>& point = _fitPoint(p);
-            point.level = _distance(point.getPoint(), _project(point.getPoint(), best)) <= lineThreshold_
-                              ? kSelected
-                              : kAside;
+            const bool near = _distance(point.getPoint(), _project(point.getPoint(), best)) <= lineThreshold_;
+            point.level = near ? kSelected : kAside;
+            if (near)
+                gatherMiddleCandidate(point);
         }
+        return true;
     }
 
     // Each face refitted without the points that lie nearer to another of the three faces. The bands
@@ -489,14 +493,17 @@ private:
                         _OutlierLevels::Leave);
     }
 
-    // The line's selected points join the middle face's selection, and the fit's first plane.
+    // A selected point joins the middle face's selection, and the fit's first plane.
+    void gatherMiddleCandidate(_FeatScanPoint<double>& point) {
+        middleSelection_.push_back(&point);
+        middleView_.add(&point);
+        middleFirstStep_.take(point);
+    }
+
     void gatherMiddleCandidates(const _ScanLine<double>& line) {
         _forEachFitPoint(line, [&](_FeatScanPoint<double>& point) {
-            if (point.level >= kSelected) {
-                middleSelection_.push_back(&point);
-                middleView_.add(&point);
-                middleFirstStep_.take(point);
-            }
+            if (point.level >= kSelected)
+                gatherMiddleCandidate(point);
         });
     }
 
