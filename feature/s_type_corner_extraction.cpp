@@ -82,6 +82,13 @@ private:
     double normalLength_;
 };
 
+// A level stored only where it changes: storing an unchanged level still marks the point's memory as
+// written, and on scans larger than the cache writing it back costs as much as reading it.
+void relabel(_FeatScanPoint<double>& point, int level) {
+    if (point.level != level)
+        point.level = level;
+}
+
 // Every point at minLevel or above labelled by the band test; every point then goes to `then`.
 template <class Then>
 void labelBand(const _ScanSet<double>& set, const _GeoPlaneBoxVol<double>& band, bool outsideTest,
@@ -89,7 +96,7 @@ void labelBand(const _ScanSet<double>& set, const _GeoPlaneBoxVol<double>& band,
     const BandTest test(band);
     _forEachFitPoint(set, [&](_FeatScanPoint<double>& point) {
         if (point.level >= minLevel)
-            point.level = test.contains(_coordinates(point)) != outsideTest ? kSelected : kAside;
+            relabel(point, test.contains(_coordinates(point)) != outsideTest ? kSelected : kAside);
         then(point);
     });
 }
@@ -117,7 +124,7 @@ private:
 
 // Every point of the view at the level.
 void setLevel(_FitPointView& view, int level) {
-    _forEachFitPoint(view.set(), [&](_FeatScanPoint<double>& point) { point.level = level; });
+    _forEachFitPoint(view.set(), [&](_FeatScanPoint<double>& point) { relabel(point, level); });
 }
 
 double distanceFromPlane(const _GeoPoint<double>& p, const _GeoPlane<double>& plane) {
@@ -326,7 +333,7 @@ private:
             const MathVector& p = _coordinates(point);
             const bool inside1 = in1.contains(p);
             const bool inside2 = in2.contains(p);
-            point.level = inside1 || !inside2 ? kSelected : kAside;
+            relabel(point, inside1 || !inside2 ? kSelected : kAside);
             if (inside1) {
                 outer1_.add(&point);
                 firstStep.take(point);
@@ -346,7 +353,7 @@ private:
     void refitSecondBand(_GeoPlane<double>& face, MathStat<double>& statistics, _OutlierLevels outliers) {
         _PlaneStepSums firstStep(kSelected, _planeFitThresholdOrSystem(planeThreshold_));
         _forEachFitPoint(outer2_.set(), [&](_FeatScanPoint<double>& point) {
-            point.level = kSelected;
+            relabel(point, kSelected);
             firstStep.take(point);
         });
         _robustFitPlane(outer2_.set(), face, statistics, kSelected, planeThreshold_, &firstStep, outliers);
@@ -401,7 +408,7 @@ private:
         for (_ScanPoint<double>* p : points) {
             _FeatScanPoint<double>& point = _fitPoint(p);
             const bool near = _distance(point.getPoint(), _project(point.getPoint(), best)) <= lineThreshold_;
-            point.level = near ? kSelected : kAside;
+            relabel(point, near ? kSelected : kAside);
             if (near)
                 gatherMiddleCandidate(point);
         }
@@ -462,7 +469,7 @@ private:
                 return;
             const MathVector& p = _coordinates(point);
             if (in1.contains(p) && !(std::abs(offsetMiddle.of(p)) < std::abs(offset1.of(p)))) {
-                point.level = kSelected;
+                relabel(point, kSelected);
                 outer1_.add(&point);
                 firstStep.take(point);
             }
@@ -484,7 +491,7 @@ private:
             const MathVector& p = _coordinates(*point);
             const double own = std::abs(offsetMiddle.of(p));
             const bool nearerOuter = std::abs(offset1.of(p)) < own || std::abs(offset2.of(p)) < own;
-            point->level = nearerOuter ? kAside : kSelected;
+            relabel(*point, nearerOuter ? kAside : kSelected);
             firstStep.take(*point);
             if (!nearerOuter)
                 middleView_.add(point);
