@@ -300,13 +300,15 @@ private:
     // the step can start or end beyond it, and the faces taken from their ends then miss the part: the
     // result would be far off with nothing to show for it.
     void requireFacesFitTheScan() const {
+        const PlaneOffset offset1(face1_);
+        const PlaneOffset offset2(face2_);
+        const PlaneOffset offsetMiddle(middle_);
         long long on = 0;
         long long all = 0;
         _forEachFitPoint(set_, [&](const _FeatScanPoint<double>& point) {
             const MathVector& p = _coordinates(point);
             const double nearest =
-                std::min({std::abs(signedOffset(p, face1_)), std::abs(signedOffset(p, face2_)),
-                          std::abs(signedOffset(p, middle_))});
+                std::min({std::abs(offset1.of(p)), std::abs(offset2.of(p)), std::abs(offsetMiddle.of(p))});
             ++all;
             if (nearest <= lineThreshold_)
                 ++on;
