@@ -22,6 +22,7 @@
 #include "feature/feat_s_type_corner.h"
 #include "feature/straightest_window.h"
 #include "fit/feat_threshold.h"
+#include "fit/fit_point_view.h"
 #include "fit/fit_point_walk.h"
 #include "fit/line_fit.h"
 #include "fit/line_point_statistics.h"
@@ -37,7 +38,6 @@ constexpr int kSelected = 100;
 constexpr int kAside = 1;
 // Rounds of refitting the faces apart: a face that starts a few degrees off needs more than one.
 constexpr int kApartPasses = 3;
-constexpr int kLineEndCandidate = 50; // selected, while the points at the lines' ends are fitted
 // Faces closer to parallel than this (the sine of their angle) meet, if at all, far beyond the data;
 // a line from them would be noise.
 constexpr double kLeastFaceAngleSine = 1e-3;
@@ -49,24 +49,54 @@ constexpr char kNoBoundingPlanes[] =
     "STypeCorner-fit: Unable to extract bounding plane(s) from empty scan line(s)";
 
 // The band test of the plane box volume spelled out with the same operations, so the same labels: the
-// labelling passes over every point a dozen times per extraction, and a call through the volume per point
-// costs more than the test itself. Every point then goes to `then`.
+// labelling passes over every point several times per extraction, and a call through the volume per point
+// costs more than the test itself.
+class BandTest {
+public:
+    explicit BandTest(const _GeoPlaneBoxVol<double>& band)
+        : p0_(band.getPlane().getPoint().getCoordinates()), n_(band.getPlane().getNormal()),
+          h_(band.getBandSize()), normalLength_(n_.length()) {}
+
+    bool contains(const MathVector& p) const {
+        // The distance the test measures is |d| |n| but for rounding, which is some 1e-15 of the
+        // magnitudes involved: a point clear of the band's edge by far more is decided without the
+        // square root. Points that are not finite make the margin infinite and take the full test.
+        const double d = (p - p0_).dot(n_);
+        const double distance = std::abs(d) * normalLength_;
+        const double margin = kBandMargin * (std::abs(p.x) + std::abs(p.y) + std::abs(p.z) + distance + h_);
+        if (distance < h_ - margin)
+            return true;
+        if (distance > h_ + margin)
+            return false;
+        if (!(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)))
+            return false;
+        const MathVector foot = p - d * n_;
+        return !((p - foot).length() > h_);
+    }
+
+private:
+    static constexpr double kBandMargin = 1e-12;
+    MathVector p0_;
+    MathVector n_;
+    double h_;
+    double normalLength_;
+};
+
+// A level stored only where it changes: storing an unchanged level still marks the point's memory as
+// written, and on scans larger than the cache writing it back costs as much as reading it.
+void relabel(_FeatScanPoint<double>& point, int level) {
+    if (point.level != level)
+        point.level = level;
+}
+
+// Every point at minLevel or above labelled by the band test; every point then goes to `then`.
 template <class Then>
 void labelBand(const _ScanSet<double>& set, const _GeoPlaneBoxVol<double>& band, bool outsideTest,
                int minLevel, Then&& then) {
-    const MathVector& p0 = band.getPlane().getPoint().getCoordinates();
-    const MathVector& n = band.getPlane().getNormal();
-    const double h = band.getBandSize();
+    const BandTest test(band);
     _forEachFitPoint(set, [&](_FeatScanPoint<double>& point) {
-        if (point.level >= minLevel) {
-            const MathVector& p = _coordinates(point);
-            bool inside = false;
-            if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) {
-                const MathVector foot = p - (p - p0).dot(n) * n;
-                inside = !((p - foot).length() > h);
-            }
-            point.level = inside != outsideTest ? kSelected : kAside;
-        }
+        if (point.level >= minLevel)
+            relabel(point, test.contains(_coordinates(point)) != outsideTest ? kSelected : kAside);
         then(point);
     });
 }
@@ -78,6 +108,23 @@ void labelBand(const _ScanSet<double>& set, const _GeoPlaneBoxVol<double>& band,
 
 double signedOffset(const MathVector& p, const _GeoPlane<double>& plane) {
     return plane.getNormal().dot(p) - plane.getNormal().dot(_vectorOf(plane.getPoint()));
+}
+
+// signedOffset with the plane's own term taken once, for walks over many points.
+class PlaneOffset {
+public:
+    explicit PlaneOffset(const _GeoPlane<double>& plane)
+        : n_(plane.getNormal()), c_(n_.dot(_vectorOf(plane.getPoint()))) {}
+    double of(const MathVector& p) const { return n_.dot(p) - c_; }
+
+private:
+    MathVector n_;
+    double c_;
+};
+
+// Every point of the view at the level.
+void setLevel(_FitPointView& view, int level) {
+    _forEachFitPoint(view.set(), [&](_FeatScanPoint<double>& point) { relabel(point, level); });
 }
 
 double distanceFromPlane(const _GeoPoint<double>& p, const _GeoPlane<double>& plane) {
@@ -133,6 +180,7 @@ public:
             face1_ = planeAcrossScanPlane(l1, lineA_);
             face2_ = planeAcrossScanPlane(l2, lineA_);
         } else {
+            reserveViews();
             const unsigned k = static_cast<unsigned>(meanPoints_ * 0.3333333333333333);
             robustFaceAtLineEnds(k, 0, face1_);
             robustFaceAtLineEnds(k, 1, face2_);
@@ -140,22 +188,39 @@ public:
         alignOuterNormals();
         const double h = 2.0 * planeThreshold_;
         const _GeoPlaneBoxVol<double> band1(face1_, h);
-        refitInBand(band1, face1_, statistics1_);
         const _GeoPlaneBoxVol<double> band2(face2_, h);
-        refitInBand(band2, face2_, statistics2_);
+        if (singleLine_) {
+            labelBand(set_, band1, false, 1);
+            face1_ = planeThroughLine();
+            labelBand(set_, band2, false, 1);
+            face2_ = planeThroughLine();
+            // Candidates of the middle face: the points outside both bands of before the refits.
+            labelBand(set_, band1, true, 1);
+            labelBand(set_, band2, true, kSelected);
+        } else {
+            refitInBands(band1, band2);
+        }
         // The refits solve their normals afresh; the stretch search needs them on one side again.
         alignOuterNormals();
-        // Candidates of the middle face: the points outside both bands of before the refits.
-        labelBand(set_, band1, true, 1);
-        labelBand(set_, band2, true, kSelected);
         clearance_ =
             (distanceFromPlane(face1_.getPoint(), face2_) + distanceFromPlane(face2_.getPoint(), face1_)) *
             0.5 * 0.3333333333333333;
     }
 
     // Every scan line keeps the points near the straightest window of its stretch between the faces.
+    // The middle face's fit walks the selected points of every line alone, gathered as the line's
+    // selection labels them.
     void selectMiddleStretches() {
-        _forEachScanLine(first_, [&](const _ScanLine<double>& line) { selectMiddleStretch(line); });
+        middleSelection_.clear();
+        middleView_.clear();
+        middleFirstStep_ = _PlaneStepSums(kSelected, _planeFitThresholdOrSystem(0.0));
+        _forEachScanLine(first_, [&](const _ScanLine<double>& line) {
+            if (!selectMiddleStretch(line))
+                gatherMiddleCandidates(line);
+        });
+        for (std::size_t s = 1; s < set_.surfaces.size(); ++s)
+            _forEachScanLine(*set_.surfaces[s],
+                             [&](const _ScanLine<double>& line) { gatherMiddleCandidates(line); });
     }
 
     void fitMiddleFace() {
@@ -182,43 +247,68 @@ private:
         return _fitLine(_points(firstLine()).begin(), _points(firstLine()).end(), kSelected, line);
     }
 
+    // Room for every point in each view up front: growing them would copy the pointers and touch fresh
+    // pages again and again, which costs more than the walks over them.
+    void reserveViews() {
+        std::size_t points = 0;
+        _forEachScanLine(set_, [&](const _ScanLine<double>& line) { points += _points(line).size(); });
+        for (_FitPointView* view : {&lineEnds_, &outer1_, &outer2_, &middleView_})
+            view->reserve(points);
+        middleSelection_.reserve(points);
+    }
+
     // The plane of the first (end 0) or last (end 1) k + 1 selected points of every line, fitted
     // robustly: lines at an angle to the step start or end beyond it near the scan's corners, and a plain
-    // fit through those points leans so far that the band about it misses the face.
+    // fit through those points leans so far that the band about it misses the face. The fit walks those
+    // points alone, in scan order, and no other level changes.
     void robustFaceAtLineEnds(unsigned k, int end, _GeoPlane<double>& face) {
-        moveLevel(kSelected, kLineEndCandidate);
+        _PlaneStepSums firstStep(kSelected, _planeFitThresholdOrSystem(planeThreshold_));
+        lineEnds_.clear();
         _forEachScanLine(first_, [&](const _ScanLine<double>& line) {
             const std::vector<_ScanPoint<double>*>& points = _points(line);
+            const std::size_t from = end == 0 ? 0 : firstOfLastSelected(points, k);
             unsigned taken = 0;
-            for (std::size_t i = 0; i < points.size() && taken <= k; ++i) {
-                _FeatScanPoint<double>& point = _fitPoint(points[end == 0 ? i : points.size() - 1 - i]);
-                if (point.level == kLineEndCandidate) {
-                    point.level = kSelected;
+            for (std::size_t i = from; i < points.size() && taken <= k; ++i) {
+                _FeatScanPoint<double>& point = _fitPoint(points[i]);
+                if (point.level >= kSelected) {
+                    lineEnds_.add(&point);
+                    firstStep.take(point);
                     ++taken;
                 }
             }
         });
         MathStat<double> statistics;
-        _robustFitPlane(set_, face, statistics, kSelected, planeThreshold_, nullptr, _OutlierLevels::Leave);
-        // Every candidate selected again, the fit's outliers with them: the outliers' return, the move of
-        // the selected points to the candidates and the candidates' return in one walk.
-        _forEachFitPoint(set_, [&](_FeatScanPoint<double>& point) {
-            if (point.level >= kSelected - 1 || point.level == kLineEndCandidate)
-                point.level = kSelected;
-        });
+        _robustFitPlane(lineEnds_.set(), face, statistics, kSelected, planeThreshold_, &firstStep,
+                        _OutlierLevels::Leave);
+        // The fit's outliers are candidates of the other end and of the bands again.
+        setLevel(lineEnds_, kSelected);
+    }
+
+    // Where the last k + 1 selected points of the line start (the line's size when it has none).
+    static std::size_t firstOfLastSelected(const std::vector<_ScanPoint<double>*>& points, unsigned k) {
+        std::size_t from = points.size();
+        unsigned taken = 0;
+        for (std::size_t i = points.size(); i > 0 && taken <= k; --i)
+            if (_fitPoint(points[i - 1]).level >= kSelected) {
+                from = i - 1;
+                ++taken;
+            }
+        return from;
     }
 
     // On a stepped profile nearly every point lies on one of the three faces. Lines at a steep angle to
     // the step can start or end beyond it, and the faces taken from their ends then miss the part: the
     // result would be far off with nothing to show for it.
     void requireFacesFitTheScan() const {
+        const PlaneOffset offset1(face1_);
+        const PlaneOffset offset2(face2_);
+        const PlaneOffset offsetMiddle(middle_);
         long long on = 0;
         long long all = 0;
         _forEachFitPoint(set_, [&](const _FeatScanPoint<double>& point) {
             const MathVector& p = _coordinates(point);
             const double nearest =
-                std::min({std::abs(signedOffset(p, face1_)), std::abs(signedOffset(p, face2_)),
-                          std::abs(signedOffset(p, middle_))});
+                std::min({std::abs(offset1.of(p)), std::abs(offset2.of(p)), std::abs(offsetMiddle.of(p))});
             ++all;
             if (nearest <= lineThreshold_)
                 ++on;
@@ -228,28 +318,50 @@ private:
                 "STypeCorner-fit: The faces found leave more than a quarter of the points off the profile");
     }
 
-    // The face refitted to the points in its band, the band's walk summing the fit's first plane. The
-    // next walk (the other band, or the bands' outsides) sets every level again, so the points the fit
-    // sets aside keep their level.
-    void refitInBand(const _GeoPlaneBoxVol<double>& band, _GeoPlane<double>& face,
-                     MathStat<double>& statistics) {
-        if (singleLine_) {
-            labelBand(set_, band, false, 1);
-            refit(face, statistics);
-            return;
-        }
+    // Each outer face refitted to the points in its band, and the points outside both bands selected as
+    // the candidates of the middle face, in one walk: both bands are known before either refit. The walk
+    // gathers each band's points, which its fit walks alone, and sums the first fit's first plane; the
+    // second band's first plane is summed after the first fit, which may have left residuals on points of
+    // both bands. A band's points end set aside, as a candidate lies outside both bands.
+    void refitInBands(const _GeoPlaneBoxVol<double>& band1, const _GeoPlaneBoxVol<double>& band2) {
+        const BandTest in1(band1);
+        const BandTest in2(band2);
         _PlaneStepSums firstStep(kSelected, _planeFitThresholdOrSystem(planeThreshold_));
-        labelBand(set_, band, false, 1, [&](const _FeatScanPoint<double>& point) { firstStep.take(point); });
-        _robustFitPlane(set_, face, statistics, kSelected, planeThreshold_, &firstStep,
+        outer1_.clear();
+        outer2_.clear();
+        _forEachFitPoint(set_, [&](_FeatScanPoint<double>& point) {
+            if (point.level < 1)
+                return;
+            const MathVector& p = _coordinates(point);
+            const bool inside1 = in1.contains(p);
+            const bool inside2 = in2.contains(p);
+            relabel(point, inside1 || !inside2 ? kSelected : kAside);
+            if (inside1) {
+                outer1_.add(&point);
+                firstStep.take(point);
+            }
+            if (inside2)
+                outer2_.add(&point);
+        });
+        _robustFitPlane(outer1_.set(), face1_, statistics1_, kSelected, planeThreshold_, &firstStep,
                         _OutlierLevels::Leave);
+        setLevel(outer1_, kAside);
+        refitSecondBand(face2_, statistics2_, _OutlierLevels::Leave);
+        setLevel(outer2_, kAside);
     }
 
-    void refit(_GeoPlane<double>& face, MathStat<double>& statistics) {
-        if (singleLine_)
-            face = planeAcrossScanPlane(lineThroughAll(), lineA_);
-        else
-            _robustFitPlane(set_, face, statistics, kSelected, planeThreshold_);
+    // The second face refitted to the points gathered in outer2_, summing its first plane as it selects
+    // them.
+    void refitSecondBand(_GeoPlane<double>& face, MathStat<double>& statistics, _OutlierLevels outliers) {
+        _PlaneStepSums firstStep(kSelected, _planeFitThresholdOrSystem(planeThreshold_));
+        _forEachFitPoint(outer2_.set(), [&](_FeatScanPoint<double>& point) {
+            relabel(point, kSelected);
+            firstStep.take(point);
+        });
+        _robustFitPlane(outer2_.set(), face, statistics, kSelected, planeThreshold_, &firstStep, outliers);
     }
+
+    _GeoPlane<double> planeThroughLine() const { return planeAcrossScanPlane(lineThroughAll(), lineA_); }
 
     void alignOuterNormals() {
         if (face1_.getNormal().dot(face2_.getNormal()) < 0.0)
@@ -265,11 +377,13 @@ private:
                distanceFromPlane(point.getPoint(), face) > clearance_;
     }
 
-    void selectMiddleStretch(const _ScanLine<double>& line) {
+    // Whether the line got a window: its selected points are then gathered as they are labelled, and
+    // a line without one keeps its levels.
+    bool selectMiddleStretch(const _ScanLine<double>& line) {
         const std::vector<_ScanPoint<double>*>& points = _points(line);
         const std::size_t n = points.size();
         if (n < 2)
-            return;
+            return false;
         std::size_t a = n - 1;
         for (std::size_t i = n / 10; i < n; ++i) {
             if (startsStretch(_fitPoint(points[i]), face1_)) {
@@ -286,19 +400,21 @@ private:
         }
         // No window fits into a stretch of 3 points or fewer.
         if (a >= b || b - a <= 3)
-            return;
+            return false;
         const std::size_t z = std::max<std::size_t>((b - a) / 6, 3);
         // A stretch that starts at a stray point off a face runs over that face, whose points were set
         // aside: windows there hold no line and are passed over, and a line without any window is too.
         _GeoLine<double> best;
         if (!_findStraightestWindow(line, a, b, z, kSelected, lineThreshold_, best))
-            return;
+            return false;
         for (_ScanPoint<double>* p : points) {
             _FeatScanPoint<double>& point = _fitPoint(p);
-            point.level = _distance(point.getPoint(), _project(point.getPoint(), best)) <= lineThreshold_
-                              ? kSelected
-                              : kAside;
+            const bool near = _distance(point.getPoint(), _project(point.getPoint(), best)) <= lineThreshold_;
+            relabel(point, near ? kSelected : kAside);
+            if (near)
+                gatherMiddleCandidate(point);
         }
+        return true;
     }
 
     // Each face refitted without the points that lie nearer to another of the three faces. The bands
@@ -307,77 +423,123 @@ private:
     // leans a face and moves the corner line by up to a quarter millimetre. Outer faces and the middle
     // face (from its own selection) in turn, then the outer faces against the last middle face.
     void refitFacesApart() {
+        if (!singleLine_) {
+            refitFacesApartInViews();
+            return;
+        }
         std::vector<char> middleSelection;
         _forEachFitPoint(set_, [&](const _FeatScanPoint<double>& point) {
             middleSelection.push_back(point.level >= kSelected ? 1 : 0);
         });
         for (int pass = 0; pass < kApartPasses; ++pass) {
-            // Each of these walks sets every level again, so a fit before one of them leaves the points
-            // it set aside at their level.
-            refitOuterApart(face1_, statistics1_, _OutlierLevels::Leave);
-            refitOuterApart(face2_, statistics2_, _OutlierLevels::Leave);
-            refitMiddleApart(middleSelection);
+            refitOuterApartOnLine(face1_);
+            refitOuterApartOnLine(face2_);
+            refitMiddleApartOnLine(middleSelection);
         }
-        refitOuterApart(face1_, statistics1_, _OutlierLevels::Leave);
-        refitOuterApart(face2_, statistics2_, _OutlierLevels::Restore);
+        refitOuterApartOnLine(face1_);
+        refitOuterApartOnLine(face2_);
         alignOuterNormals();
     }
 
-    // Points at level `from` (or above, for the selected level) move to level `to`.
-    void moveLevel(int from, int to) {
-        _forEachFitPoint(set_, [&](_FeatScanPoint<double>& point) {
-            if (from == kSelected ? point.level >= from : point.level == from)
-                point.level = to;
-        });
+    // refitFacesApart with each fit walking its own points. The outer faces' bands are gathered on one
+    // walk: the second band, and which of its points lie nearer the middle face, do not depend on the
+    // first refit. The middle face's points are its own selection. Only the points a fit takes are
+    // written: the labellings read no other level than whether a point is at level 1 or above, which every
+    // point is by now (the stretch search sets every level of a line it fits a window in, and no level of
+    // another line).
+    void refitFacesApartInViews() {
+        for (int pass = 0; pass < kApartPasses; ++pass) {
+            refitOuterFacesApart(_OutlierLevels::Leave);
+            refitMiddleApartInView();
+        }
+        refitOuterFacesApart(_OutlierLevels::Restore);
+        alignOuterNormals();
     }
 
-    // The band, the points nearer the middle face set aside and the refit's first plane in one walk.
-    void refitOuterApart(_GeoPlane<double>& face, MathStat<double>& statistics, _OutlierLevels outliers) {
-        const _GeoPlaneBoxVol<double> band(face, 2.0 * planeThreshold_);
-        if (singleLine_) {
-            labelBand(set_, band, false, 1);
-            setAsideNearer(face, {&middle_});
-            refit(face, statistics);
-            return;
-        }
+    void refitOuterFacesApart(_OutlierLevels secondOutliers) {
+        const double h = 2.0 * planeThreshold_;
+        const BandTest in1(_GeoPlaneBoxVol<double>(face1_, h));
+        const BandTest in2(_GeoPlaneBoxVol<double>(face2_, h));
+        const PlaneOffset offset1(face1_);
+        const PlaneOffset offset2(face2_);
+        const PlaneOffset offsetMiddle(middle_);
         _PlaneStepSums firstStep(kSelected, _planeFitThresholdOrSystem(planeThreshold_));
-        labelBand(set_, band, false, 1, [&](_FeatScanPoint<double>& point) {
-            setAsideIfNearer(point, face, {&middle_});
-            firstStep.take(point);
+        outer1_.clear();
+        outer2_.clear();
+        _forEachFitPoint(set_, [&](_FeatScanPoint<double>& point) {
+            if (point.level < 1)
+                return;
+            const MathVector& p = _coordinates(point);
+            if (in1.contains(p) && !(std::abs(offsetMiddle.of(p)) < std::abs(offset1.of(p)))) {
+                relabel(point, kSelected);
+                outer1_.add(&point);
+                firstStep.take(point);
+            }
+            if (in2.contains(p) && !(std::abs(offsetMiddle.of(p)) < std::abs(offset2.of(p))))
+                outer2_.add(&point);
         });
-        _robustFitPlane(set_, face, statistics, kSelected, planeThreshold_, &firstStep, outliers);
+        _robustFitPlane(outer1_.set(), face1_, statistics1_, kSelected, planeThreshold_, &firstStep,
+                        _OutlierLevels::Leave);
+        refitSecondBand(face2_, statistics2_, secondOutliers);
     }
 
-    // The middle face's own selection back, the points nearer an outer face set aside and the refit's
-    // first plane in one walk.
-    void refitMiddleApart(const std::vector<char>& middleSelection) {
-        if (singleLine_) {
-            restoreSelection(middleSelection, [](_FeatScanPoint<double>&) {});
-            setAsideNearer(middle_, {&face1_, &face2_});
-            refitMiddle();
-            return;
-        }
+    void refitMiddleApartInView() {
+        const PlaneOffset offset1(face1_);
+        const PlaneOffset offset2(face2_);
+        const PlaneOffset offsetMiddle(middle_);
         _PlaneStepSums firstStep(kSelected, _planeFitThresholdOrSystem(0.0));
-        restoreSelection(middleSelection, [&](_FeatScanPoint<double>& point) {
-            setAsideIfNearer(point, middle_, {&face1_, &face2_});
-            firstStep.take(point);
-        });
-        _robustFitPlane(set_, middle_, statisticsMiddle_, kSelected, 0.0, &firstStep, _OutlierLevels::Leave);
+        middleView_.clear();
+        for (_FeatScanPoint<double>* point : middleSelection_) {
+            const MathVector& p = _coordinates(*point);
+            const double own = std::abs(offsetMiddle.of(p));
+            const bool nearerOuter = std::abs(offset1.of(p)) < own || std::abs(offset2.of(p)) < own;
+            relabel(*point, nearerOuter ? kAside : kSelected);
+            firstStep.take(*point);
+            if (!nearerOuter)
+                middleView_.add(point);
+        }
+        _robustFitPlane(middleView_.set(), middle_, statisticsMiddle_, kSelected, 0.0, &firstStep,
+                        _OutlierLevels::Leave);
     }
 
-    template <class Then> void restoreSelection(const std::vector<char>& selection, Then&& then) {
+    // A selected point joins the middle face's selection, and the fit's first plane.
+    void gatherMiddleCandidate(_FeatScanPoint<double>& point) {
+        middleSelection_.push_back(&point);
+        middleView_.add(&point);
+        middleFirstStep_.take(point);
+    }
+
+    void gatherMiddleCandidates(const _ScanLine<double>& line) {
+        _forEachFitPoint(line, [&](_FeatScanPoint<double>& point) {
+            if (point.level >= kSelected)
+                gatherMiddleCandidate(point);
+        });
+    }
+
+    // On a single line each face is the line through its points taken across the scan plane; the line
+    // fit reads the levels of the whole line.
+    void refitOuterApartOnLine(_GeoPlane<double>& face) {
+        labelBand(set_, _GeoPlaneBoxVol<double>(face, 2.0 * planeThreshold_), false, 1);
+        setAsideNearer(face, {&middle_});
+        face = planeThroughLine();
+    }
+
+    void refitMiddleApartOnLine(const std::vector<char>& middleSelection) {
         std::size_t k = 0;
         _forEachFitPoint(set_, [&](_FeatScanPoint<double>& point) {
-            point.level = selection[k++] != 0 ? kSelected : kAside;
-            then(point);
+            point.level = middleSelection[k++] != 0 ? kSelected : kAside;
         });
+        setAsideNearer(middle_, {&face1_, &face2_});
+        middle_ = planeThroughLine();
     }
 
+    // The points the fit sets aside are selected again: the selection is the middle face's own in the
+    // refits apart.
     void refitMiddle() {
         if (singleLine_)
-            middle_ = planeAcrossScanPlane(lineThroughAll(), lineA_);
+            middle_ = planeThroughLine();
         else
-            _robustFitPlane(set_, middle_, statisticsMiddle_, kSelected, 0.0);
+            _robustFitPlane(middleView_.set(), middle_, statisticsMiddle_, kSelected, 0.0, &middleFirstStep_);
     }
 
     // Selected points nearer to one of the other faces than to `face` are set aside.
@@ -439,6 +601,13 @@ private:
     MathStat<double> statistics1_;
     MathStat<double> statistics2_;
     MathStat<double> statisticsMiddle_;
+    // The points each fit walks, in scan order.
+    _FitPointView lineEnds_;
+    _FitPointView outer1_;
+    _FitPointView outer2_;
+    _FitPointView middleView_;
+    _PlaneStepSums middleFirstStep_{kSelected, 0.0};
+    std::vector<_FeatScanPoint<double>*> middleSelection_;
 };
 
 } // namespace

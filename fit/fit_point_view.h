@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 #include "core/scan_line.h"
 #include "core/scan_point.h"
 #include "core/scan_set.h"
@@ -18,6 +20,7 @@ public:
 
     void clear() { line_->points.clear(); }
     void add(_ScanPoint<double>* point) { line_->points.push_back(point); }
+    void reserve(std::size_t points) { line_->points.reserve(points); }
     const _ScanSet<double>& set() const { return set_; }
     _ScanSet<double>& set() { return set_; }
 
