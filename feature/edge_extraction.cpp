@@ -128,9 +128,8 @@ public:
             side_ = nominal_.searchDirection == 0 ? SearchSide{kWalkFromLineStart, 0}
                                                   : SearchSide{kWalkFromLineEnd, 1};
         } else if (nominal_.nominalMode) {
-            const _GeoPlaneBoxVol<double> band(_GeoPlane<double>(nominal_.location, nominal_.orientation),
-                                               nominal_.searchRadius);
-            _labelPointsInVolume(set_, band, false, 1, kSelected, kAside, false);
+            band_.emplace(_GeoPlane<double>(nominal_.location, nominal_.orientation), nominal_.searchRadius);
+            _labelPointsInVolume(set_, *band_, false, 1, kSelected, kAside, false);
             const _ScanLine<double>& line = lastScanLine();
             const MathVector v = _coordinates(*line.points.front()) - _coordinates(*line.points.back());
             side_ = v.dot(nominal_.direction) >= 0.0 ? SearchSide{kWalkFromLineEnd, 1}
@@ -183,7 +182,7 @@ public:
         }
         // The surface refit selected every point again on its last walk.
         if (singleLine_)
-            _setPointLevel(set_, 1, kSelected);
+            selectAgain(set_);
         previous_ = edgePoint_;
         return false;
     }
@@ -419,11 +418,23 @@ private:
 
     // Every point of level 1 or more is selected again for the next edge walk. Only the patch's levels
     // changed since its walk; the rest of the scan is walked only when the first patch walk passed a
-    // point outside the patch that is set aside (the nominal's band). After that every point outside the
-    // patch stays selected.
+    // point outside the patch that is set aside. After that every point outside the patch stays selected.
+    // A nominal's band holds in every walk, not only the first: selected again outside it, the walk
+    // would take the floor or a bent sheet beyond the edge for the edge. The points outside the patch
+    // keep the band's levels, so only the patch is labelled again.
     void selectAllAgain() {
-        _setPointLevel(outsideAside_ ? set_ : patch_.set(), 1, kSelected);
+        selectAgain(band_ || !outsideAside_ ? patch_.set() : set_);
         outsideAside_ = false;
+    }
+
+    void selectAgain(const _ScanSet<double>& points) {
+        if (!band_) {
+            _setPointLevel(points, 1, kSelected);
+            return;
+        }
+        _forEachFitPoint(points, [&](_FeatScanPoint<double>& point) {
+            _labelPoint(point, *band_, false, 1, kSelected, kAside, false);
+        });
     }
 
     // An edge point not set apart as isolated: its foot on the surface plane and its height above it.
@@ -570,8 +581,9 @@ private:
     std::vector<double> endDistances_;
     std::vector<double> heights_;
     std::optional<_PlaneStepSums> patchStep_;
-    _FitPointView patch_;       // the reference patch, in walk order
-    _FitPointRuns runs_;        // the scan in runs, cut on the first patch walk
+    _FitPointView patch_;                         // the reference patch, in walk order
+    _FitPointRuns runs_;                          // the scan in runs, cut on the first patch walk
+    std::optional<_GeoPlaneBoxVol<double>> band_; // a nominal edge run's search band
     bool outsideAside_ = false; // a point outside the first patch, of level 1 or more, is not selected
     MathStat<double> surfaceStatistics_;
     MathStat<double> edgeLineStatistics_;

@@ -25,8 +25,10 @@ struct EdgeSetting {
     double edgeX;  // the sheet lies beyond it on sheetSide
     int sheetSide; // +1: the sheet ends the lines, -1: it starts them
     EdgeBeyond beyond;
-    bool nominal; // SearchRadius 1 mm about the true edge, orientation and direction of truth
+    bool nominal; // SearchRadius about the true edge, orientation and direction of truth
     unsigned edgeProjection;
+    unsigned edgeLocation = 0;
+    double searchRadius = 1000.0;
 };
 
 EdgeShape shapeOf(const EdgeSetting& setting) {
@@ -52,12 +54,13 @@ MathVector towardEdge(const EdgeSetting& s, const Condition& c) {
 
 void steer(_FeatEdge<double>& record, const EdgeSetting& s, const Condition& c) {
     record.setEdgeProjection(s.edgeProjection);
+    record.setEdgeLocation(s.edgeLocation);
     if (!s.nominal)
         return;
     record.setLocation(c.pose.apply(MathVector(s.edgeX, 1000.0, 0.0)));
     record.setOrientation(up(c));
     record.setDirection(towardEdge(s, c));
-    record.setSearchRadius(1000.0);
+    record.setSearchRadius(s.searchRadius);
 }
 
 // Height above the sheet, distance across the edge, orientation and direction errors.
@@ -117,10 +120,21 @@ std::vector<KindSweep> edgeSweeps() {
     const EdgeSetting projected{-5000.0, 1, EdgeBeyond::Air, false, 1};
     const EdgeSetting headFloor{5000.0, -1, EdgeBeyond::Floor, false, 0};
     const EdgeSetting headNarrow{-8000.0, -1, EdgeBeyond::Floor, false, 0};
+    // Bands narrower than the drop to the floor or the bend, and one that takes in the floor.
+    const EdgeSetting band{-5000.0, 1, EdgeBeyond::Floor, true, 0, 0, 600.0};
+    const EdgeSetting bandHeadBent{5000.0, -1, EdgeBeyond::Bent, true, 0, 0, 600.0};
+    const EdgeSetting bandExtreme{-5000.0, 1, EdgeBeyond::Floor, true, 0, 1, 600.0};
+    const EdgeSetting bandHeadExtreme{5000.0, -1, EdgeBeyond::Bent, true, 0, 1, 600.0};
+    const EdgeSetting wideBand{5000.0, -1, EdgeBeyond::Floor, true, 0, 0, 5000.0};
     return {edgeKind("edge", floor),
             edgeKind("edge narrow", narrow),
             edgeKind("edge nominal", nominal),
             edgeKind("edge nominal head", nominalHead),
+            edgeKind("edge band", band),
+            edgeKind("edge band head bent", bandHeadBent),
+            edgeKind("edge band extreme", bandExtreme),
+            edgeKind("edge band bent extr", bandHeadExtreme),
+            edgeKind("edge wide band head", wideBand),
             edgeKind("edge projected", projected),
             fixtureKind("fixture edge", headFloor),
             fixtureKind("fixture narrow", narrow),

@@ -190,6 +190,8 @@ struct ObliqueCase {
     double gridOffset;
     bool noisy;
     std::uint64_t seed = 17;
+    double searchRadius = 1000.0;
+    unsigned edgeLocation = 0;
 };
 
 // The sheet covers 62% of each line, or 30% (narrow) with a floor 2.5 mm below.
@@ -211,6 +213,12 @@ const ObliqueCase kObliqueCases[] = {
     {"NarrowFloorExact30", Run::Free, 5000.0, 1, EdgeBeyond::Floor, 0, 30.0, 0.0, false},
     {"FixtureNarrowHeadExact30", Run::Fixture, -5000.0, -1, EdgeBeyond::Floor, 0, 30.0, 37.0, false},
     {"PairOnExactLines15", Run::Pair, -2500.0, 1, EdgeBeyond::Air, 0, 15.0, 0.0, true},
+    // A band narrower than the drop to the floor or the bend keeps what lies beyond the edge out of every
+    // edge walk, not only the first.
+    {"BandHeadFloorMeanHeight0", Run::Nominal, 2500.0, -1, EdgeBeyond::Floor, 1, 0.0, 37.0, false, 17, 600.0},
+    {"BandHeadBentExact0", Run::Nominal, 2500.0, -1, EdgeBeyond::Bent, 0, 0.0, 37.0, false, 17, 600.0},
+    {"BandFloorExtremeNoisy15", Run::Nominal, -2500.0, 1, EdgeBeyond::Floor, 0, 15.0, 37.0, true, 17, 600.0,
+     1},
 };
 
 class ObliqueEdgeExtraction : public ::testing::TestWithParam<ObliqueCase> {};
@@ -233,6 +241,29 @@ ScanOptions obliqueScanner(const ObliqueCase& c, bool noisy, double gridOffset) 
 
 double degreesBetween(const MathVector& a, const MathVector& b) {
     return std::acos(std::clamp(a.dot(b) / (a.length() * b.length()), -1.0, 1.0)) * 180.0 / std::acos(-1.0);
+}
+
+// Where the edge lies above the sheet. Kept at the mean height of its edge points, the edge lies where
+// the lines leave the sheet: beyond a drop that is on the wall or the bend, and within the nominal's band
+// when it has one (not on the floor beyond).
+double edgeHeight(const ObliqueCase& c, const _FeatCommon<double>& result, const MathMatrix& pose,
+                  double edgeX) {
+    if (c.edgeProjection == 0 || c.beyond == EdgeBeyond::Air)
+        return 0.0;
+    const auto& points = result.getIntermediateResult();
+    double sum = 0.0;
+    double deepest = 0.0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const double height =
+            offsetsFrom(dynamic_cast<const _GeoPoint<double>&>(*points.at(i)), pose, edgeX).height;
+        sum += height;
+        deepest = std::max(deepest, std::abs(height));
+    }
+    if (c.run == Run::Nominal) {
+        EXPECT_LE(deepest, c.searchRadius);
+    }
+    EXPECT_GT(points.size(), 0u);
+    return points.size() == 0 ? 0.0 : sum / static_cast<double>(points.size());
 }
 
 TEST_P(ObliqueEdgeExtraction, OnTheEdgeOrRefused) {
@@ -258,11 +289,12 @@ TEST_P(ObliqueEdgeExtraction, OnTheEdgeOrRefused) {
     if (auto* fixture = dynamic_cast<_FeatFixtureEdge<double>*>(record.get()))
         fixture->setSearchDirection(shape.sheetSide > 0 ? 1u : 0u);
     record->setEdgeProjection(c.edgeProjection);
+    record->setEdgeLocation(c.edgeLocation);
     if (c.run == Run::Nominal || c.run == Run::Pair) {
         record->setLocation(options.pose.apply(MathVector(shape.edgeX, 1000.0, 0.0)));
         record->setOrientation(up);
         record->setDirection(towardEdge);
-        record->setSearchRadius(1000.0);
+        record->setSearchRadius(c.searchRadius);
     }
     std::unique_ptr<_FeatCommon<double>> result;
     if (c.run == Run::Pair) {
@@ -279,7 +311,7 @@ TEST_P(ObliqueEdgeExtraction, OnTheEdgeOrRefused) {
 
     const EdgeOffsets offsets = offsetsFrom(result->getLocation(), options.pose, shape.edgeX);
     EXPECT_LT(std::abs(offsets.across), kPointSpacing);
-    EXPECT_LT(std::abs(offsets.height), 10.0);
+    EXPECT_LT(std::abs(offsets.height - edgeHeight(c, *result, options.pose, shape.edgeX)), 10.0);
     const double tilt = degreesBetween(result->getOrientation(), up);
     EXPECT_LT(c.run == Run::Nominal || c.run == Run::Pair ? tilt : std::min(tilt, 180.0 - tilt), 0.1);
     EXPECT_LT(degreesBetween(static_cast<const _FeatEdge<double>&>(*result).getDirection(), towardEdge), 0.1);
