@@ -252,9 +252,8 @@ private:
     void reserveViews() {
         std::size_t points = 0;
         _forEachScanLine(set_, [&](const _ScanLine<double>& line) { points += _points(line).size(); });
-        for (_FitPointView* view : {&lineEnds_, &outer1_, &outer2_, &middleView_})
+        for (_FitPointView* view : {&lineEnds_, &outer1_, &outer2_, &middleView_, &middleSelection_})
             view->reserve(points);
-        middleSelection_.reserve(points);
     }
 
     // The plane of the first (end 0) or last (end 1) k + 1 selected points of every line, fitted
@@ -489,22 +488,22 @@ private:
         const PlaneOffset offsetMiddle(middle_);
         _PlaneStepSums firstStep(kSelected, _planeFitThresholdOrSystem(0.0));
         middleView_.clear();
-        for (_FeatScanPoint<double>* point : middleSelection_) {
-            const MathVector& p = _coordinates(*point);
+        _forEachFitPoint(middleSelection_.set(), [&](_FeatScanPoint<double>& point) {
+            const MathVector& p = _coordinates(point);
             const double own = std::abs(offsetMiddle.of(p));
             const bool nearerOuter = std::abs(offset1.of(p)) < own || std::abs(offset2.of(p)) < own;
-            relabel(*point, nearerOuter ? kAside : kSelected);
-            firstStep.take(*point);
+            relabel(point, nearerOuter ? kAside : kSelected);
+            firstStep.take(point);
             if (!nearerOuter)
-                middleView_.add(point);
-        }
+                middleView_.add(&point);
+        });
         _robustFitPlane(middleView_.set(), middle_, statisticsMiddle_, kSelected, 0.0, &firstStep,
                         _OutlierLevels::Leave);
     }
 
     // A selected point joins the middle face's selection, and the fit's first plane.
     void gatherMiddleCandidate(_FeatScanPoint<double>& point) {
-        middleSelection_.push_back(&point);
+        middleSelection_.add(&point);
         middleView_.add(&point);
         middleFirstStep_.take(point);
     }
@@ -607,7 +606,7 @@ private:
     _FitPointView outer2_;
     _FitPointView middleView_;
     _PlaneStepSums middleFirstStep_{kSelected, 0.0};
-    std::vector<_FeatScanPoint<double>*> middleSelection_;
+    _FitPointView middleSelection_;
 };
 
 } // namespace

@@ -65,4 +65,27 @@ TEST(FitPointView, RobustPlaneOnTheSelectedPointsIsThatOfTheWholeScan) {
     }
 }
 
+// Views that ended leave their room to later views: a later view starts empty all the same, and the
+// points of the scan outlive every view that held them.
+TEST(FitPointView, ALaterViewStartsEmptyAndTheScanKeepsItsPoints) {
+    auto scan = makeFitSet(spikedPlane());
+    const std::vector<_FeatScanPoint<double>*> points = fitPoints(*scan);
+    for (int round = 0; round < 3; ++round) {
+        _FitPointView first, second;
+        EXPECT_TRUE(fitPoints(first.set()).empty());
+        EXPECT_TRUE(fitPoints(second.set()).empty());
+        first.reserve(points.size());
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            first.add(points[i]);
+            if (i % 2 == 0)
+                second.add(points[i]);
+        }
+        EXPECT_EQ(fitPoints(first.set()), points);
+        EXPECT_EQ(fitPoints(second.set()).size(), (points.size() + 1) / 2);
+    }
+    EXPECT_EQ(fitPoints(*scan), points);
+    for (const _FeatScanPoint<double>* point : points) // the sanitizers catch a point freed by a view
+        EXPECT_TRUE(std::isfinite(_coordinates(*point).z));
+}
+
 } // namespace
