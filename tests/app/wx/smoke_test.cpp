@@ -26,6 +26,7 @@
 #include <wx/statbmp.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
+#include <wx/time.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
@@ -291,14 +292,38 @@ private:
                   " drawn pixels, " + std::to_string(background) + " background pixels");
     }
 
+    static std::string rectText(const wxRect& r) {
+        return std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" +
+               std::to_string(r.height);
+    }
+
     // The box at the main window's top-right corner, below its menu, with the report's first line in view.
+    // On a loaded machine the window manager may map and place the box later than the first look: the
+    // box has a few seconds to arrive there.
     void checkShownResultBox(CMeasuredDlgWindow& box, CMainFrame& frame) {
-        const wxRect outer = frame.GetScreenRect();
-        const wxRect placed = box.GetScreenRect();
-        const int clientTop = frame.ClientToScreen(wxPoint(0, 0)).y;
-        check(placed.GetRight() <= outer.GetRight() && placed.GetRight() >= outer.GetRight() - 30 &&
-                  placed.GetTop() > clientTop && placed.GetTop() < clientTop + 80,
-              "result box at the main window's top-right corner");
+        wxRect outer, placed;
+        int clientTop = 0;
+        auto atCorner = [&] {
+            outer = frame.GetScreenRect();
+            placed = box.GetScreenRect();
+            clientTop = frame.ClientToScreen(wxPoint(0, 0)).y;
+            return placed.GetRight() <= outer.GetRight() && placed.GetRight() >= outer.GetRight() - 30 &&
+                   placed.GetTop() > clientTop && placed.GetTop() < clientTop + 80;
+        };
+        const wxLongLong start = wxGetLocalTimeMillis();
+        bool placedThere = atCorner();
+        const bool atFirstLook = placedThere;
+        while (!placedThere && wxGetLocalTimeMillis() - start < 5000) {
+            wxYield();
+            wxMilliSleep(50);
+            placedThere = atCorner();
+        }
+        if (placedThere && !atFirstLook)
+            std::printf("note: the result box reached its corner %lld ms after the first look\n",
+                        static_cast<long long>((wxGetLocalTimeMillis() - start).GetValue()));
+        check(placedThere, "result box at the main window's top-right corner (box " + rectText(placed) +
+                               ", window " + rectText(outer) + ", client top " + std::to_string(clientTop) +
+                               ")");
         long position = -1;
         const wxTextCtrlHitTestResult hit = box.field()->HitTest(wxPoint(3, 3), &position);
         const long firstLineEnd = box.field()->GetLineLength(0);
