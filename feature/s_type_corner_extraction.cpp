@@ -28,6 +28,7 @@
 #include "fit/line_point_statistics.h"
 #include "fit/line_spacing.h"
 #include "fit/plane_fit.h"
+#include "fit/prefiltered_volume_test.h"
 #include "fit/robust_plane_fit.h"
 
 namespace ZELM {
@@ -48,38 +49,15 @@ constexpr double kLeastShareOnFaces = 0.75;
 constexpr char kNoBoundingPlanes[] =
     "STypeCorner-fit: Unable to extract bounding plane(s) from empty scan line(s)";
 
-// The band test of the plane box volume spelled out with the same operations, so the same labels: the
-// labelling passes over every point several times per extraction, and a call through the volume per point
-// costs more than the test itself.
+// The plane box volume's band test, with the same labels: the labelling passes over every point several
+// times per extraction, so points clear of the band's edge are decided without a square root.
 class BandTest {
 public:
-    explicit BandTest(const _GeoPlaneBoxVol<double>& band)
-        : p0_(band.getPlane().getPoint().getCoordinates()), n_(band.getPlane().getNormal()),
-          h_(band.getBandSize()), normalLength_(n_.length()) {}
-
-    bool contains(const MathVector& p) const {
-        // The distance the test measures is |d| |n| but for rounding, which is some 1e-15 of the
-        // magnitudes involved: a point clear of the band's edge by far more is decided without the
-        // square root. Points that are not finite make the margin infinite and take the full test.
-        const double d = (p - p0_).dot(n_);
-        const double distance = std::abs(d) * normalLength_;
-        const double margin = kBandMargin * (std::abs(p.x) + std::abs(p.y) + std::abs(p.z) + distance + h_);
-        if (distance < h_ - margin)
-            return true;
-        if (distance > h_ + margin)
-            return false;
-        if (!(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)))
-            return false;
-        const MathVector foot = p - d * n_;
-        return !((p - foot).length() > h_);
-    }
+    explicit BandTest(const _GeoPlaneBoxVol<double>& band) : test_(band.getPlane(), band.getBandSize()) {}
+    bool contains(const MathVector& p) const { return test_.isInside(_GeoPoint<double>(p)); }
 
 private:
-    static constexpr double kBandMargin = 1e-12;
-    MathVector p0_;
-    MathVector n_;
-    double h_;
-    double normalLength_;
+    _PrefilteredBandTest test_;
 };
 
 // A level stored only where it changes: storing an unchanged level still marks the point's memory as
