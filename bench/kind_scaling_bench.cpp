@@ -1,6 +1,6 @@
 // The cost of every feature kind at 125k, 500k and 2M points, on scans shaped as in the kinds' own tests
 // (tilted and far from the origin, with noise), and each kind's growth exponent: the slope of log CPU time
-// over log points through the three sizes, each the fastest of three repetitions. A kind whose exponent
+// over log points through the three sizes, each the fastest of five repetitions. A kind whose exponent
 // exceeds 1.1 is flagged: its cost grows faster than the points it reads. Run from an optimised build, e.g.
 // build-bench/bench/bench_kind_scaling.
 //
@@ -310,7 +310,7 @@ int main(int argc, char** argv) {
                                          BM_Kind, &kind, points)
                 ->Unit(benchmark::kMillisecond)
                 ->MinTime(0.3)
-                ->Repetitions(3)
+                ->Repetitions(5)
                 ->ComputeStatistics("min", fastest)
                 ->ReportAggregatesOnly(true);
     std::vector<char*> args(argv, argv + argc);
