@@ -27,6 +27,34 @@ private:
     std::mt19937_64 engine_;
 };
 
+// Signed distance of one outlier along the view axis: the fixed distance, or one drawn from the band.
+double outlierOffset(Noise& noise, const ScanOptions& options) {
+    const double sign = noise.uniform() < 0.5 ? -1.0 : 1.0;
+    if (options.outlierDistanceMin <= 0.0)
+        return sign * options.outlierDistance;
+    const double span = options.outlierDistance - options.outlierDistanceMin;
+    return sign * (options.outlierDistanceMin + span * noise.uniform());
+}
+
+// The stretch of one line (along its own axis u) whose samples the scanner did not return.
+struct Dropout {
+    double from = 0.0, to = -1.0;
+    bool covers(double u) const { return u >= from && u < to; }
+
+    static Dropout draw(Noise& draws, const ScanOptions& options, double halfWidth) {
+        Dropout d;
+        if (options.dropoutLineFraction <= 0.0 || options.dropoutLength <= 0.0)
+            return d;
+        const bool hit = draws.uniform() < options.dropoutLineFraction;
+        const double at = -halfWidth + draws.uniform() * 2.0 * halfWidth;
+        if (hit) {
+            d.from = at - 0.5 * options.dropoutLength;
+            d.to = at + 0.5 * options.dropoutLength;
+        }
+        return d;
+    }
+};
+
 } // namespace
 
 std::unique_ptr<_ScanSet<double>> scanHeightField(double halfWidth, const HeightField& height,
@@ -42,11 +70,16 @@ std::unique_ptr<_ScanSet<double>> scanHeightField(double halfWidth, const Height
     auto set = std::make_unique<_ScanSet<double>>(0);
     const int lines = static_cast<int>(std::floor(2.0 * halfWidth / options.lineSpacing)) + 1;
     const int steps = static_cast<int>(std::floor(2.0 * halfWidth / options.pointSpacing)) + 1;
+    const int burstFrame = options.burstFrame >= 0 ? options.burstFrame : lines / 2;
+    const double burstFrom = -halfWidth + options.burstAt * 2.0 * halfWidth;
+    Noise dropoutDraws(options.seed ^ 0x9e3779b97f4a7c15ULL);
     for (int surfaceIndex = 0; surfaceIndex < options.surfaceCount; ++surfaceIndex) {
         auto surface = std::make_unique<_ScanSurface<double>>(static_cast<unsigned>(lines));
         for (int k = 0; k < lines; ++k) {
             const double v = -halfWidth + k * options.lineSpacing + options.gridOffsetY;
             std::vector<MathVector> seen;
+            const Dropout dropout = Dropout::draw(dropoutDraws, options, halfWidth);
+            int burstLeft = options.burstCount;
             for (int i = 0; i < steps; ++i) {
                 const double u = -halfWidth + i * options.pointSpacing + options.gridOffsetX;
                 const double x = c * u - s * v, y = s * u + c * v;
@@ -55,7 +88,13 @@ std::unique_ptr<_ScanSet<double>> scanHeightField(double halfWidth, const Height
                     continue;
                 double offset = options.noiseSigma * noise.normal();
                 if (noise.uniform() < options.outlierFraction)
-                    offset += noise.uniform() < 0.5 ? -options.outlierDistance : options.outlierDistance;
+                    offset += outlierOffset(noise, options);
+                if (dropout.covers(u))
+                    continue;
+                if (k == burstFrame && burstLeft > 0 && u >= burstFrom) {
+                    offset += options.burstDistance;
+                    --burstLeft;
+                }
                 seen.push_back(pose.apply(MathVector(x, y, *z) + offset * viewAxis));
             }
             auto frame = std::make_unique<_ScanFrame<double>>();

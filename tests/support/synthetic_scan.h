@@ -22,6 +22,20 @@ struct ScanOptions {
     double noiseSigma = 0.0;      // Gaussian noise along the view axis
     double outlierFraction = 0.0; // share of points moved by +-outlierDistance
     double outlierDistance = 2000.0;
+    // Above 0: each outlier's distance is drawn evenly from [outlierDistanceMin, outlierDistance] instead
+    // (near-surface strays: reflections, multipath, dust).
+    double outlierDistanceMin = 0.0;
+    // A reflection: burstCount consecutive samples of one frame moved by burstDistance along the view
+    // axis, from the first sample seen at or after burstAt (0 to 1) of the line. burstFrame < 0 takes the
+    // middle frame.
+    int burstCount = 0;
+    int burstFrame = -1;
+    double burstAt = 0.5;
+    double burstDistance = 300.0;
+    // Dropouts: this share of the lines each lose dropoutLength of samples at a place drawn along the
+    // line (their own seeded draw, so the other points stay as they are without dropouts).
+    double dropoutLineFraction = 0.0;
+    double dropoutLength = 0.0;
     std::uint64_t seed = 1;
     // The scanner's own frame within the part's plane: its lines run at lineAngleDegrees to the part's
     // x axis (counter-clockwise about z) and its grid is shifted by gridOffsetX/Y (along and across its
