@@ -18,6 +18,7 @@
 #include "feature/feat_extraction.h"
 #include "feature/feat_hex_hole.h"
 #include "feature/feat_result_record.h"
+#include "feature/off_plane_spikes.h"
 #include "feature/sheet_opening_frame.h"
 #include "fit/feat_algorithm_parameters.h"
 #include "fit/feat_scan_line.h"
@@ -172,6 +173,7 @@ public:
         setUp(set);
         for (int iteration = 0; iteration < parameters_.maxIterations; ++iteration) {
             residualLimit_ = _openingResidualLimit(iteration, nominal_.getExtrusion(), residualLimit_);
+            setAsideOffPlanePoints(set);
             OpeningBoundaryPoints boundary =
                 _collectOpeningBoundaryPoints(set, plane_, minGap_, residualLimit_);
             if (boundary.forFit->points.empty()) {
@@ -196,6 +198,15 @@ private:
     void setUp(_ScanSet<double>& set) {
         _fitOpeningFirstPlane(nominal_, set, plane_, planeStatistics_, planeThreshold_.getValue());
         residualLimit_ = _openingExtrusionLimit(nominal_.getExtrusion());
+    }
+
+    // As the hole: strays off the sheet would open gaps of their own where the boundary search looks.
+    void setAsideOffPlanePoints(_ScanSet<double>& set) const {
+        const double extrusion = nominal_.getExtrusion();
+        const double limit = extrusion > 0.0
+                                 ? std::max(planeThreshold_.getValue(), _openingExtrusionLimit(extrusion))
+                                 : planeThreshold_.getValue();
+        _setAsideOffPlaneSpikes(set, plane_, limit, pointSpacing_);
     }
 
     // In the plane's frame: a first circle, one straight side, then the robust circle through the

@@ -19,6 +19,7 @@
 #include "feature/feat_extraction.h"
 #include "feature/feat_hole.h"
 #include "feature/feat_result_record.h"
+#include "feature/off_plane_spikes.h"
 #include "feature/sheet_opening_frame.h"
 #include "fit/feat_algorithm_parameters.h"
 #include "fit/feat_scan_point.h"
@@ -97,73 +98,6 @@ double shareOnRim(const _ScanLine<double>& boundary, const _GeoCircle<double>& c
     return static_cast<double>(on) / static_cast<double>(boundary.points.size());
 }
 
-// An outlier along a tilted view axis also stands sideways of its place in the sheet: beyond the
-// boundary search's least gap it opens a gap of its own, whose sides are taken for the rim, and one
-// thrown into the opening stands inside the rim; either pulls the circle (by millimetres where there are
-// many). A spike of at most a few points farther from the plane than the limit, whose projection lies
-// more than half a point spacing off its place in the row beside both neighbours on the plane (or that
-// has none: outliers thrown into the ring band from a line outside it), takes no part in the boundary
-// search. Where the view axis is the plane's normal the projection stays in its place and the point is
-// kept (the last point before the rim may be one); a longer run off the plane is part of the surface.
-class OffPlaneSpikes {
-public:
-    OffPlaneSpikes(const _GeoPlane<double>& plane, double limit, double pointSpacing)
-        : plane_(plane), limit_(limit), pointSpacing_(pointSpacing) {}
-
-    void setAside(const _ScanLine<double>& line) const {
-        std::array<_FeatScanPoint<double>*, kLongestSpike> run{};
-        std::size_t runLength = 0;
-        bool longRun = false;
-        std::optional<MathVector> before;
-        for (_ScanPoint<double>* scanPoint : line.points) {
-            _FeatScanPoint<double>& point = _fitPoint(scanPoint);
-            if (point.level < kSelected)
-                continue;
-            if (point.residual > limit_) {
-                if (runLength < kLongestSpike)
-                    run[runLength++] = &point;
-                else
-                    longRun = true;
-                continue;
-            }
-            const MathVector after = projected(point);
-            if (!longRun)
-                settle(run, runLength, before, after);
-            before = after;
-            runLength = 0;
-            longRun = false;
-        }
-        if (!longRun)
-            settle(run, runLength, before, std::nullopt);
-    }
-
-private:
-    static constexpr std::size_t kLongestSpike = 3;
-
-    MathVector projected(const _ScanPoint<double>& point) const {
-        const MathVector p = _coordinates(point);
-        const MathVector& n = plane_.getNormal();
-        return p - n * (p - _vectorOf(plane_.getPoint())).dot(n);
-    }
-
-    void settle(const std::array<_FeatScanPoint<double>*, kLongestSpike>& run, std::size_t runLength,
-                const std::optional<MathVector>& before, const std::optional<MathVector>& after) const {
-        for (std::size_t k = 0; k < runLength; ++k) {
-            const MathVector p = projected(*run[k]);
-            const bool inRowBefore =
-                before && (p - *before).length() <= (static_cast<double>(k) + 1.5) * pointSpacing_;
-            const bool inRowAfter =
-                after && (p - *after).length() <= (static_cast<double>(runLength - k) + 0.5) * pointSpacing_;
-            if (!inRowBefore && !inRowAfter)
-                run[k]->level = 1;
-        }
-    }
-
-    const _GeoPlane<double>& plane_;
-    double limit_;
-    double pointSpacing_;
-};
-
 // The state of one hole extraction between its steps.
 template <class T> class _HoleFit {
 public:
@@ -207,10 +141,7 @@ private:
         const double limit = extrusion > 0.0
                                  ? std::max(planeThreshold_.getValue(), _openingExtrusionLimit(extrusion))
                                  : planeThreshold_.getValue();
-        MathStat<T> unused;
-        _computeResiduals(set, kSelected, limit, plane_, unused);
-        const OffPlaneSpikes spikes(plane_, limit, pointSpacing_);
-        _forEachScanLine(set, [&](const _ScanLine<T>& line) { spikes.setAside(line); });
+        _setAsideOffPlaneSpikes(set, plane_, limit, pointSpacing_);
     }
 
     // Not converged yet: the plane of the ring band about the circle becomes the reference of the next

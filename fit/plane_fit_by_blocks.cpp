@@ -1,5 +1,6 @@
 // Plane by blocks: least-squares planes of a grid of blocks of scan lines, the steadiest block's
-// plane widened into a band, and the plane of the band.
+// plane widened into a band, and the plane of the band, made once more without the strays beyond the
+// band points' own noise.
 
 #include "fit/plane_fit_by_blocks.h"
 
@@ -12,6 +13,7 @@
 #include "core/scan_surface.h"
 #include "fit/feat_scan_point.h"
 #include "fit/feat_threshold.h"
+#include "fit/noise_band_cut.h"
 #include "fit/fit_point_walk.h"
 #include "fit/plane_fit.h"
 #include "fit/point_labelling.h"
@@ -147,6 +149,22 @@ void selectBand(_ScanSet<double>& set, PlaneBlock& best) {
     best.count = inside;
 }
 
+// The band's points show their noise; strays beyond it leave the band and its plane is made once more.
+void closeOnNoiseBand(_ScanSet<double>& set, PlaneBlock& best, MathStat<double>& stat, double h) {
+    _NoiseBandCut band(std::size_t(best.count));
+    const float kept = float(2.0 * h);
+    _forEachFitPoint(set, [&](const _FeatScanPoint<double>& point) {
+        if (point.level >= kBlockLevel && point.residual <= kept)
+            band.take(point.residual, _coordinates(point));
+    });
+    const float cutoff = band.cutoff();
+    if (!(cutoff < kept))
+        return;
+    _markOutliers(set, kBlockLevel, cutoff, 1);
+    _fitPlaneToSet(set, kBlockLevel, float(h), best.plane);
+    _computeResiduals(set, 1, 2.0 * h, best.plane, stat, &best.count);
+}
+
 } // namespace
 
 void _robustFitPlaneByBlocks(_ScanSet<double>& set, _GeoPlane<double>& plane, MathStat<double>& stat,
@@ -176,6 +194,7 @@ void _robustFitPlaneByBlocks(_ScanSet<double>& set, _GeoPlane<double>& plane, Ma
         selectBand(set, block);
         _fitPlaneToSet(set, kBlockLevel, float(h), block.plane);
         _computeResiduals(set, 1, 2.0 * h, block.plane, stat, &block.count);
+        closeOnNoiseBand(set, block, stat, h);
         plane = block.plane;
     }
     _setPointLevel(set, 1, minLevel);

@@ -1,5 +1,6 @@
 // Robust circle: algebraic circle in the plane frame, dropping the worst point and refitting while
-// the inliers' distances from the centre spread wider than the threshold.
+// the inliers' distances from the centre spread wider than the threshold; then strays beyond the
+// inliers' own noise band dropped and the circle made once more.
 
 #include "fit/robust_circle_fit.h"
 
@@ -11,7 +12,9 @@
 #include "errors/rv_exception.h"
 #include "fit/circle_fit.h"
 #include "fit/feat_threshold.h"
+#include "fit/fit_point_walk.h"
 #include "fit/fit_statistics.h"
+#include "fit/noise_band_cut.h"
 #include "fit/scan_line_copy.h"
 
 namespace ZELM {
@@ -82,6 +85,41 @@ RadialDeviations measure(const _ScanLine<double>& copy, double threshold, const 
     return result;
 }
 
+float radialDeviation(const _ScanPoint<double>& point, const _GeoCircle<double>& circle) {
+    return float(_distance(point.getPoint(), circle.getCenter()) - circle.getRadius());
+}
+
+void fillStatistics(MathStat<double>& stat, const RadialDeviations& deviations, const Spread& spread,
+                    double radius) {
+    const double n = deviations.inliers;
+    _fillFitStat(stat, deviations.inliers, radius, spread.largest, spread.smallest, deviations.sumAbs / n,
+                 _oneSigmaError(deviations.sumSquares, deviations.inliers, deviations.sum / n),
+                 deviations.largestAbs);
+}
+
+// The found circle's inliers show their noise; strays beyond its band are dropped from the copy and
+// the circle and statistics are made once more.
+void closeOnNoiseBand(_ScanLine<double>& copy, int minLevel, double t, _GeoCircle<double>& circle,
+                      MathStat<double>& stat) {
+    _NoiseBandCut band(copy.points.size());
+    for (const _ScanPoint<double>* point : copy.points) {
+        const float e = radialDeviation(*point, circle);
+        if (std::fabs(e) <= t)
+            band.take(e, _coordinates(*point));
+    }
+    const float cutoff = band.cutoff();
+    if (!(cutoff < t))
+        return;
+    for (std::size_t i = copy.points.size(); i-- > 0;) {
+        if (std::fabs(radialDeviation(*copy.points[i], circle)) > cutoff)
+            _deletePoint(copy, i);
+    }
+    fitOrThrow(copy, circle, minLevel);
+    Spread spread{0.0, 0.0};
+    const RadialDeviations deviations = measure(copy, t, circle, spread);
+    fillStatistics(stat, deviations, spread, circle.getRadius());
+}
+
 } // namespace
 
 void _robustFitCircle(const _ScanLine<double>& source, _GeoCircle<double>& circle, MathStat<double>& stat,
@@ -95,12 +133,8 @@ void _robustFitCircle(const _ScanLine<double>& source, _GeoCircle<double>& circl
         fitOrThrow(*copy, circle, minLevel);
         const RadialDeviations deviations = measure(*copy, t, circle, spread);
         if (deviations.inliers >= 2) {
-            const double n = deviations.inliers;
-            averageError = deviations.sumAbs / n;
-            _fillFitStat(stat, deviations.inliers, circle.getRadius(), spread.largest, spread.smallest,
-                         averageError,
-                         _oneSigmaError(deviations.sumSquares, deviations.inliers, deviations.sum / n),
-                         deviations.largestAbs);
+            averageError = deviations.sumAbs / deviations.inliers;
+            fillStatistics(stat, deviations, spread, circle.getRadius());
         }
         if (deviations.candidate != kNoCandidate) {
             _deletePoint(*copy, deviations.candidate);
@@ -109,6 +143,7 @@ void _robustFitCircle(const _ScanLine<double>& source, _GeoCircle<double>& circl
     if (averageError > t) {
         throw EFeatExceededFitThreshold("Circle not found after maximal iterations.");
     }
+    closeOnNoiseBand(*copy, minLevel, t, circle, stat);
 }
 
 } // namespace ZELM

@@ -1,5 +1,6 @@
 // Robust sphere fit: algebraic sphere by normal equations, refitted on a shell of points around the
-// last sphere until the centre moves by no more than the convergence tolerance.
+// last sphere until the centre moves by no more than the convergence tolerance; then strays beyond the
+// shell's own noise band set aside and the sphere made once more.
 //
 // Each iteration walks the points once. The walk of iteration k applies the shell labels of
 // iteration k - 1, writes the residuals and statistics of iteration k (both need the same distance to
@@ -22,6 +23,7 @@
 
 #include "fit/robust_fit.h"
 
+#include <cmath>
 #include <cstddef>
 #include <limits>
 
@@ -30,6 +32,7 @@
 #include "fit/feat_threshold.h"
 #include "fit/fit_point_walk.h"
 #include "fit/fit_statistics.h"
+#include "fit/noise_band_cut.h"
 #include "fit/sphere_shell_lanes.h"
 
 namespace ZELM {
@@ -52,6 +55,15 @@ struct ShellStatistics {
         minDistance = line.minDistance < minDistance ? line.minDistance : minDistance;
         maxDistance = line.maxDistance > maxDistance ? line.maxDistance : maxDistance;
         maxAbs = line.maxAbs > maxAbs ? line.maxAbs : maxAbs;
+    }
+
+    void add(double distance, double residual) {
+        const double a = residual < 0.0 ? -residual : residual;
+        ++count;
+        sum += residual, sumAbs += a, sumSquares += residual * residual;
+        minDistance = distance < minDistance ? distance : minDistance;
+        maxDistance = distance > maxDistance ? distance : maxDistance;
+        maxAbs = a > maxAbs ? a : maxAbs;
     }
 };
 
@@ -181,6 +193,45 @@ void storeSphere(_GeoSphere<double>& sphere, const WorkingSphere& working) {
     sphere.setRadius(working.radius);
 }
 
+// The points the converged sphere was fitted to (selected, within its band) show their noise about it.
+// Strays beyond the noise band are set aside below the minimum level; the others take their residuals
+// about the sphere and fill the statistics, and the sphere is fitted once more to them. The walks here go
+// point by point on every machine; the one sum walk is the lanes' own, whose bits every machine shares.
+void closeOnNoiseBand(const _ScanSet<double>& set, WorkingSphere& working, _GeoSphere<double>& sphere,
+                      MathStat<double>& stat, int minLevel) {
+    const MathVector centre = working.centre;
+    const double radius = working.radius;
+    const auto kept = [&](const _FeatScanPoint<double>& point) {
+        return point.level >= minLevel && std::fabs(double(point.residual)) <= working.band;
+    };
+    _NoiseBandCut band(stat.getSampleSize());
+    _forEachFitPoint(set, [&](const _FeatScanPoint<double>& point) {
+        if (kept(point))
+            band.take(radius - (_coordinates(point) - centre).length(), _coordinates(point));
+    });
+    const float cutoff = band.cutoff();
+    if (!(cutoff < working.band))
+        return;
+    ShellStatistics shell;
+    _forEachFitPoint(set, [&](_FeatScanPoint<double>& point) {
+        if (!kept(point))
+            return;
+        const double d = (_coordinates(point) - centre).length();
+        point.residual = float(radius - d);
+        if (std::fabs(point.residual) > cutoff)
+            point.level = minLevel - 1;
+        else
+            shell.add(d, point.residual);
+    });
+    fillStatistics(stat, shell, radius);
+    const bool solved =
+        _solveSphereSums(sumSelected(set, minLevel, cutoff, centre), working.centre, working.radius);
+    storeSphere(sphere, working);
+    if (!solved) {
+        throw EFeatExceededFitThreshold(SphereFitSingularityMessage);
+    }
+}
+
 } // namespace
 
 namespace {
@@ -222,6 +273,7 @@ void robustFitIterations(const _ScanSet<double>& set, _GeoSphere<double>& sphere
         // The first fit takes every point, outliers included: it is never accepted before one fit of
         // a shell has been made.
         if (k > 0 && (working.centre - previousCentre).length() <= tolerance) {
+            closeOnNoiseBand(set, working, sphere, stat, minLevel);
             break;
         }
         shell = walkShell(set, working, minLevel, x, k + 1 < maxIterations);

@@ -1,5 +1,6 @@
 // Robust line: least-squares line from the inertia cofactors, dropping the worst point and refitting
-// while no two points lie within the threshold.
+// while no two points lie within the threshold; then strays beyond the kept points' own noise band set
+// aside and the line made once more.
 
 #include "fit/robust_line_fit.h"
 
@@ -13,6 +14,7 @@
 #include "fit/fit_point_walk.h"
 #include "fit/fit_statistics.h"
 #include "fit/line_fit.h"
+#include "fit/noise_band_cut.h"
 #include "fit/scan_line_copy.h"
 
 namespace ZELM {
@@ -41,6 +43,11 @@ void fitOrThrow(const _ScanLine<double>& copy, int minLevel, _GeoLine<double>& l
     }
 }
 
+float distanceFrom(const _FeatScanPoint<double>& point, const _GeoLine<double>& line) {
+    const _GeoPoint<double> position = point.getPoint();
+    return float(_distance(position, _project(position, line)));
+}
+
 // The candidate follows the largest distance among inliers and, separately, among all points, so an
 // inlier can take it from an earlier point that deviates more.
 LineDeviations measure(const _ScanLine<double>& copy, int minLevel, double threshold,
@@ -52,8 +59,7 @@ LineDeviations measure(const _ScanLine<double>& copy, int minLevel, double thres
         if (point.level < minLevel) {
             continue;
         }
-        const _GeoPoint<double> position = point.getPoint();
-        const float d = float(_distance(position, _project(position, line)));
+        const float d = distanceFrom(point, line);
         const bool inlier = d <= threshold;
         if (inlier && d > result.largest) {
             result.candidate = i;
@@ -71,6 +77,32 @@ LineDeviations measure(const _ScanLine<double>& copy, int minLevel, double thres
         }
     }
     return result;
+}
+
+// The found line's inliers show their noise; strays beyond its band leave the copy's selection and the
+// line and statistics are made once more.
+void closeOnNoiseBand(_ScanLine<double>& copy, int minLevel, double t, _GeoLine<double>& line,
+                      MathStat<double>& stat) {
+    _NoiseBandCut band(copy.points.size());
+    for (_ScanPoint<double>* scanPoint : copy.points) {
+        const _FeatScanPoint<double>& point = _fitPoint(scanPoint);
+        const float d = distanceFrom(point, line);
+        if (point.level >= minLevel && d <= t)
+            band.take(d, _coordinates(point));
+    }
+    const float cutoff = band.cutoff();
+    if (!(cutoff < t))
+        return;
+    for (_ScanPoint<double>* scanPoint : copy.points) {
+        _FeatScanPoint<double>& point = _fitPoint(scanPoint);
+        if (point.level >= minLevel && distanceFrom(point, line) > cutoff)
+            point.level = minLevel - 1;
+    }
+    fitOrThrow(copy, minLevel, line);
+    const LineDeviations deviations = measure(copy, minLevel, t, line);
+    const double mean = deviations.sum / deviations.inliers;
+    _fillFitStat(stat, deviations.inliers, 0.0, deviations.largest, deviations.smallest, mean,
+                 _oneSigmaError(deviations.sumSquares, deviations.inliers, mean), deviations.largest);
 }
 
 } // namespace
@@ -97,6 +129,7 @@ void _robustFitLine(const _ScanLine<double>& source, _GeoLine<double>& line, Mat
     if (meanDeviation > t) {
         throw EFeatExceededFitThreshold("Line not found after maximal iterations.");
     }
+    closeOnNoiseBand(*copy, minLevel, t, line, stat);
 }
 
 } // namespace ZELM

@@ -1,5 +1,6 @@
 // Robust plane fit: least-squares planes from centred moments, with outliers beyond 1.5 sigma set
-// aside until 3 sigma of the residuals lies within the threshold.
+// aside until 3 sigma of the residuals lies within the threshold; then strays beyond the kept points
+// own noise band set aside and the plane made once more.
 
 #include "fit/robust_plane_fit.h"
 
@@ -7,6 +8,7 @@
 
 #include "errors/rv_exception.h"
 #include "fit/feat_threshold.h"
+#include "fit/noise_band_cut.h"
 #include "fit/plane_normal.h"
 #include "fit/point_labelling.h"
 
@@ -31,6 +33,24 @@ _PlaneStepSums stepAfterOutliers(const _ScanSet<double>& set, int minLevel, doub
 
 bool takesFirstStep(const _PlaneStepSums* step, int minLevel, double limit) {
     return step != nullptr && step->minLevel() == minLevel && step->limit() == limit;
+}
+
+// The accepted plane's kept points (those its statistics describe, within 3 t) show their noise; strays
+// beyond its band are set aside as the iterations set outliers aside, and the plane and statistics are
+// made once more from the rest.
+void closeOnNoiseBand(_ScanSet<double>& set, _GeoPlane<double>& plane, MathStat<double>& stat, int minLevel,
+                      double t) {
+    _NoiseBandCut band(stat.getSampleSize());
+    const float kept = float(3.0 * t);
+    _forEachFitPoint(set, [&](const _FeatScanPoint<double>& point) {
+        if (point.level >= minLevel && point.residual <= kept)
+            band.take(point.residual, _coordinates(point));
+    });
+    const float cutoff = band.cutoff();
+    if (!(cutoff < kept))
+        return;
+    _planeOfStep(stepAfterOutliers(set, minLevel, t, cutoff), plane);
+    _computeResiduals(set, minLevel, 3.0 * t, plane, stat);
 }
 
 } // namespace
@@ -69,6 +89,7 @@ void _robustFitPlane(_ScanSet<double>& set, _GeoPlane<double>& plane, MathStat<d
         const double sigma = _computeResiduals(set, minLevel, 3.0 * t, plane, stat);
         // A sigma of -1 means fewer than two residuals within 3 t: no plane, so never success.
         if (sigma >= 0.0 && 3.0 * sigma <= t) {
+            closeOnNoiseBand(set, plane, stat, minLevel, t);
             if (outliers == _OutlierLevels::Restore)
                 _setPointLevel(set, minLevel - 1, minLevel);
             return;

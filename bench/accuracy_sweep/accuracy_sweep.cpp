@@ -52,6 +52,22 @@ std::vector<Condition> sweepConditions() {
     return conditionGrid({0.0, 5.0, 15.0, 30.0}, {0.0, 37.0}, {{0.0, 0.0}, {5.0, 0.002}}, 11);
 }
 
+namespace {
+
+// A reflection on one line: length, distance, side and place along the line drawn from the seed.
+void addBurst(testing_support::ScanOptions& options, std::uint64_t seed) {
+    std::uint64_t state = seed * 0x9E3779B97F4A7C15ull + 0x2545F4914F6CDD1Dull;
+    const auto draw = [&state] {
+        state ^= state >> 12, state ^= state << 25, state ^= state >> 27;
+        return double((state * 0x2545F4914F6CDD1Dull) >> 11) / 9007199254740992.0;
+    };
+    options.burstCount = 20 + int(31.0 * draw());
+    options.burstDistance = (100.0 + 1900.0 * draw()) * (draw() < 0.5 ? -1.0 : 1.0);
+    options.burstAt = 0.2 + 0.6 * draw();
+}
+
+} // namespace
+
 testing_support::ScanOptions scanOptions(const Condition& condition, double pointSpacing,
                                          double lineSpacing) {
     testing_support::ScanOptions options;
@@ -63,7 +79,11 @@ testing_support::ScanOptions scanOptions(const Condition& condition, double poin
     options.gridOffsetY = condition.gridOffset;
     options.noiseSigma = condition.noiseSigma;
     options.outlierFraction = condition.outlierFraction;
-    options.outlierDistance = 1500.0;
+    options.outlierDistance = 2000.0;
+    if (condition.outlierFraction > 0.0) {
+        options.outlierDistanceMin = 100.0;
+        addBurst(options, condition.seed);
+    }
     options.noiseAlongWorldZ = true;
     options.seed = condition.seed;
     return options;
@@ -164,11 +184,13 @@ void report(const KindSweep& sweep) {
 
 int main(int argc, char** argv) {
     std::vector<KindSweep> sweeps = {
-        cornerSweep(),           cornerNominalSweep(),   sTypeCornerSweep(30.0),   sTypeCornerSweep(45.0),
-        sTypeCornerSweep(60.0),  gapFlushSweep(),        gapFlushRoundedSweep(),   gapFlushTiltedSweep(),
-        gapFlushFloorSweep(),    roundSlotSweep(),       roundSlotNominalSweep(),  roundSlotTwoPassSweep(),
-        roundSlotSimplexSweep(), squareSlotSweep(),      squareSlotNominalSweep(), hexHoleSweep(),
-        cylinderSweep(),         cylinderNominalSweep(),
+        cornerSweep(),           cornerNominalSweep(),    sTypeCornerSweep(30.0),
+        sTypeCornerSweep(45.0),  sTypeCornerSweep(60.0),  gapFlushSweep(),
+        gapFlushRoundedSweep(),  gapFlushTiltedSweep(),   gapFlushFloorSweep(),
+        roundSlotSweep(),        roundSlotNominalSweep(), roundSlotTwoPassSweep(),
+        roundSlotSimplexSweep(), squareSlotSweep(),       squareSlotNominalSweep(),
+        hexHoleSweep(),          cylinderSweep(),         cylinderNominalSweep(),
+        sphereSweep(),
     };
     for (KindSweep& hole : holeSweeps())
         sweeps.push_back(std::move(hole));

@@ -36,10 +36,13 @@ std::vector<Condition> conditionGrid(const std::vector<double>& lineAngles,
                                      const std::vector<NoiseLevel>& noise, std::uint64_t firstSeed);
 
 // The common grid: line angles 0/5/15/30, two grid offsets, clean and noisy (sigma 5 um with 0.2%
-// outliers of +-1.5 mm).
+// outliers and a burst, see scanOptions).
 std::vector<Condition> sweepConditions();
 
-// The scanner options for a condition; the kind chooses its spacings.
+// The scanner options for a condition; the kind chooses its spacings. A condition with outliers draws
+// them near the surface and beyond, 0.1 to 2 mm on either side, and adds a reflection: a burst of 20 to
+// 50 consecutive points of one line 0.1 to 2 mm off, its length, distance, side and place drawn from the
+// seed.
 testing_support::ScanOptions scanOptions(const Condition& condition, double pointSpacing, double lineSpacing);
 
 // A direction of the part in world coordinates (the pose's rotation only).
@@ -71,6 +74,9 @@ struct KindSweep {
     // The kind's own grid where the common one does not fit it (empty: sweepConditions()).
     std::function<std::vector<Condition>()> conditions;
 };
+
+// A sphere cap: a small ball seen as a shallow cap and a larger one seen as a deep one.
+KindSweep sphereSweep();
 
 // Plates and parts turned 0/30/60/90 degrees in their plane (the condition's line angle), flat at the
 // origin or tilted about a metre away, five grid offsets, sigma 5 um with 0.3% outliers.

@@ -210,13 +210,14 @@ private:
     double saved_ = 0.0;
 };
 
-// A plane threshold wider than the outliers leaves them in the boundary search: most boundary points
-// then stand on gaps of the sheet's own, and the scan is refused rather than measured millimetres off.
+// A plane threshold wider than the outliers, and too many of them to be told from a surface beside the
+// sheet (one point in 16), leaves them in the boundary search: most boundary points then stand on gaps of
+// the sheet's own, and the scan is refused rather than measured millimetres off.
 TEST_F(HoleRimShare, MostlyStrayEdgePointsAreRefused) {
     FeatSystemPlaneFitThreshold::instance()->setValue(5000.0);
-    const auto scan =
-        scanPlateWithHole(PlateWithHole{20000.0, 5000.0},
-                          outlierScanner(FarOutlierCase{"", 2, 25.0, 1500.0, true, 0.0, 17.0, 122}));
+    ScanOptions options = outlierScanner(FarOutlierCase{"", 2, 25.0, 1500.0, true, 0.0, 17.0, 122});
+    options.outlierFraction = 0.0625;
+    const auto scan = scanPlateWithHole(PlateWithHole{20000.0, 5000.0}, options);
     _FeatHole<double> nominal;
     nominal.setFitOption(2);
 

@@ -140,6 +140,61 @@ TEST(RobustSphereFitDetails, FirstFitIsNeverAcceptedWithoutAShellFit) {
     EXPECT_EQ(counts.surfaceNotSelected, 0);
 }
 
+// The closing step as its rule states it: the selected points within the band show their noise about the
+// converged sphere (1.4826 times the median |residual| of those not within 2^-40 of the largest coordinate,
+// at least 10 of them); those beyond 5 times that, when they are at least one and at most one in 25 of the
+// points, are set aside one level below the minimum, the others fill the statistics, and the sphere is
+// fitted again to them.
+void closeStepByStep(const _ScanSet<double>& set, _GeoSphere<double>& sphere, MathStat<double>& stat,
+                     int minLevel, double band, _GeoPoint<double>& centre, double& radius) {
+    std::vector<float> kept;
+    double largestCoordinate = 0.0;
+    _forEachFitPoint(set, [&](_FeatScanPoint<double>& point) {
+        if (point.level >= minLevel && std::fabs(point.residual) <= band) {
+            kept.push_back(float(std::fabs(radius - _distance(point.getPoint(), centre))));
+            for (int axis = 0; axis < 3; ++axis)
+                largestCoordinate = std::max(largestCoordinate, std::fabs(point.getPoint()[axis]));
+        }
+    });
+    std::vector<float> noisy;
+    for (const float r : kept)
+        if (r > float(std::ldexp(largestCoordinate, -40)))
+            noisy.push_back(r);
+    if (kept.size() < 10 || noisy.size() < 10)
+        return;
+    std::sort(noisy.begin(), noisy.end());
+    const float cutoff = float(5.0 * 1.4826 * double(noisy[noisy.size() / 2]));
+    const auto beyond = std::count_if(kept.begin(), kept.end(), [&](float r) { return r > cutoff; });
+    if (beyond == 0 || std::size_t(beyond) * 25 > kept.size())
+        return;
+    unsigned n = 0;
+    double sum = 0, sumAbs = 0, sumSquares = 0, maxAbs = 0;
+    double minD = std::numeric_limits<double>::infinity(), maxD = -minD;
+    _forEachFitPoint(set, [&](_FeatScanPoint<double>& point) {
+        if (point.level < minLevel || !(std::fabs(point.residual) <= band))
+            return;
+        const double d = _distance(point.getPoint(), centre);
+        point.residual = float(radius - d);
+        const double r = point.residual;
+        if (std::fabs(r) > cutoff) {
+            point.level = minLevel - 1;
+            return;
+        }
+        ++n;
+        sum += r;
+        sumAbs += std::fabs(r);
+        sumSquares += r * r;
+        minD = std::min(minD, d);
+        maxD = std::max(maxD, d);
+        maxAbs = std::max(maxAbs, std::fabs(r));
+    });
+    _fillFitStat(stat, n, radius, maxD, minD, sumAbs / n, _oneSigmaError(sumSquares, n, sum / n), maxAbs);
+    const MathVector reference = centre.getCoordinates();
+    ASSERT_EQ(_fitSphereAbout(set, cutoff, minLevel, reference, centre, radius), 0);
+    sphere.setCenter(centre);
+    sphere.setRadius(radius);
+}
+
 // The fit step by step as the algorithm states it, with one walk per step and the library's own
 // least-squares sphere and volume labelling: the fused walks must give exactly the same results.
 void stepByStepFit(const _ScanSet<double>& set, _GeoSphere<double>& sphere, MathStat<double>& stat,
@@ -186,6 +241,7 @@ void stepByStepFit(const _ScanSet<double>& set, _GeoSphere<double>& sphere, Math
         sphere.setRadius(radius);
         ASSERT_EQ(solved, 0);
         if (k > 0 && _distance(centre, previous) <= parameters.getSphereCenterConvergeTol()) {
+            closeStepByStep(set, sphere, stat, minLevel, band, centre, radius);
             return;
         }
         const double inner = std::max(0.0, radius - band);
@@ -229,6 +285,8 @@ const StepCase kStepCases[] = {
      0.0,
      100,
      Alteration::None},
+    // Strays within the threshold: the closing step sets them aside and fits once more.
+    {"NearSurfaceStrays", kFarCentre, {10.0, 0.01, 100.0, 400.0, 23}, 500.0, 0.0, 100, Alteration::None},
     {"LowestLevelSelects", kFarCentre, {10.0, 0.02, 1000.0, 3000.0, 18}, 500.0, 0.0, 1, Alteration::None},
     {"ShortAndEmptyLines",
      kFarCentre,
@@ -331,6 +389,10 @@ TEST_P(RobustSphereFitSteps, FusedWalksGiveTheStepByStepResult) {
     _GeoSphere<double> b;
     MathStat<double> statB = start;
     stepByStepFit(*stepped, b, statB, c.minLevel, c.threshold);
+    if (std::string(c.name) == "NearSurfaceStrays") {
+        const std::vector<int> levels = ZELM::fit_shapes::levelsOf(*stepped);
+        EXPECT_GT(std::count(levels.begin(), levels.end(), c.minLevel - 1), 0) << "no stray set aside";
+    }
     for (const Walks& w : everyWalks()) {
         if (!w.present) {
             continue;

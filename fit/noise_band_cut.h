@@ -1,0 +1,56 @@
+#pragma once
+
+// The closing step of every robust fit. A robust fit keeps whatever lies within its fixed threshold,
+// which is set for the worst scanner and part; on a scan whose noise is a few micrometres, stray
+// points a tenth of a millimetre or more off the surface (reflections, multipath, dust) are kept and
+// pull the result. Once a fit has converged, the points it kept show their own noise: a robust scale
+// (1.4826 times the median absolute residual, the sigma of Gaussian noise) whose multiple bounds the
+// band that holds the surface. The points beyond the band are set aside and the fit is made once more.
+//
+// What the step does not do:
+// - Cut genuine noise tails: scans hold up to some 10^5 points, and 5 scales is the least multiple that
+//   no Gaussian sample of that size reaches.
+// - Collapse on exact data: residuals within the rounding of the points' coordinates (2^-40 of the
+//   largest, thousands of times what a residual's arithmetic rounds) are no noise and take no part in
+//   the scale; with fewer than kLeastNoisyPoints noisy residuals there is no scale and nothing is cut.
+//   Bounded rounding (coordinates stored in single precision) never reaches 5 scales of itself either.
+// - Separate surfaces: where many points lie beyond the band (more than one in kLargestStrayShare), the
+//   kept points hold a second surface rather than strays, and cutting it is the kind's business.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "core/math_vector.h"
+
+namespace ZELM {
+
+class _NoiseBandCut {
+public:
+    static constexpr double kScalesToCutoff = 5.0;
+    static constexpr double kGaussianScale = 1.4826; // sigma of Gaussian noise per median |residual|
+    static constexpr double kExactShare = 0x1p-40;   // of the largest coordinate
+    static constexpr std::size_t kLeastNoisyPoints = 10;
+    static constexpr std::size_t kLargestStrayShare = 25; // at most one point in 25 beyond the band
+
+    // `expected`: about how many residuals will be taken (one allocation for the whole fit).
+    explicit _NoiseBandCut(std::size_t expected = 0) { residuals_.reserve(expected); }
+
+    // A residual (either sign) of a point the fit kept, at the given place.
+    void take(double residual, const MathVector& place) {
+        residuals_.push_back(float(residual < 0.0 ? -residual : residual));
+        const double largest = std::max({std::fabs(place.x), std::fabs(place.y), std::fabs(place.z)});
+        largestCoordinate_ = largest > largestCoordinate_ ? largest : largestCoordinate_;
+    }
+
+    // The band: a point whose |residual| (in single precision) is greater than it is set aside. Infinite
+    // when nothing is to be cut: no scale, nothing beyond the band, or too much beyond it for strays.
+    float cutoff();
+
+    std::size_t taken() const { return residuals_.size(); }
+
+private:
+    std::vector<float> residuals_;
+    double largestCoordinate_ = 0.0;
+};
+
+} // namespace ZELM
