@@ -2,8 +2,8 @@
 // working range; truth is the corner line (the part's y axis) and the outward bisector of the faces.
 #include <cmath>
 #include <cstdio>
-#include <string>
 #include <numbers>
+#include <string>
 
 #include "bench/accuracy_sweep/accuracy_sweep.h"
 #include "bench/accuracy_sweep/working_range.h"

@@ -4,8 +4,8 @@
 // Truth is the gap between the borders' walls, the flush along the mean normal through the middle of the
 // joint, the mean of the panel normals and the direction across the joint.
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <numbers>
 #include <string>
 #include <vector>
