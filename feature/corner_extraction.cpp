@@ -17,6 +17,7 @@
 #include "feature/feat_corner.h"
 #include "feature/feat_extraction.h"
 #include "feature/feat_result_record.h"
+#include "feature/within_scan_extent.h"
 #include "fit/feat_algorithm_parameters.h"
 #include "fit/feat_threshold.h"
 #include "fit/fit_point_view.h"
@@ -327,6 +328,8 @@ template <class T> std::unique_ptr<_FeatCommon<T>> _FeatCorner<T>::extract(const
             fit.finishOnNominal(this->location_, this->orientation_, nominalDirection);
         else
             fit.finish();
+        if (!_withinScanExtent(set, fit.corner().getPoint()))
+            throw EFeatFeatureNotFound("Corner-fit: The corner line found lies outside the scan data");
         scratch.release();
         auto result = _newResultRecord<_FeatCorner<T>>(fit.corner().getPoint(), fit.orientation(),
                                                        fit.corner().getDirection());

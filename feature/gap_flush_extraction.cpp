@@ -19,6 +19,7 @@
 #include "feature/feat_extraction.h"
 #include "feature/feat_gap_flush.h"
 #include "feature/feat_result_record.h"
+#include "feature/within_scan_extent.h"
 #include "fit/feat_algorithm_parameters.h"
 #include "fit/feat_scan_point.h"
 #include "fit/feat_threshold.h"
@@ -382,7 +383,11 @@ private:
                                 statistics);
     }
 
+    // The joint is judged where it was found; a nominal then moves it along its border.
     std::unique_ptr<_FeatCommon<T>> finish(FeatScratch<_ScanSet<T>>& scratch) {
+        if (!_withinScanExtent(set_, location_)) {
+            throw EFeatFeatureNotFound("GapFlush-fit: The joint found lies outside the scan data");
+        }
         if (nominalMode_) {
             location_ = _intersectLinePlane(location_, border_.getDirection(), nominal_.getLocation(),
                                             border_.getDirection());
