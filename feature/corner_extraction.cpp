@@ -251,16 +251,24 @@ private:
         fitOnBand(bands_[1], face2_, statistics2_);
     }
 
+    //
+    // A band is a slab across the corner line: where the faces meet at less than a right angle (faces
+    // rising more steeply than 45 degrees) it reaches the other face too, and a fit over both faces
+    // cannot be solved. Each band keeps only the points on its face's side of the plane that halves the
+    // corner.
     void gatherBands(const _PrefilteredBandTest* first, const _PrefilteredBandTest* second) {
         const _PrefilteredBandTest* bands[2] = {first, second};
         for (int b = 0; b < 2; ++b)
             if (bands[b] != nullptr)
                 bands_[b].clear();
+        const MathVector& apex = corner_.getPoint().getCoordinates();
+        const MathVector towardsFace1 = bandAway(face1_) - bandAway(face2_);
         _forEachFitPoint(set_, [&](_FeatScanPoint<double>& point) {
             if (point.level < 1)
                 return;
+            const bool onFace1Side = (point.position().getCoordinates() - apex).dot(towardsFace1) >= 0.0;
             for (int b = 0; b < 2; ++b)
-                if (bands[b] != nullptr && bands[b]->isInside(point.position()))
+                if (bands[b] != nullptr && onFace1Side == (b == 0) && bands[b]->isInside(point.position()))
                     bands_[b].add(&point);
         });
     }
