@@ -113,9 +113,28 @@ public:
         meanPoints_ = _meanPointsPerLine(first_, allSelected ? 0 : kSelected);
         if (singleLine_)
             return;
+        try {
+            fitFacesAtLineEnds();
+        } catch (const EFeatPlaneFitInsufficientData&) {
+            if (allSelected)
+                throw;
+            fitFacesAtWholeLineEnds();
+        }
+    }
+
+    void fitFacesAtLineEnds() {
         const unsigned k = static_cast<unsigned>(meanPoints_ * 0.3333333333333333);
         fitFaceAtLineEnds(k, 0, face1_);
         fitFaceAtLineEnds(k, 1, face2_);
+    }
+
+    // Lines oblique to the corner run through a nominal's slice without either of their ends: no line
+    // is selected at an end. The first faces then come from the ends of the whole lines, as without a
+    // nominal; the bands that refine them select their points afresh.
+    void fitFacesAtWholeLineEnds() {
+        _setPointLevel(set_, 1, kSelected);
+        meanPoints_ = _meanPointsPerLine(first_, kSelected);
+        fitFacesAtLineEnds();
     }
 
     // Returns true once the corner line's point moved at most the tolerance.
@@ -197,11 +216,39 @@ private:
         });
         try {
             _fitPlaneToSurface(first_, kSelected, k, end, face);
+            refineAtLineEnds(k, end, face);
         } catch (...) {
             restoreLineEndAside();
             throw;
         }
         restoreLineEndAside();
+    }
+
+    // The same points fitted robustly, from the plain plane's points: lines oblique to the corner start
+    // or end on the other face near the scan's sides, and a plain plane through their ends leans
+    // towards it (or both faces become one). A robust fit that does not settle keeps the plain plane.
+    void refineAtLineEnds(unsigned k, int end, _GeoPlane<double>& face) {
+        _PlaneStepSums firstStep(kSelected, _planeFitThresholdOrSystem(threshold_.getValue()));
+        lineEnds_.clear();
+        _forEachScanLine(first_, [&](const _ScanLine<double>& line) {
+            const std::vector<_ScanPoint<double>*>& points = _points(line);
+            unsigned taken = 0;
+            for (std::size_t i = 0; i < points.size() && taken < k; ++i) {
+                _FeatScanPoint<double>& point = _fitPoint(points[end == 0 ? i : points.size() - 1 - i]);
+                if (point.level >= kSelected) {
+                    lineEnds_.add(&point);
+                    firstStep.take(point);
+                    ++taken;
+                }
+            }
+        });
+        const _GeoPlane<double> plain = face;
+        MathStat<double> statistics;
+        try {
+            _robustFitPlane(lineEnds_.set(), face, statistics, kSelected, threshold_.getValue(), &firstStep);
+        } catch (const EFeatException&) {
+            face = plain;
+        }
     }
 
     // Only the lines set aside hold the level.
@@ -221,6 +268,11 @@ private:
     }
     _GeoPoint<double> bandCentre(const _GeoPlane<double>& face) const {
         return corner_.getPoint() + (backup_ + patchRadius_) * bandAway(face);
+    }
+    // The part of a direction across the corner line (a face's point can lie anywhere along it).
+    MathVector acrossCorner(const MathVector& v) const {
+        const MathVector& along = corner_.getDirection();
+        return v - along * v.dot(along);
     }
     MathVector bandAcross(const _GeoPlane<double>& face) const {
         const MathVector& along = corner_.getDirection();
@@ -262,7 +314,7 @@ private:
             if (bands[b] != nullptr)
                 bands_[b].clear();
         const MathVector& apex = corner_.getPoint().getCoordinates();
-        const MathVector towardsFace1 = bandAway(face1_) - bandAway(face2_);
+        const MathVector towardsFace1 = acrossCorner(bandAway(face1_)) - acrossCorner(bandAway(face2_));
         _forEachFitPoint(set_, [&](_FeatScanPoint<double>& point) {
             if (point.level < 1)
                 return;
@@ -294,6 +346,7 @@ private:
     const double backup_ = FeatAlgorithmParameters::instance()->getCornerRefPatchBackupDistance();
     const FeatLocalPlaneFitThreshold threshold_;
     _FitPointView bands_[2]; // each face's band, in walk order
+    _FitPointView lineEnds_; // the points of one end of every line
     int meanPoints_ = 0;
     _GeoPlane<double> lineA_;
     _GeoPlane<double> lineB_;

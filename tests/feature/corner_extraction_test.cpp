@@ -187,8 +187,8 @@ INSTANTIATE_TEST_SUITE_P(Scans, CornerNominalObliqueLines, ::testing::ValuesIn(k
 
 // Ridges a scanner takes at the edges of its range, with 5 um of noise and 0.2% outliers of 1.5 mm:
 // faces rising more steeply than 45 degrees (each face's reference band, a slab across the corner line,
-// reached the other face and the fit was refused), and a nominal with the lines 40 degrees to the
-// corner line.
+// reached the other face and the fit was refused), and a nominal with the lines 30 or 40 degrees to the
+// corner line (no line reaches either end into the nominal's slice, and the first faces had no points).
 struct RidgeCase {
     const char* name;
     double slope1;
@@ -203,6 +203,9 @@ const RidgeCase kRidgeCases[] = {
     {"FacesRisingFiftyFive", 55.0, 55.0, 15.0, false, 42},
     {"FacesRisingFiftyAndSixty", 50.0, 60.0, 15.0, false, 43},
     {"FacesRisingSixtyOnANominal", 60.0, 60.0, 10.0, true, 44},
+    {"NominalLinesFortyDegreesToTheCorner", 60.0, 30.0, 50.0, true, 45},
+    {"NominalLinesThirtyDegreesToTheCorner", 45.0, 45.0, 60.0, true, 46},
+    {"FacesRisingFiftyAndSixtyOblique", 50.0, 60.0, 30.0, false, 47},
 };
 
 class CornerScannedRidge : public ::testing::TestWithParam<RidgeCase> {};
