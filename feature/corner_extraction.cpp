@@ -17,6 +17,7 @@
 #include "feature/feat_corner.h"
 #include "feature/feat_extraction.h"
 #include "feature/feat_result_record.h"
+#include "feature/within_scan_extent.h"
 #include "fit/feat_algorithm_parameters.h"
 #include "fit/feat_threshold.h"
 #include "fit/fit_point_view.h"
@@ -112,9 +113,28 @@ public:
         meanPoints_ = _meanPointsPerLine(first_, allSelected ? 0 : kSelected);
         if (singleLine_)
             return;
+        try {
+            fitFacesAtLineEnds();
+        } catch (const EFeatPlaneFitInsufficientData&) {
+            if (allSelected)
+                throw;
+            fitFacesAtWholeLineEnds();
+        }
+    }
+
+    void fitFacesAtLineEnds() {
         const unsigned k = static_cast<unsigned>(meanPoints_ * 0.3333333333333333);
         fitFaceAtLineEnds(k, 0, face1_);
         fitFaceAtLineEnds(k, 1, face2_);
+    }
+
+    // Lines oblique to the corner run through a nominal's slice without either of their ends: no line
+    // is selected at an end. The first faces then come from the ends of the whole lines, as without a
+    // nominal; the bands that refine them select their points afresh.
+    void fitFacesAtWholeLineEnds() {
+        _setPointLevel(set_, 1, kSelected);
+        meanPoints_ = _meanPointsPerLine(first_, kSelected);
+        fitFacesAtLineEnds();
     }
 
     // Returns true once the corner line's point moved at most the tolerance.
@@ -196,11 +216,39 @@ private:
         });
         try {
             _fitPlaneToSurface(first_, kSelected, k, end, face);
+            refineAtLineEnds(k, end, face);
         } catch (...) {
             restoreLineEndAside();
             throw;
         }
         restoreLineEndAside();
+    }
+
+    // The same points fitted robustly, from the plain plane's points: lines oblique to the corner start
+    // or end on the other face near the scan's sides, and a plain plane through their ends leans
+    // towards it (or both faces become one). A robust fit that does not settle keeps the plain plane.
+    void refineAtLineEnds(unsigned k, int end, _GeoPlane<double>& face) {
+        _PlaneStepSums firstStep(kSelected, _planeFitThresholdOrSystem(threshold_.getValue()));
+        lineEnds_.clear();
+        _forEachScanLine(first_, [&](const _ScanLine<double>& line) {
+            const std::vector<_ScanPoint<double>*>& points = _points(line);
+            unsigned taken = 0;
+            for (std::size_t i = 0; i < points.size() && taken < k; ++i) {
+                _FeatScanPoint<double>& point = _fitPoint(points[end == 0 ? i : points.size() - 1 - i]);
+                if (point.level >= kSelected) {
+                    lineEnds_.add(&point);
+                    firstStep.take(point);
+                    ++taken;
+                }
+            }
+        });
+        const _GeoPlane<double> plain = face;
+        MathStat<double> statistics;
+        try {
+            _robustFitPlane(lineEnds_.set(), face, statistics, kSelected, threshold_.getValue(), &firstStep);
+        } catch (const EFeatException&) {
+            face = plain;
+        }
     }
 
     // Only the lines set aside hold the level.
@@ -220,6 +268,11 @@ private:
     }
     _GeoPoint<double> bandCentre(const _GeoPlane<double>& face) const {
         return corner_.getPoint() + (backup_ + patchRadius_) * bandAway(face);
+    }
+    // The part of a direction across the corner line (a face's point can lie anywhere along it).
+    MathVector acrossCorner(const MathVector& v) const {
+        const MathVector& along = corner_.getDirection();
+        return v - along * v.dot(along);
     }
     MathVector bandAcross(const _GeoPlane<double>& face) const {
         const MathVector& along = corner_.getDirection();
@@ -250,16 +303,24 @@ private:
         fitOnBand(bands_[1], face2_, statistics2_);
     }
 
+    //
+    // A band is a slab across the corner line: where the faces meet at less than a right angle (faces
+    // rising more steeply than 45 degrees) it reaches the other face too, and a fit over both faces
+    // cannot be solved. Each band keeps only the points on its face's side of the plane that halves the
+    // corner.
     void gatherBands(const _PrefilteredBandTest* first, const _PrefilteredBandTest* second) {
         const _PrefilteredBandTest* bands[2] = {first, second};
         for (int b = 0; b < 2; ++b)
             if (bands[b] != nullptr)
                 bands_[b].clear();
+        const MathVector& apex = corner_.getPoint().getCoordinates();
+        const MathVector towardsFace1 = acrossCorner(bandAway(face1_)) - acrossCorner(bandAway(face2_));
         _forEachFitPoint(set_, [&](_FeatScanPoint<double>& point) {
             if (point.level < 1)
                 return;
+            const bool onFace1Side = (point.position().getCoordinates() - apex).dot(towardsFace1) >= 0.0;
             for (int b = 0; b < 2; ++b)
-                if (bands[b] != nullptr && bands[b]->isInside(point.position()))
+                if (bands[b] != nullptr && onFace1Side == (b == 0) && bands[b]->isInside(point.position()))
                     bands_[b].add(&point);
         });
     }
@@ -285,6 +346,7 @@ private:
     const double backup_ = FeatAlgorithmParameters::instance()->getCornerRefPatchBackupDistance();
     const FeatLocalPlaneFitThreshold threshold_;
     _FitPointView bands_[2]; // each face's band, in walk order
+    _FitPointView lineEnds_; // the points of one end of every line
     int meanPoints_ = 0;
     _GeoPlane<double> lineA_;
     _GeoPlane<double> lineB_;
@@ -327,6 +389,8 @@ template <class T> std::unique_ptr<_FeatCommon<T>> _FeatCorner<T>::extract(const
             fit.finishOnNominal(this->location_, this->orientation_, nominalDirection);
         else
             fit.finish();
+        if (!_withinScanExtent(set, fit.corner().getPoint()))
+            throw EFeatFeatureNotFound("Corner-fit: The corner line found lies outside the scan data");
         scratch.release();
         auto result = _newResultRecord<_FeatCorner<T>>(fit.corner().getPoint(), fit.orientation(),
                                                        fit.corner().getDirection());

@@ -19,6 +19,7 @@
 #include "feature/feat_extraction.h"
 #include "feature/feat_gap_flush.h"
 #include "feature/feat_result_record.h"
+#include "feature/within_scan_extent.h"
 #include "fit/feat_algorithm_parameters.h"
 #include "fit/feat_scan_point.h"
 #include "fit/feat_threshold.h"
@@ -43,6 +44,8 @@ constexpr double kMinimumExtrusion = 300.0;
 constexpr int kSegmentRetries = 5;
 // At most this share of the vertex points may lie off both border segments (stray vertices of outliers).
 constexpr double kMaxLeftoverShare = 0.25;
+// A border segment reaches at most this share of the distance between the two segments.
+constexpr double kNarrowReach = 0.25;
 
 constexpr char kEmptyScanLine[] = "GapFlush-fit: Cannot extract feature from empty scan line";
 
@@ -274,16 +277,67 @@ private:
 
     // Two border segments; retried with ever tighter thresholds from a fresh selection.
     void fitBorders(_ScanLine<T>& found, _GeoPoint<T>* starts, _GeoPoint<T>* ends) {
-        bool fitted = bordersFit(found, lineThreshold_, starts, ends);
+        const std::vector<MathVector> positions = positionsOf(found);
+        double threshold = lineThreshold_;
+        bool fitted = bordersFit(found, threshold, starts, ends);
         for (int j = 0; j < kSegmentRetries && !fitted; ++j) {
             _forEachFitPoint(found, [](_FeatScanPoint<T>& point) {
                 point.level = kSelected;
                 point.residual = 0.0f;
             });
-            fitted = bordersFit(found, lineThreshold_ / (3 * j + 3), starts, ends);
+            threshold = lineThreshold_ / (3 * j + 3);
+            fitted = bordersFit(found, threshold, starts, ends);
         }
         if (!fitted) {
             throw EFeatFeatureNotFound("GapFlush-fit: Unable to extract line segments from edge points");
+        }
+        narrowToBorders(found, positions, threshold, starts, ends);
+    }
+
+    // A segment takes the points within three thresholds of its line: borders nearer than twice that
+    // (a narrow gap) share points, which lean both lines across the joint. The segments are then sought
+    // again with the reach a quarter of their distance; when that finds no pair, the first pair stays.
+    void narrowToBorders(_ScanLine<T>& found, const std::vector<MathVector>& positions, double threshold,
+                         _GeoPoint<T>* starts, _GeoPoint<T>* ends) {
+        const double apart = segmentDistance(starts, ends);
+        if (!(3.0 * threshold > kNarrowReach * apart) || !(apart > 0.0))
+            return;
+        restore(found, positions);
+        _GeoPoint<T> narrowStarts[2];
+        _GeoPoint<T> narrowEnds[2];
+        const _GeoLine<T> border = border_;
+        const MathStat<T> statistics = borderStatistics_;
+        if (!bordersFit(found, kNarrowReach * apart / 3.0, narrowStarts, narrowEnds)) {
+            border_ = border;
+            borderStatistics_ = statistics;
+            return;
+        }
+        std::copy(narrowStarts, narrowStarts + 2, starts);
+        std::copy(narrowEnds, narrowEnds + 2, ends);
+    }
+
+    // The distance between the two segments across the mean border line, at their middles.
+    double segmentDistance(const _GeoPoint<T>* starts, const _GeoPoint<T>* ends) const {
+        const _GeoPoint<T> middle0 = _midPoint(starts[0], ends[0]);
+        const _GeoPoint<T> middle1 = _midPoint(starts[1], ends[1]);
+        const MathVector across = middle1 - middle0;
+        const MathVector along = border_.getDirection();
+        return (across - along * across.dot(along)).length();
+    }
+
+    static std::vector<MathVector> positionsOf(const _ScanLine<T>& found) {
+        std::vector<MathVector> positions;
+        positions.reserve(found.points.size());
+        for (const _ScanPoint<T>* point : found.points) {
+            positions.push_back(point->getPoint().getCoordinates());
+        }
+        return positions;
+    }
+
+    static void restore(_ScanLine<T>& found, const std::vector<MathVector>& positions) {
+        found.clear();
+        for (const MathVector& position : positions) {
+            _appendFitPoint(found, _newFitPointAt(_GeoPoint<T>(position), kSelected, 0.0f));
         }
     }
 
@@ -308,10 +362,7 @@ private:
         if (kMaxLeftoverShare * static_cast<double>(counted) >= static_cast<double>(found.points.size())) {
             return true;
         }
-        found.clear();
-        for (const MathVector& position : positions) {
-            _appendFitPoint(found, _newFitPointAt(_GeoPoint<T>(position), kSelected, 0.0f));
-        }
+        restore(found, positions);
         return false;
     }
 
@@ -332,7 +383,11 @@ private:
                                 statistics);
     }
 
+    // The joint is judged where it was found; a nominal then moves it along its border.
     std::unique_ptr<_FeatCommon<T>> finish(FeatScratch<_ScanSet<T>>& scratch) {
+        if (!_withinScanExtent(set_, location_)) {
+            throw EFeatFeatureNotFound("GapFlush-fit: The joint found lies outside the scan data");
+        }
         if (nominalMode_) {
             location_ = _intersectLinePlane(location_, border_.getDirection(), nominal_.getLocation(),
                                             border_.getDirection());

@@ -21,6 +21,7 @@
 #include "feature/feat_result_record.h"
 #include "feature/feat_s_type_corner.h"
 #include "feature/straightest_window.h"
+#include "feature/within_scan_extent.h"
 #include "fit/feat_threshold.h"
 #include "fit/fit_point_view.h"
 #include "fit/fit_point_walk.h"
@@ -612,6 +613,8 @@ template <class T> std::unique_ptr<_FeatCommon<T>> _FeatSTypeCorner<T>::extract(
         fit.fitMiddleFace();
         const bool second = nominalMode && fit.orientation(false).dot(this->orientation_) < 0.0;
         _GeoLine<double> corner = fit.corner(second);
+        if (!_withinScanExtent(set, corner.getPoint()))
+            throw EFeatFeatureNotFound("STypeCorner-fit: The corner line found lies outside the scan data");
         if (nominalMode && corner.getDirection().dot(nominalDirection) < 0.0)
             corner.setDirection(-corner.getDirection());
         scratch.release();

@@ -15,6 +15,7 @@
 #include "fit/line_fit.h"
 #include "fit/moment_sums.h"
 #include "fit/new_fit_point.h"
+#include "fit/vertex_profile_steps.h"
 
 namespace ZELM {
 
@@ -152,14 +153,16 @@ public:
 
     ProbeBlocks(const std::vector<MathVector>& positions, double maxStep, double tolerance) {
         const std::size_t n = positions.size();
+        const _GapSteps gaps(positions, maxStep);
         steps_.assign(n, 0);
         // Each step's length once, with the one before and the one after it at hand.
         double before = 0.0;
         double here = n > 1 ? (positions[0] - positions[1]).length() : 0.0;
         for (std::size_t w = 0; w + 1 < n; ++w) {
             const double after = w + 2 < n ? (positions[w + 1] - positions[w + 2]).length() : 0.0;
-            steps_[w] = static_cast<unsigned char>((here > maxStep ? kLong : 0) |
-                                                   (standsOut(here, before, after, tolerance) ? kWall : 0));
+            steps_[w] =
+                static_cast<unsigned char>((here > maxStep ? kLong : 0) | (gaps.after(w) ? kNarrowGap : 0) |
+                                           (standsOut(here, before, after, tolerance) ? kWall : 0));
             before = here;
             here = after;
         }
@@ -180,6 +183,7 @@ public:
     }
 
     bool longStepAfter(std::size_t w) const { return (steps_[w] & kLong) != 0; }
+    bool gapStepAfter(std::size_t w) const { return (steps_[w] & kNarrowGap) != 0; }
     bool wallStepAfter(std::size_t w) const { return (steps_[w] & kWall) != 0; }
 
     // Whether every point of the block starting at w lies nearer than `reach` to the plane through `point`
@@ -205,18 +209,22 @@ private:
     };
     static constexpr unsigned char kLong = 1;
     static constexpr unsigned char kWall = 2;
-    std::vector<unsigned char> steps_; // kLong and kWall of the step after each walking index
+    static constexpr unsigned char kNarrowGap = 4; // a gap step shorter than the maximum step
+    std::vector<unsigned char> steps_; // kLong, kWall and kNarrowGap of the step after each walking index
     std::vector<Block> blocks_;
 };
 
 // Walks the line's points in walking order; walking indices run from the walk's starting end.
 class VertexSearch {
 public:
-    VertexSearch(const _ScanLine<double>& line, bool fromEnd, const ProbeLimits& limits)
-        : n_(line.points.size()), limits_(limits) {
-        positions_.reserve(n_);
-        for (std::size_t w = 0; w < n_; ++w)
-            positions_.push_back(line.points[fromEnd ? n_ - 1 - w : w]->getPoint().getCoordinates());
+    VertexSearch(const _ScanLine<double>& line, bool fromEnd, const ProbeLimits& limits) : limits_(limits) {
+        const std::size_t n = line.points.size();
+        positions_.reserve(n);
+        for (std::size_t w = 0; w < n; ++w)
+            positions_.push_back(line.points[fromEnd ? n - 1 - w : w]->getPoint().getCoordinates());
+        // Stray samples would stand for gaps in the surface.
+        _removeVertexSpikes(positions_, limits.maxStep);
+        n_ = positions_.size();
         fromEnd_ = fromEnd;
     }
 
@@ -366,7 +374,8 @@ private:
             }
             if (reach > tooDeep)
                 break;
-            if (blocks.longStepAfter(w) || wallAfter(blocks, ReferenceDepth(reference), w)) {
+            if (blocks.longStepAfter(w) || blocks.gapStepAfter(w) ||
+                wallAfter(blocks, ReferenceDepth(reference), w)) {
                 result.far = w;
                 result.stoppedAtGap = true;
                 break;

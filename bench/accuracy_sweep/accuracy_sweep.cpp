@@ -197,6 +197,8 @@ int main(int argc, char** argv) {
     for (KindSweep& edge : edgeSweeps())
         sweeps.push_back(std::move(edge));
     sweeps.push_back(edgeRefPairSweep());
+    for (KindSweep range : {cornerRangeSweep(), sTypeCornerRangeSweep(), gapFlushRangeSweep()})
+        sweeps.push_back(std::move(range));
     std::printf("| kind               | measure              |     median |      worst |   goal | beyond "
                 "goal | refused    |\n");
     std::printf("|--------------------|----------------------|------------|------------|--------|------------"

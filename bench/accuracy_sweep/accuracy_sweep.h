@@ -88,6 +88,10 @@ KindSweep cornerSweep();
 KindSweep cornerNominalSweep();
 // A sharp step whose middle face falls at the given slope.
 KindSweep sTypeCornerSweep(double middleSlopeDegrees);
+// Each kind over the scanner's working range (working_range.h), one sweep each.
+KindSweep cornerRangeSweep();
+KindSweep sTypeCornerRangeSweep();
+KindSweep gapFlushRangeSweep();
 // The edge and fixture edge over several parts and settings, one sweep each.
 std::vector<KindSweep> edgeSweeps();
 KindSweep edgeRefPairSweep();

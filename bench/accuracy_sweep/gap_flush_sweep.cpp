@@ -5,11 +5,13 @@
 // joint, the mean of the panel normals and the direction across the joint.
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <numbers>
 #include <string>
 #include <vector>
 
 #include "bench/accuracy_sweep/accuracy_sweep.h"
+#include "bench/accuracy_sweep/working_range.h"
 #include "feature/feat_gap_flush.h"
 #include "tests/support/synthetic_panels.h"
 
@@ -33,10 +35,11 @@ double trueFlush(const testing_support::PanelsWithGap& panels, const MathVector&
     return t2 - t1;
 }
 
-// The errors of one extraction of the panels against their truth.
-Outcome measurePanels(const testing_support::PanelsWithGap& panels, const Condition& condition) {
+// The errors of one extraction of the panels, scanned with the options, against their truth.
+Outcome measurePanels(const testing_support::PanelsWithGap& panels, const Condition& condition,
+                      const testing_support::ScanOptions& options) {
     return measure([&] {
-        const auto scan = testing_support::scanPanelsWithGap(panels, scanOptions(condition, 100.0, 250.0));
+        const auto scan = testing_support::scanPanelsWithGap(panels, options);
         const auto result = _FeatGapFlush<double>().extract(*scan);
         const auto& joint = dynamic_cast<const _FeatGapFlush<double>&>(*result);
         const double tilt = panels.panel2TiltDegrees * std::numbers::pi / 180.0;
@@ -52,6 +55,10 @@ Outcome measurePanels(const testing_support::PanelsWithGap& panels, const Condit
                                    angleDegrees(joint.getOrientation(), turned(condition.pose, mean), true),
                                    angleDegrees(joint.getDirection(), turned(condition.pose, across), true)};
     });
+}
+
+Outcome measurePanels(const testing_support::PanelsWithGap& panels, const Condition& condition) {
+    return measurePanels(panels, condition, scanOptions(condition, 100.0, 250.0));
 }
 
 std::vector<Measure> panelMeasures() {
@@ -85,7 +92,44 @@ std::vector<testing_support::PanelsWithGap> floorPanels() {
     return shapes;
 }
 
+// Panels of the working range: gaps 0.5-6 mm, a flush of up to 1 mm on two thirds, borders rounded
+// with 0.2-3 mm on two thirds, a floor 0.1-2 mm below the borders' foot on a third, panel 2 tilted by
+// up to 3 degrees on a third.
+testing_support::PanelsWithGap drawPanels(RangeDraws& draws) {
+    testing_support::PanelsWithGap panels;
+    panels.gap = draws.logUniform(500.0, 6000.0);
+    panels.halfWidth = 12500.0 + panels.gap / 2;
+    panels.flush = draws.chance(2.0 / 3.0) ? draws.uniform(-1000.0, 1000.0) : 0.0;
+    panels.borderRadius = draws.chance(2.0 / 3.0) ? draws.uniform(200.0, 3000.0) : 0.0;
+    panels.floorDepth = draws.chance(1.0 / 3.0) ? panels.borderRadius + draws.uniform(100.0, 2000.0) : 0.0;
+    panels.panel2TiltDegrees = draws.chance(1.0 / 3.0) ? draws.uniform(-3.0, 3.0) : 0.0;
+    return panels;
+}
+
+std::string describePanels(RangeDraws& draws) {
+    const testing_support::PanelsWithGap p = drawPanels(draws);
+    char text[128];
+    std::snprintf(text, sizeof text, "gap %.0f flush %.0f r %.0f floor %.0f tilt2 %.1f", p.gap, p.flush,
+                  p.borderRadius, p.floorDepth, p.panel2TiltDegrees);
+    return text;
+}
+
+constexpr int kRangeCases = 120;
+
 } // namespace
+
+KindSweep gapFlushRangeSweep() {
+    KindSweep sweep;
+    sweep.kind = "gap flush range";
+    sweep.measures = panelMeasures();
+    sweep.conditions = [] { return rangeConditions(kRangeCases, 7001, describePanels); };
+    sweep.run = [](const Condition& condition) {
+        RangeDraws draws(condition.seed);
+        const RangeScan scan = drawRangeScan(draws, condition.seed);
+        return measurePanels(drawPanels(draws), scan.condition, scan.options);
+    };
+    return sweep;
+}
 
 KindSweep gapFlushFloorSweep() {
     KindSweep sweep;

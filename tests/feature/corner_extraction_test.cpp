@@ -185,6 +185,67 @@ INSTANTIATE_TEST_SUITE_P(Scans, CornerNominalObliqueLines, ::testing::ValuesIn(k
                              return info.param.name;
                          });
 
+// Ridges a scanner takes at the edges of its range, with 5 um of noise and 0.2% outliers of 1.5 mm:
+// faces rising more steeply than 45 degrees (each face's reference band, a slab across the corner line,
+// reached the other face and the fit was refused), and a nominal with the lines 30 or 40 degrees to the
+// corner line (no line reaches either end into the nominal's slice, and the first faces had no points).
+struct RidgeCase {
+    const char* name;
+    double slope1;
+    double slope2;
+    double lineAngle; // degrees off square to the corner line
+    bool nominal;
+    std::uint64_t seed;
+};
+
+const RidgeCase kRidgeCases[] = {
+    {"FacesRisingSixty", 60.0, 60.0, 0.0, false, 41},
+    {"FacesRisingFiftyFive", 55.0, 55.0, 15.0, false, 42},
+    {"FacesRisingFiftyAndSixty", 50.0, 60.0, 15.0, false, 43},
+    {"FacesRisingSixtyOnANominal", 60.0, 60.0, 10.0, true, 44},
+    {"NominalLinesFortyDegreesToTheCorner", 60.0, 30.0, 50.0, true, 45},
+    {"NominalLinesThirtyDegreesToTheCorner", 45.0, 45.0, 60.0, true, 46},
+    {"FacesRisingFiftyAndSixtyOblique", 50.0, 60.0, 30.0, false, 47},
+};
+
+class CornerScannedRidge : public ::testing::TestWithParam<RidgeCase> {};
+
+TEST_P(CornerScannedRidge, LineAndOrientationWithinGoal) {
+    const RidgeCase& c = GetParam();
+    ScanOptions options;
+    options.pose = farTiltedPose();
+    options.pointSpacing = 100.0;
+    options.lineSpacing = 250.0;
+    options.lineAngleDegrees = c.lineAngle;
+    options.gridOffsetX = options.gridOffsetY = 37.0;
+    options.noiseAlongWorldZ = true;
+    options.noiseSigma = 5.0;
+    options.outlierFraction = 0.002;
+    options.outlierDistance = 1500.0;
+    options.seed = c.seed;
+    const CornerCase ridge{"", c.slope1, c.slope2, false, true, 1};
+    const auto scan = scanProfile(cornerProfile(c.slope1, c.slope2, kHalfWidth), options);
+    const MathVector along = rotated(options.pose, MathVector(0.0, 1.0, 0.0));
+    const MathVector outward = rotated(options.pose, outwardBisector(ridge));
+    _FeatCorner<double> nominal;
+    if (c.nominal) {
+        nominal.setLocation(options.pose.apply(MathVector(0.0, 3000.0, 0.0)));
+        nominal.setOrientation(outward);
+        nominal.setDirection(along);
+        nominal.setSearchRadius(2000.0);
+    }
+
+    const auto result = nominal.extract(*scan);
+
+    const MathVector offset = result->getLocation().getCoordinates() - options.pose.getTranslation();
+    EXPECT_LT((offset - offset.dot(along) * along).length(), 20.0);
+    EXPECT_GT(result->getOrientation().dot(outward), std::cos(radians(0.1)));
+    EXPECT_GT(std::abs(result->getDirection().dot(along)), std::cos(radians(0.1)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scans, CornerScannedRidge, ::testing::ValuesIn(kRidgeCases),
+                         [](const ::testing::TestParamInfo<RidgeCase>& info) { return info.param.name; });
+
 // A straight first line has no plane; the corner must not go on with the plane z = 0 in its place.
 // (Unposed, so its points are exactly collinear.)
 TEST(CornerFailure, StraightFirstLineHasNoBoundary) {

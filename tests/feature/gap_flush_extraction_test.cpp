@@ -227,6 +227,58 @@ TEST_P(GapFlushOblique, MeasuresTheJointAcrossBothBorders) {
 INSTANTIATE_TEST_SUITE_P(Scans, GapFlushOblique, ::testing::ValuesIn(kObliqueCases),
                          [](const ::testing::TestParamInfo<ObliqueCase>& info) { return info.param.name; });
 
+// Scans a fine or a coarse scanner takes of a joint, with 0.2% outliers of 1.5 mm: at fine spacing an
+// outlier's steps are longer than the vertex search's maximum step, and the search took them for the gap
+// (every scan at 30 and 50 um was refused); borders nearer than twice the segments' reach (narrow gaps)
+// leaned both border lines across the joint. Each case measures within the kind's goal.
+struct ScannerCase {
+    const char* name;
+    PanelsWithGap panels;
+    double pointSpacing;
+    double lineAngleDegrees;
+    std::uint64_t seed;
+};
+
+const ScannerCase kScannerCases[] = {
+    {"FineThirty", {kHalfWidth, 3000.0, 0.0, 0.0, 0.0, 0.0}, 30.0, 0.0, 301},
+    {"FineFiftyOblique", {kHalfWidth, 3000.0, 300.0, 0.0, 0.0, 0.0}, 50.0, 20.0, 302},
+    {"FineTwentyRounded", {kHalfWidth, 3000.0, 0.0, 0.0, 1000.0, 0.0}, 20.0, 10.0, 303},
+    {"NarrowGap", {kHalfWidth, 600.0, 0.0, 0.0, 0.0, 0.0}, 100.0, 15.0, 304},
+    {"NarrowGapFine", {kHalfWidth, 600.0, 0.0, 0.0, 0.0, 0.0}, 50.0, 30.0, 306},
+};
+
+class GapFlushScanner : public ::testing::TestWithParam<ScannerCase> {};
+
+TEST_P(GapFlushScanner, MeasuresWithinTheGoal) {
+    const ScannerCase& c = GetParam();
+    ScanOptions options;
+    options.pose = makePose(20.0, -15.0, MathVector(812345.0, -456789.0, 623456.0));
+    options.pointSpacing = c.pointSpacing;
+    options.lineSpacing = 250.0;
+    options.lineAngleDegrees = c.lineAngleDegrees;
+    options.gridOffsetX = options.gridOffsetY = 0.37 * c.pointSpacing;
+    options.noiseSigma = 5.0;
+    options.outlierFraction = 0.002;
+    options.outlierDistance = 1500.0;
+    options.noiseAlongWorldZ = true;
+    options.seed = c.seed;
+    const auto scan = scanPanelsWithGap(c.panels, options);
+
+    const auto result = _FeatGapFlush<double>().extract(*scan);
+
+    const _FeatGapFlush<double>& joint = asGapFlush(result);
+    const MathVector across = rotated(options.pose, MathVector(1.0, 0.0, 0.0));
+    const MathVector along = rotated(options.pose, MathVector(0.0, 1.0, 0.0));
+    EXPECT_NEAR(joint.getGap(), c.panels.gap, 50.0);
+    EXPECT_NEAR(std::abs(joint.getFlush()), std::abs(c.panels.flush), 20.0);
+    EXPECT_NEAR((joint.getLocation().getCoordinates() - options.pose.getTranslation()).dot(across), 0.0,
+                50.0);
+    EXPECT_LT(std::abs(joint.getDirection().dot(along)), std::sin(0.1 * std::numbers::pi / 180.0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scans, GapFlushScanner, ::testing::ValuesIn(kScannerCases),
+                         [](const ::testing::TestParamInfo<ScannerCase>& info) { return info.param.name; });
+
 // Restores the reference-patch parameters a test changed.
 class ReferencePatchParameters : public ::testing::Test {
 protected:

@@ -208,6 +208,23 @@ TEST(STypeCornerFailure, FacesThatMissTheScanAreRefused) {
                           });
 }
 
+// A 20 mm wide scan with lines 30 degrees off square: lines near the scan's sides start or end on the
+// middle face, and the faces from the line ends meet hundreds of millimetres away. A corner line outside
+// the scan data is refused, never reported.
+TEST(STypeCornerFailure, ACornerLineOutsideTheScanIsRefused) {
+    StepShape step = sharpStep(45.0);
+    step.halfWidth = 10000.0;
+    ScanOptions options = lineScanner(30.0, 1);
+    options.lineSpacing = 250.0;
+    options.gridOffsetX = options.gridOffsetY = 0.0;
+    const auto scan = scanProfile(stepProfile(step), options);
+    test::expectSameError([&] { _FeatSTypeCorner<double>().extract(*scan); },
+                          [] {
+                              throw EFeatException(EFeatFeatureNotFound(
+                                  "STypeCorner-fit: The corner line found lies outside the scan data"));
+                          });
+}
+
 TEST(STypeCornerFailure, StraightFirstLineHasNoBoundingPlane) {
     ScanOptions options = stepScanner(MathMatrix(), false, 1);
     const StepShape step;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <numbers>
 #include <optional>
+#include <vector>
 
 #include "core/geo_functions.h"
 #include "errors/rv_exception.h"
@@ -50,7 +51,9 @@ constexpr double kEvenStep = 0.8;
 class VertexSearch {
 public:
     VertexSearch(const _ScanLine<double>& copy, bool fromEnd, int level, const ProbeLimits& limits)
-        : copy_(copy), n_(copy.points.size()), fromEnd_(fromEnd), level_(level), limits_(limits) {}
+        : copy_(copy), n_(copy.points.size()), fromEnd_(fromEnd), level_(level), limits_(limits) {
+        setNarrowLimit();
+    }
 
     std::optional<_GeoPoint<double>> run(_GeoLine<double>& referenceLine) const {
         std::size_t searchFrom = 1;
@@ -81,6 +84,29 @@ private:
 
     _GeoPoint<double> position(std::size_t walkIndex) const {
         return copy_.points[lineIndex(walkIndex)]->getPoint();
+    }
+
+    bool narrowGapAfter(std::size_t w) const {
+        return narrowLimit_ && std::abs((position(w + 1) - position(w)).dot(along_)) > *narrowLimit_;
+    }
+
+    // A step along the chord of the whole line is a gap beyond 2.5 times the median such step and ten
+    // median deviations beyond it.
+    void setNarrowLimit() {
+        const MathVector chord = position(n_ - 1) - position(0);
+        if (n_ < 3 || !(chord.length() > 0.0))
+            return;
+        along_ = chord / chord.length();
+        std::vector<double> steps;
+        for (std::size_t i = 0; i + 1 < n_; ++i)
+            steps.push_back(std::abs((position(i + 1) - position(i)).dot(along_)));
+        std::sort(steps.begin(), steps.end());
+        const double median = steps[steps.size() / 2];
+        std::vector<double> deviations;
+        for (const double step : steps)
+            deviations.push_back(std::abs(step - median));
+        std::sort(deviations.begin(), deviations.end());
+        narrowLimit_ = std::max(2.5 * median, median + 10.0 * deviations[deviations.size() / 2]);
     }
 
     double depth(const _GeoLine<double>& reference, std::size_t w) const {
@@ -183,7 +209,8 @@ private:
             }
             if (reach > tooDeep)
                 break;
-            if (_distance(q, position(w + 1)) > limits_.maxStep || wallAfter(reference, w)) {
+            if (_distance(q, position(w + 1)) > limits_.maxStep || narrowGapAfter(w) ||
+                wallAfter(reference, w)) {
                 result.far = w;
                 result.stoppedAtGap = true;
                 break;
@@ -243,13 +270,46 @@ private:
     bool fromEnd_;
     int level_;
     ProbeLimits limits_;
+    MathVector along_;
+    std::optional<double> narrowLimit_;
 };
 
-std::unique_ptr<_ScanLine<double>> copyAtLevel(const _ScanLine<double>& line, int level) {
+// The copy at the level without its stray samples, walking as the search walks: one or two samples that
+// step away by more than the maximum step, each stepping on by more than it, until one comes back
+// within the maximum step of the last sample kept.
+std::unique_ptr<_ScanLine<double>> withoutSpikes(const _ScanLine<double>& line, int level, bool fromEnd,
+                                                 double maxStep) {
+    const std::size_t n = line.points.size();
+    std::vector<_GeoPoint<double>> walk;
+    for (std::size_t w = 0; w < n; ++w)
+        walk.push_back(line.points[fromEnd ? n - 1 - w : w]->getPoint());
+    std::vector<bool> stray(n, false);
+    std::size_t kept = 0;
+    for (std::size_t i = 1; i < n; ++i) {
+        std::size_t spike = 0;
+        if (_distance(walk[i], walk[kept]) > maxStep) {
+            for (std::size_t k = 1; k <= 2 && i + k < n && spike == 0; ++k) {
+                if (!(_distance(walk[i + k], walk[i + k - 1]) > maxStep))
+                    continue;
+                if (!(_distance(walk[i + k], walk[kept]) > maxStep))
+                    spike = k;
+            }
+        }
+        for (std::size_t k = 0; k < spike; ++k)
+            stray[i + k] = true;
+        if (spike > 0) {
+            i += spike - 1;
+            continue;
+        }
+        kept = i;
+    }
     auto copy = _newEmptyScanLine();
-    copy->points.reserve(line.points.size());
-    for (_ScanPoint<double>* point : line.points)
-        _appendFitPoint(*copy, _newFitPointCopy(_fitPoint(point), level, _fitPoint(point).residual));
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t w = fromEnd ? n - 1 - i : i;
+        if (!stray[w])
+            _appendFitPoint(*copy, _newFitPointCopy(_fitPoint(line.points[i]), level,
+                                                    _fitPoint(line.points[i]).residual));
+    }
     return copy;
 }
 
@@ -270,7 +330,7 @@ _GeoPoint<double> referenceFindVertexPoint(const _ScanLine<double>& line, double
                                            _GeoLine<double>& referenceLine) {
     if (line.points.size() < 3)
         throw EFeatInsufficientData("Unable to find vertex point in line; number of points < 3");
-    const std::unique_ptr<_ScanLine<double>> copy = copyAtLevel(line, level);
+    const std::unique_ptr<_ScanLine<double>> copy = withoutSpikes(line, level, fromEnd, maxStep);
     const VertexSearch search(*copy, fromEnd, level,
                               probeLimits(probeOffset, segmentLength, depth, maxStep, tolerance));
     std::optional<_GeoPoint<double>> vertex;

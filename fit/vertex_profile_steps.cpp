@@ -1,0 +1,82 @@
+#include "fit/vertex_profile_steps.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+namespace ZELM {
+
+namespace {
+
+bool beyond(const MathVector& a, const MathVector& b, double step) {
+    return (a - b).length() > step;
+}
+
+// The number of samples (1 or 2) of the spike that starts at i, or 0. `before` is the sample before i
+// as the profile holds it.
+std::size_t spikeAt(const std::vector<MathVector>& p, std::size_t i, const MathVector& before, double step) {
+    if (!beyond(p[i], before, step))
+        return 0;
+    for (std::size_t k = 1; k <= 2 && i + k < p.size(); ++k)
+        if (beyond(p[i + k], p[i + k - 1], step) && !beyond(p[i + k], before, step))
+            return k;
+    return 0;
+}
+
+} // namespace
+
+void _removeVertexSpikes(std::vector<MathVector>& positions, double maxStep) {
+    if (positions.size() < 3 || !(maxStep > 0.0))
+        return;
+    std::size_t kept = 1;
+    for (std::size_t i = 1; i < positions.size();) {
+        const std::size_t spike = spikeAt(positions, i, positions[kept - 1], maxStep);
+        if (spike > 0) {
+            i += spike;
+            continue;
+        }
+        positions[kept++] = positions[i++];
+    }
+    positions.resize(kept);
+}
+
+namespace {
+
+constexpr double kGapContrast = 2.5;
+constexpr double kGapDeviations = 10.0;
+
+double median(std::vector<double>& values) {
+    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
+} // namespace
+
+_GapSteps::_GapSteps(const std::vector<MathVector>& positions, double maxStep)
+    : positions_(positions), maxStep_(maxStep), along_(0.0, 0.0, 0.0), lateralLimit_(maxStep) {
+    if (positions.size() < 3)
+        return;
+    along_ = positions.back() - positions.front();
+    const double length = along_.length();
+    if (!(length > 0.0))
+        return;
+    along_ = along_ / length;
+    std::vector<double> lateral;
+    lateral.reserve(positions.size() - 1);
+    for (std::size_t w = 0; w + 1 < positions.size(); ++w)
+        lateral.push_back(std::abs((positions[w + 1] - positions[w]).dot(along_)));
+    std::vector<double> deviations = lateral;
+    const double typical = median(lateral);
+    for (double& d : deviations)
+        d = std::abs(d - typical);
+    const double spread = median(deviations);
+    lateralLimit_ = std::max(kGapContrast * typical, typical + kGapDeviations * spread);
+}
+
+bool _GapSteps::after(std::size_t w) const {
+    const MathVector step = positions_[w + 1] - positions_[w];
+    return step.length() > maxStep_ || std::abs(step.dot(along_)) > lateralLimit_;
+}
+
+} // namespace ZELM
