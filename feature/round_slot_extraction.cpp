@@ -37,6 +37,7 @@ namespace {
 
 constexpr int kSelected = kOpeningSelected;
 constexpr double kWholeNeighbourhood = 50000.0;
+constexpr double kLeastGapOfSpacings = 4.0;
 
 struct RoundSlotParameters {
     int maxIterations;
@@ -118,7 +119,7 @@ public:
             endStatistics_ = MathStat<double>();
             surfaceBand_ = _openingResidualLimit(k, nominal_.getExtrusion(), surfaceBand_);
             OpeningBoundaryPoints boundary =
-                _collectOpeningBoundaryPoints(set, plane_, edgeDistance_, surfaceBand_);
+                _collectOpeningBoundaryPoints(set, plane_, leastGap(), surfaceBand_);
             if (boundary.forFit->points.empty() && oneSurface) {
                 edgeDistance_ *= 0.8;
                 continue;
@@ -142,6 +143,18 @@ public:
     }
 
 private:
+    // A gap of 40 point spacings at coarse spacing is as wide as a narrow slot: the chords across its end
+    // arcs would drop out and leave the length and axis to the sides alone. Once a slot is fitted and the
+    // selection holds only the sheet about it, the least gap is also held to a third of its width, which
+    // keeps the arcs' points to within 20 degrees of their tips, but not below a few point spacings, where
+    // sampling gaps would count. Not on the first pass: over the whole search region, gaps that outliers
+    // open in a tilted sheet would count too.
+    double leastGap() const {
+        if (!(width_ > 0.0))
+            return edgeDistance_;
+        return std::min(edgeDistance_, std::max(width_ / 3.0, kLeastGapOfSpacings * pointSpacing_));
+    }
+
     void setUp(_ScanSet<double>& set) {
         pointSpacing_ = _computePointSpacing(set);
         lineSpacing_ = _computeLineSpacing(set);
