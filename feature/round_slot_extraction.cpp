@@ -38,6 +38,7 @@ namespace {
 constexpr int kSelected = kOpeningSelected;
 constexpr double kWholeNeighbourhood = 50000.0;
 constexpr double kLeastGapOfSpacings = 4.0;
+constexpr const char* kNoEdgeLines = "RoundSlot-fit: Unable to extract slot edge lines";
 
 struct RoundSlotParameters {
     int maxIterations;
@@ -164,6 +165,20 @@ private:
         _fitOpeningFirstPlane(nominal_, set, plane_, workingStatistics_, planeThreshold_.getValue());
     }
 
+    // A side of the best pair left without points raises a division by zero in the edge lines; the user
+    // reads the slot's own refusal for it, as for any other pair of edge lines not found.
+    void fitEdgeLines(_ScanLine<double>& fitPoints, _GeoPoint<double>* E1, _GeoPoint<double>* E2) {
+        int found = -1;
+        try {
+            found = _extractSlotEdgeLines(fitPoints, axis_, edgeStatistics_, E1, E2, lineThreshold_.getValue(),
+                                          pointSpacing_);
+        } catch (const EMathDivisionByZero&) {
+            found = -1;
+        }
+        if (found != 0)
+            throw EFeatFeatureNotFound(kNoEdgeLines);
+    }
+
     // Axis and end points by the option's start, then the slot in its frame.
     void fitSlot(_ScanLine<double>& fitPoints) {
         const int option = nominal_.getFitOption();
@@ -173,12 +188,10 @@ private:
             throw EFeatFeatureNotFound("RoundSlot-fit: Invalid RoundSlot fitting option");
         _GeoPoint<double> E1[2];
         _GeoPoint<double> E2[2];
-        if (option == 1) {
+        if (option == 1)
             simplex_.start(fitPoints, axis_);
-        } else if (_extractSlotEdgeLines(fitPoints, axis_, edgeStatistics_, E1, E2, lineThreshold_.getValue(),
-                                         pointSpacing_) != 0) {
-            throw EFeatFeatureNotFound("RoundSlot-fit: Unable to extract slot edge lines");
-        }
+        else
+            fitEdgeLines(fitPoints, E1, E2);
         const double w = halfWidthFromEnds(axis_, E1, E2);
         centre_ = axis_.getPoint();
         const double R0 = w / 2.0;
@@ -199,7 +212,7 @@ private:
             if (!arcs)
                 throw EFeatFeatureNotFound("RoundSlot-fit: Unable to fit slot end arcs");
             if (!endPointsOnArcs(fitPoints, *arcs, R0, 2.0 * lineThreshold_.getValue()))
-                throw EFeatFeatureNotFound("RoundSlot-fit: Unable to extract slot edge lines");
+                throw EFeatFeatureNotFound(kNoEdgeLines);
             centre_ = arcs->centre;
             overallLength_ = arcs->overallLength;
             width_ = w;

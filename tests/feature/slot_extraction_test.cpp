@@ -438,7 +438,9 @@ class SlotOverTheRange : public ::testing::TestWithParam<RangeSlotCase> {};
 // within 25 um, 60 um beyond the boundary points' bias of one point spacing and 0.1 degrees, or is refused
 // with its own text. A least gap of 40 point spacings (6 mm at 150 um, the slot's width) dropped the chords
 // across the end arcs, and the outline fit, left to the sides, turned the axis 0.15 to 0.18 degrees and
-// moved the centre 0.1 mm (on other scans the length 0.5 mm long or 1.6 mm short).
+// moved the centre 0.1 mm (on other scans the length 0.5 mm long or 1.6 mm short). Sides a few degrees off
+// the lines could leave a side of the edge lines' best pair without points, and the slot was refused with
+// a bare division by zero instead of its own text.
 TEST_P(SlotOverTheRange, IsRightOrRefused) {
     const RangeSlotCase& c = GetParam();
     ScanOptions options = turnedPlateScanner(TurnedPlateCase{c.name, c.turn, true, 31.0, 1});
@@ -491,6 +493,9 @@ INSTANTIATE_TEST_SUITE_P(
                       RangeSlotCase{"SevenOffAcrossNoSizes", 16000.0, 6000.0, 83.0, 50.0, 200.0, 5.0, 1, false},
                       RangeSlotCase{"Coarse16x6NoSizes", 16000.0, 6000.0, 30.0, 150.0, 200.0, 5.0, 1, false},
                       RangeSlotCase{"Coarse16x6Edges", 16000.0, 6000.0, 30.0, 150.0, 200.0, 5.0, 0},
+                      RangeSlotCase{"Sides16OffEdges", 9400.0, 4400.0, 16.0, 129.0, 464.0, 7.3, 0},
+                      RangeSlotCase{"Sides7OffEdges", 9400.0, 4600.0, 6.8, 28.0, 519.0, 3.0, 0},
+                      RangeSlotCase{"Sides23OffEdges", 25400.0, 8700.0, 22.7, 73.0, 665.0, 7.8, 0},
                       RangeSlotCase{"Coarse16x6Square", 16000.0, 6000.0, 30.0, 150.0, 200.0, 5.0, -1}),
     [](const ::testing::TestParamInfo<RangeSlotCase>& info) { return info.param.name; });
 
