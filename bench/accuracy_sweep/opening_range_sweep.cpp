@@ -21,6 +21,7 @@
 #include "feature/feat_square_slot.h"
 #include "tests/support/synthetic_cylinder.h"
 #include "tests/support/synthetic_hex_hole.h"
+#include "tests/support/synthetic_scan.h"
 #include "tests/support/synthetic_slot.h"
 
 namespace ZELM::accuracy_sweep {
@@ -268,6 +269,62 @@ KindSweep cylinderRange(const char* kind, bool yardstick) {
     return sweep;
 }
 
+struct HoleCase {
+    testing_support::PlateWithHole shape;
+    Scene scene;
+};
+
+HoleCase drawHole(std::uint64_t seed) {
+    std::mt19937_64 random(seed);
+    HoleCase c;
+    c.scene = drawScene(random, 60.0);
+    c.shape.holeRadius = logUniform(random, 1500.0, 15000.0);
+    c.shape.halfWidth = c.shape.holeRadius + std::max(5000.0, c.shape.holeRadius);
+    c.scene.options.lineAngleDegrees = c.scene.lineAngle;
+    return c;
+}
+
+std::vector<double> holeErrors(const HoleCase& c, int fitOption, bool yardstick) {
+    const auto scan = testing_support::scanPlateWithHole(c.shape, c.scene.options);
+    const MathMatrix& pose = c.scene.options.pose;
+    const double r = c.shape.holeRadius;
+    const double ps = c.scene.pointSpacing;
+    if (yardstick) {
+        const auto fit = fitCircleOutline(
+            openingBoundaryInPart(*scan, pose, ps, 300.0,
+                                  [&](const PlanePoint& p) { return std::hypot(p[0], p[1]) < r; }),
+            r);
+        return {std::hypot(fit[0], fit[1]), 0.0, beyondBias(fit[2] - r, ps)};
+    }
+    const MathVector centre = pose.getTranslation();
+    const MathVector normal = turned(pose, MathVector(0.0, 0.0, 1.0));
+    _FeatHole<double> nominal;
+    nominal.setFitOption(fitOption);
+    const auto result = nominal.extract(*scan);
+    const auto& hole = dynamic_cast<const _FeatHole<double>&>(*result);
+    return {(hole.getLocation().getCoordinates() - centre).length(),
+            angleDegrees(hole.getOrientation(), normal, true), beyondBias(hole.getRadius() - r, ps)};
+}
+
+KindSweep holeRange(const char* kind, int fitOption, bool yardstick) {
+    KindSweep sweep;
+    sweep.kind = kind;
+    sweep.measures = {{"centre [um]", 25.0}, {"normal [deg]", 0.1}, {"radius-bias [um]", 60.0}};
+    sweep.run = [fitOption, yardstick](const Condition& condition) {
+        const HoleCase c = drawHole(condition.seed);
+        return named(measure([&] { return holeErrors(c, fitOption, yardstick); }));
+    };
+    sweep.conditions = [] {
+        return seeds(8001, [](std::uint64_t seed) {
+            const HoleCase c = drawHole(seed);
+            char size[48];
+            std::snprintf(size, sizeof size, "r%.1f", c.shape.holeRadius / 1000.0);
+            return describe(c.scene, size);
+        });
+    };
+    return sweep;
+}
+
 } // namespace
 
 std::vector<KindSweep> openingRangeSweeps() {
@@ -281,6 +338,10 @@ std::vector<KindSweep> openingRangeSweeps() {
         cylinderRange("range cylinder", false),
         cylinderRange("range cylinder yard", true),
         smallCylinderSweep(),
+        holeRange("range hole 0", 0, false),
+        holeRange("range hole 1", 1, false),
+        holeRange("range hole 2", 2, false),
+        holeRange("range hole yard", 0, true),
     };
 }
 

@@ -164,6 +164,17 @@ SlotEstimate fitSlotOutline(const std::vector<PlanePoint>& points, double turn, 
     return {p[0], p[1], p[2], 2.0 * p[3], 2.0 * p[4]};
 }
 
+std::array<double, 3> fitCircleOutline(const std::vector<PlanePoint>& points, double radius) {
+    // x, y of the centre, radius; the last two parameters are unused.
+    const Residuals residuals = [&](const Parameters& q, std::vector<double>& r) {
+        r.resize(points.size());
+        for (std::size_t i = 0; i < points.size(); ++i)
+            r[i] = std::hypot(points[i][0] - q[0], points[i][1] - q[1]) - q[2];
+    };
+    const Parameters p = leastSquares(residuals, {0.0, 0.0, radius, 0.0, 0.0}, {0.01, 0.01, 0.01, 1.0, 1.0});
+    return {p[0], p[1], p[2]};
+}
+
 CylinderEstimate fitCylinderInPart(const _ScanSet<double>& scan, const MathMatrix& pose, const MathVector& along,
                                    double radius, double nearSurface) {
     const MathMatrix toPart = pose.inverse();

@@ -31,6 +31,9 @@ struct SlotEstimate {
 SlotEstimate fitSlotOutline(const std::vector<PlanePoint>& points, double turn, double length, double width,
                             bool roundEnds);
 
+// Centre (x, y) and radius of the least-squares circle, started at the truth.
+std::array<double, 3> fitCircleOutline(const std::vector<PlanePoint>& points, double radius);
+
 // Axis through the part's origin along the part's axis at the start.
 struct CylinderEstimate {
     MathVector through;
