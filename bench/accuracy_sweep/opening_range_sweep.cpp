@@ -325,6 +325,70 @@ KindSweep holeRange(const char* kind, int fitOption, bool yardstick) {
     return sweep;
 }
 
+struct HexCase {
+    testing_support::PlateWithHexHole shape;
+    Scene scene;
+};
+
+HexCase drawHex(std::uint64_t seed) {
+    std::mt19937_64 random(seed);
+    HexCase c;
+    c.scene = drawScene(random, 60.0);
+    c.shape.apothem = logUniform(random, 2500.0, 12000.0);
+    c.shape.turnDegrees = c.scene.lineAngle;
+    c.shape.halfWidth = c.shape.apothem * 1.2 + std::max(5000.0, c.shape.apothem);
+    c.scene.options.lineAngleDegrees = 0.0;
+    return c;
+}
+
+bool inHexagon(const PlanePoint& p, double apothem, double turnDegrees) {
+    for (int k = 0; k < 6; ++k) {
+        const double a = (turnDegrees + 90.0 + 60.0 * k) * std::numbers::pi / 180.0;
+        if (std::cos(a) * p[0] + std::sin(a) * p[1] > apothem)
+            return false;
+    }
+    return true;
+}
+
+std::vector<double> hexErrors(const HexCase& c, bool yardstick) {
+    const auto scan = testing_support::scanPlateWithHexHole(c.shape, c.scene.options);
+    const MathMatrix& pose = c.scene.options.pose;
+    const double a = c.shape.apothem;
+    const double ps = c.scene.pointSpacing;
+    if (yardstick) {
+        const auto fit = fitHexagonOutline(
+            openingBoundaryInPart(*scan, pose, ps, 300.0,
+                                  [&](const PlanePoint& p) { return inHexagon(p, a, c.shape.turnDegrees); }),
+            (c.shape.turnDegrees + 90.0) * std::numbers::pi / 180.0, a);
+        return {std::hypot(fit[0], fit[1]), 0.0, beyondBias(fit[3] - a, ps)};
+    }
+    const MathVector centre = pose.getTranslation();
+    const MathVector normal = turned(pose, MathVector(0.0, 0.0, 1.0));
+    const auto result = _FeatHexHole<double>().extract(*scan);
+    const auto& hole = dynamic_cast<const _FeatHexHole<double>&>(*result);
+    return {(hole.getLocation().getCoordinates() - centre).length(),
+            angleDegrees(hole.getOrientation(), normal, true), beyondBias(hole.getRadius() - a, ps)};
+}
+
+KindSweep hexRange(const char* kind, bool yardstick) {
+    KindSweep sweep;
+    sweep.kind = kind;
+    sweep.measures = {{"centre [um]", 25.0}, {"normal [deg]", 0.1}, {"apothem-bias [um]", 60.0}};
+    sweep.run = [yardstick](const Condition& condition) {
+        const HexCase c = drawHex(condition.seed);
+        return named(measure([&] { return hexErrors(c, yardstick); }));
+    };
+    sweep.conditions = [] {
+        return seeds(6001, [](std::uint64_t seed) {
+            const HexCase c = drawHex(seed);
+            char size[48];
+            std::snprintf(size, sizeof size, "a%.1f", c.shape.apothem / 1000.0);
+            return describe(c.scene, size);
+        });
+    };
+    return sweep;
+}
+
 } // namespace
 
 std::vector<KindSweep> openingRangeSweeps() {
@@ -342,6 +406,8 @@ std::vector<KindSweep> openingRangeSweeps() {
         holeRange("range hole 1", 1, false),
         holeRange("range hole 2", 2, false),
         holeRange("range hole yard", 0, true),
+        hexRange("range hex hole", false),
+        hexRange("range hex hole yard", true),
     };
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <numbers>
 #include <stdexcept>
 
 #include "core/geo_point.h"
@@ -173,6 +174,24 @@ std::array<double, 3> fitCircleOutline(const std::vector<PlanePoint>& points, do
     };
     const Parameters p = leastSquares(residuals, {0.0, 0.0, radius, 0.0, 0.0}, {0.01, 0.01, 0.01, 1.0, 1.0});
     return {p[0], p[1], p[2]};
+}
+
+std::array<double, 4> fitHexagonOutline(const std::vector<PlanePoint>& points, double turn, double apothem) {
+    // x, y of the centre, turn, apothem; the last parameter is unused. A point's distance is the one
+    // beyond the side whose line it lies farthest beyond.
+    const Residuals residuals = [&](const Parameters& q, std::vector<double>& r) {
+        r.resize(points.size());
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            double beyond = -1e300;
+            for (int k = 0; k < 6; ++k) {
+                const double a = q[2] + k * std::numbers::pi / 3.0;
+                beyond = std::max(beyond, std::cos(a) * (points[i][0] - q[0]) + std::sin(a) * (points[i][1] - q[1]));
+            }
+            r[i] = beyond - q[3];
+        }
+    };
+    const Parameters p = leastSquares(residuals, {0.0, 0.0, turn, apothem, 0.0}, {0.01, 0.01, 1e-7, 0.01, 1.0});
+    return {p[0], p[1], p[2], p[3]};
 }
 
 CylinderEstimate fitCylinderInPart(const _ScanSet<double>& scan, const MathMatrix& pose, const MathVector& along,

@@ -34,6 +34,9 @@ SlotEstimate fitSlotOutline(const std::vector<PlanePoint>& points, double turn, 
 // Centre (x, y) and radius of the least-squares circle, started at the truth.
 std::array<double, 3> fitCircleOutline(const std::vector<PlanePoint>& points, double radius);
 
+// Centre (x, y), turn and apothem of the least-squares regular hexagon, started at the truth.
+std::array<double, 4> fitHexagonOutline(const std::vector<PlanePoint>& points, double turn, double apothem);
+
 // Axis through the part's origin along the part's axis at the start.
 struct CylinderEstimate {
     MathVector through;
