@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "core/geo_circle.h"
 #include "core/geo_functions.h"
@@ -140,6 +143,95 @@ bool dropStrays(_ScanLine<double>& fitPoints, const _GeoCircle<double>& circle, 
     return true;
 }
 
+// The circle through the points near the three midpoint lines rests on a few points of each side: with
+// sparse boundary points (coarse spacing, lines far apart) a handful, and its centre wandered 30 to 150 um
+// where a hexagon fitted to all the sides' points kept within 25. The regular hexagon (centre, turn,
+// apothem) is fitted by least squares, in the plane's frame, to every boundary point within the band of
+// the sides the circle and the found side give; each point belongs to the side whose line it lies
+// farthest beyond (the nearest side near the rim). The circle keeps its own values when fewer than six
+// points lie in the band, the equations are singular, or the hexagon would leave the band.
+constexpr int kHexagonSteps = 10;
+constexpr std::size_t kLeastHexagonPoints = 6;
+
+struct Hexagon {
+    double x, y, turn, apothem;
+};
+
+// The side of the hexagon a point belongs to (0 to 5) and its distance beyond that side's line.
+std::pair<int, double> nearestSide(const Hexagon& h, double px, double py) {
+    int best = 0;
+    double beyond = -INFINITY;
+    for (int k = 0; k < 6; ++k) {
+        const double a = h.turn + k * kSixtyDegrees;
+        const double d = std::cos(a) * (px - h.x) + std::sin(a) * (py - h.y) - h.apothem;
+        if (d > beyond) {
+            beyond = d;
+            best = k;
+        }
+    }
+    return {best, beyond};
+}
+
+// Solves the 4x4 system by elimination with pivoting; false when singular.
+bool solveFour(double (&m)[4][5], double (&x)[4]) {
+    for (int c = 0; c < 4; ++c) {
+        int pivot = c;
+        for (int r = c + 1; r < 4; ++r)
+            if (std::abs(m[r][c]) > std::abs(m[pivot][c]))
+                pivot = r;
+        if (!(std::abs(m[pivot][c]) > 1e-12 * (1.0 + std::abs(m[c][c]))))
+            return false;
+        std::swap(m[c], m[pivot]);
+        for (int r = c + 1; r < 4; ++r) {
+            const double f = m[r][c] / m[c][c];
+            for (int k = c; k < 5; ++k)
+                m[r][k] -= f * m[c][k];
+        }
+    }
+    for (int c = 3; c >= 0; --c) {
+        double v = m[c][4];
+        for (int k = c + 1; k < 4; ++k)
+            v -= m[c][k] * x[k];
+        x[c] = v / m[c][c];
+    }
+    return true;
+}
+
+// Gauss-Newton on the points within the band of the start hexagon; their choice is kept throughout.
+std::optional<Hexagon> fitHexagon(const _ScanLine<double>& boundary, Hexagon h, double band) {
+    std::vector<std::pair<double, double>> points;
+    for (const _ScanPoint<double>* point : boundary.points) {
+        const MathVector p = point->getPoint().getCoordinates();
+        if (std::abs(nearestSide(h, p.x, p.y).second) <= band)
+            points.emplace_back(p.x, p.y);
+    }
+    if (points.size() < kLeastHexagonPoints)
+        return std::nullopt;
+    const Hexagon start = h;
+    for (int step = 0; step < kHexagonSteps; ++step) {
+        double m[4][5] = {};
+        for (const auto& [px, py] : points) {
+            const auto [k, r] = nearestSide(h, px, py);
+            const double a = h.turn + k * kSixtyDegrees;
+            // Derivatives of r by the centre, the turn and the apothem.
+            const double j[4] = {-std::cos(a), -std::sin(a),
+                                 -std::sin(a) * (px - h.x) + std::cos(a) * (py - h.y), -1.0};
+            for (int u = 0; u < 4; ++u) {
+                for (int v = 0; v < 4; ++v)
+                    m[u][v] += j[u] * j[v];
+                m[u][4] -= j[u] * r;
+            }
+        }
+        double delta[4];
+        if (!solveFour(m, delta))
+            return std::nullopt;
+        h = {h.x + delta[0], h.y + delta[1], h.turn + delta[2], h.apothem + delta[3]};
+    }
+    if (!(std::hypot(h.x - start.x, h.y - start.y) <= band && std::abs(h.apothem - start.apothem) <= band))
+        return std::nullopt;
+    return h;
+}
+
 // The rim of the hexagon runs between the inscribed circle (at the side midpoints) and the circle through
 // the corners, and its boundary points lie within a point spacing outside it. Outliers along a tilted
 // view axis that move a point sideways by more than the boundary search's least gap open gaps of their
@@ -238,6 +330,13 @@ private:
             strayBand(lineThreshold.getValue(), pointSpacing_, corridorHalfWidth, circle_.getRadius());
         if (dropStrays(*fitPoints, circle_, band))
             _robustFitCircle(*fitPoints, circle_, robustStatistics, kSelected, 0.0);
+        const MathVector towards = towardsSide(circle_.getCenter(), side);
+        const MathVector c = circle_.getCenter().getCoordinates();
+        if (const std::optional<Hexagon> hexagon =
+                fitHexagon(boundary, {c.x, c.y, std::atan2(towards.y, towards.x), circle_.getRadius()}, band)) {
+            circle_.setCenter(_GeoPoint<double>(hexagon->x, hexagon->y, c.z));
+            circle_.setRadius(hexagon->apothem);
+        }
         circle_.transform(toFrame.inverse());
     }
 

@@ -39,6 +39,7 @@ namespace {
 constexpr int kSelected = kOpeningSelected;
 constexpr unsigned kMinMaxSamples = 100;
 constexpr unsigned kLeastSquaresSampleSize = 3;
+constexpr double kLeastGapOfSpacings = 4.0;
 
 struct HoleParameters {
     double convergeTolerance;
@@ -112,7 +113,7 @@ public:
             residualLimit_ = _openingResidualLimit(iteration, nominal_.getExtrusion(), residualLimit_);
             setAsideOffPlanePoints(set);
             OpeningBoundaryPoints boundary =
-                _collectOpeningBoundaryPoints(set, plane_, minGap_, residualLimit_);
+                _collectOpeningBoundaryPoints(set, plane_, leastGap(), residualLimit_);
             if (boundary.forFit->points.empty()) {
                 if (set.surfaces.size() == 1) {
                     minGap_ *= 0.8;
@@ -131,6 +132,17 @@ public:
     }
 
 private:
+    // 20 point spacings at coarse spacing reach across most of a small hole: only the chords near its
+    // middle counted, and the circle rested on a few of them. Once a circle is fitted, the least gap is
+    // also held to a third of its diameter (chords to within 20 degrees of the tangent lines), but not
+    // below a few point spacings, where sampling gaps would count.
+    double leastGap() const {
+        const double radius = circle_.getRadius();
+        if (!(radius > 0.0))
+            return minGap_;
+        return std::min(minGap_, std::max(2.0 * radius / 3.0, kLeastGapOfSpacings * pointSpacing_));
+    }
+
     void setUp(_ScanSet<T>& set) {
         _fitOpeningFirstPlane(nominal_, set, plane_, planeStatistics_, planeThreshold_.getValue());
         residualLimit_ = _openingExtrusionLimit(nominal_.getExtrusion());

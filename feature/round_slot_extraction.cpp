@@ -37,6 +37,8 @@ namespace {
 
 constexpr int kSelected = kOpeningSelected;
 constexpr double kWholeNeighbourhood = 50000.0;
+constexpr double kLeastGapOfSpacings = 4.0;
+constexpr const char* kNoEdgeLines = "RoundSlot-fit: Unable to extract slot edge lines";
 
 struct RoundSlotParameters {
     int maxIterations;
@@ -118,7 +120,7 @@ public:
             endStatistics_ = MathStat<double>();
             surfaceBand_ = _openingResidualLimit(k, nominal_.getExtrusion(), surfaceBand_);
             OpeningBoundaryPoints boundary =
-                _collectOpeningBoundaryPoints(set, plane_, edgeDistance_, surfaceBand_);
+                _collectOpeningBoundaryPoints(set, plane_, leastGap(), surfaceBand_);
             if (boundary.forFit->points.empty() && oneSurface) {
                 edgeDistance_ *= 0.8;
                 continue;
@@ -142,6 +144,18 @@ public:
     }
 
 private:
+    // A gap of 40 point spacings at coarse spacing is as wide as a narrow slot: the chords across its end
+    // arcs would drop out and leave the length and axis to the sides alone. Once a slot is fitted and the
+    // selection holds only the sheet about it, the least gap is also held to a third of its width, which
+    // keeps the arcs' points to within 20 degrees of their tips, but not below a few point spacings, where
+    // sampling gaps would count. Not on the first pass: over the whole search region, gaps that outliers
+    // open in a tilted sheet would count too.
+    double leastGap() const {
+        if (!(width_ > 0.0))
+            return edgeDistance_;
+        return std::min(edgeDistance_, std::max(width_ / 3.0, kLeastGapOfSpacings * pointSpacing_));
+    }
+
     void setUp(_ScanSet<double>& set) {
         pointSpacing_ = _computePointSpacing(set);
         lineSpacing_ = _computeLineSpacing(set);
@@ -149,6 +163,20 @@ private:
             throw EFeatInsufficientData("RoundSlot-fit: Not enough data to compute line spacing.");
         edgeDistance_ = 40.0 * pointSpacing_;
         _fitOpeningFirstPlane(nominal_, set, plane_, workingStatistics_, planeThreshold_.getValue());
+    }
+
+    // A side of the best pair left without points raises a division by zero in the edge lines; the user
+    // reads the slot's own refusal for it, as for any other pair of edge lines not found.
+    void fitEdgeLines(_ScanLine<double>& fitPoints, _GeoPoint<double>* E1, _GeoPoint<double>* E2) {
+        int found = -1;
+        try {
+            found = _extractSlotEdgeLines(fitPoints, axis_, edgeStatistics_, E1, E2, lineThreshold_.getValue(),
+                                          pointSpacing_);
+        } catch (const EMathDivisionByZero&) {
+            found = -1;
+        }
+        if (found != 0)
+            throw EFeatFeatureNotFound(kNoEdgeLines);
     }
 
     // Axis and end points by the option's start, then the slot in its frame.
@@ -160,12 +188,10 @@ private:
             throw EFeatFeatureNotFound("RoundSlot-fit: Invalid RoundSlot fitting option");
         _GeoPoint<double> E1[2];
         _GeoPoint<double> E2[2];
-        if (option == 1) {
+        if (option == 1)
             simplex_.start(fitPoints, axis_);
-        } else if (_extractSlotEdgeLines(fitPoints, axis_, edgeStatistics_, E1, E2, lineThreshold_.getValue(),
-                                         pointSpacing_) != 0) {
-            throw EFeatFeatureNotFound("RoundSlot-fit: Unable to extract slot edge lines");
-        }
+        else
+            fitEdgeLines(fitPoints, E1, E2);
         const double w = halfWidthFromEnds(axis_, E1, E2);
         centre_ = axis_.getPoint();
         const double R0 = w / 2.0;
@@ -186,7 +212,7 @@ private:
             if (!arcs)
                 throw EFeatFeatureNotFound("RoundSlot-fit: Unable to fit slot end arcs");
             if (!endPointsOnArcs(fitPoints, *arcs, R0, 2.0 * lineThreshold_.getValue()))
-                throw EFeatFeatureNotFound("RoundSlot-fit: Unable to extract slot edge lines");
+                throw EFeatFeatureNotFound(kNoEdgeLines);
             centre_ = arcs->centre;
             overallLength_ = arcs->overallLength;
             width_ = w;

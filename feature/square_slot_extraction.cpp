@@ -22,8 +22,10 @@
 #include "feature/slot_fit_figures.h"
 #include "fit/feat_algorithm_parameters.h"
 #include "fit/feat_threshold.h"
+#include "fit/line_fit.h"
 #include "fit/line_segments.h"
 #include "fit/line_spacing.h"
+#include "fit/moment_sums.h"
 #include "fit/point_labelling.h"
 #include "fit/point_spacing.h"
 #include "fit/robust_plane_fit.h"
@@ -58,7 +60,6 @@ struct SidePair {
 
 constexpr int kMaxSideRefits = 10;
 constexpr double kSideBandOfThreshold = 0.5;
-constexpr int kPowerSteps = 50;
 
 std::vector<_GeoPoint<double>> positions(const _ScanLine<double>& line) {
     std::vector<_GeoPoint<double>> points;
@@ -68,29 +69,21 @@ std::vector<_GeoPoint<double>> positions(const _ScanLine<double>& line) {
     return points;
 }
 
-// Centroid and the direction of largest spread: power steps on the scatter matrix from a direction
-// near it.
-_GeoLine<double> leastSquaresLine(const std::vector<_GeoPoint<double>>& points, const MathVector& near) {
-    MathVector centroid;
-    for (const _GeoPoint<double>& p : points)
-        centroid = centroid + p.getCoordinates();
-    centroid = centroid / static_cast<double>(points.size());
-    double m[3][3] = {};
+constexpr const char* kNoSegments = "SquareSlot-fit: Unable to extract line segments from edge points";
+
+// The shared least-squares line through the points near a side. Points that all coincide give no
+// direction: no side there.
+_GeoLine<double> sideLine(const std::vector<_GeoPoint<double>>& points) {
+    _MomentSums sums;
     for (const _GeoPoint<double>& p : points) {
-        const MathVector d = p.getCoordinates() - centroid;
-        const double v[3] = {d.x, d.y, d.z};
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j)
-                m[i][j] += v[i] * v[j];
+        const MathVector c = p.getCoordinates();
+        sums.add(c.x, c.y, c.z);
     }
-    MathVector direction = near;
-    for (int step = 0; step < kPowerSteps; ++step) {
-        const MathVector next(m[0][0] * direction.x + m[0][1] * direction.y + m[0][2] * direction.z,
-                              m[1][0] * direction.x + m[1][1] * direction.y + m[1][2] * direction.z,
-                              m[2][0] * direction.x + m[2][1] * direction.y + m[2][2] * direction.z);
-        direction = next / next.length();
+    try {
+        return _fitLineToMoments(sums, MathVector());
+    } catch (const EFeatLineFitFailed&) {
+        throw EFeatFeatureNotFound(kNoSegments);
     }
-    return _GeoLine<double>(_GeoPoint<double>(centroid), direction);
 }
 
 // The state of one square slot extraction between its steps.
@@ -162,7 +155,7 @@ private:
         _GeoPoint<double> E2[2];
         if (_extractLineSegments(fitPoints, 2, pair.midLine, pair.statistics, E1, E2,
                                  lineThreshold_.getValue(), true) != 0)
-            throw EFeatFeatureNotFound("SquareSlot-fit: Unable to extract line segments from edge points");
+            throw EFeatFeatureNotFound(kNoSegments);
         double sum = 0.0;
         for (const _GeoPoint<double>* ends : {E1, E2})
             for (int k = 0; k < 2; ++k)
@@ -172,7 +165,7 @@ private:
         // pair) make a "pair" a few micrometres wide, and with it a slot 3 mm off: sides within the
         // search's own band of each other are one line, not a pair.
         if (!(pair.separation > kSegmentBandOfThreshold * lineThreshold_.getValue()))
-            throw EFeatFeatureNotFound("SquareSlot-fit: Unable to extract line segments from edge points");
+            throw EFeatFeatureNotFound(kNoSegments);
         pair.sidePlane =
             _GeoPlane<double>(pair.midLine.getPoint(), pair.midLine.getDirection().cross(plane_.getNormal()));
     }
@@ -200,11 +193,10 @@ private:
                 // A pair whose side has no points of its own is no pair of sides: its separation and
                 // mid-line would be the segment search's guess (seen 200 um off on a tilted view).
                 if (near.size() < 3)
-                    throw EFeatFeatureNotFound(
-                        "SquareSlot-fit: Unable to extract line segments from edge points");
+                    throw EFeatFeatureNotFound(kNoSegments);
                 changed = changed || near.size() != counts[k];
                 counts[k] = near.size();
-                sides[k] = leastSquaresLine(near, sides[k].getDirection());
+                sides[k] = sideLine(near);
             }
             if (!changed)
                 break;

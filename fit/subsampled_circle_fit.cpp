@@ -112,6 +112,29 @@ void relabelForLSE(const _ScanLine<double>& line, int minLevel, const _GeoCircle
     });
 }
 
+// Each candidate was refitted to the points within 0.75 of its average error only: about half of the
+// boundary, picked by the grid's phase as much as by the rim, which on a small hole at coarse spacing moved
+// the centre by tens of micrometres. The best candidate, which has told the stray points, is refitted to
+// every point within twice the one-sigma error of the whole line about it; it stays as it is when that
+// refit has no circle.
+void refitOnInliers(const _ScanLine<double>& line, int minLevel, CircleCandidate& best) {
+    resetLevels(line, minLevel);
+    MathStat<double> about;
+    const double oneSigmaError = _circleFitStats(line, minLevel, best.circle, about);
+    _forEachFitPoint(line, [&](_FeatScanPoint<double>& point) {
+        if (_circleDeviation(_coordinates(point), best.circle) > 2.0 * oneSigmaError)
+            point.level = kExcludedLevel;
+    });
+    _GeoCircle<double> refitted = best.circle;
+    try {
+        if (!refitWholeLine(line, refitted, minLevel))
+            return;
+    } catch (const EFeatCircleFitSingularData&) {
+        return;
+    }
+    best.circle = refitted;
+}
+
 bool lseReplaces(const MathStat<double>& candidate, const MathStat<double>& best) {
     const double average = candidate.getAverageError();
     const double bestAverage = best.getAverageError();
@@ -162,6 +185,7 @@ void _fitCircleLSE(const _ScanLine<double>& line, _GeoCircle<double>& circle, Ma
     }
     if (!best)
         throwNoCandidate();
+    refitOnInliers(line, minLevel, *best);
     finish(line, *best, circle, stat);
 }
 

@@ -13,6 +13,7 @@
 #include <numbers>
 #include <string_view>
 
+#include "bench/accuracy_sweep/opening_range_sweep.h"
 #include "errors/rv_exception.h"
 #include "tests/support/synthetic_scan.h"
 
@@ -199,6 +200,8 @@ int main(int argc, char** argv) {
     sweeps.push_back(edgeRefPairSweep());
     for (KindSweep range : {cornerRangeSweep(), sTypeCornerRangeSweep(), gapFlushRangeSweep()})
         sweeps.push_back(std::move(range));
+    for (KindSweep& opening : openingRangeSweeps())
+        sweeps.push_back(std::move(opening));
     std::printf("| kind               | measure              |     median |      worst |   goal | beyond "
                 "goal | refused    |\n");
     std::printf("|--------------------|----------------------|------------|------------|--------|------------"

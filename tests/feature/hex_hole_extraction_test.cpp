@@ -117,6 +117,54 @@ INSTANTIATE_TEST_SUITE_P(Seeds, HexHoleWithFarOutliers,
                                            StrayCase{"Seed3", 3}, StrayCase{"Seed28", 28}),
                          [](const ::testing::TestParamInfo<StrayCase>& info) { return info.param.name; });
 
+// A hex hole with sparse boundary points, as coarse spacing and lines far apart give them.
+struct SparseHexCase {
+    const char* name;
+    double apothem;
+    double turnDegrees;
+    double pointSpacing;
+    double lineSpacing;
+    double sigma;
+    std::uint64_t seed;
+};
+
+void PrintTo(const SparseHexCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class HexHoleWithSparseBoundary : public ::testing::TestWithParam<SparseHexCase> {};
+
+// The circle through the points near the three midpoint lines rested on a handful of points per side
+// and its centre wandered 30 to 65 um (32 and 35 um here); the hexagon fitted to all the sides' points
+// keeps it within 25 um, the apothem within 60 um beyond the boundary points' bias of a point spacing.
+TEST_P(HexHoleWithSparseBoundary, CentreFromAllTheSides) {
+    const SparseHexCase& c = GetParam();
+    ScanOptions options = plateScanner();
+    options.pointSpacing = c.pointSpacing;
+    options.lineSpacing = c.lineSpacing;
+    options.noiseSigma = c.sigma;
+    options.noiseAlongWorldZ = true;
+    options.gridOffsetX = options.gridOffsetY = 37.0;
+    options.seed = c.seed;
+    const auto scan = scanPlateWithHexHole(PlateWithHexHole{c.apothem * 1.2 + 6000.0, c.apothem, c.turnDegrees},
+                                           options);
+
+    const auto result = _FeatHexHole<double>().extract(*scan);
+
+    const _FeatHexHole<double>& hole = asHexHole(result);
+    EXPECT_LT(test::distanceBetween(hole.getLocation(), options.pose.getTranslation()), 25.0);
+    EXPECT_GT(hole.getRadius() - c.apothem, -60.0);
+    EXPECT_LT(hole.getRadius() - c.apothem, 60.0 + c.pointSpacing);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SpacingsAndTurns, HexHoleWithSparseBoundary,
+    ::testing::Values(SparseHexCase{"Coarse5mmSeed2", 5000.0, 25.0, 150.0, 800.0, 15.0, 2},
+                      SparseHexCase{"Coarse5mmSeed3", 5000.0, 40.0, 150.0, 800.0, 15.0, 3},
+                      SparseHexCase{"Coarse11mm", 11400.0, 28.5, 147.0, 148.0, 8.8, 4},
+                      SparseHexCase{"Coarse7mm", 7600.0, 46.5, 148.0, 487.0, 5.3, 5}),
+    [](const ::testing::TestParamInfo<SparseHexCase>& info) { return info.param.name; });
+
 struct HexCase {
     const char* name;
     double apothem;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <numbers>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "core/geo_functions.h"
@@ -90,6 +91,60 @@ INSTANTIATE_TEST_SUITE_P(RadiiAndCircleFits, HoleExtraction,
                                            HoleCase{"MediumLeastSquares", 5000.0, 2, 1, kPointSpacing},
                                            HoleCase{"TwoPassesInscribed", 5000.0, 0, 2, kPointSpacing}),
                          [](const ::testing::TestParamInfo<HoleCase>& info) { return info.param.name; });
+
+// A small hole at coarse spacing, as the scanner's range allows.
+struct CoarseHoleCase {
+    const char* name;
+    double radius;
+    double pointSpacing;
+    double lineSpacing;
+    double sigma;
+    double lineAngle;
+    int fitOption;
+};
+
+void PrintTo(const CoarseHoleCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class HoleAtCoarseSpacing : public ::testing::TestWithParam<CoarseHoleCase> {};
+
+// The sub-sampled fit (option 2) refitted its circle to about half of the boundary points, picked by the
+// grid's phase as much as by the rim (centre 28 um off where the other fits read 10). The centre is
+// within 25 um, or the hole is refused.
+TEST_P(HoleAtCoarseSpacing, CentreWithinGoal) {
+    const CoarseHoleCase& c = GetParam();
+    ScanOptions options = plateScanner();
+    options.pointSpacing = c.pointSpacing;
+    options.lineSpacing = c.lineSpacing;
+    options.noiseSigma = c.sigma;
+    options.noiseAlongWorldZ = true;
+    options.lineAngleDegrees = c.lineAngle;
+    options.gridOffsetX = options.gridOffsetY = 23.0;
+    options.seed = 41;
+    const auto scan = scanPlateWithHole(PlateWithHole{c.radius + 6000.0, c.radius}, options);
+    _FeatHole<double> nominal;
+    nominal.setFitOption(c.fitOption);
+
+    std::unique_ptr<_FeatCommon<double>> result;
+    try {
+        result = nominal.extract(*scan);
+    } catch (const EFeatException& e) {
+        EXPECT_EQ(std::string(e.what()), test::featureNotFoundText("Hole-fit: Most edge points lie off the circle"));
+        return;
+    }
+    EXPECT_LT(test::distanceBetween(result->getLocation(), options.pose.getTranslation()), 25.0);
+    EXPECT_NEAR(asHole(result).getRadius(), c.radius, 60.0 + c.pointSpacing);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SmallHoles, HoleAtCoarseSpacing,
+    ::testing::Values(CoarseHoleCase{"Sparse2100Subsampled", 2100.0, 135.0, 736.0, 8.4, 57.5, 2},
+                      CoarseHoleCase{"Sparse2000Subsampled", 2000.0, 97.0, 537.0, 3.2, 57.8, 2},
+                      CoarseHoleCase{"Dense2100Subsampled", 2100.0, 133.0, 221.0, 4.0, 48.3, 2},
+                      CoarseHoleCase{"Sparse2000Inscribed", 2000.0, 97.0, 537.0, 3.2, 57.8, 0},
+                      CoarseHoleCase{"Sparse2000Circumscribed", 2000.0, 97.0, 537.0, 3.2, 57.8, 1}),
+    [](const ::testing::TestParamInfo<CoarseHoleCase>& info) { return info.param.name; });
 
 TEST(HoleExtractionNoise, NoisyPlateWithOutliersKeepsTheHole) {
     ScanOptions options = plateScanner();

@@ -415,6 +415,90 @@ std::string squareText(const char* description) {
     return test::featureNotFoundText(std::string("SquareSlot-fit: ") + description);
 }
 
+// A slot drawn from the scanner's working range, with the nominal's sizes, as a user sets it up.
+struct RangeSlotCase {
+    const char* name;
+    double length;
+    double width;
+    double turn; // of the long axis from the scan lines
+    double pointSpacing;
+    double lineSpacing;
+    double sigma;
+    int option; // round slot FitOption; -1 for a square slot
+    bool nominalSizes = true;
+};
+
+void PrintTo(const RangeSlotCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SlotOverTheRange : public ::testing::TestWithParam<RangeSlotCase> {};
+
+// Coarse spacing against the slot's width, short sides, lines nearly across the slot: the slot measures
+// within 25 um, 60 um beyond the boundary points' bias of one point spacing and 0.1 degrees, or is refused
+// with its own text. A least gap of 40 point spacings (6 mm at 150 um, the slot's width) dropped the chords
+// across the end arcs, and the outline fit, left to the sides, turned the axis 0.15 to 0.18 degrees and
+// moved the centre 0.1 mm (on other scans the length 0.5 mm long or 1.6 mm short). Sides a few degrees off
+// the lines could leave a side of the edge lines' best pair without points, and the slot was refused with
+// a bare division by zero instead of its own text.
+TEST_P(SlotOverTheRange, IsRightOrRefused) {
+    const RangeSlotCase& c = GetParam();
+    ScanOptions options = turnedPlateScanner(TurnedPlateCase{c.name, c.turn, true, 31.0, 1});
+    options.pointSpacing = c.pointSpacing;
+    options.lineSpacing = c.lineSpacing;
+    options.noiseSigma = c.sigma;
+    const PlateWithSlot shape{c.length / 2.0 + 6000.0, c.length, c.width, c.turn, c.option >= 0};
+    const auto scan = scanPlateWithSlot(shape, options);
+    const MathVector centre = options.pose.getTranslation();
+    const MathVector along = slotDirection(shape, options.pose);
+
+    std::unique_ptr<_FeatCommon<double>> result;
+    try {
+        if (c.option < 0) {
+            _FeatSquareSlot<double> nominal(_GeoPoint<double>(centre), plateNormal(options.pose), along,
+                                            c.length, c.width);
+            result = nominal.extract(*scan);
+        } else {
+            _FeatRoundSlot<double> nominal(_GeoPoint<double>(centre), plateNormal(options.pose), along,
+                                           c.length, c.width, c.width / 2.0);
+            if (!c.nominalSizes)
+                nominal = _FeatRoundSlot<double>();
+            nominal.setFitOption(c.option);
+            result = nominal.extract(*scan);
+        }
+    } catch (const EFeatException& e) {
+        const std::string text = e.what();
+        EXPECT_TRUE(text == roundText("Unable to extract slot edge lines") ||
+                    text == roundText("Unable to fit slot end arcs") ||
+                    text == squareText("Unable to extract line segments from edge points"))
+            << text;
+        return;
+    }
+    const auto& slot = dynamic_cast<const _FeatSlot<double>&>(*result);
+    EXPECT_LT(test::distanceBetween(slot.getLocation(), centre), 25.0);
+    const double cosine = std::abs(slot.getDirection().dot(along));
+    EXPECT_LT(std::acos(std::min(1.0, cosine)) * 180.0 / std::numbers::pi, 0.1);
+    EXPECT_GT(slot.getWidth() - c.width, -60.0);
+    EXPECT_LT(slot.getWidth() - c.width, 60.0 + c.pointSpacing);
+    EXPECT_GT(slot.getLength() - c.length, -60.0);
+    EXPECT_LT(slot.getLength() - c.length, 60.0 + c.pointSpacing);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SizesSpacingsAndTurns, SlotOverTheRange,
+    ::testing::Values(RangeSlotCase{"Coarse16x6Simplex", 16000.0, 6000.0, 30.0, 150.0, 200.0, 5.0, 1},
+                      RangeSlotCase{"Coarse10x5NearlyAcrossSimplex", 10500.0, 4700.0, 76.3, 124.0, 740.0, 10.8, 1},
+                      RangeSlotCase{"SevenOffAcrossSimplex", 16000.0, 6000.0, 83.0, 50.0, 200.0, 5.0, 1},
+                      RangeSlotCase{"Small6x3Simplex", 6000.0, 3000.0, 45.0, 50.0, 200.0, 5.0, 1},
+                      RangeSlotCase{"SevenOffAcrossNoSizes", 16000.0, 6000.0, 83.0, 50.0, 200.0, 5.0, 1, false},
+                      RangeSlotCase{"Coarse16x6NoSizes", 16000.0, 6000.0, 30.0, 150.0, 200.0, 5.0, 1, false},
+                      RangeSlotCase{"Coarse16x6Edges", 16000.0, 6000.0, 30.0, 150.0, 200.0, 5.0, 0},
+                      RangeSlotCase{"Sides16OffEdges", 9400.0, 4400.0, 16.0, 129.0, 464.0, 7.3, 0},
+                      RangeSlotCase{"Sides7OffEdges", 9400.0, 4600.0, 6.8, 28.0, 519.0, 3.0, 0},
+                      RangeSlotCase{"Sides23OffEdges", 25400.0, 8700.0, 22.7, 73.0, 665.0, 7.8, 0},
+                      RangeSlotCase{"Coarse16x6Square", 16000.0, 6000.0, 30.0, 150.0, 200.0, 5.0, -1}),
+    [](const ::testing::TestParamInfo<RangeSlotCase>& info) { return info.param.name; });
+
 std::unique_ptr<_ScanSet<double>> plateScan(double length, double width, bool roundEnds) {
     return scanPlateWithSlot(PlateWithSlot{kOffGridHalfWidth, length, width, 30.0, roundEnds},
                              plateScanner());

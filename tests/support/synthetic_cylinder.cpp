@@ -15,9 +15,12 @@ MathVector cylinderAxisDirection(const CylinderAcrossLines& shape) {
 
 std::unique_ptr<_ScanSet<double>> scanCylinder(const CylinderAcrossLines& shape, const ScanOptions& options) {
     const MathVector axis = cylinderAxisDirection(shape);
+    const double reach = shape.coverageDegrees < 180.0
+                             ? shape.radius * std::sin(shape.coverageDegrees * std::numbers::pi / 360.0)
+                             : shape.radius;
     const auto height = [&](double x, double y) -> std::optional<double> {
         const double d = -axis.y * x + axis.x * y; // distance from the axis in the scanned plane
-        if (std::abs(d) < shape.radius)
+        if (std::abs(d) < reach)
             return std::sqrt(shape.radius * shape.radius - d * d);
         if (shape.plateBelow)
             return -kPlateBelowAxis;

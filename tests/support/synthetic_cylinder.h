@@ -9,12 +9,13 @@ namespace ZELM::testing_support {
 
 // Cylinder lying in the scanned plane with its axis through the origin at z = 0, turned from the scan
 // lines (x) by angleToLinesDegrees, so every line that reaches it crosses it; optionally over a plate
-// 30 mm below the axis.
+// 30 mm below the axis. Below 180, coverageDegrees keeps only the arc of that angle about the top.
 struct CylinderAcrossLines {
     double radius = 8000.0;
     double angleToLinesDegrees = 90.0;
     double halfWidth = 20000.0;
     bool plateBelow = false;
+    double coverageDegrees = 180.0;
 };
 
 inline constexpr double kPlateBelowAxis = 30000.0;
