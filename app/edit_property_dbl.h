@@ -15,7 +15,8 @@ public:
 
     // True when the dialog was confirmed and every shown value lies within its limits. Values are
     // written back field by field; the first one outside its limits is reported and ends the check,
-    // so the fields before it are written and the ones after it are not.
+    // so the fields before it are written and the ones after it are not. A field whose text is
+    // confirmed as shown keeps its value exactly.
     bool editValues(const std::string& title, std::initializer_list<DoubleField> fields);
 
     const PropertyDialogModel& model() const { return model_; }

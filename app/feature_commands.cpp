@@ -5,9 +5,8 @@
 #include "app/edit_property_dbl.h"
 #include "app/render/gl_data_container.h"
 #include "app/rv_data_view_doc.h"
-#include "app/unit_system.h"
-#include "errors/rv_exception.h"
 #include "core/tagged_text.h"
+#include "errors/rv_exception.h"
 #include "feature/feat_callbacks.h"
 #include "feature/feat_common.h"
 
@@ -58,13 +57,14 @@ bool CRVDataViewDoc::askFeatureNominals(Feature& record, ZELM::MathVector* direc
     const std::string unit = unitName();
     CEditPropertyDbl dialog(ui_);
 
-    ZELM::MathVector location = vectorToDisplayUnits(nominalFeature_.getLocation().getCoordinates());
-    if (!dialog.editValues("Feature Location", {{"X", unit, &location.x, 3, kLowest, kHighest},
-                                                {"Y", unit, &location.y, 3, kLowest, kHighest},
-                                                {"Z", unit, &location.z, 3, kLowest, kHighest}})) {
+    constexpr Stored um = Stored::Micrometres;
+    ZELM::MathVector location = nominalFeature_.getLocation().getCoordinates();
+    if (!dialog.editValues("Feature Location", {{"X", unit, &location.x, 3, kLowest, kHighest, um},
+                                                {"Y", unit, &location.y, 3, kLowest, kHighest, um},
+                                                {"Z", unit, &location.z, 3, kLowest, kHighest, um}})) {
         return false;
     }
-    const ZELM::_GeoPoint<double> point(vectorFromDisplayUnits(location));
+    const ZELM::_GeoPoint<double> point(location);
     record.setLocation(point);
     nominalFeature_.setLocation(point);
 
@@ -88,24 +88,25 @@ bool CRVDataViewDoc::askFeatureNominals(Feature& record, ZELM::MathVector* direc
         nominalFeature_.setDirection(entered);
     }
 
-    double searchRadius = toDisplayUnits(nominalFeature_.getSearchRadius());
-    double deviationLimit = toDisplayUnits(nominalFeature_.getRefSurfaceDeviationLimit());
+    double searchRadius = nominalFeature_.getSearchRadius();
+    double deviationLimit = nominalFeature_.getRefSurfaceDeviationLimit();
     if (!dialog.editValues("Data Selection",
-                           {{"SearchRadius", unit, &searchRadius, 3, 0.0, kHighest},
-                            {"RefSurfaceDevLimit", unit, &deviationLimit, 3, 0.0, kHighest}})) {
+                           {{"SearchRadius", unit, &searchRadius, 3, 0.0, kHighest, um},
+                            {"RefSurfaceDevLimit", unit, &deviationLimit, 3, 0.0, kHighest, um}})) {
         return false;
     }
-    record.setSearchRadius(fromDisplayUnits(searchRadius));
-    record.setRefSurfaceDeviationLimit(fromDisplayUnits(deviationLimit));
-    nominalFeature_.setSearchRadius(fromDisplayUnits(searchRadius));
-    nominalFeature_.setRefSurfaceDeviationLimit(fromDisplayUnits(deviationLimit));
+    record.setSearchRadius(searchRadius);
+    record.setRefSurfaceDeviationLimit(deviationLimit);
+    nominalFeature_.setSearchRadius(searchRadius);
+    nominalFeature_.setRefSurfaceDeviationLimit(deviationLimit);
     return true;
 }
 
 double CRVDataViewDoc::askValue(const std::string& label, double initial) {
     double value = initial;
-    CEditPropertyDbl(ui_).editValues("User Input", {{label, unitName(), &value, 3, 0.0, kHighest}});
-    return fromDisplayUnits(value);
+    CEditPropertyDbl(ui_).editValues("User Input",
+                                     {{label, unitName(), &value, 3, 0.0, kHighest, Stored::Micrometres}});
+    return value;
 }
 
 void CRVDataViewDoc::registerFeatureTest(const Feature& record, const Feature& result) {

@@ -3,7 +3,6 @@
 #include <numbers>
 
 #include "app/edit_property_dbl.h"
-#include "app/unit_system.h"
 #include "feature/feat_fixture_edge.h"
 #include "feature/feat_gap_flush.h"
 #include "feature/feat_hole.h"
@@ -14,12 +13,13 @@ namespace {
 
 using Feature = CRVDataViewDoc::Feature;
 constexpr double kLengthLimit = 100000.0;
+constexpr Stored um = Stored::Micrometres;
 
 ZELM::FeatAlgorithmParameters& parameters() {
     return *ZELM::FeatAlgorithmParameters::instance();
 }
 
-// The extrusion and the two reference-patch lengths of the edge kinds, in the display unit.
+// The extrusion and the two reference-patch lengths of the edge kinds, in micrometres.
 struct EdgeFields {
     double extrusion;
     double patchRadius;
@@ -27,8 +27,8 @@ struct EdgeFields {
 };
 
 EdgeFields edgeFields(const ZELM::_FeatEdge<double>& edge) {
-    return {toDisplayUnits(edge.getExtrusion()), toDisplayUnits(parameters().getEdgeRefPatchRadius()),
-            toDisplayUnits(parameters().getEdgeRefPatchBackupDistance())};
+    return {edge.getExtrusion(), parameters().getEdgeRefPatchRadius(),
+            parameters().getEdgeRefPatchBackupDistance()};
 }
 
 // The three edge fields and a fourth, unitless one with no decimals.
@@ -36,21 +36,21 @@ bool editEdgeFields(CRVDataViewDoc& doc, const char* title, EdgeFields& fields, 
                     double& fourth, double fourthUpper) {
     const std::string unit = doc.unitName();
     return CEditPropertyDbl(doc.ui()).editValues(
-        title, {{"Extrusion", unit, &fields.extrusion, 3, 0.0, kLengthLimit},
-                {"Patch radius", unit, &fields.patchRadius, 3, 0.0, kLengthLimit},
-                {"Backup dist", unit, &fields.backupDistance, 3, 0.0, kLengthLimit},
+        title, {{"Extrusion", unit, &fields.extrusion, 3, 0.0, kLengthLimit, um},
+                {"Patch radius", unit, &fields.patchRadius, 3, 0.0, kLengthLimit, um},
+                {"Backup dist", unit, &fields.backupDistance, 3, 0.0, kLengthLimit, um},
                 {fourthLabel, "", &fourth, 0, 0.0, fourthUpper}});
 }
 
 // A positive extrusion puts the edge on the extruded side.
 void storeExtrusion(ZELM::_FeatEdge<double>& edge, double extrusion) {
-    edge.setExtrusion(fromDisplayUnits(extrusion));
+    edge.setExtrusion(extrusion);
     edge.setEdgeLocation(extrusion > 0.0 ? 0 : 1);
 }
 
 void storeEdgePatch(const EdgeFields& fields) {
-    parameters().setEdgeRefPatchRadius(fromDisplayUnits(fields.patchRadius));
-    parameters().setEdgeRefPatchBackupDistance(fromDisplayUnits(fields.backupDistance));
+    parameters().setEdgeRefPatchRadius(fields.patchRadius);
+    parameters().setEdgeRefPatchBackupDistance(fields.backupDistance);
 }
 
 bool editPlainEdgeFields(CRVDataViewDoc& doc, ZELM::_FeatEdge<double>& edge) {
@@ -58,9 +58,9 @@ bool editPlainEdgeFields(CRVDataViewDoc& doc, ZELM::_FeatEdge<double>& edge) {
     const std::string unit = doc.unitName();
     if (!CEditPropertyDbl(doc.ui()).editValues(
             "Edge Algorithm Settings",
-            {{"Extrusion", unit, &fields.extrusion, 3, 0.0, kLengthLimit},
-             {"Patch radius", unit, &fields.patchRadius, 3, 0.0, kLengthLimit},
-             {"Backup dist", unit, &fields.backupDistance, 3, 0.0, kLengthLimit}})) {
+            {{"Extrusion", unit, &fields.extrusion, 3, 0.0, kLengthLimit, um},
+             {"Patch radius", unit, &fields.patchRadius, 3, 0.0, kLengthLimit, um},
+             {"Backup dist", unit, &fields.backupDistance, 3, 0.0, kLengthLimit, um}})) {
         return false;
     }
     storeExtrusion(edge, fields.extrusion);
@@ -73,34 +73,35 @@ bool editPlainEdgeFields(CRVDataViewDoc& doc, ZELM::_FeatEdge<double>& edge) {
 bool editHoleSettings(CRVDataViewDoc& doc, Feature& record) {
     auto& hole = dynamic_cast<ZELM::_FeatHole<double>&>(record);
     const std::string unit = doc.unitName();
-    double extrusion = toDisplayUnits(hole.getExtrusion());
+    double extrusion = hole.getExtrusion();
     double ratio = parameters().getHoleRingBandInnerRadiusRatio();
-    double bandSize = toDisplayUnits(parameters().getHoleRingBandSize());
+    double bandSize = parameters().getHoleRingBandSize();
     double fitOption = 0.0;
     if (!CEditPropertyDbl(doc.ui()).editValues("Hole Algorithm Settings",
-                                               {{"Extrusion", unit, &extrusion, 3, 0.0, kLengthLimit},
+                                               {{"Extrusion", unit, &extrusion, 3, 0.0, kLengthLimit, um},
                                                 {"RingBand R-Ratio", "", &ratio, 1, 1.0, kLengthLimit},
-                                                {"RingBand Size", unit, &bandSize, 3, 0.0, kLengthLimit},
+                                                {"RingBand Size", unit, &bandSize, 3, 0.0, kLengthLimit, um},
                                                 {"CircleFit (LIC/MSC/LSE)", "", &fitOption, 0, 0.0, 2.0}})) {
         return false;
     }
-    hole.setExtrusion(fromDisplayUnits(extrusion));
+    hole.setExtrusion(extrusion);
     parameters().setHoleRingBandInnerRadiusRatio(ratio);
-    parameters().setHoleRingBandSize(fromDisplayUnits(bandSize));
+    parameters().setHoleRingBandSize(bandSize);
     hole.setFitOption(static_cast<int>(fitOption));
     return true;
 }
 
 bool editRoundSlotSettings(CRVDataViewDoc& doc, Feature& record) {
     auto& slot = dynamic_cast<ZELM::_FeatRoundSlot<double>&>(record);
-    double extrusion = toDisplayUnits(slot.getExtrusion());
+    double extrusion = slot.getExtrusion();
     double fitOption = 0.0;
     if (!CEditPropertyDbl(doc.ui()).editValues(
-            "RoundSlot Algorithm Settings", {{"Extrusion", doc.unitName(), &extrusion, 3, 0.0, kLengthLimit},
-                                             {"SlotFit (ParEdges/AllEdges)", "", &fitOption, 0, 0.0, 1.0}})) {
+            "RoundSlot Algorithm Settings",
+            {{"Extrusion", doc.unitName(), &extrusion, 3, 0.0, kLengthLimit, um},
+             {"SlotFit (ParEdges/AllEdges)", "", &fitOption, 0, 0.0, 1.0}})) {
         return false;
     }
-    slot.setExtrusion(fromDisplayUnits(extrusion));
+    slot.setExtrusion(extrusion);
     slot.setFitOption(static_cast<int>(fitOption));
     return true;
 }
@@ -113,22 +114,23 @@ bool editEdgeSettings(CRVDataViewDoc& doc, Feature& record) {
 bool editGapFlushSettings(CRVDataViewDoc& doc, Feature& record) {
     auto& gapFlush = dynamic_cast<ZELM::_FeatGapFlush<double>&>(record);
     const std::string unit = doc.unitName();
-    double extrusion = toDisplayUnits(gapFlush.getExtrusion());
-    double patchRadius = toDisplayUnits(parameters().getGapFlushRefPatchRadius());
-    double backupDistance = toDisplayUnits(parameters().getGapFlushRefPatchBackupDistance());
-    double angle = parameters().getGapFlushMinVertexAngle() * 180.0 / std::numbers::pi;
+    double extrusion = gapFlush.getExtrusion();
+    double patchRadius = parameters().getGapFlushRefPatchRadius();
+    double backupDistance = parameters().getGapFlushRefPatchBackupDistance();
+    double angle = parameters().getGapFlushMinVertexAngle();
     parameters().setGapFlushMinVertexAngle(std::numbers::pi / 2.0);
-    if (!CEditPropertyDbl(doc.ui()).editValues("Gap&Flush Algorithm Settings",
-                                               {{"Extrusion", unit, &extrusion, 3, 0.0, kLengthLimit},
-                                                {"Patch radius", unit, &patchRadius, 3, 0.0, kLengthLimit},
-                                                {"Backup dist", unit, &backupDistance, 3, 0.0, kLengthLimit},
-                                                {"MinVertexAngle", "deg", &angle, 1, 0.0, 90.0}})) {
+    if (!CEditPropertyDbl(doc.ui()).editValues(
+            "Gap&Flush Algorithm Settings",
+            {{"Extrusion", unit, &extrusion, 3, 0.0, kLengthLimit, um},
+             {"Patch radius", unit, &patchRadius, 3, 0.0, kLengthLimit, um},
+             {"Backup dist", unit, &backupDistance, 3, 0.0, kLengthLimit, um},
+             {"MinVertexAngle", "deg", &angle, 1, 0.0, 90.0, Stored::Radians}})) {
         return false;
     }
-    gapFlush.setExtrusion(fromDisplayUnits(extrusion));
-    parameters().setGapFlushRefPatchRadius(fromDisplayUnits(patchRadius));
-    parameters().setGapFlushRefPatchBackupDistance(fromDisplayUnits(backupDistance));
-    parameters().setGapFlushMinVertexAngle(angle * std::numbers::pi / 180.0);
+    gapFlush.setExtrusion(extrusion);
+    parameters().setGapFlushRefPatchRadius(patchRadius);
+    parameters().setGapFlushRefPatchBackupDistance(backupDistance);
+    parameters().setGapFlushMinVertexAngle(angle);
     return true;
 }
 

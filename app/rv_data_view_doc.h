@@ -46,6 +46,14 @@ public:
         "Zelvantrix Binary Files (*.bin)|*.bin|Lumora Binary Files (*.lmb)|*.lmb|Lumora ASCII Files "
         "(*.lml)|*.lml|XYZ Files (*.xyz)|*.xyz|XML Files (*.xml)|*.xml|All Files (*.*)|*.*||";
     static constexpr char kOpenTitle[] = "Select Scan Data File(s)...";
+    // Shown for a command reached while the scan data are being stitched or filtered.
+    static constexpr char kRefusedWhileBusy[] =
+        "The scan data are being changed (overlap minimization or a long filter); this command was not "
+        "run. Choose it again when that has ended.";
+    // The status bar's message pane once the overlap minimization has ended.
+    static constexpr int kMessagePane = 0;
+    static constexpr char kStitchFinished[] = "Overlap minimization finished.";
+    static constexpr char kStitchFailed[] = "Overlap minimization failed.";
 
     // Creates the renderer and the log in the current working directory, then logs the start.
     explicit CRVDataViewDoc(UserInterface& ui);
@@ -99,7 +107,8 @@ public:
     void reportAlgorithmError(const std::exception& error);
     // The nominal dialogs; false when one was cancelled (the values confirmed before it stay stored).
     bool askFeatureNominals(Feature& record, ZELM::MathVector* direction);
-    // One value in the display unit; returns micrometres (the initial value when not accepted).
+    // One length, shown and typed in the display unit; takes and returns micrometres (the initial
+    // value, exactly, when it is not changed or not accepted).
     double askValue(const std::string& label, double initial);
     void registerFeatureTest(const Feature& record, const Feature& result);
     void onIntermediateResult(ZELM::Subject<ZELM::_GeoEntity<double>*, unsigned short>* subject,
@@ -185,7 +194,8 @@ public:
     void stitchProgress(unsigned mask, int position);
 
     // Runs a command of the menus; refused (false) while the scan sets are being stitched or
-    // filtered, since a command reached from the user interface then would run inside that work.
+    // filtered, since a command reached from the user interface then would run inside that work. A
+    // refused command is not kept for later: the user is told so in a message box.
     bool execute(void (CRVDataViewDoc::*command)());
     // True while the scan sets are being stitched or filtered with the user interface answering.
     bool isStitching() const { return stitching_; }

@@ -189,6 +189,8 @@ bool CRVDataViewDoc::openScanFile(const std::string& path) {
         if (*kind == ScanFileKind::Tfm) {
             // A transform that cannot be read moves nothing.
             loadTfmFile(path, scanSets_, transform_);
+            // Drawn features would stay where the points were.
+            renderer_->clearFeatures();
             return true;
         }
         DocumentLoaderHost host(*this);

@@ -102,15 +102,16 @@ void CRVDataViewDoc::OnUserInterface() {
 void CRVDataViewDoc::OnHoleSettings() {
     FeatAlgorithmParameters& parameters = *FeatAlgorithmParameters::instance();
     double iterations = parameters.getMaxHoleFitIterations();
-    double tolerance = toDisplayUnits(parameters.getHoleCenterConvergeTol());
+    double tolerance = parameters.getHoleCenterConvergeTol();
     const bool accepted = CEditPropertyDbl(ui_).editValues(
-        "Hole Algorithm Settings", {{"Max. Iteration", "iterations", &iterations, 0, 0.0, 100000.0},
-                                    {"Converge Tol.", unitName(), &tolerance, 3, 0.0, 100000.0}});
+        "Hole Algorithm Settings",
+        {{"Max. Iteration", "iterations", &iterations, 0, 0.0, 100000.0},
+         {"Converge Tol.", unitName(), &tolerance, 3, 0.0, 100000.0, Stored::Micrometres}});
     if (!accepted) {
         return;
     }
     parameters.setMaxHoleFitIterations(static_cast<int>(iterations));
-    parameters.setHoleCenterConvergeTol(fromDisplayUnits(tolerance));
+    parameters.setHoleCenterConvergeTol(tolerance);
 }
 
 void CRVDataViewDoc::OnSystem() {
@@ -119,19 +120,21 @@ void CRVDataViewDoc::OnSystem() {
         ZELM::FeatSystemHoleFitThreshold::instance(), ZELM::FeatSystemSphereFitThreshold::instance()};
     double values[4];
     for (int i = 0; i < 4; ++i) {
-        values[i] = toDisplayUnits(thresholds[i]->getValue());
+        values[i] = thresholds[i]->getValue();
     }
     const std::string unit = unitName();
-    const bool accepted = CEditPropertyDbl(ui_).editValues(
-        "System-wide algorithm Parameters", {{"Plane_fit Threshold", unit, &values[0], 3, 0.0, 120000.0},
-                                             {"Line_fit Threshold", unit, &values[1], 3, 0.0, 120000.0},
-                                             {"Hole_fit Threshold", unit, &values[2], 3, 0.0, 120000.0},
-                                             {"Sphere_fit Threshold", unit, &values[3], 3, 0.0, 120000.0}});
+    constexpr Stored um = Stored::Micrometres;
+    const bool accepted =
+        CEditPropertyDbl(ui_).editValues("System-wide algorithm Parameters",
+                                         {{"Plane_fit Threshold", unit, &values[0], 3, 0.0, 120000.0, um},
+                                          {"Line_fit Threshold", unit, &values[1], 3, 0.0, 120000.0, um},
+                                          {"Hole_fit Threshold", unit, &values[2], 3, 0.0, 120000.0, um},
+                                          {"Sphere_fit Threshold", unit, &values[3], 3, 0.0, 120000.0, um}});
     if (!accepted) {
         return;
     }
     for (int i = 0; i < 4; ++i) {
-        thresholds[i]->setValue(fromDisplayUnits(values[i]));
+        thresholds[i]->setValue(values[i]);
     }
 }
 

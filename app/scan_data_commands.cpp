@@ -43,10 +43,13 @@ constexpr double kLargest = std::numeric_limits<double>::max();
 // The volume selector's radius or half-width must exceed this (micrometres).
 constexpr double kSmallestSelectionSize = 1000.0;
 constexpr unsigned kAllEvents = 0xFFFFFFFFU;
+constexpr Stored kMicrometres = Stored::Micrometres;
 
 } // namespace
 
+// The drawn features were fitted to the data as they were: they would no longer match the points.
 void CRVDataViewDoc::rebuildAndRedraw() {
+    renderer_->clearFeatures();
     renderer_->buildVertexArrays(scanSets_, false, false);
     ui_.updateAllViews();
 }
@@ -57,17 +60,18 @@ void CRVDataViewDoc::reportScanDataError(const std::exception& error) {
 
 void CRVDataViewDoc::OnWeightedAverage() {
     double size = 3.0;
-    double limit = toDisplayUnits(ZELM::ScanAverageFilter::_defaultProximityLimit);
+    double limit = ZELM::ScanAverageFilter::_defaultProximityLimit;
     double weights = Gaussian;
     const double largest = toDisplayUnits(kLargestFilterLength);
-    if (!CEditPropertyDbl(ui_).editValues("Average Filter Parameters",
-                                          {{"Neighbor Size", "points", &size, 0, 1.0, 621.0},
-                                           {"Proximity Limit", unitName(), &limit, 3, 0.0, largest},
-                                           {"Gaussian/Uniform/Triangular", "", &weights, 0, 0.0, 2.0}})) {
+    if (!CEditPropertyDbl(ui_).editValues(
+            "Average Filter Parameters",
+            {{"Neighbor Size", "points", &size, 0, 1.0, 621.0},
+             {"Proximity Limit", unitName(), &limit, 3, 0.0, largest, kMicrometres},
+             {"Gaussian/Uniform/Triangular", "", &weights, 0, 0.0, 2.0}})) {
         return;
     }
     try {
-        ZELM::ScanAverageFilter filter(static_cast<long>(size), fromDisplayUnits(limit));
+        ZELM::ScanAverageFilter filter(static_cast<long>(size), limit);
         switch (static_cast<int>(weights)) {
         case Uniform:
             std::fill(filter.weights.begin(), filter.weights.end(), 1);
@@ -93,16 +97,16 @@ void CRVDataViewDoc::OnWeightedAverage() {
 
 void CRVDataViewDoc::OnChordalDeviation() {
     const std::string unit = unitName();
-    double limit = toDisplayUnits(250.0);
-    double span = toDisplayUnits(ZELM::ScanChordalDeviationFilter::_defaultMaxSpan);
+    double limit = 250.0;
+    double span = ZELM::ScanChordalDeviationFilter::_defaultMaxSpan;
     const double largest = toDisplayUnits(kLargestFilterLength);
     if (!CEditPropertyDbl(ui_).editValues("Chordal-Deviation Filter Parameters",
-                                          {{"Deviation Limit", unit, &limit, 3, 0.0, largest},
-                                           {"Max Span", unit, &span, 3, 0.0, largest}})) {
+                                          {{"Deviation Limit", unit, &limit, 3, 0.0, largest, kMicrometres},
+                                           {"Max Span", unit, &span, 3, 0.0, largest, kMicrometres}})) {
         return;
     }
     try {
-        const ZELM::ScanChordalDeviationFilter filter(fromDisplayUnits(limit), fromDisplayUnits(span));
+        const ZELM::ScanChordalDeviationFilter filter(limit, span);
         applyScanFilter(filter);
     } catch (const std::exception& error) {
         reportScanDataError(error);
@@ -162,18 +166,19 @@ void CRVDataViewDoc::applyScanFilter(const ZELM::ScanLineFilter& filter) {
 // While the tool runs, the user interface keeps answering (repaints, sizing, the clock), and the
 // document refuses every command, so nothing can free or change the surfaces being stitched.
 void CRVDataViewDoc::OnOverlapMinimization() {
-    double limit = toDisplayUnits(500.0);
+    double limit = 500.0;
     double iterations = 3.0;
-    if (!CEditPropertyDbl(ui_).editValues("Overlap Minimization Parameters",
-                                          {{"Scan Movement Limit", unitName(), &limit, 3, 0.0, 5000.0},
-                                           {"Max. Iterations", "", &iterations, 0, 0.0, 50.0}})) {
+    if (!CEditPropertyDbl(ui_).editValues(
+            "Overlap Minimization Parameters",
+            {{"Scan Movement Limit", unitName(), &limit, 3, 0.0, 5000.0, kMicrometres},
+             {"Max. Iterations", "", &iterations, 0, 0.0, 50.0}})) {
         return;
     }
     std::string failure;
     beginProgress();
     try {
         const BusyFlag busy(stitching_);
-        ZELM::ScanStitchTool tool(fromDisplayUnits(limit));
+        ZELM::ScanStitchTool tool(limit);
         for (ScanSet* set : scanSets_) {
             for (ZELM::_ScanSurface<double>* surface : set->surfaces) {
                 tool.addSurfacePointer(surface, false);
@@ -187,6 +192,7 @@ void CRVDataViewDoc::OnOverlapMinimization() {
         failure = error.what();
     }
     endProgress();
+    ui_.setStatusText(kMessagePane, failure.empty() ? kStitchFinished : kStitchFailed);
     rebuildAndRedraw();
     if (!failure.empty()) {
         ui_.messageBox(failure, kApplicationTitle, MessageButtons::Ok);
@@ -228,6 +234,8 @@ void CRVDataViewDoc::stitchProgress(unsigned /*mask*/, int position) {
 
 bool CRVDataViewDoc::execute(void (CRVDataViewDoc::*command)()) {
     if (stitching_) {
+        // The box keeps the work waiting until it is dismissed.
+        ui_.messageBox(kRefusedWhileBusy, kApplicationTitle, MessageButtons::Ok);
         return false;
     }
     try {
@@ -282,11 +290,10 @@ void CRVDataViewDoc::selectVolume() {
     }
     // A zero direction raises EGeoDegenerateVector, which is reported.
     const ZELM::_GeoLine<double> axis(location, ZELM::MathVector(i, j, k));
-    double size = toDisplayUnits(250.0);
-    if (!dialog.editValues("User Input", {{"sr", unitName(), &size, 3, 0.0, kLargest}})) {
+    double r = 250.0;
+    if (!dialog.editValues("User Input", {{"sr", unitName(), &r, 3, 0.0, kLargest, kMicrometres}})) {
         return;
     }
-    const double r = fromDisplayUnits(size);
     std::unique_ptr<ScanSet> merged = mergeScanSets();
     double side = 0.0;
     if (!dialog.editValues("User Input", {{"Inside/outside", unitName(), &side, 1, 0.0, kLargest}})) {

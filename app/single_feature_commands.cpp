@@ -7,7 +7,6 @@
 #include "app/measured_dlg.h"
 #include "app/rv_data_view_doc.h"
 #include "app/single_feature_command.h"
-#include "app/unit_system.h"
 #include "core/geo_line.h"
 #include "core/scan_set.h"
 #include "feature/feat_corner.h"
@@ -194,7 +193,7 @@ namespace {
 
 void askValues(CRVDataViewDoc& doc, const std::vector<Prompt>& prompts, Feature& record) {
     for (const Prompt& prompt : prompts) {
-        prompt.set(record, doc.askValue(prompt.label, toDisplayUnits(prompt.get(record))));
+        prompt.set(record, doc.askValue(prompt.label, prompt.get(record)));
     }
 }
 

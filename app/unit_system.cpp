@@ -4,15 +4,18 @@
 
 namespace {
 
+// The factor from micrometres is 1 / micrometres; dividing and multiplying by the exact whole number
+// rounds each conversion once, so 12700 um shows as the double nearest 12.7 mm and 12.7 mm reads
+// back as 12700 um, which the factors 0.001 and 1 / 25400, themselves rounded, miss.
 struct UnitEntry {
     const char* label;
-    double factor; // from micrometres
+    double micrometres; // in one unit
 };
 
 // Index 2 is also the entry of every index outside the table.
 constexpr UnitEntry kUnits[] = {
-    {"mm", 0.001},
-    {"\"", 0.00003937007874015748},
+    {"mm", 1000.0},
+    {"\"", 25400.0},
     {"microns", 1.0},
 };
 
@@ -37,11 +40,11 @@ void UnitSystem::updateLabel() {
 }
 
 double UnitSystem::toDisplayUnits(double micrometres) const {
-    return micrometres * entryOf(unit_).factor;
+    return micrometres / entryOf(unit_).micrometres;
 }
 
 double UnitSystem::fromDisplayUnits(double value) const {
-    return value / entryOf(unit_).factor;
+    return value * entryOf(unit_).micrometres;
 }
 
 double toDisplayUnits(double micrometres) {
@@ -53,9 +56,9 @@ double fromDisplayUnits(double value) {
 }
 
 ZELM::MathVector vectorToDisplayUnits(const ZELM::MathVector& micrometres) {
-    return micrometres * entryOf(UnitSystem::instance().getUnit()).factor;
+    return micrometres / entryOf(UnitSystem::instance().getUnit()).micrometres;
 }
 
 ZELM::MathVector vectorFromDisplayUnits(const ZELM::MathVector& value) {
-    return value / entryOf(UnitSystem::instance().getUnit()).factor;
+    return value * entryOf(UnitSystem::instance().getUnit()).micrometres;
 }

@@ -1,5 +1,7 @@
 #include "app/wx/property_dialog_window.h"
 
+#include <algorithm>
+
 #include <wx/checkbox.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -34,6 +36,14 @@ void CPropertyDialogWindow::focusFirstValue() {
     }
 }
 
+// Wide enough to show a value in full: lengths in inches take many decimals to read back exactly.
+int CPropertyDialogWindow::fieldWidthFor(const wxString& text) const {
+    constexpr int kNarrowest = 140;
+    constexpr int kWidest = 480;
+    constexpr int kMargins = 24;
+    return std::clamp(GetTextExtent(text).GetWidth() + kMargins, kNarrowest, kWidest);
+}
+
 void CPropertyDialogWindow::buildEditRows(const PropertyDialogModel& model) {
     auto* grid = new wxFlexGridSizer(3, wxSize(8, 6));
     grid->AddGrowableCol(1);
@@ -41,8 +51,9 @@ void CPropertyDialogWindow::buildEditRows(const PropertyDialogModel& model) {
         const PropertyRow& field = model.rows[row];
         auto* label = new wxStaticText(this, wxID_ANY, wxString::FromUTF8(field.label), wxDefaultPosition,
                                        wxDefaultSize, wxALIGN_RIGHT);
-        values_[row] = new wxTextCtrl(this, wxID_ANY, wxString::FromUTF8(field.text), wxDefaultPosition,
-                                      wxSize(140, -1));
+        const wxString text = wxString::FromUTF8(field.text);
+        values_[row] =
+            new wxTextCtrl(this, wxID_ANY, text, wxDefaultPosition, wxSize(fieldWidthFor(text), -1));
         auto* unit = new wxStaticText(this, wxID_ANY, wxString::FromUTF8(field.unit));
         grid->Add(label, 0, wxALIGN_CENTER_VERTICAL | wxALIGN_RIGHT);
         grid->Add(values_[row], 1, wxEXPAND);

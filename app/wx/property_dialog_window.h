@@ -28,6 +28,7 @@ public:
 
 private:
     void focusFirstValue();
+    int fieldWidthFor(const wxString& text) const;
     void buildEditRows(const PropertyDialogModel& model);
     void buildCheckRows(const PropertyDialogModel& model);
 

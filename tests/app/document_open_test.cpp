@@ -187,6 +187,24 @@ TEST_F(OpenTest, TfmMovesTheLoadedPointsAndAddsNoSet) {
     EXPECT_EQ(doc_->transform().getTranslation(), MathVector(1000, 2000, 3000));
 }
 
+// A feature drawn over the points no longer lies on them once a transform has moved them; a second
+// data file that moves nothing leaves it.
+TEST_F(OpenTest, TfmTakesAwayTheFeaturesDrawnOverThePointsItMoves) {
+    writeBytes(folder_ / "tags.dat", "1 2 3 0 0 0 0 0 1\n");
+    writeBytes(folder_ / "more.dat", "4 5 6 0 0 0 0 0 1\n");
+    writeBytes(folder_ / "shift.tfm", "1 0 0 1\n0 1 0 2\n0 0 1 3\n");
+    open({file("tags.dat")});
+    doc_->OnFileOpen();
+    doc_->renderer().addFeature(std::make_unique<_FeatSphere<double>>());
+    for (const char* name : {"more.dat", "shift.tfm"}) {
+        open({file(name)});
+        ui_.expectMessage("Dispose previous scan data?", "Orbisk", MessageButtons::YesNo, MessageAnswer::No);
+        ui_.expectMessage("Clear point tags?", "Point Tag", MessageButtons::YesNo, MessageAnswer::No);
+        doc_->OnFileOpen();
+        EXPECT_EQ(doc_->renderer().getFeatures().empty(), std::string(name) == "shift.tfm") << name;
+    }
+}
+
 TEST_F(OpenTest, ShortTfmShowsItsErrorAndKeepsTheSets) {
     writeBytes(folder_ / "tags.dat", "1 2 3 0 0 0 0 0 1\n");
     writeBytes(folder_ / "short.tfm", "1 0 0 1\n");

@@ -9,6 +9,7 @@
 #include "app/boolean_property.h"
 #include "app/edit_property.h"
 #include "app/edit_property_dbl.h"
+#include "app/unit_system.h"
 #include "tests/app/scripted_ui.h"
 
 namespace {
@@ -70,7 +71,7 @@ TEST(EditPropertyDbl, CancelChangesNothing) {
 
 TEST(EditPropertyDbl, RowsWithoutLabelAreHiddenAndLabelsAreFormats) {
     ScriptedUI ui;
-    ui.expectEdit("Ratios", {"Share %", "-0.123457"}, std::vector<std::string>{"0.5"});
+    ui.expectEdit("Ratios", {"Share %", "-0.1234567"}, std::vector<std::string>{"0.5"});
     double share = -0.1234567;
     double unused = 7.0;
     CEditPropertyDbl dialog(ui);
@@ -85,12 +86,34 @@ TEST(EditPropertyDbl, RowsWithoutLabelAreHiddenAndLabelsAreFormats) {
 
 TEST(EditPropertyDbl, WideLimitsShowLargeValuesInFull) {
     ScriptedUI ui;
-    ui.expectEdit("Feature Location", {"X", "1234567.891"}, std::vector<std::string>{"-1e300"});
+    ui.expectEdit("Feature Location", {"X", "1234567.8906"}, std::vector<std::string>{"-1e300"});
     double x = 1234567.8906;
     const double highest = std::numeric_limits<double>::max();
     CEditPropertyDbl dialog(ui);
     EXPECT_TRUE(dialog.editValues("Feature Location", {{"X", "mm", &x, 3, -highest, highest}}));
     EXPECT_EQ(x, -1e300);
+}
+
+// A length that no number in inches reads back as: a text confirmed as shown keeps it, the same
+// number typed anew is converted.
+TEST(EditPropertyDbl, UnchangedTextKeepsTheStoredLengthEvenWhereNoNumberWould) {
+    const double stored = 120000.5;
+    ASSERT_NE(4.724429133858267 * 25400.0, stored);
+    UnitSystem::instance().setUnit(UnitSystem::Inch);
+    ScriptedUI ui;
+    ui.expectEdit("Feature Location", {"X", "4.724429133858267"},
+                  std::vector<std::string>{"4.724429133858267"})
+        .expectEdit("Feature Location", {"X", "4.724429133858267"},
+                    std::vector<std::string>{"4.7244291338582670"});
+    const double highest = std::numeric_limits<double>::max();
+    double x = stored;
+    CEditPropertyDbl dialog(ui);
+    const DoubleField field{"X", "\"", &x, 3, -highest, highest, Stored::Micrometres};
+    EXPECT_TRUE(dialog.editValues("Feature Location", {field}));
+    EXPECT_EQ(x, stored);
+    EXPECT_TRUE(dialog.editValues("Feature Location", {field}));
+    EXPECT_EQ(x, 4.724429133858267 * 25400.0);
+    UnitSystem::instance().setUnit(UnitSystem::Millimetre);
 }
 
 TEST(EditProperty, PointSizeOutsideItsLimitsKeepsTheOldSize) {

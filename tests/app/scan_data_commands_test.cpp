@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/render/gl_data_container.h"
 #include "core/scan_set.h"
+#include "feature/feat_sphere.h"
 #include "tests/app/document_fixture.h"
 #include "tests/support/height_field_scan.h"
 #include "tests/support/synthetic_scan.h"
@@ -84,6 +87,13 @@ protected:
             doc_->scanSets().push_back(scanHeightField(4000.0, flat, options).release());
         }
         doc_->showScanSets();
+    }
+
+    // The box that tells of a command refused while the scan data are being changed.
+    void expectRefusal() {
+        ui_.expectMessage("The scan data are being changed (overlap minimization or a long filter); this "
+                          "command was not run. Choose it again when that has ended.",
+                          "Orbisk", MessageButtons::Ok, MessageAnswer::Ok);
     }
 
     void expectOverlapDialog(const std::optional<Texts>& typed) {
@@ -233,7 +243,10 @@ INSTANTIATE_TEST_SUITE_P(
     Units, FilterDialogUnits,
     ::testing::Values(UnitCase{"millimetre", UnitSystem::Millimetre, {"0.500"}, {"0.250", "5.000"}},
                       UnitCase{"micrometre", UnitSystem::Micrometre, {"500.000"}, {"250.000", "5000.000"}},
-                      UnitCase{"inch", UnitSystem::Inch, {"0.020"}, {"0.010", "0.197"}}),
+                      UnitCase{"inch",
+                               UnitSystem::Inch,
+                               {"0.01968503937007874"},
+                               {"0.00984251968503937", "0.1968503937007874"}}),
     [](const ::testing::TestParamInfo<UnitCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ScanDataCommandsTest, FilterLimitsAreAHundredMillimetresInEveryUnit) {
@@ -244,7 +257,8 @@ TEST_F(ScanDataCommandsTest, FilterLimitsAreAHundredMillimetresInEveryUnit) {
     ui_.expectMessage("\"Max Span\" exceeds limits!", "Orbisk", MessageButtons::Ok, MessageAnswer::Ok);
     doc_->OnChordalDeviation();
     setUnit(UnitSystem::Inch);
-    ui_.expectEdit("Chordal-Deviation Filter Parameters", {"Deviation Limit", "0.010", "Max Span", "0.197"},
+    ui_.expectEdit("Chordal-Deviation Filter Parameters",
+                   {"Deviation Limit", "0.00984251968503937", "Max Span", "0.1968503937007874"},
                    Texts{"0.01", "3.95"});
     ui_.expectMessage("\"Max Span\" exceeds limits!", "Orbisk", MessageButtons::Ok, MessageAnswer::Ok);
     doc_->OnChordalDeviation();
@@ -259,6 +273,7 @@ TEST_F(ScanDataCommandsTest, LongFilteringAnswersShowsItsProgressAndRefusesComma
     int refused = 0;
     ui_.whileResponsive([&] {
         EXPECT_TRUE(doc_->isStitching());
+        expectRefusal();
         refused += doc_->execute(&CRVDataViewDoc::OnFileOpen) ? 0 : 1;
     });
     ui_.expectEdit("Chordal-Deviation Filter Parameters", {"Deviation Limit", "0.250", "Max Span", "5.000"},
@@ -267,6 +282,7 @@ TEST_F(ScanDataCommandsTest, LongFilteringAnswersShowsItsProgressAndRefusesComma
     EXPECT_FALSE(doc_->isStitching());
     EXPECT_GT(ui_.responsiveCalls(), 10);
     EXPECT_EQ(refused, ui_.responsiveCalls());
+    EXPECT_EQ(ui_.messages().size(), static_cast<std::size_t>(refused));
     const std::vector<int>& progress = ui_.progress();
     ASSERT_GE(progress.size(), 3U);
     EXPECT_EQ(progress.front(), -1);
@@ -345,8 +361,11 @@ TEST_F(ScanDataCommandsTest, CommandsAreRefusedWhileStitching) {
     int refused = 0;
     ui_.whileResponsive([&] {
         EXPECT_TRUE(doc_->isStitching());
-        // Open would free the surfaces under the tool; it must not even ask for a file.
+        // Open would free the surfaces under the tool; it must not even ask for a file, only say
+        // that it did not run.
+        expectRefusal();
         refused += doc_->execute(&CRVDataViewDoc::OnFileOpen) ? 0 : 1;
+        expectRefusal();
         refused += doc_->execute(&CRVDataViewDoc::OnVolumeSelector) ? 0 : 1;
     });
     expectOverlapDialog(Texts{"0.5", "1"});
@@ -354,6 +373,9 @@ TEST_F(ScanDataCommandsTest, CommandsAreRefusedWhileStitching) {
     EXPECT_GT(refused, 0);
     EXPECT_EQ(refused, 2 * ui_.responsiveCalls());
     EXPECT_EQ(doc_->scanSetCount(), 2);
+    // Nothing refused runs afterwards.
+    ui_.verify();
+    EXPECT_EQ(ui_.messages().size(), static_cast<std::size_t>(refused));
 }
 
 // The close box during the stitching is remembered: the window closes once the command has ended,
@@ -418,6 +440,110 @@ TEST_F(ScanDataCommandsTest, AnErrorInThePumpMovesNothingAndTakesTheBarDown) {
     expectOverlapDialog(Texts{"0.5", "0"});
     EXPECT_TRUE(doc_->execute(&CRVDataViewDoc::OnOverlapMinimization));
 }
+
+// The status bar's message pane says how the overlap minimization ended; Cancel runs nothing to end.
+struct StitchEndCase {
+    const char* name;
+    std::optional<Texts> typed; // nullopt: Cancel
+    bool pumpFails;
+    std::vector<std::pair<int, std::string>> status;
+};
+
+class OverlapMinimizationStatus : public ScanDataCommandsTest,
+                                  public ::testing::WithParamInterface<StitchEndCase> {};
+
+TEST_P(OverlapMinimizationStatus, SaysHowItEnded) {
+    const StitchEndCase& c = GetParam();
+    loadPlates(40.0, 100.0, 1);
+    if (c.pumpFails) {
+        ui_.whileResponsive([] { throw std::runtime_error("pump failed"); });
+    }
+    expectOverlapDialog(c.typed);
+    if (c.pumpFails) {
+        ui_.expectMessage("pump failed", "Orbisk", MessageButtons::Ok, MessageAnswer::Ok);
+    }
+    EXPECT_TRUE(doc_->execute(&CRVDataViewDoc::OnOverlapMinimization));
+    EXPECT_EQ(ui_.statusTexts(), c.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, OverlapMinimizationStatus,
+    ::testing::Values(
+        StitchEndCase{"Finished", Texts{"0.5", "1"}, false, {{0, "Overlap minimization finished."}}},
+        StitchEndCase{"Failed", Texts{"0.5", "1"}, true, {{0, "Overlap minimization failed."}}},
+        StitchEndCase{"Cancelled", std::nullopt, false, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A drawn feature was fitted to the points as they were: a command that changes them takes it away,
+// one that ends without changing them leaves it.
+struct OutlineCase {
+    const char* name;
+    void (CRVDataViewDoc::*command)();
+    // The dialogs' titles and what is typed into each (nullopt: Cancel); an empty text list confirms
+    // the dialog as shown.
+    std::vector<std::pair<std::string, std::optional<Texts>>> dialogs;
+    bool changesData;
+};
+
+class DrawnFeatureAfterScanDataCommand : public ScanDataCommandsTest,
+                                         public ::testing::WithParamInterface<OutlineCase> {};
+
+TEST_P(DrawnFeatureAfterScanDataCommand, GoesWithTheDataItCameFrom) {
+    const OutlineCase& c = GetParam();
+    loadPlates(40.0, 200.0, 1);
+    doc_->renderer().addFeature(std::make_unique<_FeatSphere<double>>());
+    for (const auto& [title, typed] : c.dialogs) {
+        if (typed && typed->empty()) {
+            ui_.expectConfirmAsShown(title);
+        } else {
+            ui_.expectTyping(title, typed);
+        }
+    }
+    (doc_.get()->*c.command)();
+    EXPECT_EQ(doc_->renderer().getFeatures().empty(), c.changesData);
+    EXPECT_TRUE(ui_.messages().empty());
+}
+
+const OutlineCase kOutlineCases[] = {
+    {"WeightedAverage", &CRVDataViewDoc::OnWeightedAverage, {{"Average Filter Parameters", Texts{}}}, true},
+    {"ChordalDeviation",
+     &CRVDataViewDoc::OnChordalDeviation,
+     {{"Chordal-Deviation Filter Parameters", Texts{}}},
+     true},
+    {"OverlapMinimization",
+     &CRVDataViewDoc::OnOverlapMinimization,
+     {{"Overlap Minimization Parameters", Texts{"0.5", "1"}}},
+     true},
+    {"VolumeSelected",
+     &CRVDataViewDoc::OnVolumeSelector,
+     {{"Volume Location", Texts{"0", "0", "0", "1"}},
+      {"Volume direction", Texts{"1", "0", "0"}},
+      {"User Input", Texts{"2"}},
+      {"User Input", Texts{"1"}}},
+     true},
+    {"NoVolume",
+     &CRVDataViewDoc::OnVolumeSelector,
+     {{"Volume Location", Texts{}},
+      {"Volume direction", Texts{}},
+      {"User Input", Texts{}},
+      {"User Input", Texts{}}},
+     false},
+    {"FilterCancelled",
+     &CRVDataViewDoc::OnChordalDeviation,
+     {{"Chordal-Deviation Filter Parameters", std::nullopt}},
+     false},
+    {"StitchCancelled",
+     &CRVDataViewDoc::OnOverlapMinimization,
+     {{"Overlap Minimization Parameters", std::nullopt}},
+     false},
+};
+
+void PrintTo(const OutlineCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, DrawnFeatureAfterScanDataCommand, ::testing::ValuesIn(kOutlineCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ScanDataCommandsTest, OverlapMinimizationEndsOnCancel) {
     loadPlates(40.0, 100.0, 1);

@@ -66,6 +66,16 @@ ScriptedUI& ScriptedUI::expectEdit(std::string title, std::vector<std::string> s
     return *this;
 }
 
+ScriptedUI& ScriptedUI::expectConfirmAsShown(std::string title) {
+    script_.push_back(Edit{std::move(title), {}, std::vector<std::string>{}, true, true});
+    return *this;
+}
+
+ScriptedUI& ScriptedUI::expectTyping(std::string title, std::optional<std::vector<std::string>> typed) {
+    script_.push_back(Edit{std::move(title), {}, std::move(typed), false, true});
+    return *this;
+}
+
 ScriptedUI& ScriptedUI::expectChecks(std::string title, std::vector<bool> shown,
                                      std::optional<std::vector<bool>> answer) {
     script_.push_back(Checks{std::move(title), std::move(shown), std::move(answer)});
@@ -149,12 +159,18 @@ bool ScriptedUI::editValues(PropertyDialogModel& dialog) {
         }
         return true;
     }
+    editsShown_.push_back(dialog);
     const auto step = next<Edit>("edit dialog: " + dialog.title);
     if (!step) {
         return false;
     }
     EXPECT_EQ(step->title, dialog.title);
-    EXPECT_EQ(step->shown, shown);
+    if (step->asShown) {
+        return true;
+    }
+    if (!step->anyShown) {
+        EXPECT_EQ(step->shown, shown);
+    }
     if (!step->typed) {
         return false;
     }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -31,6 +32,11 @@ public:
     // the rows shown); the answer is the texts typed into those rows (nullopt: Cancel).
     ScriptedUI& expectEdit(std::string title, std::vector<std::string> shownTexts,
                            std::optional<std::vector<std::string>> typed);
+    // An edit dialog of this title confirmed with every text as it was shown; what it showed is read
+    // afterwards from editsShown().
+    ScriptedUI& expectConfirmAsShown(std::string title);
+    // An edit dialog of this title, whatever it shows, answered with the typed texts (nullopt: Cancel).
+    ScriptedUI& expectTyping(std::string title, std::optional<std::vector<std::string>> typed);
     // Boolean dialog: the answer is the check states of the shown rows.
     ScriptedUI& expectChecks(std::string title, std::vector<bool> shown,
                              std::optional<std::vector<bool>> answer);
@@ -67,6 +73,10 @@ public:
     const std::vector<std::string>& messages() const { return messages_; }
     int viewUpdates() const { return viewUpdates_; }
     const std::vector<int>& progress() const { return progress_; }
+    // Every edit dialog as it was shown, in order.
+    const std::vector<PropertyDialogModel>& editsShown() const { return editsShown_; }
+    // Every status-bar text set, in order: pane and text.
+    const std::vector<std::pair<int, std::string>>& statusTexts() const { return statusTexts_; }
     const std::string& frameTitle() const { return frameTitle_; }
 
     MessageAnswer messageBox(const std::string& text, const std::string& title,
@@ -87,7 +97,7 @@ public:
             responsiveHook_();
         }
     }
-    void setStatusText(int, const std::string&) override {}
+    void setStatusText(int pane, const std::string& text) override { statusTexts_.emplace_back(pane, text); }
     void setFrameTitle(const std::string& title) override { frameTitle_ = title; }
     void updateAllViews() override { ++viewUpdates_; }
     void closeMainWindow() override { ++closes_; }
@@ -112,6 +122,8 @@ private:
         std::string title;
         std::vector<std::string> shown;
         std::optional<std::vector<std::string>> typed;
+        bool asShown = false;
+        bool anyShown = false;
     };
     struct Checks {
         std::string title;
@@ -134,8 +146,8 @@ private:
         int shown = 0;
         std::optional<int> answer;
     };
-    using Step = std::variant<Message, OpenFiles, SaveFile, Edit, Checks, Result, ColourPick,
-                              ColorSchemeStep, UnitOptions>;
+    using Step = std::variant<Message, OpenFiles, SaveFile, Edit, Checks, Result, ColourPick, ColorSchemeStep,
+                              UnitOptions>;
 
     // The next step when it is of kind S; otherwise the test fails and nullopt is returned.
     template <class S> std::optional<S> next(const std::string& prompt);
@@ -144,6 +156,8 @@ private:
     std::vector<std::string> transcript_;
     std::vector<std::string> messages_;
     std::vector<int> progress_;
+    std::vector<PropertyDialogModel> editsShown_;
+    std::vector<std::pair<int, std::string>> statusTexts_;
     std::string frameTitle_;
     int viewUpdates_ = 0;
     int closes_ = 0;

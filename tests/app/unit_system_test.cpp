@@ -68,11 +68,18 @@ TEST_F(UnitSystemTest, MicrometresPassUnchanged) {
     EXPECT_EQ(vectorFromDisplayUnits(v), v);
 }
 
-TEST_F(UnitSystemTest, FromDisplayUnitsDividesByTheFactor) {
+// Each conversion is rounded once: by the exact number of micrometres in the unit.
+TEST_F(UnitSystemTest, ConversionsGoThroughTheMicrometresOfTheUnit) {
     select(UnitSystem::Millimetre);
-    EXPECT_EQ(fromDisplayUnits(0.3), 0.3 / 0.001);
+    EXPECT_EQ(fromDisplayUnits(0.3), 0.3 * 1000.0);
+    EXPECT_EQ(toDisplayUnits(12700.0), 12.7);
+    EXPECT_EQ(fromDisplayUnits(12.7), 12700.0);
+    EXPECT_EQ(vectorToDisplayUnits(MathVector(12700.0, 100.0, -5.0)), MathVector(12.7, 0.1, -0.005));
+    EXPECT_EQ(vectorFromDisplayUnits(MathVector(12.7, 0.1, -0.005)), MathVector(12700.0, 100.0, -5.0));
     select(UnitSystem::Inch);
-    EXPECT_EQ(fromDisplayUnits(0.3), 0.3 / 0.00003937007874015748);
+    EXPECT_EQ(fromDisplayUnits(0.3), 0.3 * 25400.0);
+    EXPECT_EQ(toDisplayUnits(12700.0), 0.5);
+    EXPECT_EQ(toDisplayUnits(500.0), 500.0 / 25400.0);
 }
 
 TEST_F(UnitSystemTest, SettingTheUnitKeepsTheLabelUntilUpdated) {

@@ -174,7 +174,7 @@ private:
         checkViewNotBlank(*frame->view());
         runSingleSphereTarget(*frame);
         runSphere(*frame);
-        turnWhileStitching(*frame);
+        inputWhileStitching(*frame);
         changePointSize(*frame);
         checkDialogTitles(*frame);
         checkKeysAndDrags(*frame);
@@ -476,6 +476,8 @@ private:
         check(!document()->isStitching(), "stitching over");
         check(frame.progressBar() == nullptr && frame.GetStatusBar()->GetStatusText(1) == "Status OK",
               "Status OK after stitching");
+        check(frame.GetStatusBar()->GetStatusText(0) == "Overlap minimization finished.",
+              "the status bar says that the stitching finished");
         const std::vector<double> after = firstPoints();
         double largest = 0.0;
         for (std::size_t i = 0; i < before.size() && i < after.size(); ++i) {
@@ -487,8 +489,10 @@ private:
     }
 
     // A left drag over the view while a longer stitch runs turns the scene: the view takes the mouse
-    // while the stitching keeps the user interface answering.
-    void turnWhileStitching(CMainFrame& frame) {
+    // while the stitching keeps the user interface answering. Then Ctrl+O, as a user would press it:
+    // a box says that the command did not run, the stitching goes on to its end, and no file dialog
+    // comes, then or afterwards.
+    void inputWhileStitching(CMainFrame& frame) {
         using namespace ZELM::testing_support;
         ScanOptions options;
         options.pointSpacing = 40.0;
@@ -509,10 +513,17 @@ private:
         }
         document()->scanSets().push_back(set.release());
         document()->showScanSets();
-        dialogs_.answer = [](wxDialog* dialog) {
+        std::string refusal;
+        dialogs_.answer = [this, &refusal](wxDialog* dialog) {
             if (auto* window = dynamic_cast<CPropertyDialogWindow*>(dialog)) {
                 window->valueField(1)->SetValue("1");
             }
+            dialogs_.answer = [&refusal](wxDialog* box) {
+                const auto* message = dynamic_cast<wxMessageDialogBase*>(box);
+                refusal = message != nullptr ? message->GetMessage().utf8_string()
+                                             : "unexpected dialog " + box->GetTitle().utf8_string();
+                return int{message != nullptr ? wxID_OK : wxID_CANCEL};
+            };
             return int{wxID_OK};
         };
 
@@ -526,8 +537,17 @@ private:
         check(dragStep_ > kDragSteps,
               "the drag ran while stitching (" + std::to_string(dragStep_) + " steps)");
         check(turnedWhileStitching_, "a left drag turns the scene and ends while stitching");
+        check(keyPressed_, "Ctrl+O pressed while stitching");
+        check(refusal == "The scan data are being changed (overlap minimization or a long filter); this "
+                         "command was not run. Choose it again when that has ended.",
+              "the refused command says so: \"" + refusal + "\"");
         check(!document()->isStitching() && !document()->renderer().interacting,
               "stitching over, no drag left");
+        check(frame.GetStatusBar()->GetStatusText(0) == "Overlap minimization finished.",
+              "the status bar says that the stitching finished: \"" +
+                  frame.GetStatusBar()->GetStatusText(0).utf8_string() + "\"");
+        // A refused command is not run later: any dialog now would end the run.
+        dialogs_.answer = nullptr;
         // The wave leaves again: the sample's own stitching, last, sees the sample alone.
         delete document()->scanSets().back();
         document()->scanSets().pop_back();
@@ -559,11 +579,14 @@ private:
         case 4:
             simulator_.MouseUp();
             break;
-        default:
+        case 5:
             // Press, moves and release all reached the view while the stitching ran.
             turnedWhileStitching_ = orientation() != dragStart_ && !document()->renderer().interacting;
             std::fprintf(stderr, "note: the drag ended at %d%% of the stitching\n",
                          mainFrame()->progressBar() != nullptr ? mainFrame()->progressBar()->GetValue() : -1);
+            // The view took the drag, so the keys go to the main window.
+            keyPressed_ = true;
+            simulator_.Char('O', wxMOD_CONTROL);
             break;
         }
     }
@@ -651,6 +674,7 @@ private:
     int dragStep_ = 0;
     std::array<float, 16> dragStart_{};
     bool turnedWhileStitching_ = false;
+    bool keyPressed_ = false;
     bool closeAccepted_ = false;
 };
 
