@@ -178,20 +178,21 @@ struct Segment {
     _GeoPoint<double> start, end;
 };
 
-// Copies the taken points (level 1, residual 0) into the segment and sets them to level 1 in the line.
+// Copies the taken points (level 1, residual 0) into the segment and sets them to level 1 in the line;
+// the first and the last of them are the segment's start and end.
 void take(_ScanLine<double>& line, const std::vector<bool>& taken, Segment& segment) {
-    bool first = true;
-    for (std::size_t i = 0; i < line.points.size(); ++i) {
-        if (!taken[i])
-            continue;
-        _FeatScanPoint<double>& point = _fitPoint(line.points[i]);
-        if (first)
-            segment.start = point.getPoint();
-        first = false;
-        segment.end = point.getPoint();
-        _appendFitPoint(*segment.points, _newFitPointCopy(point, 1, 0.0f));
-        point.level = 1;
-        point.residual = 0.0f;
+    std::vector<_ScanPoint<double>*> points;
+    for (std::size_t i = 0; i < line.points.size(); ++i)
+        if (taken[i])
+            points.push_back(line.points[i]);
+    if (points.empty())
+        return;
+    segment.start = points.front()->getPoint();
+    segment.end = points.back()->getPoint();
+    for (_ScanPoint<double>* point : points) {
+        _appendFitPoint(*segment.points, _newFitPointCopy(_fitPoint(point), 1, 0.0f));
+        _fitPoint(point).level = 1;
+        _fitPoint(point).residual = 0.0f;
     }
 }
 
