@@ -23,6 +23,8 @@ constexpr double kBoundMargin = 1e-3;
 constexpr std::size_t kLeafSize = 16;
 constexpr int kMarkedAside = -1; // the level the line fit's outlier pass gives
 
+thread_local std::vector<std::pair<std::size_t, int>>* recordedCounts = nullptr;
+
 _MomentSums difference(const _MomentSums& to, const _MomentSums& from) {
     _MomentSums d;
     d.n = to.n - from.n;
@@ -96,6 +98,8 @@ public:
             if (!fitFast(j, window))
                 fitInFull(j, window);
             const int count = countWithin(0, 0, s_, window);
+            if (recordedCounts != nullptr)
+                recordedCounts->emplace_back(a_ + j, count);
             if (count >= bestCount) {
                 bestCount = count;
                 best = window;
@@ -318,6 +322,10 @@ private:
 };
 
 } // namespace
+
+void _recordStraightestWindowCounts(std::vector<std::pair<std::size_t, int>>* counts) {
+    recordedCounts = counts;
+}
 
 bool _findStraightestWindow(const _ScanLine<double>& line, std::size_t a, std::size_t b, std::size_t z,
                             int minLevel, double tolerance, _GeoLine<double>& best) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <utility>
+#include <vector>
 
 #include "core/geo_line.h"
 #include "core/scan_line.h"
@@ -20,5 +22,10 @@ namespace ZELM {
 // too few points being fitted in full.
 bool _findStraightestWindow(const _ScanLine<double>& line, std::size_t a, std::size_t b, std::size_t z,
                             int minLevel, double tolerance, _GeoLine<double>& best);
+
+// While `counts` is set (the tests set it), each window's start in the line and count are appended to it
+// in window order on this thread, so that every count, not only the winner's, can be held to counting
+// every point; nullptr stops the recording.
+void _recordStraightestWindowCounts(std::vector<std::pair<std::size_t, int>>* counts);
 
 } // namespace ZELM

@@ -1,5 +1,6 @@
-// Line segments of a profile: a sliding three-point window proposes lines, the one with the most close
-// points wins; the winner takes its points, then one outlier pass and refit per segment.
+// Line segments of a profile: a sliding three-point window proposes lines (scored by the window scores),
+// the one with the most close points wins; the candidates grow into segments, the largest takes its
+// points, then one outlier pass and refit per segment.
 #include "fit/line_segments.h"
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "fit/moment_sums.h"
 #include "fit/new_fit_point.h"
 #include "fit/orient_along.h"
+#include "fit/window_scores.h"
 
 namespace ZELM {
 
@@ -42,16 +44,10 @@ struct Segment {
     _GeoPoint<double> end;
 };
 
-struct WindowScore {
-    unsigned inliers = 0;
-    double meanDistance = 0.0;
-};
-
 class SegmentSearch {
 public:
     SegmentSearch(_ScanLine<double>& line, double threshold, bool neighbourSpacing)
-        : line_(line), threshold_(threshold), limit_(3.0 * threshold), settledSpread_(0.02 * threshold),
-          neighbourSpacing_(neighbourSpacing) {}
+        : line_(line), threshold_(threshold), limit_(3.0 * threshold), neighbourSpacing_(neighbourSpacing) {}
 
     double limit() const { return limit_; }
 
@@ -64,11 +60,10 @@ public:
             unsigned inliers;
             std::size_t index;
         };
-        const SelectedCoordinates selected = selectedCoordinates();
-        const PointTree tree(selected);
+        const _WindowScores scores(line_, kSelectedLevel, limit_, threshold_);
         std::vector<Window> windows;
         std::optional<std::size_t> best;
-        BoundedScore bestScore;
+        _WindowScores::Score bestScore;
         const std::size_t n = line_.points.size();
         for (std::size_t i = 0; i + kWindowSize <= n; ++i) {
             _GeoLine<double> window;
@@ -77,10 +72,10 @@ public:
             if (parallelTo != nullptr &&
                 !(std::abs(window.getDirection().dot(parallelTo->getDirection())) > kMinParallelCosine))
                 continue;
-            BoundedScore score = boundedScoreOf(window, selected, tree);
+            _WindowScores::Score score = scores.score(window);
             if (score.inliers < kMinInliers)
                 continue;
-            if (!best || (score.inliers >= bestScore.inliers && betterOrClose(score, bestScore, selected))) {
+            if (!best || (score.inliers >= bestScore.inliers && scores.meanNoWorse(score, bestScore))) {
                 best = windows.size();
                 bestScore = score;
             }
@@ -156,262 +151,6 @@ private:
         }
     }
 
-    // The coordinates of the selected points in line order, laid out for the window scores.
-    // Blocks of consecutive points with their bounding spheres let a window pass over the points far
-    // from its line (the other border's) without visiting them.
-    struct SelectedCoordinates {
-        static constexpr std::size_t kBlock = 32;
-        std::vector<double> x, y, z;
-        std::vector<MathVector> blockCentre;
-        std::vector<double> blockRadius;
-    };
-
-    SelectedCoordinates selectedCoordinates() const {
-        SelectedCoordinates selected;
-        _forEachFitPoint(line_, [&](const _FeatScanPoint<double>& point) {
-            if (point.level < kSelectedLevel)
-                return;
-            const MathVector& p = _coordinates(point);
-            selected.x.push_back(p.x);
-            selected.y.push_back(p.y);
-            selected.z.push_back(p.z);
-        });
-        for (std::size_t first = 0; first < selected.x.size(); first += SelectedCoordinates::kBlock) {
-            const std::size_t end = std::min(selected.x.size(), first + SelectedCoordinates::kBlock);
-            MathVector low(selected.x[first], selected.y[first], selected.z[first]);
-            MathVector high = low;
-            for (std::size_t i = first; i < end; ++i) {
-                low = MathVector(std::min(low.x, selected.x[i]), std::min(low.y, selected.y[i]),
-                                 std::min(low.z, selected.z[i]));
-                high = MathVector(std::max(high.x, selected.x[i]), std::max(high.y, selected.y[i]),
-                                  std::max(high.z, selected.z[i]));
-            }
-            selected.blockCentre.push_back((low + high) * 0.5);
-            selected.blockRadius.push_back((high - low).length() * 0.5);
-        }
-        return selected;
-    }
-
-    // Nodes over runs of consecutive selected points: each run lies within `deviation` of the segment a-b.
-    // A window line then settles a whole run at once when the segment keeps clear of the limit (no
-    // inlier) or keeps well inside it (all inliers, their distances bounded), so windows along a long
-    // straight border do not visit its every point.
-    struct PointTree {
-        static constexpr std::size_t kLeaf = 32;
-        struct Node {
-            MathVector a, b;
-            double deviation = 0.0;
-            double sumOfPositions = 0.0;  // of the points' projections, 0 at a and 1 at b
-            double sumOfDeviations = 0.0; // of the points' distances from their projections
-            std::size_t first = 0, end = 0;
-            std::size_t left = 0, right = 0;
-        };
-        std::vector<Node> nodes;
-
-        explicit PointTree(const SelectedCoordinates& selected) {
-            if (!selected.x.empty())
-                build(selected, 0, selected.x.size());
-        }
-
-        std::size_t build(const SelectedCoordinates& selected, std::size_t first, std::size_t end) {
-            const std::size_t index = nodes.size();
-            nodes.emplace_back();
-            Node node = enclose(selected, first, end);
-            if (end - first > kLeaf) {
-                const std::size_t middle = first + (end - first) / 2;
-                node.left = build(selected, first, middle);
-                node.right = build(selected, middle, end);
-            }
-            nodes[index] = node;
-            return index;
-        }
-
-        static MathVector at(const SelectedCoordinates& selected, std::size_t i) {
-            return MathVector(selected.x[i], selected.y[i], selected.z[i]);
-        }
-
-        // The chord from the run's first to its last point, trimmed to the points' projections.
-        static Node enclose(const SelectedCoordinates& selected, std::size_t first, std::size_t end) {
-            Node node;
-            node.first = first;
-            node.end = end;
-            const MathVector a = at(selected, first);
-            const MathVector d = at(selected, end - 1) - a;
-            const double dd = d.dot(d);
-            double low = 0.0, high = 0.0, deviation = 0.0, sumOfPositions = 0.0, sumOfDeviations = 0.0;
-            for (std::size_t i = first; i < end; ++i) {
-                const MathVector w = at(selected, i) - a;
-                const double s = dd > 0.0 ? w.dot(d) / dd : 0.0;
-                const double off = (w - d * s).length();
-                low = std::min(low, s);
-                high = std::max(high, s);
-                sumOfPositions += s;
-                deviation = std::max(deviation, off);
-                sumOfDeviations += off;
-            }
-            const double count = static_cast<double>(end - first);
-            node.a = a + d * low;
-            node.b = a + d * high;
-            node.deviation = deviation * (1.0 + 1e-9) + 1e-6;
-            node.sumOfPositions = high > low ? (sumOfPositions - count * low) / (high - low) : 0.0;
-            node.sumOfPositions = std::clamp(node.sumOfPositions, 0.0, count);
-            node.sumOfDeviations = sumOfDeviations * (1.0 + 1e-9) + count * 1e-6;
-            return node;
-        }
-    };
-
-    // The score with the summed distance known only within bounds where whole runs were settled at once;
-    // `exact` once the plain score has been taken.
-    struct BoundedScore {
-        _GeoLine<double> window;
-        unsigned inliers = 0;
-        double lowMean = 0.0;
-        double highMean = 0.0;
-        bool exact = false;
-    };
-
-    BoundedScore boundedScoreOf(const _GeoLine<double>& window, const SelectedCoordinates& selected,
-                                const PointTree& tree) const {
-        BoundedScore score;
-        score.window = window;
-        double lowSum = 0.0, highSum = 0.0;
-        if (!tree.nodes.empty())
-            visit(tree, 0, window, selected, score.inliers, lowSum, highSum);
-        if (score.inliers > 0) {
-            // Room for the rounding of the plain sum, far above it.
-            const double slack = 1e-3;
-            score.lowMean = lowSum / score.inliers * (1.0 - 1e-9) - slack;
-            score.highMean = highSum / score.inliers * (1.0 + 1e-9) + slack;
-        }
-        return score;
-    }
-
-    void visit(const PointTree& tree, std::size_t index, const _GeoLine<double>& window,
-               const SelectedCoordinates& selected, unsigned& inliers, double& lowSum,
-               double& highSum) const {
-        const PointTree::Node& node = tree.nodes[index];
-        const MathVector& p0 = window.getPoint().getCoordinates();
-        const MathVector& u = window.getDirection();
-        const auto across = [&](const MathVector& point) {
-            const MathVector c = point - p0;
-            return c - u * c.dot(u);
-        };
-        const MathVector pa = across(node.a);
-        const MathVector e = across(node.b) - pa;
-        const double ee = e.dot(e);
-        const double s = ee > 0.0 ? std::clamp(-pa.dot(e) / ee, 0.0, 1.0) : 0.0;
-        const double atA = pa.length();
-        const double atB = (pa + e).length();
-        const double nearest = (pa + e * s).length() - node.deviation;
-        const double farthest = std::max(atA, atB) + node.deviation;
-        const double margin = 1e-3;
-        if (nearest - margin > limit_)
-            return;
-        if (farthest + margin < limit_) {
-            // The distance along the chord is convex: at most its chord between a and b, at least its value
-            // at the mean position (Jensen). Runs across the window line, where it bends, are split further.
-            const double count = static_cast<double>(node.end - node.first);
-            const double low =
-                std::max(0.0, count * ((pa + e * (node.sumOfPositions / count)).length() - margin) -
-                                  node.sumOfDeviations);
-            const double high = (count - node.sumOfPositions) * atA + node.sumOfPositions * atB +
-                                node.sumOfDeviations + count * margin;
-            if (high - low <= count * settledSpread_) {
-                inliers += static_cast<unsigned>(node.end - node.first);
-                lowSum += low;
-                highSum += high;
-                return;
-            }
-        }
-        if (node.left == 0) {
-            const double nearSquare = limit_ * limit_ * (1.0 + 1e-9);
-            for (std::size_t i = node.first; i < node.end; ++i) {
-                double distance = 0.0;
-                if (nearWindow(selected, i, p0, u, nearSquare, distance)) {
-                    ++inliers;
-                    lowSum += distance;
-                    highSum += distance;
-                }
-            }
-            return;
-        }
-        visit(tree, node.left, window, selected, inliers, lowSum, highSum);
-        visit(tree, node.right, window, selected, inliers, lowSum, highSum);
-    }
-
-    // The plain score's mean, taken only when the bounds cannot settle a comparison.
-    void makeExact(BoundedScore& score, const SelectedCoordinates& selected) const {
-        if (score.exact)
-            return;
-        score.lowMean = score.highMean = scoreOf(score.window, selected).meanDistance;
-        score.exact = true;
-    }
-
-    // Whether the mean distance is at most the threshold or the best window's mean: decided on the bounds
-    // where they suffice, on the plain means otherwise.
-    bool betterOrClose(BoundedScore& score, BoundedScore& best, const SelectedCoordinates& selected) const {
-        if (score.highMean <= threshold_)
-            return true;
-        if (!(score.lowMean > threshold_)) {
-            makeExact(score, selected);
-            if (score.lowMean <= threshold_)
-                return true;
-        }
-        if (score.highMean <= best.lowMean)
-            return true;
-        if (score.lowMean > best.highMean)
-            return false;
-        makeExact(score, selected);
-        makeExact(best, selected);
-        return score.lowMean <= best.lowMean;
-    }
-
-    // Points within the limit of the window line and their mean distance. Each window visits every
-    // selected point, so the distance is spelled out here as the projection on the line gives it (the
-    // same operations in the same order, so the same bits), and its square root is taken only where the
-    // square comes near the limit's.
-    WindowScore scoreOf(const _GeoLine<double>& window, const SelectedCoordinates& selected) const {
-        const MathVector& p0 = window.getPoint().getCoordinates();
-        const MathVector& u = window.getDirection();
-        const double nearSquare = limit_ * limit_ * (1.0 + 1e-9);
-        WindowScore score;
-        double sum = 0.0;
-        const std::size_t n = selected.x.size();
-        // A block whose sphere keeps clear of the limit, with room for rounding, holds no inlier.
-        const double clear = limit_ * (1.0 + 1e-9) + 1e-6;
-        for (std::size_t block = 0; block < selected.blockCentre.size(); ++block) {
-            const MathVector c = selected.blockCentre[block] - p0;
-            const MathVector off = c - u * c.dot(u);
-            if (off.length() - selected.blockRadius[block] > clear)
-                continue;
-            const std::size_t first = block * SelectedCoordinates::kBlock;
-            const std::size_t end = std::min(n, first + SelectedCoordinates::kBlock);
-            for (std::size_t i = first; i < end; ++i) {
-                double distance = 0.0;
-                if (nearWindow(selected, i, p0, u, nearSquare, distance)) {
-                    ++score.inliers;
-                    sum += distance;
-                }
-            }
-        }
-        score.meanDistance = score.inliers == 0 ? 0.0 : sum / score.inliers;
-        return score;
-    }
-
-    bool nearWindow(const SelectedCoordinates& selected, std::size_t i, const MathVector& p0,
-                    const MathVector& u, double nearSquare, double& distance) const {
-        const double dx = selected.x[i] - p0.x, dy = selected.y[i] - p0.y, dz = selected.z[i] - p0.z;
-        const double t = dx * u.x + dy * u.y + dz * u.z;
-        const double ex = selected.x[i] - (p0.x + u.x * t);
-        const double ey = selected.y[i] - (p0.y + u.y * t);
-        const double ez = selected.z[i] - (p0.z + u.z * t);
-        const double square = ex * ex + ey * ey + ez * ez;
-        if (square > nearSquare)
-            return false;
-        distance = std::sqrt(square);
-        return distance <= limit_;
-    }
-
     // Marks the selected points not yet taken that lie near the line; returns how many.
     std::size_t markNear(const _GeoLine<double>& near, std::vector<unsigned char>& taken) const {
         std::size_t added = 0;
@@ -471,7 +210,6 @@ private:
     _ScanLine<double>& line_;
     double threshold_;
     double limit_;
-    double settledSpread_;
     bool neighbourSpacing_;
     mutable std::vector<unsigned char> nearestKnown_;
     mutable std::vector<double> nearest_;

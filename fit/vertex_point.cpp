@@ -15,6 +15,7 @@
 #include "fit/line_fit.h"
 #include "fit/moment_sums.h"
 #include "fit/new_fit_point.h"
+#include "fit/prefiltered_volume_test.h"
 #include "fit/vertex_profile_steps.h"
 
 namespace ZELM {
@@ -187,7 +188,8 @@ public:
     bool wallStepAfter(std::size_t w) const { return (steps_[w] & kWall) != 0; }
 
     // Whether every point of the block starting at w lies nearer than `reach` to the plane through `point`
-    // with unit normal `normal`, with no long step; a small margin keeps rounding on the safe side.
+    // with unit normal `normal`, with no long step. The margin for rounding grows with the coordinates,
+    // whose rounding the distances carry.
     bool passable(std::size_t w, const MathVector& point, const MathVector& normal, double reach) const {
         if (w % kSize != 0)
             return false;
@@ -198,7 +200,9 @@ public:
         const MathVector half = (block.high - block.low) * 0.5;
         const double farthest = std::abs((centre - point).dot(normal)) + half.x * std::abs(normal.x) +
                                 half.y * std::abs(normal.y) + half.z * std::abs(normal.z);
-        return farthest * (1.0 + 1e-12) + 1e-6 < reach;
+        const double rounding =
+            kPrefilterMargin * (_sizeOf(point) + _sizeOf(block.low) + _sizeOf(block.high));
+        return farthest * (1.0 + kPrefilterMargin) + rounding < reach;
     }
 
 private:

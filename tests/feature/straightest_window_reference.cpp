@@ -8,7 +8,8 @@
 namespace ZELM::test {
 
 bool referenceFindStraightestWindow(const _ScanLine<double>& line, std::size_t a, std::size_t b,
-                                    std::size_t z, int minLevel, double tolerance, _GeoLine<double>& best) {
+                                    std::size_t z, int minLevel, double tolerance, _GeoLine<double>& best,
+                                    std::vector<std::pair<std::size_t, int>>& counts) {
     const std::vector<_ScanPoint<double>*>& points = _points(line);
     std::vector<MathVector> stretch;
     for (std::size_t i = a; i < b; ++i)
@@ -32,6 +33,7 @@ bool referenceFindStraightestWindow(const _ScanLine<double>& line, std::size_t a
             if ((d - d.dot(u) * u).length() <= tolerance)
                 ++count;
         }
+        counts.emplace_back(j, count);
         if (count >= bestCount) {
             bestCount = count;
             best = window;

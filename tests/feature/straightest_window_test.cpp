@@ -98,18 +98,24 @@ TEST_P(StraightestWindow, SameChoiceLevelsAndResidualsAsThePlainSearch) {
         const std::size_t z = std::max<std::size_t>(3, static_cast<std::size_t>(c.windowShare * (b - a)));
         _GeoLine<double> fastBest;
         _GeoLine<double> plainBest;
+        std::vector<std::pair<std::size_t, int>> fastCounts;
+        std::vector<std::pair<std::size_t, int>> plainCounts;
+        _recordStraightestWindowCounts(&fastCounts);
         const bool fastFound = _findStraightestWindow(*fastLines[k], a, b, z, 100, 100.0, fastBest);
+        _recordStraightestWindowCounts(nullptr);
         const bool plainFound =
-            test::referenceFindStraightestWindow(*plainLines[k], a, b, z, 100, 100.0, plainBest);
+            test::referenceFindStraightestWindow(*plainLines[k], a, b, z, 100, 100.0, plainBest, plainCounts);
         ASSERT_EQ(fastFound, plainFound) << "line " << k;
+        // Every window's count, not only the winner's.
+        EXPECT_EQ(fastCounts, plainCounts) << "line " << k;
         if (!fastFound)
             continue;
         ++compared;
         const MathVector& p = fastBest.getPoint().getCoordinates();
         const MathVector& q = plainBest.getPoint().getCoordinates();
         EXPECT_LT(relative(p.x, q.x) + relative(p.y, q.y) + relative(p.z, q.z), 1e-9) << "line " << k;
-        EXPECT_GT(std::abs(fastBest.getDirection().dot(plainBest.getDirection())), 1.0 - 1e-12)
-            << "line " << k;
+        // The sine of the angle between the directions: they part by about a nanoradian at most.
+        EXPECT_LT(fastBest.getDirection().cross(plainBest.getDirection()).length(), 1e-9) << "line " << k;
         const auto& fp = _points(*fastLines[k]);
         const auto& pp = _points(*plainLines[k]);
         int levelDifferences = 0;

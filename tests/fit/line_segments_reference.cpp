@@ -1,12 +1,12 @@
-// The line segments with every window scored by visiting every point of the line, as plainly stated; the
-// yardstick of the block-wise window scores.
+// The line segments as the rule states them, in plain loops over the whole line. Beyond the stated steps
+// it has the segments' growth: a segment is grown from each of a few candidate window lines (refitted to
+// what it took until it takes no more), and the candidate that takes most wins.
 #include "tests/fit/line_segments_reference.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "core/geo_functions.h"
@@ -22,228 +22,27 @@ namespace ZELM::testing {
 
 namespace {
 
-constexpr int kSelectedLevel = 100;
-constexpr int kTakenLevel = 1;
-constexpr int kOutsideLevel = -1;
-constexpr std::size_t kWindowSize = 3;
-constexpr unsigned kMinInliers = 3;
-constexpr double kMinParallelCosine = 0.95;
-constexpr std::size_t kGrownCandidates = 8;
-constexpr std::size_t kSpreadCandidates = 8;
+struct Rule {
+    double threshold;
+    double limit; // three times the threshold
+    bool neighbourSpacing;
+};
 
-double distanceFromLine(const _GeoPoint<double>& point, const _GeoLine<double>& line) {
-    return _distance(point, _project(point, line));
+double distanceOf(_ScanPoint<double>* point, const _GeoLine<double>& line) {
+    const _GeoPoint<double> position = point->getPoint();
+    return _distance(position, _project(position, line));
 }
 
-struct Segment {
-    _GeoLine<double> line;
-    std::unique_ptr<_ScanLine<double>> points = _newEmptyScanLine();
-    _GeoPoint<double> start;
-    _GeoPoint<double> end;
-};
+int levelOf(_ScanPoint<double>* point) {
+    return _fitPoint(point).level;
+}
 
-struct WindowScore {
-    unsigned inliers = 0;
-    double meanDistance = 0.0;
-};
-
-class SegmentSearch {
-public:
-    SegmentSearch(_ScanLine<double>& line, double threshold, bool neighbourSpacing)
-        : line_(line), threshold_(threshold), limit_(3.0 * threshold), neighbourSpacing_(neighbourSpacing) {}
-
-    double limit() const { return limit_; }
-
-    // The window lines worth growing into a segment: the best window line first, then the other windows
-    // with the most points near them. A second segment's windows must run nearly parallel to the first
-    // segment's window line.
-    std::vector<_GeoLine<double>> windowCandidates(const _GeoLine<double>* parallelTo) const {
-        struct Window {
-            _GeoLine<double> line;
-            unsigned inliers;
-            std::size_t index;
-        };
-        const SelectedCoordinates selected = selectedCoordinates();
-        std::vector<Window> windows;
-        std::optional<std::size_t> best;
-        WindowScore bestScore;
-        const std::size_t n = line_.points.size();
-        for (std::size_t i = 0; i + kWindowSize <= n; ++i) {
-            _GeoLine<double> window;
-            if (!fitWindow(i, window))
-                continue;
-            if (parallelTo != nullptr &&
-                !(std::abs(window.getDirection().dot(parallelTo->getDirection())) > kMinParallelCosine))
-                continue;
-            const WindowScore score = scoreOf(window, selected);
-            if (score.inliers < kMinInliers)
-                continue;
-            if (!best ||
-                (score.inliers >= bestScore.inliers &&
-                 (score.meanDistance <= bestScore.meanDistance || score.meanDistance <= threshold_))) {
-                best = windows.size();
-                bestScore = score;
-            }
-            windows.push_back({window, score.inliers, i});
-        }
-        std::vector<_GeoLine<double>> candidates;
-        if (!best)
-            return candidates;
-        candidates.push_back(windows[*best].line);
-        // Without neighbour spacing (two borders of a joint), windows spread along the line as well: where
-        // the stair treads of oblique lines run along the joint's diagonal, the windows with most points
-        // near them lie on treads at both ends of the joint and gather both borders, and only a tread amid
-        // a border grows into that border. (With neighbour spacing a growth also takes sparse points far
-        // from its line, so its size says less, and those callers keep their candidates.)
-        for (std::size_t k = 0; k < (neighbourSpacing_ ? 0 : kSpreadCandidates); ++k)
-            candidates.push_back(windows[(2 * k + 1) * windows.size() / (2 * kSpreadCandidates)].line);
-        windows.erase(windows.begin() + static_cast<std::ptrdiff_t>(*best));
-        const std::size_t others = std::min(windows.size(), kGrownCandidates - 1);
-        std::partial_sort(windows.begin(), windows.begin() + static_cast<std::ptrdiff_t>(others),
-                          windows.end(), [](const Window& a, const Window& b) {
-                              return a.inliers != b.inliers ? a.inliers > b.inliers : a.index > b.index;
-                          });
-        for (std::size_t k = 0; k < others; ++k)
-            candidates.push_back(windows[k].line);
-        return candidates;
-    }
-
-    // The points a window line gathers: those near it, then, with the line refitted to the points gathered,
-    // those near the refitted line, until no further point comes near. Three neighbouring points of a
-    // border seen at an angle to the scan lines lie on one stair tread (the scan grid quantises them), whose
-    // line leans off the border; the refits turn it onto the border.
-    std::vector<unsigned char> grow(const _GeoLine<double>& window, std::size_t& count) const {
-        const std::size_t n = line_.points.size();
-        std::vector<unsigned char> taken(n, 0);
-        _GeoLine<double> current = window;
-        count = 0;
-        for (;;) {
-            const std::size_t added = markNear(current, taken);
-            count += added;
-            if (added == 0 || count == n || !refitTaken(taken, current))
-                break;
-        }
-        return taken;
-    }
-
-    // Moves the taken points out of the search (level 1) into the segment's point set.
-    void takePoints(Segment& segment, const std::vector<unsigned char>& taken) const {
-        bool first = true;
-        for (std::size_t i = 0; i < line_.points.size(); ++i) {
-            if (!taken[i])
-                continue;
-            _FeatScanPoint<double>& point = _fitPoint(line_.points[i]);
-            if (first)
-                segment.start = point.getPoint();
-            first = false;
-            segment.end = point.getPoint();
-            _appendFitPoint(*segment.points, _newFitPointCopy(point, kTakenLevel, 0.0f));
-            point.level = kTakenLevel;
-            point.residual = 0.0f;
-        }
-    }
-
-private:
-    bool fitWindow(std::size_t first, _GeoLine<double>& window) const {
-        try {
-            _fitLine(line_.points.begin() + first, line_.points.begin() + first + kWindowSize, kSelectedLevel,
-                     window);
-            return true;
-        } catch (const EFeatLineFitInsufficientData&) {
-            return false;
-        } catch (const EFeatLineFitFailed&) {
-            return false;
-        }
-    }
-
-    // The coordinates of the selected points in line order, laid out for the window scores.
-    struct SelectedCoordinates {};
-
-    SelectedCoordinates selectedCoordinates() const { return {}; }
-
-    WindowScore scoreOf(const _GeoLine<double>& window, const SelectedCoordinates&) const {
-        WindowScore score;
-        double sum = 0.0;
-        _forEachFitPoint(line_, [&](const _FeatScanPoint<double>& point) {
-            if (point.level < kSelectedLevel)
-                return;
-            const double distance = distanceFromLine(point.getPoint(), window);
-            if (distance <= limit_) {
-                ++score.inliers;
-                sum += distance;
-            }
-        });
-        score.meanDistance = score.inliers == 0 ? 0.0 : sum / score.inliers;
-        return score;
-    }
-
-    // Marks the selected points not yet taken that lie near the line; returns how many.
-    std::size_t markNear(const _GeoLine<double>& near, std::vector<unsigned char>& taken) const {
-        std::size_t added = 0;
-        for (std::size_t i = 0; i < line_.points.size(); ++i) {
-            if (taken[i] || _fitPoint(line_.points[i]).level < kSelectedLevel)
-                continue;
-            const double distance = distanceFromLine(line_.points[i]->getPoint(), near);
-            if (distance <= limit_ || (neighbourSpacing_ && distance <= nearestOtherPoint(i))) {
-                taken[i] = 1;
-                ++added;
-            }
-        }
-        return added;
-    }
-
-    // The least-squares line of the points taken so far; false when they give none.
-    bool refitTaken(const std::vector<unsigned char>& taken, _GeoLine<double>& fitted) const {
-        _MomentSums sums;
-        for (std::size_t i = 0; i < taken.size(); ++i) {
-            if (!taken[i])
-                continue;
-            const MathVector p = line_.points[i]->getPoint().getCoordinates();
-            sums.add(p.x, p.y, p.z);
-        }
-        if (sums.n < 2)
-            return false;
-        try {
-            fitted = _fitLineToMoments(sums, MathVector(0.0, 0.0, 0.0));
-            return true;
-        } catch (const EFeatLineFitFailed&) {
-            return false;
-        }
-    }
-
-    // Kept per point: every candidate's growth asks again.
-    double nearestOtherPoint(std::size_t i) const {
-        if (nearestKnown_.empty()) {
-            nearestKnown_.assign(line_.points.size(), 0);
-            nearest_.assign(line_.points.size(), 0.0);
-        }
-        if (!nearestKnown_[i]) {
-            nearest_[i] = nearestOtherPointOf(i);
-            nearestKnown_[i] = 1;
-        }
-        return nearest_[i];
-    }
-
-    double nearestOtherPointOf(std::size_t i) const {
-        double nearest = std::numeric_limits<double>::infinity();
-        const _GeoPoint<double> position = line_.points[i]->getPoint();
-        for (std::size_t j = 0; j < line_.points.size(); ++j)
-            if (j != i)
-                nearest = std::min(nearest, _distance(position, line_.points[j]->getPoint()));
-        return nearest;
-    }
-
-    _ScanLine<double>& line_;
-    double threshold_;
-    double limit_;
-    bool neighbourSpacing_;
-    mutable std::vector<unsigned char> nearestKnown_;
-    mutable std::vector<double> nearest_;
-};
-
-bool fitSegmentLine(const _ScanLine<double>& points, _GeoLine<double>& line) {
+// A least-squares line, or false where the fit gives none.
+bool fitted(const std::vector<_ScanPoint<double>*>& points, std::size_t first, std::size_t end, int level,
+            _GeoLine<double>& line) {
     try {
-        _fitLine(points.points.begin(), points.points.end(), kTakenLevel, line);
+        _fitLine(points.begin() + static_cast<std::ptrdiff_t>(first),
+                 points.begin() + static_cast<std::ptrdiff_t>(end), level, line);
         return true;
     } catch (const EFeatLineFitInsufficientData&) {
         return false;
@@ -252,125 +51,196 @@ bool fitSegmentLine(const _ScanLine<double>& points, _GeoLine<double>& line) {
     }
 }
 
-// Points beyond the limit leave the segment's fit; when they are the majority, a second limit of three
-// standard deviations readmits the closer ones.
-void rejectOutliers(const Segment& segment, double limit) {
-    const std::vector<_ScanPoint<double>*>& points = segment.points->points;
-    const std::size_t size = points.size();
-    std::size_t inliers = 0;
-    double sum = 0.0;
-    _forEachFitPoint(*segment.points, [&](_FeatScanPoint<double>& point) {
-        const double residual = distanceFromLine(point.getPoint(), segment.line);
-        point.residual = static_cast<float>(residual);
-        if (residual > limit)
-            point.level = kOutsideLevel;
-        else
-            ++inliers;
-        sum += residual;
+struct Window {
+    _GeoLine<double> line;
+    unsigned inliers;
+    double meanDistance;
+    std::size_t first;
+};
+
+// Every window of three points whose line has at least three selected points within the limit, measured
+// over every selected point; for a second segment only lines nearly parallel to the first segment's.
+std::vector<Window> qualifyingWindows(const _ScanLine<double>& line, const Rule& rule,
+                                      const _GeoLine<double>* parallelTo) {
+    std::vector<Window> windows;
+    for (std::size_t first = 0; first + 3 <= line.points.size(); ++first) {
+        Window window{_GeoLine<double>(), 0, 0.0, first};
+        if (!fitted(line.points, first, first + 3, 100, window.line))
+            continue;
+        if (parallelTo != nullptr &&
+            !(std::abs(window.line.getDirection().dot(parallelTo->getDirection())) > 0.95))
+            continue;
+        double sum = 0.0;
+        for (_ScanPoint<double>* point : line.points) {
+            if (levelOf(point) < 100)
+                continue;
+            const double distance = distanceOf(point, window.line);
+            if (distance <= rule.limit) {
+                ++window.inliers;
+                sum += distance;
+            }
+        }
+        if (window.inliers < 3)
+            continue;
+        window.meanDistance = sum / window.inliers;
+        windows.push_back(window);
+    }
+    return windows;
+}
+
+// The first qualifying window, replaced by every later one with at least as many inliers and a mean
+// distance not larger than the current one's or not larger than the threshold.
+std::size_t bestWindow(const std::vector<Window>& windows, double threshold) {
+    std::size_t best = 0;
+    for (std::size_t k = 1; k < windows.size(); ++k) {
+        const Window& w = windows[k];
+        if (w.inliers >= windows[best].inliers &&
+            (w.meanDistance <= windows[best].meanDistance || w.meanDistance <= threshold))
+            best = k;
+    }
+    return best;
+}
+
+// The best window; without neighbour spacing eight windows evenly spread over the qualifying ones; then
+// up to seven others with most inliers, the later window first among equals.
+std::vector<_GeoLine<double>> candidateLines(const std::vector<Window>& windows, std::size_t best,
+                                             const Rule& rule) {
+    std::vector<_GeoLine<double>> lines{windows[best].line};
+    if (!rule.neighbourSpacing)
+        for (std::size_t k = 0; k < 8; ++k)
+            lines.push_back(windows[(2 * k + 1) * windows.size() / 16].line);
+    std::vector<Window> others;
+    for (std::size_t k = 0; k < windows.size(); ++k)
+        if (k != best)
+            others.push_back(windows[k]);
+    std::stable_sort(others.begin(), others.end(), [](const Window& a, const Window& b) {
+        return a.inliers > b.inliers || (a.inliers == b.inliers && a.first > b.first);
     });
-    if (2 * inliers >= size)
+    for (std::size_t k = 0; k < others.size() && k < 7; ++k)
+        lines.push_back(others[k].line);
+    return lines;
+}
+
+// Each point's distance to its nearest other point of the line, whatever their levels.
+std::vector<double> nearestOthers(const _ScanLine<double>& line) {
+    std::vector<double> nearest(line.points.size(), std::numeric_limits<double>::infinity());
+    for (std::size_t i = 0; i < line.points.size(); ++i)
+        for (std::size_t j = 0; j < line.points.size(); ++j)
+            if (i != j)
+                nearest[i] =
+                    std::min(nearest[i], _distance(line.points[i]->getPoint(), line.points[j]->getPoint()));
+    return nearest;
+}
+
+// What a candidate takes: the selected points near its line (within the limit, or with neighbour spacing
+// no farther than their nearest other point); then again near the least-squares line of all it took,
+// until a pass takes nothing, every point is taken or the taken points give no line.
+std::vector<bool> grown(const _ScanLine<double>& line, const _GeoLine<double>& candidate, const Rule& rule,
+                        const std::vector<double>& nearest, std::size_t& count) {
+    const std::size_t n = line.points.size();
+    std::vector<bool> taken(n, false);
+    _GeoLine<double> current = candidate;
+    count = 0;
+    bool more = true;
+    while (more) {
+        std::size_t added = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (taken[i] || levelOf(line.points[i]) < 100)
+                continue;
+            const double distance = distanceOf(line.points[i], current);
+            if (distance <= rule.limit || (rule.neighbourSpacing && distance <= nearest[i])) {
+                taken[i] = true;
+                ++added;
+            }
+        }
+        count += added;
+        _MomentSums sums;
+        for (std::size_t i = 0; i < n; ++i)
+            if (taken[i]) {
+                const MathVector p = line.points[i]->getPoint().getCoordinates();
+                sums.add(p.x, p.y, p.z);
+            }
+        more = added > 0 && count < n && sums.n >= 2;
+        if (more) {
+            try {
+                current = _fitLineToMoments(sums, MathVector(0.0, 0.0, 0.0));
+            } catch (const EFeatLineFitFailed&) {
+                more = false;
+            }
+        }
+    }
+    return taken;
+}
+
+struct Segment {
+    _GeoLine<double> line;
+    std::unique_ptr<_ScanLine<double>> points = _newEmptyScanLine();
+    _GeoPoint<double> start, end;
+};
+
+// Copies the taken points (level 1, residual 0) into the segment and sets them to level 1 in the line;
+// the first and the last of them are the segment's start and end.
+void take(_ScanLine<double>& line, const std::vector<bool>& taken, Segment& segment) {
+    std::vector<_ScanPoint<double>*> points;
+    for (std::size_t i = 0; i < line.points.size(); ++i)
+        if (taken[i])
+            points.push_back(line.points[i]);
+    if (points.empty())
         return;
-    const double mean = sum / static_cast<double>(size);
-    double variance = 0.0;
-    _forEachFitPoint(*segment.points, [&](const _FeatScanPoint<double>& point) {
-        if (point.level >= kTakenLevel)
-            variance += (point.residual - mean) * (point.residual - mean);
-    });
-    const double secondLimit = 3.0 * std::sqrt(variance / static_cast<double>(size - 1));
-    _forEachFitPoint(*segment.points, [&](_FeatScanPoint<double>& point) {
-        if (point.residual < secondLimit)
-            point.level = std::max(point.level, kTakenLevel);
-    });
+    segment.start = points.front()->getPoint();
+    segment.end = points.back()->getPoint();
+    for (_ScanPoint<double>* point : points) {
+        _appendFitPoint(*segment.points, _newFitPointCopy(_fitPoint(point), 1, 0.0f));
+        _fitPoint(point).level = 1;
+        _fitPoint(point).residual = 0.0f;
+    }
 }
 
-const _FeatScanPoint<double>* firstRemaining(const _ScanLine<double>& points) {
-    for (_ScanPoint<double>* point : points.points)
-        if (_fitPoint(point).level >= kTakenLevel)
-            return &_fitPoint(point);
-    return nullptr;
-}
-
-const _FeatScanPoint<double>* lastRemaining(const _ScanLine<double>& points) {
-    for (auto it = points.points.rbegin(); it != points.points.rend(); ++it)
-        if (_fitPoint(*it).level >= kTakenLevel)
-            return &_fitPoint(*it);
-    return nullptr;
-}
-
-bool refine(Segment& segment, double limit) {
-    if (!fitSegmentLine(*segment.points, segment.line))
+bool refined(Segment& segment, double limit) {
+    std::vector<_ScanPoint<double>*>& points = segment.points->points;
+    const std::size_t size = points.size();
+    if (!fitted(points, 0, size, 1, segment.line))
         return false;
-    rejectOutliers(segment, limit);
-    std::size_t remaining = 0;
-    _forEachFitPoint(*segment.points, [&](const _FeatScanPoint<double>& point) {
-        if (point.level >= kTakenLevel)
-            ++remaining;
-    });
-    if (remaining > 2) {
-        if (!fitSegmentLine(*segment.points, segment.line))
+    std::size_t within = 0;
+    double sum = 0.0;
+    for (_ScanPoint<double>* point : points) {
+        const double distance = distanceOf(point, segment.line);
+        _fitPoint(point).residual = static_cast<float>(distance);
+        if (distance > limit)
+            _fitPoint(point).level = -1;
+        else
+            ++within;
+        sum += distance;
+    }
+    if (2 * within < size) {
+        const double mean = sum / static_cast<double>(size);
+        double squares = 0.0;
+        for (_ScanPoint<double>* point : points)
+            if (levelOf(point) >= 1) {
+                const double residual = _fitPoint(point).residual;
+                squares += (residual - mean) * (residual - mean);
+            }
+        const double secondLimit = 3.0 * std::sqrt(squares / static_cast<double>(size - 1));
+        for (_ScanPoint<double>* point : points)
+            if (_fitPoint(point).residual < secondLimit)
+                _fitPoint(point).level = std::max(levelOf(point), 1);
+    }
+    std::vector<_ScanPoint<double>*> remaining;
+    for (_ScanPoint<double>* point : points)
+        if (levelOf(point) >= 1)
+            remaining.push_back(point);
+    if (remaining.size() > 2) {
+        if (!fitted(points, 0, size, 1, segment.line))
             return false;
-        segment.line.setPoint(_midPoint(_project(firstRemaining(*segment.points)->getPoint(), segment.line),
-                                        _project(lastRemaining(*segment.points)->getPoint(), segment.line)));
-        _forEachFitPoint(*segment.points, [](_FeatScanPoint<double>& point) {
-            if (point.level == kOutsideLevel)
-                point.level = kTakenLevel;
-        });
+        segment.line.setPoint(_midPoint(_project(remaining.front()->getPoint(), segment.line),
+                                        _project(remaining.back()->getPoint(), segment.line)));
+        for (_ScanPoint<double>* point : points)
+            if (levelOf(point) == -1)
+                _fitPoint(point).level = 1;
     }
     segment.start = _project(segment.start, segment.line);
     segment.end = _project(segment.end, segment.line);
     return true;
-}
-
-// Residual statistics of the points near a segment; the others, copied at level 100, are what is left of
-// the line.
-std::unique_ptr<_ScanLine<double>> measureAndCollectLeftovers(const _ScanLine<double>& line,
-                                                              const Segment* segments, unsigned segmentCount,
-                                                              double limit, MathStat<double>& stat) {
-    auto leftovers = _newEmptyScanLine();
-    unsigned count = 0;
-    double sum = 0.0;
-    double sumOfSquares = 0.0;
-    double largest = 0.0;
-    double smallest = 0.0;
-    _forEachFitPoint(line, [&](const _FeatScanPoint<double>& point) {
-        if (point.level < kTakenLevel)
-            return;
-        double distance = std::numeric_limits<double>::infinity();
-        for (unsigned k = 0; k < segmentCount; ++k)
-            distance = std::min(distance, distanceFromLine(point.getPoint(), segments[k].line));
-        if (!(distance <= limit)) {
-            _appendFitPoint(*leftovers, _newFitPointCopy(point, kSelectedLevel, 0.0f));
-            return;
-        }
-        largest = count == 0 ? distance : std::max(largest, distance);
-        smallest = count == 0 ? distance : std::min(smallest, distance);
-        ++count;
-        sum += distance;
-        sumOfSquares += distance * distance;
-    });
-    if (count > 1) {
-        const double mean = sum / count;
-        _fillFitStat(stat, count, 0.0, largest, smallest, mean, _oneSigmaError(sumOfSquares, count, mean),
-                     largest);
-    }
-    return leftovers;
-}
-
-_GeoLine<double> meanLineOf(const Segment* segments, unsigned segmentCount) {
-    const MathVector& reference = segments[0].line.getDirection();
-    MathVector direction;
-    MathVector point;
-    for (unsigned k = 0; k < segmentCount; ++k) {
-        direction = direction + _orientAlong(segments[k].line.getDirection(), reference);
-        point = point + segments[k].line.getPoint().getCoordinates();
-    }
-    return _GeoLine<double>(point / static_cast<double>(segmentCount),
-                            direction / static_cast<double>(segmentCount));
-}
-
-void replacePoints(_ScanLine<double>& line, _ScanLine<double>& replacement) {
-    line.clear();
-    line.points.swap(replacement.points);
 }
 
 } // namespace
@@ -378,42 +248,74 @@ void replacePoints(_ScanLine<double>& line, _ScanLine<double>& replacement) {
 int referenceExtractLineSegments(_ScanLine<double>& line, unsigned segmentCount, _GeoLine<double>& meanLine,
                                  MathStat<double>& stat, _GeoPoint<double>* segmentStarts,
                                  _GeoPoint<double>* segmentEnds, double threshold, bool neighbourSpacing) {
-    // No segment at all has no mean line either.
-    if (segmentCount == 0 || segmentCount > 2 || line.points.size() < 2)
+    const Rule rule{threshold, 3.0 * threshold, neighbourSpacing};
+    if (segmentCount < 1 || segmentCount > 2 || line.points.size() < 2)
         return -1;
-    const SegmentSearch search(line, threshold, neighbourSpacing);
+    const std::vector<double> nearest = neighbourSpacing ? nearestOthers(line) : std::vector<double>();
     Segment segments[2];
     for (unsigned k = 0; k < segmentCount; ++k) {
-        // The candidate that grows into the largest segment wins; the best window line on a tie.
-        const std::vector<_GeoLine<double>> candidates =
-            search.windowCandidates(k == 0 ? nullptr : &segments[0].line);
-        if (candidates.empty())
+        const std::vector<Window> windows =
+            qualifyingWindows(line, rule, k == 0 ? nullptr : &segments[0].line);
+        if (windows.empty())
             return -1;
-        std::vector<unsigned char> taken;
-        std::size_t takenCount = 0;
-        for (const _GeoLine<double>& candidate : candidates) {
+        const std::vector<_GeoLine<double>> candidates =
+            candidateLines(windows, bestWindow(windows, threshold), rule);
+        std::vector<bool> taken;
+        std::size_t most = 0;
+        for (std::size_t c = 0; c < candidates.size(); ++c) {
             std::size_t count = 0;
-            std::vector<unsigned char> grown = search.grow(candidate, count);
-            if (taken.empty() || count > takenCount) {
-                taken.swap(grown);
-                takenCount = count;
-                segments[k].line = candidate;
+            std::vector<bool> grows = grown(line, candidates[c], rule, nearest, count);
+            if (c == 0 || count > most) {
+                taken = grows;
+                most = count;
+                segments[k].line = candidates[c];
             }
         }
-        search.takePoints(segments[k], taken);
+        take(line, taken, segments[k]);
     }
     for (unsigned k = 0; k < segmentCount; ++k)
-        if (!refine(segments[k], search.limit()))
+        if (!refined(segments[k], rule.limit))
             return -1;
 
-    std::unique_ptr<_ScanLine<double>> leftovers =
-        measureAndCollectLeftovers(line, segments, segmentCount, search.limit(), stat);
-    meanLine = meanLineOf(segments, segmentCount);
+    // Statistics of the points within the limit of their nearest segment line; the others are left over.
+    std::vector<_FeatScanPoint<double>*> leftovers;
+    unsigned count = 0;
+    double sum = 0.0, squares = 0.0, largest = 0.0, smallest = 0.0;
+    for (_ScanPoint<double>* point : line.points) {
+        if (levelOf(point) < 1)
+            continue;
+        double distance = distanceOf(point, segments[0].line);
+        if (segmentCount == 2)
+            distance = std::min(distance, distanceOf(point, segments[1].line));
+        if (!(distance <= rule.limit)) {
+            leftovers.push_back(_newFitPointCopy(_fitPoint(point), 100, 0.0f));
+            continue;
+        }
+        largest = count == 0 ? distance : std::max(largest, distance);
+        smallest = count == 0 ? distance : std::min(smallest, distance);
+        ++count;
+        sum += distance;
+        squares += distance * distance;
+    }
+    if (count > 1)
+        _fillFitStat(stat, count, 0.0, largest, smallest, sum / count,
+                     _oneSigmaError(squares, count, sum / count), largest);
+
+    MathVector direction, through;
+    for (unsigned k = 0; k < segmentCount; ++k) {
+        direction =
+            direction + _orientAlong(segments[k].line.getDirection(), segments[0].line.getDirection());
+        through = through + segments[k].line.getPoint().getCoordinates();
+    }
+    meanLine = _GeoLine<double>(through / static_cast<double>(segmentCount),
+                                direction / static_cast<double>(segmentCount));
     for (unsigned k = 0; k < segmentCount; ++k) {
         segmentStarts[k] = segments[k].start;
         segmentEnds[k] = segments[k].end;
     }
-    replacePoints(line, *leftovers);
+    line.clear();
+    for (_FeatScanPoint<double>* leftover : leftovers)
+        _appendFitPoint(line, leftover);
     return 0;
 }
 

@@ -7,7 +7,8 @@
 
 namespace ZELM::testing {
 
-// The line segments with each window line scored over every selected point of the line in turn.
+// The line segments by their rule, step by step, every window line scored by measuring its distance to
+// every selected point of the line: the yardstick of the window scores' shortcuts.
 int referenceExtractLineSegments(_ScanLine<double>& line, unsigned segmentCount, _GeoLine<double>& meanLine,
                                  MathStat<double>& stat, _GeoPoint<double>* segmentStarts,
                                  _GeoPoint<double>* segmentEnds, double threshold, bool neighbourSpacing);

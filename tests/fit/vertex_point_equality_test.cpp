@@ -10,6 +10,8 @@
 #include <numbers>
 #include <optional>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include "errors/rv_exception.h"
 #include "tests/fit/fit_fixtures.h"
@@ -21,7 +23,13 @@ using namespace ZELM::testing;
 
 namespace {
 
-const TiltedFrame kFrame = TiltedFrame::make(MathVector(612345.0, -387654.0, 731234.0), 0.35, -0.6);
+// About a metre from the origin, and two kilometres out, where the rounding of the coordinates comes near
+// any fixed margin the shortcuts might keep.
+const TiltedFrame kMetre = TiltedFrame::make(MathVector(612345.0, -387654.0, 731234.0), 0.35, -0.6);
+const TiltedFrame kTwoKilometres =
+    TiltedFrame::make(MathVector(1234567890.0, -987654321.0, 1345678901.0), -0.45, 0.3);
+const std::pair<const char*, const TiltedFrame*> kFrames[] = {{"Metre", &kMetre},
+                                                              {"TwoKilometres", &kTwoKilometres}};
 
 struct SearchArgs {
     double probeOffset, segmentLength, depth, maxStep, tolerance;
@@ -29,14 +37,14 @@ struct SearchArgs {
 
 // A panel, then a drop of `drop` over `wall` along u (0: a gap with nothing seen in it) and a second panel;
 // noise along w, and every `spikeEvery`-th point moved `spike` along w.
-Points panelProfile(double spacing, double panel, double wall, double drop, double gap, double sigma,
-                    int spikeEvery = 0, double spike = 0.0) {
+Points panelProfile(const TiltedFrame& frame, double spacing, double panel, double wall, double drop,
+                    double gap, double sigma, int spikeEvery = 0, double spike = 0.0) {
     Noise noise(sigma, 4242u);
     Points points;
     int index = 0;
     const auto push = [&](double u, double w) {
         const double outlier = spikeEvery > 0 && ++index % spikeEvery == 0 ? spike : 0.0;
-        points.push_back(kFrame.at(u, 0.0, w + noise.next() + outlier));
+        points.push_back(frame.at(u, 0.0, w + noise.next() + outlier));
     };
     for (double u = 0.0; u <= panel; u += spacing)
         push(u, 0.0);
@@ -50,43 +58,48 @@ Points panelProfile(double spacing, double panel, double wall, double drop, doub
 
 struct EqualityCase {
     const char* name;
-    std::function<Points()> profile;
+    std::function<Points(const TiltedFrame&)> profile;
     SearchArgs args;
 };
 
 const EqualityCase kCases[] = {
     {"GapWithNoise",
-     [] { return panelProfile(100.0, 9000.0, 0.0, 0.0, 3000.0, 5.0); },
+     [](const TiltedFrame& f) { return panelProfile(f, 100.0, 9000.0, 0.0, 0.0, 3000.0, 5.0); },
      {600.0, 3500.0, 1500.0, 1200.0, 100.0}},
     {"StepDownAtSixtyDegrees",
-     [] { return panelProfile(100.0, 9000.0, 1155.0, 2000.0, 0.0, 5.0); },
+     [](const TiltedFrame& f) { return panelProfile(f, 100.0, 9000.0, 1155.0, 2000.0, 0.0, 5.0); },
      {600.0, 3500.0, 1500.0, 1200.0, 100.0}},
     {"SteepWallOverAFloor",
-     [] { return panelProfile(50.0, 9000.0, 200.0, 3000.0, 0.0, 2.0); },
+     [](const TiltedFrame& f) { return panelProfile(f, 50.0, 9000.0, 200.0, 3000.0, 0.0, 2.0); },
      {300.0, 3500.0, 1500.0, 600.0, 50.0}},
     {"WallOverAFloorWithinTheMaximumStep",
-     [] { return panelProfile(100.0, 9000.0, 0.0, 800.0, 100.0, 5.0); },
+     [](const TiltedFrame& f) { return panelProfile(f, 100.0, 9000.0, 0.0, 800.0, 100.0, 5.0); },
      {600.0, 3500.0, 1500.0, 1200.0, 100.0}},
     {"ShallowWallOverAFloor",
-     [] { return panelProfile(100.0, 9000.0, 0.0, 300.0, 100.0, 5.0, 41, 900.0); },
+     [](const TiltedFrame& f) { return panelProfile(f, 100.0, 9000.0, 0.0, 300.0, 100.0, 5.0, 41, 900.0); },
      {600.0, 3500.0, 1500.0, 1200.0, 100.0}},
     {"SteepBevelIntoAGap",
-     [] { return panelProfile(100.0, 9000.0, 300.0, 1000.0, 2000.0, 5.0); },
+     [](const TiltedFrame& f) { return panelProfile(f, 100.0, 9000.0, 300.0, 1000.0, 2000.0, 5.0); },
      {600.0, 3500.0, 1500.0, 1200.0, 100.0}},
     {"LongSteepBevelIntoAGap",
-     [] { return panelProfile(100.0, 9000.0, 1000.0, 3000.0, 2000.0, 5.0); },
+     [](const TiltedFrame& f) { return panelProfile(f, 100.0, 9000.0, 1000.0, 3000.0, 2000.0, 5.0); },
+     {600.0, 3500.0, 1500.0, 1200.0, 100.0}},
+    // A slope down to a floor just past the contact depth (800 below the panel): whole blocks of the
+    // floor lie barely beyond it.
+    {"FloorJustPastTheContactDepth",
+     [](const TiltedFrame& f) { return panelProfile(f, 100.0, 9000.0, 1000.0, 840.0, 0.0, 2.0); },
      {600.0, 3500.0, 1500.0, 1200.0, 100.0}},
     {"GentleSlopeHasNoVertex",
-     [] { return panelProfile(100.0, 9000.0, 4000.0, 1000.0, 0.0, 5.0); },
+     [](const TiltedFrame& f) { return panelProfile(f, 100.0, 9000.0, 4000.0, 1000.0, 0.0, 5.0); },
      {600.0, 3500.0, 1500.0, 1200.0, 100.0}},
     {"OutlierSpikes",
-     [] { return panelProfile(100.0, 9000.0, 0.0, 0.0, 3000.0, 5.0, 37, 1500.0); },
+     [](const TiltedFrame& f) { return panelProfile(f, 100.0, 9000.0, 0.0, 0.0, 3000.0, 5.0, 37, 1500.0); },
      {600.0, 3500.0, 1500.0, 1200.0, 100.0}},
     {"DenseLine",
-     [] { return panelProfile(1.0, 9000.0, 0.0, 500.0, 1000.0, 0.05); },
+     [](const TiltedFrame& f) { return panelProfile(f, 1.0, 9000.0, 0.0, 500.0, 1000.0, 0.05); },
      {6.0, 3500.0, 1500.0, 12.0, 1.0}},
     {"ShortSegments",
-     [] { return panelProfile(100.0, 9000.0, 0.0, 0.0, 3000.0, 5.0); },
+     [](const TiltedFrame& f) { return panelProfile(f, 100.0, 9000.0, 0.0, 0.0, 3000.0, 5.0); },
      {600.0, 10.0, 1500.0, 1200.0, 100.0}},
 };
 
@@ -110,11 +123,13 @@ void expectClose(const MathVector& a, const MathVector& b, double scale) {
     EXPECT_LE((a - b).length(), 1e-9 * scale) << a.x << " " << a.y << " " << a.z;
 }
 
-class VertexSearchEquality : public ::testing::TestWithParam<EqualityCase> {};
+class VertexSearchEquality
+    : public ::testing::TestWithParam<std::tuple<EqualityCase, std::pair<const char*, const TiltedFrame*>>> {
+};
 
 TEST_P(VertexSearchEquality, MatchesThePlainSearch) {
-    const EqualityCase& c = GetParam();
-    auto line = makeFitLine(c.profile());
+    const auto& [c, frame] = GetParam();
+    auto line = makeFitLine(c.profile(*frame.second));
     const SearchArgs& a = c.args;
     for (const bool fromEnd : {false, true}) {
         const Found fast = search([&](_GeoLine<double>& reference) {
@@ -127,7 +142,7 @@ TEST_P(VertexSearchEquality, MatchesThePlainSearch) {
         });
         ASSERT_EQ(fast.error, plain.error) << fromEnd;
         ASSERT_EQ(fast.vertex.has_value(), plain.vertex.has_value()) << fromEnd;
-        const double scale = kFrame.origin.length();
+        const double scale = frame.second->origin.length();
         if (fast.vertex)
             expectClose(fast.vertex->getCoordinates(), plain.vertex->getCoordinates(), scale);
         expectClose(fast.reference.getPoint().getCoordinates(), plain.reference.getPoint().getCoordinates(),
@@ -136,7 +151,10 @@ TEST_P(VertexSearchEquality, MatchesThePlainSearch) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Profiles, VertexSearchEquality, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Profiles, VertexSearchEquality,
+                         ::testing::Combine(::testing::ValuesIn(kCases), ::testing::ValuesIn(kFrames)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).first;
+                         });
 
 } // namespace

@@ -1,5 +1,10 @@
-// The plain vertex search: one least-squares fit per anchor over its whole stretch, one probe over every
-// point. Kept as the measure of the fast search.
+// The vertex search as its steps read, every anchor's reference line fitted afresh to its whole stretch
+// and every probe measuring point after point. Beyond the plain steps it has the borders the search
+// tells: a step longer than the maximum step or down an unseen wall ends the profile (the border half a
+// mean step beyond the point before it), also where the profile turns down before it; a profile that
+// levels out after steepening gradually has no vertex. The search reads its own copy of the line without
+// stray samples (one or two that step away and back by more than the maximum step), and its probe also
+// ends at a step whose length along the line's chord stands out from the line's sampling.
 #include "tests/fit/vertex_point_reference.h"
 
 #include <algorithm>
@@ -20,306 +25,221 @@ namespace ZELM::testing {
 
 namespace {
 
-struct ProbeLimits {
-    double probeOffset;
-    double segmentLength;
-    double depth;
-    double maxStep;
-    double tolerance;
-    double angleLimit;
+struct Settings {
+    double probe, segment, depth, maxStep, tolerance, angleLimit;
 };
 
-struct ProbeResult {
-    std::optional<std::size_t> contact; // walking indices
-    std::optional<std::size_t> far;
-    bool stoppedAtGap = false;
+// The private copy of the line at one level, read in walking order.
+struct Walk {
+    std::unique_ptr<_ScanLine<double>> copy;
+    bool fromEnd;
+    int level;
+    std::optional<double> chordGap; // the least step along the chord that is a gap, once the copy is made
+
+    std::size_t size() const { return copy->points.size(); }
+    std::size_t inLine(std::size_t w) const { return fromEnd ? size() - 1 - w : w; }
+    _GeoPoint<double> at(std::size_t w) const { return copy->points[inLine(w)]->getPoint(); }
+    double step(std::size_t w) const { return _distance(at(w), at(w + 1)); } // to the next point
 };
 
-struct TurnEnd {
-    enum class Kind { border, turn, ambiguous };
-    Kind kind;
-    std::size_t last;
-};
-
-constexpr double kWallContrast = 1.5;
-constexpr double kNoiseShare = 0.2;
-constexpr double kSharpTurn = 0.1;
-constexpr double kEvenStep = 0.8;
-
-// Walks a private copy of the line whose points all carry one level; walking indices run from the walk's
-// starting end.
-class VertexSearch {
-public:
-    VertexSearch(const _ScanLine<double>& copy, bool fromEnd, int level, const ProbeLimits& limits)
-        : copy_(copy), n_(copy.points.size()), fromEnd_(fromEnd), level_(level), limits_(limits) {
-        setNarrowLimit();
-    }
-
-    std::optional<_GeoPoint<double>> run(_GeoLine<double>& referenceLine) const {
-        std::size_t searchFrom = 1;
-        for (std::size_t anchor = 1; anchor + 1 < n_; ++anchor) {
-            const std::optional<std::size_t> segmentEnd = findSegmentEnd(anchor, searchFrom);
-            searchFrom = segmentEnd ? *segmentEnd : n_;
-            if (!segmentEnd)
-                continue;
-            const _GeoLine<double> reference = referenceLineBetween(anchor, *segmentEnd);
-            referenceLine = reference;
-            const ProbeResult probe = probeAlong(reference, *segmentEnd);
-            if (probe.contact && probe.far && turnsSharply(reference, *probe.contact, *probe.far)) {
-                const TurnEnd end = endOfTurn(reference, *segmentEnd, *probe.far);
-                if (end.kind == TurnEnd::Kind::border)
-                    return borderAfter(end.last, anchor, *segmentEnd, reference);
-                if (end.kind == TurnEnd::Kind::ambiguous)
-                    return std::nullopt;
-                return nearestToMidpoint(*probe.contact, *probe.far);
-            }
-            if (probe.stoppedAtGap)
-                return borderAfter(*probe.far, anchor, *segmentEnd, reference);
-        }
-        return std::nullopt;
-    }
-
-private:
-    std::size_t lineIndex(std::size_t walkIndex) const { return fromEnd_ ? n_ - 1 - walkIndex : walkIndex; }
-
-    _GeoPoint<double> position(std::size_t walkIndex) const {
-        return copy_.points[lineIndex(walkIndex)]->getPoint();
-    }
-
-    bool narrowGapAfter(std::size_t w) const {
-        return narrowLimit_ && std::abs((position(w + 1) - position(w)).dot(along_)) > *narrowLimit_;
-    }
-
-    // A step along the chord of the whole line is a gap beyond 2.5 times the median such step and ten
-    // median deviations beyond it.
-    void setNarrowLimit() {
-        const MathVector chord = position(n_ - 1) - position(0);
-        if (n_ < 3 || !(chord.length() > 0.0))
-            return;
-        along_ = chord / chord.length();
-        std::vector<double> steps;
-        for (std::size_t i = 0; i + 1 < n_; ++i)
-            steps.push_back(std::abs((position(i + 1) - position(i)).dot(along_)));
-        std::sort(steps.begin(), steps.end());
-        const double median = steps[steps.size() / 2];
-        std::vector<double> deviations;
-        for (const double step : steps)
-            deviations.push_back(std::abs(step - median));
-        std::sort(deviations.begin(), deviations.end());
-        narrowLimit_ = std::max(2.5 * median, median + 10.0 * deviations[deviations.size() / 2]);
-    }
-
-    double depth(const _GeoLine<double>& reference, std::size_t w) const {
-        const _GeoPoint<double> p = position(w);
-        return _distance(p, _project(p, reference));
-    }
-
-    double drop(const _GeoLine<double>& reference, std::size_t w) const {
-        return depth(reference, w + 1) - depth(reference, w);
-    }
-
-    // From the far point on, while every point lies deeper below the reference line than the one before:
-    // the point before a step longer than the maximum step or a wall down to a floor is the border's;
-    // levelling out, a seen slope keeps its turn and a gradually steepening profile has no vertex; the line
-    // ending first keeps the turn.
-    TurnEnd endOfTurn(const _GeoLine<double>& reference, std::size_t segmentEnd, std::size_t far) const {
-        for (std::size_t w = far; w + 1 < n_; ++w) {
-            if (_distance(position(w), position(w + 1)) > limits_.maxStep || wallAfter(reference, w))
-                return {TurnEnd::Kind::border, w};
-            if (!(depth(reference, w + 1) > depth(reference, w)))
-                return levelledOut(reference, segmentEnd, w);
-        }
-        return {TurnEnd::Kind::turn, 0};
-    }
-
-    // A step that stands out from both neighbouring steps and falls below the reference line more steeply
-    // than the minimum vertex angle, with a step flatter than that on one side: an unseen wall between a
-    // floor and what stands above it.
-    bool wallAfter(const _GeoLine<double>& reference, std::size_t w) const {
-        const auto length = [&](std::size_t i) { return _distance(position(i), position(i + 1)); };
-        const double before = w > 0 ? length(w - 1) : 0.0;
-        const double after = w + 2 < n_ ? length(w + 1) : 0.0;
-        if (!(length(w) > kWallContrast * std::max(before, after) + kNoiseShare * limits_.tolerance))
-            return false;
-        const auto lateral = [&](std::size_t i) {
-            return std::abs((position(i + 1) - position(i)).dot(reference.getDirection()));
-        };
-        const double steep = std::tan(limits_.angleLimit);
-        const auto level = [&](std::size_t i) {
-            return i + 1 < n_ && std::abs(drop(reference, i)) * steep <= lateral(i);
-        };
-        return drop(reference, w) > 0.0 && drop(reference, w) * steep > lateral(w) &&
-               ((w > 0 && level(w - 1)) || level(w + 1));
-    }
-
-    TurnEnd levelledOut(const _GeoLine<double>& reference, std::size_t segmentEnd, std::size_t level) const {
-        std::size_t steepest = segmentEnd;
-        for (std::size_t w = segmentEnd; w < level; ++w)
-            if (drop(reference, w) > drop(reference, steepest))
-                steepest = w;
-        double before = steepest > segmentEnd ? drop(reference, steepest - 1) : 0.0;
-        if (steepest > segmentEnd + 1)
-            before = std::min(before, drop(reference, steepest - 2));
-        if (before >= kSharpTurn * drop(reference, steepest) &&
-            before < kEvenStep * drop(reference, steepest))
-            return {TurnEnd::Kind::ambiguous, 0};
-        return {TurnEnd::Kind::turn, 0};
-    }
-
-    // The first point after the anchor, from where the previous search stopped, about twice the segment
-    // length away (within the tolerance, or beyond).
-    std::optional<std::size_t> findSegmentEnd(std::size_t anchor, std::size_t searchFrom) const {
-        const double reach = 2.0 * limits_.segmentLength - limits_.tolerance;
-        const _GeoPoint<double> anchorPosition = position(anchor);
-        for (std::size_t w = std::max(searchFrom, anchor + 1); w < n_; ++w)
-            if (_distance(anchorPosition, position(w)) >= reach)
-                return w;
-        return std::nullopt;
-    }
-
-    // Walking forward the reference fit leaves out the segment end, walking backward the anchor: in line
-    // order both are the points from the lower index up to, not including, the higher one.
-    _GeoLine<double> lineOver(std::size_t walkA, std::size_t walkB) const {
-        const std::size_t a = lineIndex(walkA);
-        const std::size_t b = lineIndex(walkB);
-        _GeoLine<double> fitted;
-        _fitLine(copy_.points.cbegin() + std::min(a, b), copy_.points.cbegin() + std::max(a, b), level_,
-                 fitted);
-        return fitted;
-    }
-
-    _GeoLine<double> referenceLineBetween(std::size_t anchor, std::size_t segmentEnd) const {
-        return lineOver(anchor, segmentEnd);
-    }
-
-    ProbeResult probeAlong(const _GeoLine<double>& reference, std::size_t segmentEnd) const {
-        const _GeoPlane<double> across(_project(position(segmentEnd), reference), reference.getDirection());
-        const double contactDepth = limits_.depth - limits_.probeOffset;
-        const double tooDeep = 2.0 * limits_.probeOffset + limits_.depth;
-        ProbeResult result;
-        for (std::size_t w = segmentEnd + 1; w + 1 < n_; ++w) {
-            const _GeoPoint<double> q = position(w);
-            const double reach = std::abs((q - across.getPoint()).dot(across.getNormal()));
-            if (!result.contact && reach >= contactDepth - limits_.tolerance)
-                result.contact = w;
-            if (reach >= limits_.depth - limits_.tolerance ||
-                (result.contact && _distance(q, position(*result.contact)) >= limits_.probeOffset)) {
-                result.far = w;
-                break;
-            }
-            if (reach > tooDeep)
-                break;
-            if (_distance(q, position(w + 1)) > limits_.maxStep || narrowGapAfter(w) ||
-                wallAfter(reference, w)) {
-                result.far = w;
-                result.stoppedAtGap = true;
-                break;
-            }
-        }
-        return result;
-    }
-
-    // Whether the stretch from the contact to the far point meets the reference line at more than the
-    // minimum vertex angle.
-    bool turnsSharply(const _GeoLine<double>& reference, std::size_t contact, std::size_t far) const {
-        _GeoLine<double> stretch;
-        try {
-            stretch = lineOver(contact, far);
-        } catch (const EFeatLineFitInsufficientData&) {
-            return false;
-        }
-        double angle = stretch.getDirection().angle(reference.getDirection());
-        if (angle > std::numbers::pi / 2)
-            angle = std::numbers::pi - angle;
-        return std::abs(std::numbers::pi / 2 - angle) < limits_.angleLimit;
-    }
-
-    // The profile ends between the point before the gap and the next sample, which fell into the gap: half
-    // the mean step of the reference stretch beyond that point, along the stretch. The point itself lies
-    // on average half a step inside the border, and a border line through such points would stand that
-    // far inside the border on every line.
-    _GeoPoint<double> borderAfter(std::size_t last, std::size_t anchor, std::size_t segmentEnd,
-                                  const _GeoLine<double>& reference) const {
-        const MathVector stretch = position(segmentEnd) - position(anchor);
-        MathVector along = reference.getDirection();
-        if (along.dot(stretch) < 0.0)
-            along = -along;
-        const double meanStep = along.dot(stretch) / static_cast<double>(segmentEnd - anchor);
-        return position(last) + 0.5 * meanStep * along;
-    }
-
-    _GeoPoint<double> nearestToMidpoint(std::size_t contact, std::size_t far) const {
-        const _GeoPoint<double> middle = _midPoint(position(contact), position(far));
-        const std::size_t first = std::min(lineIndex(contact), lineIndex(far));
-        const std::size_t last = std::max(lineIndex(contact), lineIndex(far));
-        _GeoPoint<double> nearest;
-        double nearestDistance = 1e10;
-        for (std::size_t i = first; i <= last; ++i) {
-            const _GeoPoint<double> candidate = copy_.points[i]->getPoint();
-            const double distance = _distance(candidate, middle);
-            if (distance < nearestDistance) {
-                nearest = candidate;
-                nearestDistance = distance;
-            }
-        }
-        return nearest;
-    }
-
-    const _ScanLine<double>& copy_;
-    std::size_t n_;
-    bool fromEnd_;
-    int level_;
-    ProbeLimits limits_;
-    MathVector along_;
-    std::optional<double> narrowLimit_;
-};
-
-// The copy at the level without its stray samples, walking as the search walks: one or two samples that
-// step away by more than the maximum step, each stepping on by more than it, until one comes back
-// within the maximum step of the last sample kept.
-std::unique_ptr<_ScanLine<double>> withoutSpikes(const _ScanLine<double>& line, int level, bool fromEnd,
-                                                 double maxStep) {
-    const std::size_t n = line.points.size();
-    std::vector<_GeoPoint<double>> walk;
-    for (std::size_t w = 0; w < n; ++w)
-        walk.push_back(line.points[fromEnd ? n - 1 - w : w]->getPoint());
+// Walking from the start, a sample farther than the maximum step from the last sample kept is a stray
+// when, within the next two samples, one comes back within the maximum step of that kept sample by a
+// step longer than the maximum step; the stray samples are those before it.
+std::vector<bool> straySamples(const std::vector<_GeoPoint<double>>& walk, double maxStep) {
+    const std::size_t n = walk.size();
     std::vector<bool> stray(n, false);
+    if (n < 3)
+        return stray;
     std::size_t kept = 0;
-    for (std::size_t i = 1; i < n; ++i) {
+    std::size_t i = 1;
+    while (i < n) {
         std::size_t spike = 0;
-        if (_distance(walk[i], walk[kept]) > maxStep) {
-            for (std::size_t k = 1; k <= 2 && i + k < n && spike == 0; ++k) {
-                if (!(_distance(walk[i + k], walk[i + k - 1]) > maxStep))
-                    continue;
-                if (!(_distance(walk[i + k], walk[kept]) > maxStep))
+        if (_distance(walk[i], walk[kept]) > maxStep)
+            for (std::size_t k = 1; k <= 2 && i + k < n && spike == 0; ++k)
+                if (_distance(walk[i + k], walk[i + k - 1]) > maxStep &&
+                    !(_distance(walk[i + k], walk[kept]) > maxStep))
                     spike = k;
-            }
+        if (spike == 0) {
+            kept = i;
+            ++i;
+            continue;
         }
         for (std::size_t k = 0; k < spike; ++k)
             stray[i + k] = true;
-        if (spike > 0) {
-            i += spike - 1;
-            continue;
-        }
-        kept = i;
+        i += spike;
     }
-    auto copy = _newEmptyScanLine();
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::size_t w = fromEnd ? n - 1 - i : i;
-        if (!stray[w])
-            _appendFitPoint(*copy, _newFitPointCopy(_fitPoint(line.points[i]), level,
-                                                    _fitPoint(line.points[i]).residual));
-    }
-    return copy;
+    return stray;
 }
 
-ProbeLimits probeLimits(double probeOffset, double segmentLength, double depth, double maxStep,
-                        double tolerance) {
-    const FeatAlgorithmParameters& parameters = *FeatAlgorithmParameters::instance();
-    const double probe =
-        std::min(std::max(probeOffset, 6.0 * tolerance), parameters.getGapFlushMaxVertexProbingDistance());
-    return ProbeLimits{probe,   segmentLength, depth,
-                       maxStep, tolerance,     std::numbers::pi / 2 - parameters.getGapFlushMinVertexAngle()};
+// The least step along the line's chord that the probe takes for a gap: 2.5 times the median such step,
+// or the median plus ten median deviations from it, whichever is larger; none on a line without a chord.
+std::optional<double> gapAlongChord(const Walk& walk) {
+    const std::size_t n = walk.size();
+    if (n < 3)
+        return std::nullopt;
+    const MathVector chord = walk.at(n - 1) - walk.at(0);
+    if (!(chord.length() > 0.0))
+        return std::nullopt;
+    const MathVector along = chord / chord.length();
+    std::vector<double> steps;
+    for (std::size_t w = 0; w + 1 < n; ++w)
+        steps.push_back(std::abs((walk.at(w + 1) - walk.at(w)).dot(along)));
+    std::vector<double> sorted = steps;
+    std::sort(sorted.begin(), sorted.end());
+    const double median = sorted[sorted.size() / 2];
+    std::vector<double> deviations;
+    for (const double step : steps)
+        deviations.push_back(std::abs(step - median));
+    std::sort(deviations.begin(), deviations.end());
+    return std::max(2.5 * median, median + 10.0 * deviations[deviations.size() / 2]);
+}
+
+bool gapAlongChordAfter(const Walk& walk, std::size_t w) {
+    if (!walk.chordGap)
+        return false;
+    const MathVector chord = walk.at(walk.size() - 1) - walk.at(0);
+    const MathVector along = chord / chord.length();
+    return std::abs((walk.at(w + 1) - walk.at(w)).dot(along)) > *walk.chordGap;
+}
+
+// The least-squares line of the points from whichever of two comes first in the line up to, not
+// including, the other.
+_GeoLine<double> fitBetween(const Walk& walk, std::size_t w1, std::size_t w2) {
+    const std::size_t low = std::min(walk.inLine(w1), walk.inLine(w2));
+    const std::size_t high = std::max(walk.inLine(w1), walk.inLine(w2));
+    _GeoLine<double> line;
+    _fitLine(walk.copy->points.cbegin() + static_cast<std::ptrdiff_t>(low),
+             walk.copy->points.cbegin() + static_cast<std::ptrdiff_t>(high), walk.level, line);
+    return line;
+}
+
+double below(const Walk& walk, const _GeoLine<double>& reference, std::size_t w) {
+    const _GeoPoint<double> p = walk.at(w);
+    return _distance(p, _project(p, reference));
+}
+
+// The step after w stands out from its neighbours (1.5 times the longer, plus a fifth of the tolerance),
+// falls below the reference line more steeply than the angle limit allows, and a neighbouring step is
+// flatter than that: a wall the scanner did not see.
+bool unseenWall(const Walk& walk, const _GeoLine<double>& reference, std::size_t w, const Settings& s) {
+    const std::size_t n = walk.size();
+    const double previous = w >= 1 ? walk.step(w - 1) : 0.0;
+    const double next = w + 2 < n ? walk.step(w + 1) : 0.0;
+    if (walk.step(w) <= 1.5 * std::max(previous, next) + 0.2 * s.tolerance)
+        return false;
+    const double tangent = std::tan(s.angleLimit);
+    const auto fall = [&](std::size_t i) {
+        return below(walk, reference, i + 1) - below(walk, reference, i);
+    };
+    const auto sideways = [&](std::size_t i) {
+        return std::abs((walk.at(i + 1) - walk.at(i)).dot(reference.getDirection()));
+    };
+    const auto flat = [&](std::size_t i) { return std::abs(fall(i)) * tangent <= sideways(i); };
+    if (!(fall(w) > 0.0) || !(fall(w) * tangent > sideways(w)))
+        return false;
+    return (w >= 1 && flat(w - 1)) || (w + 2 < n && flat(w + 1));
+}
+
+// Half the mean step of the reference stretch beyond the point before the gap, along the stretch.
+_GeoPoint<double> borderBeyond(const Walk& walk, std::size_t last, std::size_t anchor, std::size_t end,
+                               const _GeoLine<double>& reference) {
+    const MathVector stretch = walk.at(end) - walk.at(anchor);
+    const MathVector along =
+        reference.getDirection().dot(stretch) < 0.0 ? -reference.getDirection() : reference.getDirection();
+    const double meanStep = along.dot(stretch) / static_cast<double>(end - anchor);
+    return walk.at(last) + 0.5 * meanStep * along;
+}
+
+enum class Outcome { none, vertex, noVertex };
+
+// Where a sharp turn ends, from the far point on while the profile keeps falling: a border (a long step or
+// an unseen wall) gives the vertex beyond it; levelling out after the steepest fall was approached by a
+// fall at least a tenth and under four fifths of it (a gradual rounding) gives no vertex; otherwise, and
+// when the line ends, the turn's own vertex stands.
+Outcome endOfTurn(const Walk& walk, const _GeoLine<double>& reference, std::size_t anchor, std::size_t end,
+                  std::size_t far, const Settings& s, _GeoPoint<double>& vertex) {
+    const auto fall = [&](std::size_t i) {
+        return below(walk, reference, i + 1) - below(walk, reference, i);
+    };
+    for (std::size_t w = far; w + 1 < walk.size(); ++w) {
+        if (walk.step(w) > s.maxStep || unseenWall(walk, reference, w, s)) {
+            vertex = borderBeyond(walk, w, anchor, end, reference);
+            return Outcome::vertex;
+        }
+        if (below(walk, reference, w + 1) > below(walk, reference, w))
+            continue;
+        std::size_t steepest = end;
+        for (std::size_t i = end + 1; i < w; ++i)
+            if (fall(i) > fall(steepest))
+                steepest = i;
+        double approach = steepest >= end + 1 ? fall(steepest - 1) : 0.0;
+        if (steepest >= end + 2)
+            approach = std::min(approach, fall(steepest - 2));
+        const bool gradual = approach >= 0.1 * fall(steepest) && approach < 0.8 * fall(steepest);
+        return gradual ? Outcome::noVertex : Outcome::none;
+    }
+    return Outcome::none;
+}
+
+// One anchor; Outcome::none passes on to the next anchor.
+Outcome tryAnchor(const Walk& walk, std::size_t anchor, std::size_t end, const Settings& s,
+                  _GeoLine<double>& referenceLine, _GeoPoint<double>& vertex) {
+    const std::size_t n = walk.size();
+    const _GeoLine<double> reference = fitBetween(walk, anchor, end);
+    referenceLine = reference;
+    const _GeoPlane<double> plane(_project(walk.at(end), reference), reference.getDirection());
+    std::optional<std::size_t> contact, far;
+    bool gap = false;
+    for (std::size_t q = end + 1; q + 1 < n; ++q) {
+        const double r = std::abs((walk.at(q) - plane.getPoint()).dot(plane.getNormal()));
+        if (!contact && (r >= s.depth - s.probe - s.tolerance))
+            contact = q;
+        if (r >= s.depth - s.tolerance || (contact && _distance(walk.at(q), walk.at(*contact)) >= s.probe)) {
+            far = q;
+            break;
+        }
+        if (r > 2.0 * s.probe + s.depth)
+            break;
+        if (walk.step(q) > s.maxStep || gapAlongChordAfter(walk, q) || unseenWall(walk, reference, q, s)) {
+            far = q;
+            gap = true;
+            break;
+        }
+    }
+    if (contact && far) {
+        bool sharp = false;
+        try {
+            const _GeoLine<double> turn = fitBetween(walk, *contact, *far);
+            double angle = turn.getDirection().angle(reference.getDirection());
+            angle = std::min(angle, std::numbers::pi - angle);
+            sharp = std::abs(std::numbers::pi / 2 - angle) < s.angleLimit;
+        } catch (const EFeatLineFitInsufficientData&) {
+        }
+        if (sharp) {
+            const Outcome ending = endOfTurn(walk, reference, anchor, end, *far, s, vertex);
+            if (ending != Outcome::none)
+                return ending;
+            // The point between contact and far point, both included, nearest to their midpoint: the
+            // first in line order of equally near ones.
+            const _GeoPoint<double> middle = _midPoint(walk.at(*contact), walk.at(*far));
+            const std::size_t first = std::min(walk.inLine(*contact), walk.inLine(*far));
+            const std::size_t last = std::max(walk.inLine(*contact), walk.inLine(*far));
+            double nearest = 1e10;
+            for (std::size_t i = first; i <= last; ++i) {
+                const _GeoPoint<double> p = walk.copy->points[i]->getPoint();
+                if (_distance(p, middle) < nearest) {
+                    nearest = _distance(p, middle);
+                    vertex = p;
+                }
+            }
+            return Outcome::vertex;
+        }
+    }
+    if (gap) {
+        vertex = borderBeyond(walk, *far, anchor, end, reference);
+        return Outcome::vertex;
+    }
+    return Outcome::none;
 }
 
 } // namespace
@@ -330,18 +250,48 @@ _GeoPoint<double> referenceFindVertexPoint(const _ScanLine<double>& line, double
                                            _GeoLine<double>& referenceLine) {
     if (line.points.size() < 3)
         throw EFeatInsufficientData("Unable to find vertex point in line; number of points < 3");
-    const std::unique_ptr<_ScanLine<double>> copy = withoutSpikes(line, level, fromEnd, maxStep);
-    const VertexSearch search(*copy, fromEnd, level,
-                              probeLimits(probeOffset, segmentLength, depth, maxStep, tolerance));
-    std::optional<_GeoPoint<double>> vertex;
+    const std::size_t count = line.points.size();
+    std::vector<_GeoPoint<double>> walkingOrder;
+    for (std::size_t w = 0; w < count; ++w)
+        walkingOrder.push_back(line.points[fromEnd ? count - 1 - w : w]->getPoint());
+    const std::vector<bool> stray = straySamples(walkingOrder, maxStep);
+    Walk walk{_newEmptyScanLine(), fromEnd, level, std::nullopt};
+    for (std::size_t i = 0; i < count; ++i) {
+        if (stray[fromEnd ? count - 1 - i : i])
+            continue;
+        const _FeatScanPoint<double>& point = _fitPoint(line.points[i]);
+        _appendFitPoint(*walk.copy, _newFitPointCopy(point, level, point.residual));
+    }
+    walk.chordGap = gapAlongChord(walk);
+    const FeatAlgorithmParameters& parameters = *FeatAlgorithmParameters::instance();
+    const Settings s{
+        std::min(std::max(probeOffset, 6.0 * tolerance), parameters.getGapFlushMaxVertexProbingDistance()),
+        segmentLength,
+        depth,
+        maxStep,
+        tolerance,
+        std::numbers::pi / 2 - parameters.getGapFlushMinVertexAngle()};
+    const std::size_t n = walk.size();
+    Outcome outcome = Outcome::none;
+    _GeoPoint<double> vertex;
     try {
-        vertex = search.run(referenceLine);
+        std::size_t from = 1;
+        for (std::size_t anchor = 1; anchor + 1 < n && outcome == Outcome::none; ++anchor) {
+            // The segment end: from where the last search stopped, the first point at least twice the
+            // segment length less the tolerance away from the anchor.
+            std::size_t end = std::max(from, anchor + 1);
+            while (end < n && _distance(walk.at(anchor), walk.at(end)) < 2.0 * segmentLength - tolerance)
+                ++end;
+            from = end;
+            if (end < n)
+                outcome = tryAnchor(walk, anchor, end, s, referenceLine, vertex);
+        }
     } catch (const ERVException&) {
         throw EFeatInsufficientData("Unable to find vertex point; contact point not found.");
     }
-    if (!vertex)
+    if (outcome != Outcome::vertex)
         throw EFeatInsufficientData("Unable to find vertex point; insufficient data");
-    return *vertex;
+    return vertex;
 }
 
 } // namespace ZELM::testing
