@@ -14,11 +14,12 @@
 #include "app/wx/property_dialog_window.h"
 #include "app/wx/rv_data_view_view.h"
 #include "app/wx/ui_options_window.h"
+#include "app/wx/wx_text.h"
 
 namespace {
 
 wxString wx(const std::string& text) {
-    return wxString::FromUTF8(text);
+    return displayText(text);
 }
 
 long messageStyle(MessageButtons buttons) {
@@ -64,9 +65,9 @@ MessageAnswer WxUserInterface::messageBox(const std::string& text, const std::st
 
 std::vector<std::filesystem::path> WxUserInterface::chooseFilesToOpen(const OpenFilesRequest& request) {
     // The dialog starts in the folder of the file last opened, with that file's name filled in.
-    wxFileDialog dialog(frame_, wx(request.title), wx(request.initialName.parent_path().string()),
-                        wx(request.initialName.filename().string()), wx(fileDialogWildcard(request.filter)),
-                        wxFD_OPEN | wxFD_MULTIPLE | wxFD_FILE_MUST_EXIST);
+    wxFileDialog dialog(frame_, wx(request.title), fileNameText(request.initialName.parent_path().string()),
+                        fileNameText(request.initialName.filename().string()),
+                        wx(fileDialogWildcard(request.filter)), wxFD_OPEN | wxFD_MULTIPLE | wxFD_FILE_MUST_EXIST);
     std::vector<std::filesystem::path> paths;
     if (dialog.ShowModal() != wxID_OK) {
         return paths;
@@ -74,7 +75,7 @@ std::vector<std::filesystem::path> WxUserInterface::chooseFilesToOpen(const Open
     wxArrayString chosen;
     dialog.GetPaths(chosen);
     for (const wxString& path : chosen) {
-        paths.emplace_back(path.utf8_string());
+        paths.emplace_back(fileNameBytes(path));
     }
     return paths;
 }
@@ -86,12 +87,12 @@ std::optional<std::filesystem::path> WxUserInterface::chooseFileToSave(const Sav
     }
     const wxString title = request.title.empty() ? wxString(wxFileSelectorPromptStr) : wx(request.title);
     const std::filesystem::path initialName = initialNameShown(request.initialName, request.defaultExtension);
-    wxFileDialog dialog(frame_, title, wx(initialName.parent_path().string()), wx(initialName.filename().string()),
-                        wx(fileDialogWildcard(request.filter)), style);
+    wxFileDialog dialog(frame_, title, fileNameText(initialName.parent_path().string()),
+                        fileNameText(initialName.filename().string()), wx(fileDialogWildcard(request.filter)), style);
     if (dialog.ShowModal() != wxID_OK) {
         return std::nullopt;
     }
-    return withChosenExtension(dialog.GetPath().utf8_string(), request.filter, dialog.GetFilterIndex(),
+    return withChosenExtension(fileNameBytes(dialog.GetPath()), request.filter, dialog.GetFilterIndex(),
                                request.defaultExtension);
 }
 

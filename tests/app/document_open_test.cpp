@@ -348,6 +348,19 @@ TEST_F(OpenTest, FileWithoutAPointSaysSo) {
     }
 }
 
+// A file name is bytes, not text: one that is not UTF-8 opens like any other and is shown as it is.
+TEST_F(OpenTest, FileNameThatIsNotUtf8Opens) {
+    writeBin("scan\xff.bin", 2);
+    writeBytes(folder_ / "caf\xe9.xyz", "1;2;3;0;0;\nbroken\n");
+    open({file("scan\xff.bin"), file("caf\xe9.xyz")});
+    ui_.expectMessage(file("caf\xe9.xyz") + ": Read 1 point; passed over 1 line that is neither a point nor a marker, line 2.",
+                      "Orbisk", MessageButtons::Ok, MessageAnswer::Ok);
+    doc_->OnFileOpen();
+    EXPECT_EQ(doc_->scanSetCount(), 3);
+    EXPECT_EQ(ui_.frameTitle(), file("caf\xe9.xyz"));
+    EXPECT_EQ(doc_->openDialog().initialName, file("caf\xe9.xyz"));
+}
+
 // A file name cannot forge a log entry: its control characters are replaced.
 TEST_F(OpenTest, FileNameControlCharactersAreReplacedInTheLog) {
     const std::string name = "a\r\n--------\r\nforged.txt";
