@@ -1,5 +1,7 @@
 #include "app/wx/wx_user_interface.h"
 
+#include <dlfcn.h>
+
 #include <wx/evtloop.h>
 #include <wx/colordlg.h>
 #include <wx/filedlg.h>
@@ -20,6 +22,34 @@ namespace {
 
 wxString wx(const std::string& text) {
     return displayText(text);
+}
+
+// The names chosen in the dialog, as the file system holds them. The toolkit hands its GTK dialog's names
+// over as UTF-8 and empties any that is not; the GTK chooser's own list keeps their bytes, and is reached
+// at run time (the program carries no GTK headers). Empty when it cannot be reached.
+std::vector<std::string> chosenFileNames(wxFileDialog& dialog) {
+    struct GSList {
+        void* data;
+        GSList* next;
+    };
+    using GetFileNames = GSList* (*)(void*);
+    using FreeData = void (*)(void*);
+    using FreeList = void (*)(GSList*);
+    static const auto getFileNames =
+        reinterpret_cast<GetFileNames>(dlsym(RTLD_DEFAULT, "gtk_file_chooser_get_filenames"));
+    static const auto freeData = reinterpret_cast<FreeData>(dlsym(RTLD_DEFAULT, "g_free"));
+    static const auto freeList = reinterpret_cast<FreeList>(dlsym(RTLD_DEFAULT, "g_slist_free"));
+    std::vector<std::string> names;
+    if (getFileNames == nullptr || freeData == nullptr || freeList == nullptr || dialog.GetHandle() == nullptr) {
+        return names;
+    }
+    GSList* list = getFileNames(dialog.GetHandle());
+    for (GSList* entry = list; entry != nullptr; entry = entry->next) {
+        names.emplace_back(static_cast<const char*>(entry->data));
+        freeData(entry->data);
+    }
+    freeList(list);
+    return names;
 }
 
 long messageStyle(MessageButtons buttons) {
@@ -72,10 +102,15 @@ std::vector<std::filesystem::path> WxUserInterface::chooseFilesToOpen(const Open
     if (dialog.ShowModal() != wxID_OK) {
         return paths;
     }
-    wxArrayString chosen;
-    dialog.GetPaths(chosen);
-    for (const wxString& path : chosen) {
-        paths.emplace_back(fileNameBytes(path));
+    for (const std::string& name : chosenFileNames(dialog)) {
+        paths.emplace_back(name);
+    }
+    if (paths.empty()) {
+        wxArrayString chosen;
+        dialog.GetPaths(chosen);
+        for (const wxString& path : chosen) {
+            paths.emplace_back(fileNameBytes(path));
+        }
     }
     return paths;
 }
@@ -92,7 +127,9 @@ std::optional<std::filesystem::path> WxUserInterface::chooseFileToSave(const Sav
     if (dialog.ShowModal() != wxID_OK) {
         return std::nullopt;
     }
-    return withChosenExtension(fileNameBytes(dialog.GetPath()), request.filter, dialog.GetFilterIndex(),
+    const std::vector<std::string> chosen = chosenFileNames(dialog);
+    return withChosenExtension(chosen.empty() ? fileNameBytes(dialog.GetPath()) : chosen.front(), request.filter,
+                               dialog.GetFilterIndex(),
                                request.defaultExtension);
 }
 

@@ -8,8 +8,10 @@
 #include <wx/dialog.h>
 #include <wx/init.h>
 #include <wx/modalhook.h>
+#include <wx/frame.h>
 #include <wx/msgdlg.h>
 
+#include "app/wx/main_frame.h"
 #include "app/wx/wx_text.h"
 #include "app/wx/wx_user_interface.h"
 
@@ -61,7 +63,8 @@ TEST(WxText, FileNamesKeepTheirBytesBothWays) {
 
 TEST(WxText, ShownTextKeepsItsWordsAroundABadByte) {
     EXPECT_EQ(displayText("/tmp/scan\xff.bin: no scan data found.").utf8_string(),
-              "/tmp/scan\\377.bin: no scan data found.");
+              "/tmp/scan\xEF\xBF\xBD.bin: no scan data found.");
+    EXPECT_EQ(displayText("/tmp/part\xe9.xyz").utf8_string(), "/tmp/part\xEF\xBF\xBD.xyz");
     EXPECT_EQ(displayText("caf\xc3\xa9 \"mm\"").utf8_string(), "caf\xc3\xa9 \"mm\"");
 }
 
@@ -72,7 +75,15 @@ TEST(WxText, MessageBoxNamingSuchAFileShowsItsText) {
                   MessageButtons::Ok);
     EXPECT_EQ(reader.boxes, 1);
     EXPECT_EQ(reader.shown.utf8_string(),
-              "/tmp/scan\\377.bin: There is no file or folder of that name.\nFile open failed.");
+              "/tmp/scan\xEF\xBF\xBD.bin: There is no file or folder of that name.\nFile open failed.");
+}
+
+// The frame's title naming such a file reaches the window system whole.
+TEST(WxText, FrameTitleNamingSuchAFileIsKept) {
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Orbisk");
+    setFrameTitle(frame, "/tmp/part\xe9.xyz");
+    EXPECT_EQ(frame->GetTitle().utf8_string(), "Orbisk - /tmp/part\xEF\xBF\xBD.xyz");
+    frame->Destroy();
 }
 
 } // namespace
