@@ -138,16 +138,75 @@ public:
         return parseNumber(at, end, value) && at == end;
     }
 
-    // All N numbers of the next record, or false.
-    template <std::size_t N> bool next(double (&record)[N]) {
-        for (double& value : record)
-            if (!next(value))
-                return false;
-        return true;
+    // The numbers of the next record: how many of its N were read, N when all were.
+    template <std::size_t N> std::size_t next(double (&record)[N]) {
+        inRecord_ = 0;
+        while (inRecord_ < N && next(record[inRecord_]))
+            ++inRecord_;
+        return inRecord_;
     }
+
+    // How many numbers of the last record were read, also when one of them raised its error.
+    std::size_t readInRecord() const { return inRecord_; }
+
+    // After a record came back short: whether the text had ended rather than held a word that is no number.
+    bool atEnd() { return text_.atEnd(); }
 
 private:
     TextWindow text_;
+    std::size_t inRecord_ = 0;
+};
+
+// ---- telling where reading stopped ----------------------------------------------------------------
+
+std::string counted(std::size_t count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+constexpr char NO_MEASUREMENT[] = " holds a number that is not finite or too large to be a measurement.";
+
+// The text lines that a loader passed over: how many, and the first.
+class PassedLines {
+public:
+    // Counts the line once, however many pieces of it come.
+    void add(std::size_t line) {
+        if (count_ > 0 && line == last_)
+            return;
+        if (count_ == 0)
+            first_ = line;
+        last_ = line;
+        ++count_;
+    }
+
+    // "Read 3 points; passed over 2 lines that are not points, the first at line 4."
+    void tell(LoaderHost& host, std::size_t points, const char* isWhat, const char* areWhat) const {
+        if (count_ == 0)
+            return;
+        host.tellStop("Read " + counted(points, "point", "points") + "; passed over " +
+                      (count_ == 1 ? "1 line that is " + std::string(isWhat) + ", line "
+                                   : std::to_string(count_) + " lines that are " + areWhat + ", the first at line ") +
+                      std::to_string(first_) + ".");
+    }
+
+private:
+    std::size_t count_ = 0;
+    std::size_t first_ = 0;
+    std::size_t last_ = 0;
+};
+
+// Only white space: an empty line is no unreadable one.
+bool isBlank(std::string_view text) {
+    return text.find_first_not_of(" \t\r\n\v\f") == std::string_view::npos;
+}
+
+// Numbers a physical line, whatever pieces TextWindow cuts it into.
+class LineNumbers {
+public:
+    std::size_t current() const { return line_; }
+    void after(std::string_view piece) { line_ += !piece.empty() && piece.back() == '\n'; }
+
+private:
+    std::size_t line_ = 1;
 };
 
 // ---- images --------------------------------------------------------------------------------------
@@ -182,16 +241,36 @@ ProcessingBox askProcessingBox(const ImageFormat& format, LoaderHost& host) {
     return box;
 }
 
-// The used columns of every row; bytes the file does not hold stay 0.
-std::vector<unsigned char> readImage(std::istream& in, const ImageFormat& format) {
+// The used columns of every row; bytes the file does not hold stay 0. `bytes` is how many were read.
+std::vector<unsigned char> readImage(std::istream& in, const ImageFormat& format, std::int64_t& bytes) {
     std::vector<unsigned char> image(static_cast<std::size_t>(format.rows) * format.columns, 0);
     std::vector<char> row(format.rowBytes);
+    bytes = 0;
     for (int r = 0; r < format.rows && in; ++r) {
         in.read(row.data(), format.rowBytes);
+        bytes += in.gcount();
         const auto got = std::min<std::streamsize>(in.gcount(), format.columns);
         std::copy_n(row.data(), got, reinterpret_cast<char*>(image.data()) + std::size_t(r) * format.columns);
     }
     return image;
+}
+
+// A pixel of the box that the file does not hold has no value: such a file is refused rather than shown
+// with black in its place, which the spot finder would measure as a spot.
+void checkImageHoldsBox(std::int64_t bytes, const ImageFormat& format, const ProcessingBox& box,
+                        LoaderHost& host) {
+    if (box.left > box.right)
+        return;
+    for (int r = box.top; r <= box.bottom; ++r) {
+        const std::int64_t rowStart = std::int64_t(r) * format.rowBytes;
+        if (rowStart + box.right < bytes)
+            continue;
+        const std::int64_t column = std::max<std::int64_t>(box.left, bytes - rowStart);
+        host.tellStop("The file holds " + std::to_string(bytes) + " bytes: the box's pixel at row " +
+                      std::to_string(r) + ", column " + std::to_string(column) + " (byte " +
+                      std::to_string(rowStart + column) + ") is missing.");
+        throw ETransReadScanSectionFailed();
+    }
 }
 
 // One frame per row of the box, one point per column: (row, column, grey value).
@@ -314,7 +393,14 @@ private:
 } // namespace
 
 void loadBinFile(const std::string& path, DocumentScanSets& sets, LoaderHost& host) {
-    _TransBinType3Reader<double>().read(path, sets);
+    _TransBinType3Reader<double> reader;
+    try {
+        reader.read(path, sets);
+    } catch (const ETransException&) {
+        if (!reader.stopReason().empty())
+            host.tellStop(reader.stopReason());
+        throw;
+    }
     host.setProgress(50);
 }
 
@@ -322,7 +408,9 @@ void loadRawFile(const std::string& path, DocumentScanSets& sets, LoaderHost& ho
     ScanFileInput file(path, true);
     std::istream& in = file.stream();
     const ProcessingBox box = askProcessingBox(RAW_FORMAT, host);
-    const std::vector<unsigned char> image = readImage(in, RAW_FORMAT);
+    std::int64_t bytes = 0;
+    const std::vector<unsigned char> image = readImage(in, RAW_FORMAT, bytes);
+    checkImageHoldsBox(bytes, RAW_FORMAT, box, host);
     appendSet(sets, imageScanSet(image, RAW_FORMAT.columns, box));
 }
 
@@ -330,20 +418,33 @@ void loadImgFile(const std::string& path, DocumentScanSets& sets, LoaderHost& ho
     ScanFileInput file(path, true);
     std::istream& in = file.stream();
     const ProcessingBox box = askProcessingBox(IMG_FORMAT, host);
-    const std::vector<unsigned char> image = readImage(in, IMG_FORMAT);
+    std::int64_t bytes = 0;
+    const std::vector<unsigned char> image = readImage(in, IMG_FORMAT, bytes);
+    checkImageHoldsBox(bytes, IMG_FORMAT, box, host);
     _findSpot(host, image.data(), boxHistogram(image, IMG_FORMAT.columns, box), box);
     appendSet(sets, imageScanSet(image, IMG_FORMAT.columns, box));
 }
 
-// Save writes one element per set: every element of the file is read, and a damaged one anywhere, or
-// anything after the last that is no element, adds no set at all.
+// Save writes one element per set: every element of the file is read, and a damaged one anywhere adds no
+// set at all. What follows the last element and is no element (a comment, an end-of-file mark) is left.
 void loadXmlFile(const std::string& path, DocumentScanSets& sets, LoaderHost& host) {
     ScanFileInput file(path, false);
     std::istream& in = file.stream();
     std::vector<std::unique_ptr<Set>> read;
-    do {
-        read.push_back(readScanSetElement(in));
-    } while (!(in >> std::ws).eof());
+    const std::int64_t size = bytesLeftInStream(in);
+    std::int64_t start = 0;
+    try {
+        do {
+            start = stopOffset(in);
+            read.push_back(readScanSetElement(in));
+        } while (scanSetElementFollows(in));
+    } catch (const ERVException& error) {
+        // The element readers may leave the stream unflagged at its end: the offset tells.
+        const bool ended = in.eof();
+        const std::int64_t at = stopOffset(in);
+        host.tellStop(scanSetStopReason(error, ended || at == size, read.size() + 1, start, at));
+        throw;
+    }
     host.setProgress(50);
     for (std::unique_ptr<Set>& set : read)
         appendSet(sets, std::move(set));
@@ -359,11 +460,25 @@ void loadDatFile(const std::string& path, DocumentScanSets& sets, LoaderHost& ho
     double record[9];
     // The tags wait for the whole file: a damaged record further on must leave no tag behind.
     std::vector<MeasuredPoint> tags;
-    while (numbers.next(record)) {
-        appendPoint(line, record[0], record[1], record[2]);
-        tags.emplace_back(_GeoPoint<double>(record[0], record[1], record[2]),
-                          MathVector(record[6], record[7], record[8]));
+    std::size_t got = 0;
+    try {
+        while ((got = numbers.next(record)) == std::size(record)) {
+            appendPoint(line, record[0], record[1], record[2]);
+            tags.emplace_back(_GeoPoint<double>(record[0], record[1], record[2]),
+                              MathVector(record[6], record[7], record[8]));
+        }
+    } catch (const EScanPointBadRead&) {
+        host.tellStop("Record " + std::to_string(tags.size() + 1) + NO_MEASUREMENT);
+        throw;
     }
+    // Reading stops at the first record that is not nine numbers; the records before it are kept.
+    const std::string read = "Read " + counted(tags.size(), "point", "points") + "; ";
+    const std::string record1 = "record " + std::to_string(tags.size() + 1);
+    if (!numbers.atEnd())
+        host.tellStop(read + "reading stopped at " + record1 + ", which is not nine numbers.");
+    else if (got > 0)
+        host.tellStop(read + "the file ends inside " + record1 + ", after " + counted(got, "number", "numbers") +
+                      " of its nine.");
     for (const MeasuredPoint& tag : tags)
         host.addPointTag(tag);
     Surface& surface = *set->surfaces.front();
@@ -379,20 +494,34 @@ void loadXyzFile(const std::string& path, DocumentScanSets& sets, LoaderHost& ho
     Surface& surface = *set->surfaces.front();
     XyzFrames frames(surface);
     unsigned lineCount = 0;
+    std::size_t points = 0;
+    LineNumbers number;
+    PassedLines passed;
     TextWindow lines(in);
     std::string_view text;
-    while (lines.line(LONGEST_LINE, text)) {
-        double xyz[3];
-        if (isMarkerLine(text))
-            frames.marker(lineCount);
-        else if (parseThree(text, ';', xyz))
-            frames.point(micrometres(xyz[0]), micrometres(xyz[1]), micrometres(xyz[2]));
-        ++lineCount;
-        if (lineCount % 30 == 0)
-            host.setProgress(int(lineCount % 100));
+    try {
+        while (lines.line(LONGEST_LINE, text)) {
+            double xyz[3];
+            if (isMarkerLine(text)) {
+                frames.marker(lineCount);
+            } else if (parseThree(text, ';', xyz)) {
+                frames.point(micrometres(xyz[0]), micrometres(xyz[1]), micrometres(xyz[2]));
+                ++points;
+            } else if (!isBlank(text)) {
+                passed.add(number.current());
+            }
+            number.after(text);
+            ++lineCount;
+            if (lineCount % 30 == 0)
+                host.setProgress(int(lineCount % 100));
+        }
+    } catch (const EScanPointBadRead&) {
+        host.tellStop("Line " + std::to_string(number.current()) + NO_MEASUREMENT);
+        throw;
     }
     frames.finish();
     surface.complete = 1;
+    passed.tell(host, points, "neither a point nor a marker", "neither points nor markers");
     appendSet(sets, std::move(set));
 }
 
@@ -403,36 +532,58 @@ void loadAscFile(const std::string& path, DocumentScanSets& sets, LoaderHost& ho
     Surface& surface = *set->surfaces.front();
     AscFrames frames(surface);
     unsigned pointCount = 0;
+    LineNumbers number;
+    PassedLines passed;
     TextWindow lines(in);
     std::string_view text;
-    lines.line(LONGEST_LINE, text); // the first line is a title
-    while (lines.line(LONGEST_LINE, text)) {
-        double xyz[3];
-        if (!parseThree(text, ',', xyz))
-            continue;
-        frames.point(MathVector(micrometres(xyz[0]), micrometres(xyz[1]), micrometres(xyz[2])));
-        ++pointCount;
-        if (pointCount % 30 == 0)
-            host.setProgress(int(pointCount % 100));
+    if (lines.line(LONGEST_LINE, text)) // the first line is a title
+        number.after(text);
+    try {
+        while (lines.line(LONGEST_LINE, text)) {
+            double xyz[3];
+            if (parseThree(text, ',', xyz)) {
+                frames.point(MathVector(micrometres(xyz[0]), micrometres(xyz[1]), micrometres(xyz[2])));
+                ++pointCount;
+                if (pointCount % 30 == 0)
+                    host.setProgress(int(pointCount % 100));
+            } else if (!isBlank(text)) {
+                passed.add(number.current());
+            }
+            number.after(text);
+        }
+    } catch (const EScanPointBadRead&) {
+        host.tellStop("Line " + std::to_string(number.current()) + NO_MEASUREMENT);
+        throw;
     }
     frames.finish();
     surface.complete = 1;
+    passed.tell(host, pointCount, "not a point", "not points");
     appendSet(sets, std::move(set));
 }
 
-void loadTfmFile(const std::string& path, DocumentScanSets& sets, MathMatrix& transform) {
+void loadTfmFile(const std::string& path, DocumentScanSets& sets, MathMatrix& transform, LoaderHost& host) {
     ScanFileInput file(path, false);
     std::istream& in = file.stream();
     NumberReader numbers(in);
     // Read into a temporary so that a short or damaged file leaves the transform and the points alone.
     double values[12];
     try {
-        if (!numbers.next(values))
+        const std::size_t got = numbers.next(values);
+        if (got < std::size(values)) {
+            host.tellStop(numbers.atEnd() ? "The file holds " + counted(got, "number", "numbers") +
+                                                ", fewer than the twelve of a transform."
+                                          : "Number " + std::to_string(got + 1) + " of the twelve is not a number.");
             throw ETransReadHeaderFailed();
+        }
         values[3] = micrometres(values[3]);
         values[7] = micrometres(values[7]);
         values[11] = micrometres(values[11]);
     } catch (const EScanPointBadRead&) {
+        // The translations are scaled once all twelve are read: one of them is the number too large.
+        const std::size_t got = numbers.readInRecord();
+        const std::size_t bad = got < std::size(values) ? got + 1 : 0;
+        host.tellStop(bad > 0 ? "Number " + std::to_string(bad) + " of the twelve" + NO_MEASUREMENT
+                              : std::string("A translation is too large to be a measurement in micrometres."));
         throw ETransReadHeaderFailed();
     }
     MathMatrix read(values[0], values[1], values[2], values[4], values[5], values[6], values[8], values[9],

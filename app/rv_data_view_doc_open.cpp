@@ -1,7 +1,10 @@
 // The Open command and the command-line open of the document.
 
 #include <array>
+#include <cerrno>
 #include <cstddef>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <iterator>
@@ -47,29 +50,68 @@ constexpr std::array<ScanFileExtension, 3> DOCUMENT_EXTENSIONS{{
 
 constexpr char FILE_OPEN_ERROR[] = "File Open Error";
 
-// The document as the loaders see it.
+// The document as the loaders see it; it keeps what the loader told of where reading stopped.
 class DocumentLoaderHost : public LoaderHost {
 public:
     explicit DocumentLoaderHost(CRVDataViewDoc& doc) : doc_(doc) {}
     UserInterface& userInterface() override { return doc_.ui(); }
     void setProgress(int position) override { doc_.setProgress(position); }
     void addPointTag(const MeasuredPoint& tag) override { doc_.addPointTag(tag); }
+    void tellStop(const std::string& sentence) override { stop_ = sentence; }
+
+    const std::string& stop() const { return stop_; }
 
 private:
     CRVDataViewDoc& doc_;
+    std::string stop_;
 };
 
+// Runs a translator's read, telling the host where the file stopped it when it fails.
+template <class Reader, class Read> void readTelling(Reader& reader, LoaderHost& host, Read read) {
+    try {
+        read(reader);
+    } catch (const ETransException&) {
+        if (!reader.stopReason().empty())
+            host.tellStop(reader.stopReason());
+        throw;
+    }
+}
+
 void loadLmb(const std::string& path, DocumentScanSets& sets, LoaderHost& host) {
-    _TransLMBReader<double>().read(path, sets);
+    _TransLMBReader<double> reader;
+    readTelling(reader, host, [&](auto& r) { r.read(path, sets); });
     host.setProgress(50);
 }
 
 // One set for the whole file, one surface per pass.
 void loadLml(const std::string& path, DocumentScanSets& sets, LoaderHost& host) {
-    std::unique_ptr<_ScanSet<double>> set(_TransLMLReader<double>().read(path));
+    _TransLMLReader<double> reader;
+    std::unique_ptr<_ScanSet<double>> set;
+    readTelling(reader, host, [&](auto& r) { set.reset(r.read(path)); });
     sets.push_back(set.get());
     set.release();
     host.setProgress(50);
+}
+
+// The open-document operation's translators: one set per section or pass.
+void loadTranslated(ScanFileKind kind, const std::string& path, DocumentScanSets& sets, LoaderHost& host) {
+    switch (kind) {
+    case ScanFileKind::Bin: {
+        _TransBinType3Reader<double> reader;
+        readTelling(reader, host, [&](auto& r) { r.read(path, sets); });
+        break;
+    }
+    case ScanFileKind::Lml: {
+        _TransLMLReader<double> reader;
+        readTelling(reader, host, [&](auto& r) { r.read(path, sets); });
+        break;
+    }
+    default: {
+        _TransLMBReader<double> reader;
+        readTelling(reader, host, [&](auto& r) { r.read(path, sets); });
+        break;
+    }
+    }
 }
 
 using Loader = void (*)(const std::string&, DocumentScanSets&, LoaderHost&);
@@ -105,6 +147,35 @@ void reportLoadError(UserInterface& ui, const std::string& path, const std::stri
     ui.messageBox(path + ": " + text, FILE_OPEN_ERROR, MessageButtons::Ok);
 }
 
+// The plain sentence of why and where first, then the text of the error as it stands.
+std::string reasonThen(const std::string& reason, const std::string& text) {
+    return reason.empty() ? text : reason + "\n" + text;
+}
+
+// Why a path could not be opened at all, told from what the file system says of it now.
+std::string whyNotOpened(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (error && error != std::errc::no_such_file_or_directory && error != std::errc::not_a_directory)
+        return "It cannot be reached: " + error.message() + ".";
+    if (!std::filesystem::exists(status))
+        return "There is no file or folder of that name.";
+    if (std::filesystem::is_directory(status))
+        return "It is a folder, not a file.";
+    if (!std::filesystem::is_regular_file(status))
+        return "It is not a regular file but a pipe, device or socket, which is never read.";
+    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+        std::fclose(file);
+        return "";
+    }
+    return "It cannot be read: " + std::string(std::strerror(errno)) + ".";
+}
+
+// What the loader told of the file, or failing that what the file system tells of the path.
+std::string whyOpenFailed(const DocumentLoaderHost& host, const std::string& path) {
+    return host.stop().empty() ? whyNotOpened(path) : host.stop();
+}
+
 // Deletes the sets after the first `kept` ones: what a failed file added.
 void removeSetsAfter(DocumentScanSets& sets, std::size_t kept) {
     while (sets.size() > kept) {
@@ -135,6 +206,10 @@ bool addedAPoint(const DocumentScanSets& sets, std::size_t kept) {
 
 // A file that gives no point is no scan data: it is said so rather than shown as loaded.
 constexpr char NO_SCAN_DATA[] = "no scan data found.";
+
+// The open-document operation keeps to its three formats; the others are the Open command's.
+constexpr char NOT_A_COMMAND_LINE_FORMAT[] =
+    "Only BIN, LML and LMB files open from the command line; open this one with Open in the File menu.";
 
 // Only a regular file can be read; a folder or a missing path is told as a file that cannot be opened,
 // whatever its name.
@@ -176,7 +251,8 @@ void CRVDataViewDoc::OnFileOpen() {
 
 // One path of the Open command, under its own error handler; true when it loaded. A file that fails
 // or gives no point takes back only what it added: the sets kept stay, and the title goes back to
-// what is shown.
+// what is shown. Every box says first, in a plain sentence, what stopped the reading and where; a file
+// read in part says how much was kept.
 bool CRVDataViewDoc::openScanFile(const std::string& path) {
     writeLog("Loading scan data from " + ResultsLog::plainText(path) + "\r\n");
     const std::string titleBefore = frameTitle_;
@@ -185,24 +261,27 @@ bool CRVDataViewDoc::openScanFile(const std::string& path) {
     if (!kind)
         return false;
     const std::size_t kept = scanSets_.size();
+    DocumentLoaderHost host(*this);
     try {
         if (*kind == ScanFileKind::Tfm) {
             // A transform that cannot be read moves nothing.
-            loadTfmFile(path, scanSets_, transform_);
+            loadTfmFile(path, scanSets_, transform_, host);
             // Drawn features would stay where the points were.
             renderer_->clearFeatures();
             return true;
         }
-        DocumentLoaderHost host(*this);
         const Loader load = loaderFor(*kind);
         load(path, scanSets_, host);
-        if (addedAPoint(scanSets_, kept))
+        if (addedAPoint(scanSets_, kept)) {
+            if (!host.stop().empty())
+                ui_.messageBox(path + ": " + host.stop(), kApplicationTitle, MessageButtons::Ok);
             return true;
-        reportLoadError(ui_, path, NO_SCAN_DATA);
+        }
+        reportLoadError(ui_, path, reasonThen(host.stop(), NO_SCAN_DATA));
     } catch (const ETransFileOpenFailed&) {
-        reportLoadError(ui_, path, "File open failed.");
+        reportLoadError(ui_, path, reasonThen(whyOpenFailed(host, path), "File open failed."));
     } catch (const std::exception& error) {
-        reportLoadError(ui_, path, error.what());
+        reportLoadError(ui_, path, reasonThen(host.stop(), error.what()));
     }
     removeSetsAfter(scanSets_, kept);
     showFrameTitle(titleBefore);
@@ -225,33 +304,32 @@ void CRVDataViewDoc::loadScanData(const std::string& path) {
     showFrameTitle(path);
     const std::optional<ScanFileKind> kind = findScanFileKind(path, DOCUMENT_EXTENSIONS);
     const std::size_t kept = scanSets_.size();
+    DocumentLoaderHost host(*this);
     try {
         if (!isRegularFile(path))
             throw ETransFileOpenFailed();
-        if (kind) {
-            switch (*kind) {
-            case ScanFileKind::Bin:
-                _TransBinType3Reader<double>().read(path, scanSets_);
-                break;
-            case ScanFileKind::Lml:
-                _TransLMLReader<double>().read(path, scanSets_);
-                break;
-            default:
-                _TransLMBReader<double>().read(path, scanSets_);
-                break;
-            }
+        if (!kind) {
+            reportLoadError(ui_, path, NOT_A_COMMAND_LINE_FORMAT);
+            showFrameTitle(titleBefore);
+        } else {
+            loadTranslated(*kind, path, scanSets_, host);
             if (!addedAPoint(scanSets_, kept)) {
-                reportLoadError(ui_, path, NO_SCAN_DATA);
+                reportLoadError(ui_, path, reasonThen(host.stop(), NO_SCAN_DATA));
                 removeSetsAfter(scanSets_, kept);
                 showFrameTitle(titleBefore);
             }
         }
     } catch (const ETransFileOpenFailed&) {
-        ui_.messageBox("Cannot open data file: \"" + path + "\".", "File open failed...", MessageButtons::Ok);
+        // The box's own text first, as it has always stood; the reason follows it.
+        std::string text = "Cannot open data file: \"" + path + "\".";
+        const std::string reason = whyOpenFailed(host, path);
+        if (!reason.empty())
+            text += "\n" + reason;
+        ui_.messageBox(text, "File open failed...", MessageButtons::Ok);
         removeSetsAfter(scanSets_, kept);
         showFrameTitle(titleBefore);
     } catch (const std::exception& error) {
-        reportLoadError(ui_, path, error.what());
+        reportLoadError(ui_, path, reasonThen(host.stop(), error.what()));
         removeSetsAfter(scanSets_, kept);
         showFrameTitle(titleBefore);
     }

@@ -1,5 +1,6 @@
 #include "app/scan_set_element.h"
 
+#include <cctype>
 #include <charconv>
 #include <istream>
 #include <ostream>
@@ -38,4 +39,57 @@ std::unique_ptr<_ScanSet<double>> readScanSetElement(std::istream& in) {
     if (!checkEndTag(in, "ScanSet"))
         throw EScanSurfaceBadRead(NO_WHAT);
     return set;
+}
+
+bool scanSetElementFollows(std::istream& in) {
+    using traits = std::istream::traits_type;
+    if ((in >> std::ws).eof() || in.peek() != '<')
+        return false;
+    in.get();
+    const int next = in.peek();
+    in.unget();
+    return next != traits::eof() && (std::isalpha(next) || next == '_');
+}
+
+namespace {
+
+// What an error of the element readers says was wrong, in the words of the element it names.
+struct ElementFault {
+    bool (*raised)(const std::exception&);
+    const char* words;
+};
+
+template <class Error> bool raisedAs(const std::exception& error) {
+    return dynamic_cast<const Error*>(&error) != nullptr;
+}
+
+// The most particular class first.
+const ElementFault ELEMENT_FAULTS[] = {
+    {raisedAs<EScanSetBadRead>, "its ScanSet start tag is missing or damaged"},
+    {raisedAs<EScanSurfaceBadRead>, "a ScanSurface or ScanSet end tag is missing or damaged"},
+    {raisedAs<EScanFrameBadRead>, "a ScanFrame element is damaged"},
+    {raisedAs<EScanLineBadRead>, "a ScanLine element is damaged"},
+    {raisedAs<EScanPointBadRead>, "a ScanPoint element is damaged or holds a coordinate that is not a finite number"},
+    {raisedAs<EScanContainerBadRead>, "an extension list is damaged"},
+    {raisedAs<ERVIOBadHeader>, "a start tag is not the one expected there"},
+    {raisedAs<ERVIOBadFooter>, "an end tag is not the one expected there"},
+    {raisedAs<ERVIOAttributeNotRead>, "an attribute cannot be read"},
+};
+
+} // namespace
+
+std::string scanSetStopReason(const std::exception& error, bool ended, std::size_t element, std::int64_t start,
+                              std::int64_t at) {
+    std::string words = "it is damaged";
+    if (ended) {
+        words = "the file ends there";
+    } else {
+        for (const ElementFault& fault : ELEMENT_FAULTS)
+            if (fault.raised(error)) {
+                words = fault.words;
+                break;
+            }
+    }
+    return "ScanSet element " + std::to_string(element) + ", from byte " + std::to_string(start) +
+           ", cannot be read at byte " + std::to_string(at) + ": " + words + ".";
 }

@@ -25,6 +25,9 @@ public:
     // than `longest`, which no caller can read. The view holds until the next call.
     bool word(std::size_t longest, std::string_view& text);
 
+    // Whether the text has no character left: tells the end of the text from a word too long.
+    bool atEnd() { return !fill(1); }
+
 private:
     // At least `count` bytes in the window unless the text ends first; false when none is left.
     bool fill(std::size_t count);

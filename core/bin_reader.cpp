@@ -5,6 +5,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "core/bin_layout.h"
@@ -27,10 +28,11 @@ struct BinSectionHeader {
     std::string name;
 };
 
-// The sections of one open BIN file, read one after another.
+// The sections of one open BIN file, read one after another. A failure is told in `stopReason` first,
+// with the section and the byte where reading stopped.
 template <class T> class BinSectionSource {
 public:
-    explicit BinSectionSource(const std::string& path);
+    BinSectionSource(const std::string& path, std::string& stopReason);
 
     // The next section header; false when the file ends where a section would start.
     bool nextSection(BinSectionHeader& header);
@@ -38,22 +40,33 @@ public:
     std::unique_ptr<_ScanSurface<T>> readSurface(const BinSectionHeader& header);
 
 private:
-    void checkSectionFits(const BinSectionHeader& header) const;
-    void readLineInto(_ScanSurface<T>& surface, std::size_t points);
+    void checkSectionFits(const BinSectionHeader& header);
+    void readLineInto(_ScanSurface<T>& surface, std::size_t points, std::int32_t lineNumber);
+    [[noreturn]] void stop(const std::string& reason);
+    std::string sectionText() const;
 
     ScanFileInput file_;
     std::istream& in_;
+    std::string& stopReason_;
+    std::int64_t offset_ = 0;        // bytes read so far
+    std::int64_t sectionOffset_ = 0; // where the header of the current section starts
+    unsigned section_ = 0;           // sections met so far, skipped ones included
     std::int64_t bytesLeft_ = 0;
     std::vector<unsigned char> records_;
     std::vector<void*> slots_; // the point slots of one line
 };
 
 template <class T>
-BinSectionSource<T>::BinSectionSource(const std::string& path) : file_(path, true), in_(file_.stream()) {
+BinSectionSource<T>::BinSectionSource(const std::string& path, std::string& stopReason)
+    : file_(path, true), in_(file_.stream()), stopReason_(stopReason) {
     unsigned char header[layout::fileHeaderSize];
     in_.read(reinterpret_cast<char*>(header), sizeof header);
-    if (in_.gcount() != static_cast<std::streamsize>(sizeof header))
+    offset_ = in_.gcount();
+    if (in_.gcount() != static_cast<std::streamsize>(sizeof header)) {
+        stopReason_ = "The file holds " + std::to_string(offset_) + " bytes, fewer than the " +
+                      std::to_string(layout::fileHeaderSize) + " of a BIN file header.";
         throw ETransReadHeaderFailed();
+    }
     // The header's content is not checked: any 256 bytes will do.
     bytesLeft_ = bytesLeftInStream(in_);
     if (bytesLeft_ < 0)
@@ -66,8 +79,12 @@ template <class T> bool BinSectionSource<T>::nextSection(BinSectionHeader& heade
     const std::streamsize got = in_.gcount();
     if (got == 0)
         return false;
+    sectionOffset_ = offset_;
+    ++section_;
+    offset_ += got;
     if (got != static_cast<std::streamsize>(sizeof bytes))
-        throw ETransReadScanSectionFailed();
+        stop("The file ends inside the header of " + sectionText() + ", at byte " + std::to_string(offset_) +
+             ".");
     bytesLeft_ -= got;
     header.points = loadInt32LE(bytes + layout::pointsOffset);
     header.lines = loadInt32LE(bytes + layout::linesOffset);
@@ -78,13 +95,25 @@ template <class T> bool BinSectionSource<T>::nextSection(BinSectionHeader& heade
 
 // The counts are weighed against the bytes left before anything is made, in 64-bit arithmetic: a damaged
 // header cannot ask for more memory than the file could fill.
-template <class T> void BinSectionSource<T>::checkSectionFits(const BinSectionHeader& header) const {
+template <class T> void BinSectionSource<T>::checkSectionFits(const BinSectionHeader& header) {
     if (header.points < 0)
-        throw ETransReadScanSectionFailed();
+        stop("The header of " + sectionText() + " gives a negative number of points per line (" +
+             std::to_string(header.points) + ").");
     // Both counts are below 2^31, so their product fits; the byte count of it might not.
     const std::int64_t records = std::int64_t(header.points) * std::int64_t(header.lines);
     if (records > bytesLeft_ / std::int64_t(layout::recordSize))
-        throw ETransReadScanSectionFailed();
+        stop("The header of " + sectionText() + " announces " + std::to_string(header.lines) + " lines of " +
+             std::to_string(header.points) + " points, more than the " + std::to_string(bytesLeft_) +
+             " bytes after it hold.");
+}
+
+template <class T> void BinSectionSource<T>::stop(const std::string& reason) {
+    stopReason_ = reason;
+    throw ETransReadScanSectionFailed();
+}
+
+template <class T> std::string BinSectionSource<T>::sectionText() const {
+    return "section " + std::to_string(section_) + " (its header at byte " + std::to_string(sectionOffset_) + ")";
 }
 
 template <class T>
@@ -96,19 +125,22 @@ std::unique_ptr<_ScanSurface<T>> BinSectionSource<T>::readSurface(const BinSecti
     surface->complete = 0;
     if (header.points > 0) {
         for (std::int32_t line = 0; line < header.lines; ++line)
-            readLineInto(*surface, static_cast<std::size_t>(header.points));
+            readLineInto(*surface, static_cast<std::size_t>(header.points), line + 1);
     }
     surface->complete = 1;
     return surface;
 }
 
 // One line of P records becomes one frame whose line holds the records of quality 100 and above, in order.
-template <class T> void BinSectionSource<T>::readLineInto(_ScanSurface<T>& surface, std::size_t points) {
+template <class T>
+void BinSectionSource<T>::readLineInto(_ScanSurface<T>& surface, std::size_t points, std::int32_t lineNumber) {
     const std::size_t bytes = points * layout::recordSize;
     records_.resize(bytes);
     in_.read(reinterpret_cast<char*>(records_.data()), static_cast<std::streamsize>(bytes));
+    offset_ += in_.gcount();
     if (static_cast<std::size_t>(in_.gcount()) != bytes)
-        throw ETransReadScanSectionFailed();
+        stop("The file ends inside line " + std::to_string(lineNumber) + " of " + sectionText() + ", at byte " +
+             std::to_string(offset_) + ".");
     bytesLeft_ -= static_cast<std::int64_t>(bytes);
 
     const unsigned char* record = records_.data();
@@ -147,7 +179,8 @@ template <class T> void appendSurface(_ScanSet<T>& set, std::unique_ptr<_ScanSur
 } // namespace
 
 template <class T> _ScanSet<T>* _TransBinType3Reader<T>::read(const std::string& path) {
-    BinSectionSource<T> source(path);
+    this->stopReason_.clear();
+    BinSectionSource<T> source(path, this->stopReason_);
     auto set = std::make_unique<_ScanSet<T>>(0);
     BinSectionHeader header;
     while (source.nextSection(header)) {
@@ -160,7 +193,8 @@ template <class T> _ScanSet<T>* _TransBinType3Reader<T>::read(const std::string&
 }
 
 template <class T> void _TransBinType3Reader<T>::read(const std::string& path, ScanSetList<T>& sets) {
-    BinSectionSource<T> source(path);
+    this->stopReason_.clear();
+    BinSectionSource<T> source(path, this->stopReason_);
     PendingScanSets<T> read;
     BinSectionHeader header;
     while (source.nextSection(header)) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "core/little_endian.h"
 #include "core/lmb_layout.h"
@@ -52,24 +53,32 @@ struct LMBFileHeader {
 };
 
 // Without its 12-byte header a file has no pass count: it cannot be taken for an LMB file.
-LMBFileHeader readFileHeader(std::istream& in) {
+LMBFileHeader readFileHeader(std::istream& in, std::string& stopReason) {
     unsigned char bytes[layout::fileHeaderSize];
     in.read(reinterpret_cast<char*>(bytes), sizeof bytes);
-    if (in.gcount() != static_cast<std::streamsize>(sizeof bytes))
+    if (in.gcount() != static_cast<std::streamsize>(sizeof bytes)) {
+        stopReason = "The file holds " + std::to_string(in.gcount()) + " bytes, fewer than the " +
+                     std::to_string(layout::fileHeaderSize) + " of an LMB file header.";
         throw ETransFileOpenFailed();
+    }
     const std::int32_t passes = loadInt32LE(bytes + layout::passCountOffset);
     const float scale = loadFloat32LE(bytes + layout::scaleOffset);
-    if (!std::isfinite(scale))
+    if (!std::isfinite(scale)) {
+        stopReason = "The scale in the file header (bytes " + std::to_string(layout::scaleOffset) + " to " +
+                     std::to_string(layout::scaleOffset + 3) + ") is not a finite number.";
         throw ETransFileOpenFailed();
+    }
     return {passes > 0 ? std::uint64_t(passes) : 0, scale};
 }
 
 } // namespace
 
 template <class T> _ScanSet<T>* _TransLMBReader<T>::read(const std::string& path) {
+    this->stopReason_.clear();
+    passesRead_ = 0;
     ScanFileInput file(path, true);
     std::istream& in = file.stream();
-    const LMBFileHeader header = readFileHeader(in);
+    const LMBFileHeader header = readFileHeader(in, this->stopReason_);
 
     auto set = std::make_unique<_ScanSet<T>>(0);
     this->readPasses(
@@ -82,9 +91,11 @@ template <class T> _ScanSet<T>* _TransLMBReader<T>::read(const std::string& path
 }
 
 template <class T> void _TransLMBReader<T>::read(const std::string& path, ScanSetList<T>& sets) {
+    this->stopReason_.clear();
+    passesRead_ = 0;
     ScanFileInput file(path, true);
     std::istream& in = file.stream();
-    const LMBFileHeader header = readFileHeader(in);
+    const LMBFileHeader header = readFileHeader(in, this->stopReason_);
 
     PendingScanSets<T> read;
     this->readPasses(
@@ -92,10 +103,19 @@ template <class T> void _TransLMBReader<T>::read(const std::string& path, ScanSe
     read.handOverTo(sets);
 }
 
+// A pass that stops short is told with the byte where reading stopped: the end of the file, or the end of
+// the frame that holds a value that is not a finite number.
 template <class T> _ScanSurface<T>* _TransLMBReader<T>::readScanPass(std::istream& in, float scale) {
+    const std::string pass = "pass " + std::to_string(++passesRead_);
+    cutShort_ = false;
     try {
         return readPass(in, scale).release();
     } catch (...) {
+        const bool ended = cutShort_ || in.eof();
+        const std::string at = std::to_string(stopOffset(in));
+        this->stopReason_ = ended ? "The file ends inside " + pass + ", at byte " + at + "."
+                                  : "The frame of " + pass + " that ends at byte " + at +
+                                        " holds a value that is not a finite number.";
         throw ETransReadScanSectionFailed();
     }
 }
@@ -136,8 +156,10 @@ std::unique_ptr<_ScanFrame<T>> _TransLMBReader<T>::readFrame(std::istream& in, c
     const std::uint32_t count = loadUInt32LE(record + layout::pointCountOffset);
     if (count == 0)
         return nullptr;
-    if (!readExactly(in, points_, std::uint64_t(count) * layout::pointRecordSize))
+    if (!readExactly(in, points_, std::uint64_t(count) * layout::pointRecordSize)) {
+        cutShort_ = true;
         throw ETransReadScanSectionFailed();
+    }
 
     auto line = std::make_unique<_ScanLine<T>>(0u);
     line->points.reserve(count);

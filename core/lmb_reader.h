@@ -27,6 +27,8 @@ private:
     std::unique_ptr<_ScanFrame<T>> readFrame(std::istream& in, const std::string& groupName, T factor);
 
     std::vector<unsigned char> points_; // point records of the frame being read, reused
+    unsigned passesRead_ = 0;           // for telling which pass stopped short
+    bool cutShort_ = false;             // the file ended before the points of a frame
 };
 
 extern template class _TransLMBReader<double>;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <streambuf>
+#include <string>
 #include <string_view>
 
 #include "core/scan_frame.h"
@@ -21,35 +22,58 @@ constexpr std::size_t headerLineRest = 256;
 // separators) is refused after this many bytes rather than collected into memory.
 constexpr std::size_t longestField = 256;
 
+} // namespace
+
+std::string LmlPlace::describe(const std::string& part) const {
+    const std::string at = std::to_string(line);
+    switch (fault) {
+    case Fault::Ended:
+        return "The file ends inside " + part + ", at line " + at + ".";
+    case Fault::Overlong:
+        return "Line " + at + " (in " + part + ") holds a field longer than " + std::to_string(longestField) +
+               " characters, which no LML field is.";
+    case Fault::NotANumber:
+        return "Line " + at + " (in " + part + ") holds a field that is not the number expected there, or not a finite one.";
+    case Fault::TooLarge:
+        return "Line " + at + " (in " + part + ") holds a coordinate too large to be a measurement.";
+    case Fault::None:
+        break;
+    }
+    return "The file cannot be read past line " + at + " (in " + part + ").";
+}
+
+namespace {
+
 bool isFieldSeparator(int c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
 // White-space separated fields taken straight from the stream's buffer and parsed in the C locale, without
 // an allocation per field. A field that is missing, too long or does not parse throws
-// ETransReadScanSectionFailed.
+// ETransReadScanSectionFailed, after telling `place` what was wrong; `place` also counts the lines.
 class LmlFields {
 public:
-    LmlFields(std::istream& in, std::string& field) : in_(in), buffer_(*in.rdbuf()), field_(field) {}
+    LmlFields(std::istream& in, std::string& field, LmlPlace& place)
+        : in_(in), buffer_(*in.rdbuf()), field_(field), place_(place) {}
 
     std::string_view word() {
         using traits = std::streambuf::traits_type;
         int c = buffer_.sgetc();
-        while (c != traits::eof() && isFieldSeparator(c))
+        while (c != traits::eof() && isFieldSeparator(c)) {
+            place_.line += c == '\n';
             c = buffer_.snextc();
+        }
         field_.clear();
         while (c != traits::eof() && !isFieldSeparator(c)) {
-            if (field_.size() == longestField) {
-                overlong_ = true;
-                throw ETransReadScanSectionFailed();
-            }
+            if (field_.size() == longestField)
+                fail(LmlPlace::Fault::Overlong);
             field_.push_back(traits::to_char_type(c));
             c = buffer_.snextc();
         }
         if (c == traits::eof())
             in_.setstate(std::ios::eofbit);
         if (field_.empty())
-            throw ETransReadScanSectionFailed();
+            fail(LmlPlace::Fault::Ended);
         return field_;
     }
 
@@ -58,7 +82,7 @@ public:
         Integer value{};
         const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
         if (error != std::errc{} || end != text.data() + text.size())
-            throw ETransReadScanSectionFailed();
+            fail(LmlPlace::Fault::NotANumber);
         return value;
     }
 
@@ -72,7 +96,7 @@ public:
         double value = 0.0;
         const auto [end, error] = std::from_chars(first, last, value);
         if (error != std::errc{} || end != last || !std::isfinite(value))
-            throw ETransReadScanSectionFailed();
+            fail(LmlPlace::Fault::NotANumber);
         return value;
     }
 
@@ -85,26 +109,30 @@ public:
                 in_.setstate(std::ios::eofbit);
                 return;
             }
-            if (c == '\n')
+            if (c == '\n') {
+                ++place_.line;
                 return;
+            }
         }
     }
 
-    // Whether the last failure was a field too long for the format.
-    bool overlong() const { return overlong_; }
+    [[noreturn]] void fail(LmlPlace::Fault fault) {
+        place_.fault = fault;
+        throw ETransReadScanSectionFailed();
+    }
 
 private:
     std::istream& in_;
     std::streambuf& buffer_;
     std::string& field_;
-    bool overlong_ = false;
+    LmlPlace& place_;
 };
 
 // A coordinate that overflows once scaled is as damaged as one that is not a number.
-template <class T> T finiteProduct(double value, T factor) {
+template <class T> T finiteProduct(double value, T factor, LmlFields& fields) {
     const T product = T(value) * factor;
     if (!std::isfinite(product))
-        throw ETransReadScanSectionFailed();
+        fields.fail(LmlPlace::Fault::TooLarge);
     return product;
 }
 
@@ -115,8 +143,8 @@ struct LMLFileHeader {
 
 // A header line without a readable pass count and scale does not make an LML file; a field longer than
 // any the format has is refused as damaged text wherever it stands.
-LMLFileHeader readFileHeader(std::istream& in, std::string& field) {
-    LmlFields fields(in, field);
+LMLFileHeader readFileHeader(std::istream& in, std::string& field, LmlPlace& place, std::string& stopReason) {
+    LmlFields fields(in, field, place);
     try {
         LMLFileHeader header;
         header.passes = fields.integer<unsigned>();
@@ -124,7 +152,8 @@ LMLFileHeader readFileHeader(std::istream& in, std::string& field) {
         fields.skipLine(headerLineRest);
         return header;
     } catch (const ETransReadScanSectionFailed&) {
-        if (fields.overlong())
+        stopReason = place.describe("the file header");
+        if (place.fault == LmlPlace::Fault::Overlong)
             throw;
         throw ETransFileOpenFailed();
     }
@@ -155,8 +184,9 @@ std::unique_ptr<_ScanFrame<T>> readFrame(LmlFields& fields, std::vector<double>&
     line->points.reserve(count);
     const double* c = coordinates.data();
     for (unsigned i = 0; i < count; ++i, c += 3)
-        line->points.push_back(new _ScanPoint<T>(finiteProduct(c[0], factor), finiteProduct(c[1], factor),
-                                                 finiteProduct(c[2], factor)));
+        line->points.push_back(new _ScanPoint<T>(finiteProduct(c[0], factor, fields),
+                                                 finiteProduct(c[1], factor, fields),
+                                                 finiteProduct(c[2], factor, fields)));
 
     auto frame = std::make_unique<_ScanFrame<T>>();
     frame->setScanLine(line.release());
@@ -168,9 +198,10 @@ std::unique_ptr<_ScanFrame<T>> readFrame(LmlFields& fields, std::vector<double>&
 } // namespace
 
 template <class T> _ScanSet<T>* _TransLMLReader<T>::read(const std::string& path) {
+    startReading();
     ScanFileInput file(path, false);
     std::istream& in = file.stream();
-    const LMLFileHeader header = readFileHeader(in, field_);
+    const LMLFileHeader header = readFileHeader(in, field_, place_, this->stopReason_);
     auto set = std::make_unique<_ScanSet<T>>(0);
     this->readPasses(
         header.passes, [&] { return readScanPass(in, header.scale); },
@@ -182,19 +213,29 @@ template <class T> _ScanSet<T>* _TransLMLReader<T>::read(const std::string& path
 }
 
 template <class T> void _TransLMLReader<T>::read(const std::string& path, ScanSetList<T>& sets) {
+    startReading();
     ScanFileInput file(path, false);
     std::istream& in = file.stream();
-    const LMLFileHeader header = readFileHeader(in, field_);
+    const LMLFileHeader header = readFileHeader(in, field_, place_, this->stopReason_);
     PendingScanSets<T> read;
     this->readPasses(
         header.passes, [&] { return readScanPass(in, header.scale); }, this->eachPassAsSet(read));
     read.handOverTo(sets);
 }
 
+template <class T> void _TransLMLReader<T>::startReading() {
+    this->stopReason_.clear();
+    place_ = LmlPlace();
+    passesRead_ = 0;
+}
+
 template <class T> _ScanSurface<T>* _TransLMLReader<T>::readScanPass(std::istream& in, double scale) {
+    const std::string pass = "pass " + std::to_string(++passesRead_);
+    place_.fault = LmlPlace::Fault::None;
     try {
         return readPass(in, scale).release();
     } catch (...) {
+        this->stopReason_ = place_.describe(pass);
         throw ETransReadScanSectionFailed();
     }
 }
@@ -202,7 +243,7 @@ template <class T> _ScanSurface<T>* _TransLMLReader<T>::readScanPass(std::istrea
 template <class T>
 std::unique_ptr<_ScanSurface<T>> _TransLMLReader<T>::readPass(std::istream& in, double scale) {
     const T factor = T(scale * 1000.0);
-    LmlFields fields(in, field_);
+    LmlFields fields(in, field_, place_);
     fields.word(); // the pass name is not used
     const unsigned groups = fields.integer<unsigned>();
     const unsigned framesPerGroup = fields.integer<unsigned>();

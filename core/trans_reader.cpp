@@ -33,6 +33,12 @@ std::int64_t bytesLeftInStream(std::istream& in) {
     return static_cast<std::int64_t>(end - here);
 }
 
+std::int64_t stopOffset(std::istream& in) {
+    in.clear();
+    const std::istream::pos_type here = in.tellg();
+    return here == std::istream::pos_type(-1) ? -1 : static_cast<std::int64_t>(here);
+}
+
 bool readExactly(std::istream& in, std::vector<unsigned char>& buf, std::uint64_t n) {
     // Small blocks go straight in; a large one is first weighed against what the stream still holds
     // (asking costs two seeks, too much for every small record).

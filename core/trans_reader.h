@@ -39,6 +39,10 @@ private:
 // Bytes between the read position and the end of the stream, or -1 when the stream cannot tell.
 std::int64_t bytesLeftInStream(std::istream& in);
 
+// The byte offset of the read position, also after a read that failed at the end of the file; -1 when
+// the stream cannot tell. Clears the stream's failure state: for telling where reading stopped.
+std::int64_t stopOffset(std::istream& in);
+
 // Reads exactly n bytes into buf. Memory grows with the bytes that actually arrive, so a count that a
 // damaged file announces never sizes an allocation by itself. False when the stream ends first.
 bool readExactly(std::istream& in, std::vector<unsigned char>& buf, std::uint64_t n);
@@ -77,6 +81,10 @@ public:
     std::list<std::string>& sectionNames() { return sectionNames_; }
     const std::list<std::string>& sectionNames() const { return sectionNames_; }
 
+    // Why the last read stopped short, as one plain sentence that names the place (byte, line, section
+    // or pass); empty when nothing stopped it. The errors themselves carry class names alone.
+    const std::string& stopReason() const { return stopReason_; }
+
 protected:
     _TransReader() = default;
     _TransReader(const _TransReader&) = default;
@@ -100,6 +108,7 @@ protected:
     }
 
     std::list<std::string> sectionNames_;
+    std::string stopReason_;
 };
 
 template <class T>

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds Orbisk and starts it; the arguments are files to open.
+# Builds Orbisk and starts it; the first argument, if any, is a BIN, LML or LMB file to open (Orbisk opens
+# one file from its command line and names the others it did not open).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/deps.sh"

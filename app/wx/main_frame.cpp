@@ -25,6 +25,7 @@
 #include "app/wx/app_icon.h"
 #include "app/wx/command_ids.h"
 #include "app/wx/rv_data_view_view.h"
+#include "app/wx/wx_text.h"
 
 namespace {
 
@@ -241,7 +242,7 @@ template <class Body> void runReported(wxWindow* parent, Body&& body) {
 } // namespace
 
 void setFrameTitle(wxWindow* window, const std::string& text) {
-    window->SetLabel(wxString::FromUTF8(std::string(kApplicationTitle) + " - " + text));
+    window->SetLabel(displayText(std::string(kApplicationTitle) + " - " + text));
 }
 
 CMainFrame::CMainFrame(CRVDataViewDoc& document)

@@ -2,7 +2,9 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include <wx/config.h>
 #include <wx/fileconf.h>
@@ -15,6 +17,7 @@
 #include "app/wx/about_dlg.h"
 #include "app/wx/command_ids.h"
 #include "app/wx/main_frame.h"
+#include "app/wx/wx_text.h"
 #include "app/wx/wx_user_interface.h"
 
 namespace {
@@ -82,18 +85,28 @@ void CRVDataViewApp::createDocument() {
 }
 
 // One file argument is opened through the document's open-document operation; no argument leaves
-// the document empty.
+// the document empty. Further file arguments are not opened, and the user is told so.
 bool CRVDataViewApp::processShellCommand() {
+    std::vector<wxString> files;
     for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i].utf8_string();
-        if (argument.empty() || argument.front() == '-') {
-            continue;
+        if (!argv[i].empty() && argv[i][0] != '-') {
+            files.push_back(argv[i]);
         }
-        if (!document_->OnOpenDocument(argument)) {
-            return false;
+    }
+    if (files.empty()) {
+        return true;
+    }
+    if (!document_->OnOpenDocument(fileNameBytes(files.front()))) {
+        return false;
+    }
+    recentFiles_->AddFileToHistory(files.front());
+    if (files.size() > 1) {
+        std::string ignored;
+        for (std::size_t i = 1; i < files.size(); ++i) {
+            ignored += "\n" + fileNameBytes(files[i]);
         }
-        recentFiles_->AddFileToHistory(argv[i]);
-        break;
+        ui_->messageBox("Orbisk opens one file from the command line, the first; these were not opened:" + ignored,
+                        kApplicationTitle, MessageButtons::Ok);
     }
     return true;
 }
@@ -103,7 +116,7 @@ std::filesystem::path CRVDataViewApp::helpFilePath() const {
     std::error_code error;
     std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error) {
-        program = argv[0].utf8_string();
+        program = fileNameBytes(argv[0]);
     }
     program += ".chm";
     return program;

@@ -1,5 +1,7 @@
 #include "app/wx/wx_user_interface.h"
 
+#include <dlfcn.h>
+
 #include <wx/evtloop.h>
 #include <wx/colordlg.h>
 #include <wx/filedlg.h>
@@ -14,11 +16,40 @@
 #include "app/wx/property_dialog_window.h"
 #include "app/wx/rv_data_view_view.h"
 #include "app/wx/ui_options_window.h"
+#include "app/wx/wx_text.h"
 
 namespace {
 
 wxString wx(const std::string& text) {
-    return wxString::FromUTF8(text);
+    return displayText(text);
+}
+
+// The names chosen in the dialog, as the file system holds them. The toolkit hands its GTK dialog's names
+// over as UTF-8 and empties any that is not; the GTK chooser's own list keeps their bytes, and is reached
+// at run time (the program carries no GTK headers). Empty when it cannot be reached.
+std::vector<std::string> chosenFileNames(wxFileDialog& dialog) {
+    struct GSList {
+        void* data;
+        GSList* next;
+    };
+    using GetFileNames = GSList* (*)(void*);
+    using FreeData = void (*)(void*);
+    using FreeList = void (*)(GSList*);
+    static const auto getFileNames =
+        reinterpret_cast<GetFileNames>(dlsym(RTLD_DEFAULT, "gtk_file_chooser_get_filenames"));
+    static const auto freeData = reinterpret_cast<FreeData>(dlsym(RTLD_DEFAULT, "g_free"));
+    static const auto freeList = reinterpret_cast<FreeList>(dlsym(RTLD_DEFAULT, "g_slist_free"));
+    std::vector<std::string> names;
+    if (getFileNames == nullptr || freeData == nullptr || freeList == nullptr || dialog.GetHandle() == nullptr) {
+        return names;
+    }
+    GSList* list = getFileNames(dialog.GetHandle());
+    for (GSList* entry = list; entry != nullptr; entry = entry->next) {
+        names.emplace_back(static_cast<const char*>(entry->data));
+        freeData(entry->data);
+    }
+    freeList(list);
+    return names;
 }
 
 long messageStyle(MessageButtons buttons) {
@@ -64,17 +95,22 @@ MessageAnswer WxUserInterface::messageBox(const std::string& text, const std::st
 
 std::vector<std::filesystem::path> WxUserInterface::chooseFilesToOpen(const OpenFilesRequest& request) {
     // The dialog starts in the folder of the file last opened, with that file's name filled in.
-    wxFileDialog dialog(frame_, wx(request.title), wx(request.initialName.parent_path().string()),
-                        wx(request.initialName.filename().string()), wx(fileDialogWildcard(request.filter)),
-                        wxFD_OPEN | wxFD_MULTIPLE | wxFD_FILE_MUST_EXIST);
+    wxFileDialog dialog(frame_, wx(request.title), fileNameText(request.initialName.parent_path().string()),
+                        fileNameText(request.initialName.filename().string()),
+                        wx(fileDialogWildcard(request.filter)), wxFD_OPEN | wxFD_MULTIPLE | wxFD_FILE_MUST_EXIST);
     std::vector<std::filesystem::path> paths;
     if (dialog.ShowModal() != wxID_OK) {
         return paths;
     }
-    wxArrayString chosen;
-    dialog.GetPaths(chosen);
-    for (const wxString& path : chosen) {
-        paths.emplace_back(path.utf8_string());
+    for (const std::string& name : chosenFileNames(dialog)) {
+        paths.emplace_back(name);
+    }
+    if (paths.empty()) {
+        wxArrayString chosen;
+        dialog.GetPaths(chosen);
+        for (const wxString& path : chosen) {
+            paths.emplace_back(fileNameBytes(path));
+        }
     }
     return paths;
 }
@@ -86,12 +122,14 @@ std::optional<std::filesystem::path> WxUserInterface::chooseFileToSave(const Sav
     }
     const wxString title = request.title.empty() ? wxString(wxFileSelectorPromptStr) : wx(request.title);
     const std::filesystem::path initialName = initialNameShown(request.initialName, request.defaultExtension);
-    wxFileDialog dialog(frame_, title, wx(initialName.parent_path().string()), wx(initialName.filename().string()),
-                        wx(fileDialogWildcard(request.filter)), style);
+    wxFileDialog dialog(frame_, title, fileNameText(initialName.parent_path().string()),
+                        fileNameText(initialName.filename().string()), wx(fileDialogWildcard(request.filter)), style);
     if (dialog.ShowModal() != wxID_OK) {
         return std::nullopt;
     }
-    return withChosenExtension(dialog.GetPath().utf8_string(), request.filter, dialog.GetFilterIndex(),
+    const std::vector<std::string> chosen = chosenFileNames(dialog);
+    return withChosenExtension(chosen.empty() ? fileNameBytes(dialog.GetPath()) : chosen.front(), request.filter,
+                               dialog.GetFilterIndex(),
                                request.defaultExtension);
 }
 

@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MissingFileCase{"Dat", loadDatFile}, MissingFileCase{"Xyz", loadXyzFile},
                       MissingFileCase{"Asc", loadAscFile},
                       MissingFileCase{"Tfm", [](const std::string& path, DocumentScanSets& s,
-                                                LoaderHost&) { loadTfmFile(path, s, unusedTransform); }}),
+                                                LoaderHost& h) { loadTfmFile(path, s, unusedTransform, h); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- BIN ----------------------------------------------------------------------------------------------
@@ -199,6 +199,26 @@ TEST_F(LoaderTest, XmlFaultsRaiseTheirErrorsAndAddNoSet) {
             EXPECT_TRUE(c.raisedExpected(e)) << e.what();
         }
         EXPECT_TRUE(sets.empty());
+    }
+}
+
+// What follows the last element and is no element (an end-of-file mark, a comment, text) is left; the
+// elements before it load.
+TEST_F(LoaderTest, XmlLeavesWhatFollowsTheLastElement) {
+    testing_support::ScanOptions options;
+    options.lineSpacing = 3000.0;
+    options.pointSpacing = 3000.0;
+    const auto written = testing_support::scanSphereCap({}, options);
+    std::ostringstream text;
+    writeScanSetElement(text, *written);
+    for (const std::string tail : {"\x1a", "\n<!-- saved by hand -->\n", "</ScanSet>\n", "end of data\n"}) {
+        SCOPED_TRACE(tail);
+        writeFile(folder.file("tail.xml"), text.str() + tail);
+        loadXmlFile(folder.file("tail.xml"), sets, host);
+        ASSERT_EQ(sets.size(), 1u);
+        EXPECT_EQ(points(), testing_support::collectPoints(*written));
+        delete sets.front();
+        sets.clear();
     }
 }
 
@@ -358,18 +378,53 @@ TEST_F(LoaderTest, RawBoxBeyondItsLimitsLoadsWhatTheDialogLeft) {
     EXPECT_EQ(counts.front(), 638u);
 }
 
-TEST_F(LoaderTest, RawShortFileLeavesMissingPixelsAtZero) {
+// A pixel of the box that the file does not hold has no value: the file is refused and says which; a box
+// that the file holds whole loads, however short the file is.
+TEST_F(LoaderTest, ImageShorterThanItsBoxIsRefused) {
     std::string bytes = image(648, 2, [](int, int) { return 7; });
-    bytes += std::string(100, '\x07'); // a third row cut short
+    bytes += std::string(100, '\x07'); // a third row cut short, after column 99
     writeFile(folder.file("short.raw"), bytes);
-    host.ui.expectEdit("Processing Box Settings", RAW_BOX_SHOWN,
-                       std::vector<std::string>{"1", "98", "3", "101"});
-    loadRawFile(folder.file("short.raw"), sets, host);
+    struct Case {
+        std::vector<std::string> box; // top, left, bottom, right
+        std::string stop;             // what the loader tells; it loads when empty
+    };
+    const Case cases[] = {
+        {{"1", "98", "3", "101"},
+         "The file holds 1396 bytes: the box's pixel at row 2, column 100 (byte 1396) is missing."},
+        {{"2", "0", "2", "99"}, ""},
+        {{"0", "640", "1", "647"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box[0] + " " + c.box[2]);
+        host.stops.clear();
+        host.ui.expectEdit("Processing Box Settings", RAW_BOX_SHOWN, c.box);
+        if (c.stop.empty()) {
+            loadRawFile(folder.file("short.raw"), sets, host);
+            ASSERT_EQ(sets.size(), 1u);
+            for (const MathVector& p : points())
+                EXPECT_EQ(p.z, 7.0);
+            for (_ScanSet<double>* set : sets)
+                delete set;
+            sets.clear();
+        } else {
+            EXPECT_THROW(loadRawFile(folder.file("short.raw"), sets, host), ETransReadScanSectionFailed);
+            EXPECT_TRUE(sets.empty());
+        }
+        EXPECT_EQ(host.stops, c.stop.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.stop});
+        host.ui.verify();
+    }
+}
 
-    std::vector<double> z;
-    for (const MathVector& p : points())
-        z.push_back(p.z);
-    EXPECT_EQ(z, (std::vector<double>{7, 7, 7, 7, 7, 7, 0, 0, 0, 0, 0, 0}));
+// An empty IMG file is refused before the spot finder sees a black box.
+TEST_F(LoaderTest, EmptyImgIsRefusedWithoutASpot) {
+    writeFile(folder.file("empty.img"), "");
+    host.ui.expectEdit("Processing Box Settings", {"Top", "150", "Left", "280", "Bottom", "350", "Right", "600"},
+                       std::nullopt);
+    EXPECT_THROW(loadImgFile(folder.file("empty.img"), sets, host), ETransReadScanSectionFailed);
+    host.ui.verify(); // no "Spot not found.", no centre
+    EXPECT_TRUE(host.tags.empty());
+    EXPECT_TRUE(sets.empty());
+    EXPECT_FALSE(std::filesystem::exists(folder.file("histogram.dat")));
 }
 
 TEST_F(LoaderTest, ImgKeepsSevenHundredSixtyEightColumnsAndTagsTheSpot) {
@@ -413,7 +468,7 @@ TEST_F(LoaderTest, TfmMovesEveryLoadedPoint) {
     writeFile(folder.file("shift.tfm"), "1 0 0 1\n0 1 0 2\n0 0 1 3\n");
     MathMatrix transform;
 
-    loadTfmFile(folder.file("shift.tfm"), sets, transform);
+    loadTfmFile(folder.file("shift.tfm"), sets, transform, host);
 
     EXPECT_EQ(points(), (std::vector<MathVector>{{1001, 2002, 3003}, {1010, 2020, 3030}}));
     EXPECT_EQ(transform.getTranslation(), MathVector(1000, 2000, 3000));
@@ -425,7 +480,7 @@ TEST_F(LoaderTest, TfmRotatesWithTheRowsAsWritten) {
     loadDatFile(folder.file("tags.dat"), sets, host);
     writeFile(folder.file("turn.tfm"), "0 -1 0 0  1 0 0 0  0 0 1 0.001");
     MathMatrix transform;
-    loadTfmFile(folder.file("turn.tfm"), sets, transform);
+    loadTfmFile(folder.file("turn.tfm"), sets, transform, host);
     EXPECT_EQ(points(), std::vector<MathVector>{MathVector(-2, 1, 4)});
 }
 
@@ -435,7 +490,7 @@ TEST_F(LoaderTest, TfmWithFewerThanTwelveNumbersChangesNothing) {
     writeFile(folder.file("short.tfm"), "1 0 0 1\n0 1 0 2\n0 0 1\n");
     MathMatrix transform;
 
-    EXPECT_THROW(loadTfmFile(folder.file("short.tfm"), sets, transform), ETransReadHeaderFailed);
+    EXPECT_THROW(loadTfmFile(folder.file("short.tfm"), sets, transform, host), ETransReadHeaderFailed);
 
     EXPECT_EQ(points(), std::vector<MathVector>{MathVector(1, 2, 3)});
     EXPECT_EQ(transform.getTranslation(), MathVector());
@@ -506,9 +561,9 @@ INSTANTIATE_TEST_SUITE_P(
         HugeFileCase{"DatRecordThenSpaces", ".dat", "1 2 3 0 0 0 0 0 1" + std::string(1 << 20, ' '),
                      loadDatFile, "1 sets, 1 points"},
         HugeFileCase{"TfmZeros", ".tfm", "",
-                     [](const std::string& path, DocumentScanSets& s, LoaderHost&) {
+                     [](const std::string& path, DocumentScanSets& s, LoaderHost& h) {
                          MathMatrix transform;
-                         loadTfmFile(path, s, transform);
+                         loadTfmFile(path, s, transform, h);
                      },
                      "ETransReadHeaderFailed"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -26,6 +26,10 @@ using namespace ZELM;
 namespace {
 
 constexpr char OPEN_TITLE[] = "Select Scan Data File(s)...";
+// The plain sentences that come first in the boxes of files that cannot be opened at all.
+constexpr char NO_SUCH_FILE[] = "There is no file or folder of that name.\n";
+constexpr char A_FOLDER[] = "It is a folder, not a file.\n";
+constexpr char NOT_A_REGULAR_FILE[] = "It is not a regular file but a pipe, device or socket, which is never read.\n";
 
 // A small synthetic scan of `surfaces` passes.
 std::unique_ptr<_ScanSet<double>> smallScan(int surfaces) {
@@ -122,7 +126,8 @@ TEST_F(OpenTest, FailingFileInTheMiddleTakesOnlyItself) {
     writeBin("first.bin", 1);
     writeBin("third.bin", 2);
     open({file("first.bin"), file("missing.lmb"), file("third.bin")});
-    ui_.expectMessage(file("missing.lmb") + ": File open failed.", "File Open Error", MessageButtons::Ok,
+    ui_.expectMessage(file("missing.lmb") + ": " + NO_SUCH_FILE + "File open failed.", "File Open Error",
+                      MessageButtons::Ok,
                       MessageAnswer::Ok);
 
     doc_->OnFileOpen();
@@ -137,8 +142,8 @@ TEST_F(OpenTest, EveryLoaderReportsAMissingFile) {
          {"gone.raw", "gone.xml", "gone.dat", "gone.img", "gone.xyz", "gone.asc", "gone.lml", "gone.tfm"}) {
         SCOPED_TRACE(name);
         open({file(name)});
-        ui_.expectMessage(file(name) + ": File open failed.", "File Open Error", MessageButtons::Ok,
-                          MessageAnswer::Ok);
+        ui_.expectMessage(file(name) + ": " + NO_SUCH_FILE + "File open failed.", "File Open Error",
+                          MessageButtons::Ok, MessageAnswer::Ok);
         doc_->OnFileOpen();
         ui_.verify();
     }
@@ -148,7 +153,11 @@ TEST_F(OpenTest, OtherLoadErrorsNameTheFileThenTheirText) {
     writeBin("first.bin", 1);
     writeBytes(folder_ / "bad.xml", "<ScanSurface Frames=\"0\">\n");
     open({file("first.bin"), file("bad.xml")});
-    ui_.expectMessage(file("bad.xml") + ": " + EScanSetBadRead(NO_WHAT).what(), "File Open Error",
+    ui_.expectMessage(file("bad.xml") +
+                          ": ScanSet element 1, from byte 0, cannot be read at byte 6: its ScanSet start tag is "
+                          "missing or damaged.\n" +
+                          EScanSetBadRead(NO_WHAT).what(),
+                      "File Open Error",
                       MessageButtons::Ok, MessageAnswer::Ok);
 
     doc_->OnFileOpen();
@@ -209,7 +218,9 @@ TEST_F(OpenTest, ShortTfmShowsItsErrorAndKeepsTheSets) {
     writeBytes(folder_ / "tags.dat", "1 2 3 0 0 0 0 0 1\n");
     writeBytes(folder_ / "short.tfm", "1 0 0 1\n");
     open({file("tags.dat"), file("short.tfm")});
-    ui_.expectMessage(file("short.tfm") + ": " + ETransReadHeaderFailed().what(), "File Open Error",
+    ui_.expectMessage(file("short.tfm") + ": The file holds 4 numbers, fewer than the twelve of a transform.\n" +
+                          ETransReadHeaderFailed().what(),
+                      "File Open Error",
                       MessageButtons::Ok, MessageAnswer::Ok);
     doc_->OnFileOpen();
     ASSERT_EQ(doc_->scanSetCount(), 1);
@@ -243,7 +254,10 @@ TEST_F(OpenTest, DamagedFileAfterNoKeepsTheKeptSets) {
 
     open({file("cut.lmb")});
     ui_.expectMessage("Dispose previous scan data?", "Orbisk", MessageButtons::YesNo, MessageAnswer::No);
-    ui_.expectMessage(file("cut.lmb") + ": " + ETransReadScanSectionFailed().what(), "File Open Error",
+    ui_.expectMessage(file("cut.lmb") + ": The file ends inside pass 2, at byte " +
+                          std::to_string(std::filesystem::file_size(folder_ / "cut.lmb")) + ".\n" +
+                          ETransReadScanSectionFailed().what(),
+                      "File Open Error",
                       MessageButtons::Ok, MessageAnswer::Ok);
     doc_->OnFileOpen();
 
@@ -260,6 +274,9 @@ TEST_F(OpenTest, DisposeWaitsForTheNewData) {
     writeBin("new.bin", 1);
     writeBytes(folder_ / "empty.xyz", "");
     writeBytes(folder_ / "bad.xml", "<ScanSurface Frames=\"0\">\n");
+    const std::string badXml =
+        "ScanSet element 1, from byte 0, cannot be read at byte 6: its ScanSet start tag is missing or damaged.\n" +
+        std::string(EScanSetBadRead(NO_WHAT).what());
     struct Case {
         const char* name;
         std::vector<std::string> files;
@@ -268,12 +285,12 @@ TEST_F(OpenTest, DisposeWaitsForTheNewData) {
     };
     const Case cases[] = {
         {"new file", {"new.bin"}, {}, true},
-        {"missing file", {"missing.bin"}, {"missing.bin: File open failed."}, false},
-        {"damaged file", {"bad.xml"}, {"bad.xml: " + std::string(EScanSetBadRead(NO_WHAT).what())}, false},
+        {"missing file", {"missing.bin"}, {"missing.bin: " + std::string(NO_SUCH_FILE) + "File open failed."}, false},
+        {"damaged file", {"bad.xml"}, {"bad.xml: " + badXml}, false},
         {"empty file", {"empty.xyz"}, {"empty.xyz: no scan data found."}, false},
         {"one of two loads",
          {"bad.xml", "new.bin"},
-         {"bad.xml: " + std::string(EScanSetBadRead(NO_WHAT).what())},
+         {"bad.xml: " + badXml},
          true},
     };
     for (const Case& c : cases) {
@@ -315,18 +332,20 @@ TEST_F(OpenTest, FileWithoutAPointSaysSo) {
     struct Case {
         const char* name;
         std::string bytes;
-        bool exact; // the box says "no scan data found."
+        bool exact; // the box says "no scan data found.", after the reason when there is one
+        std::string reason = "";
     };
+    const std::string passedOver = "Read 0 points; passed over 1 line that is neither a point nor a marker, line 1.\n";
     const Case cases[] = {
         {"empty.xyz", "", true},
-        {"words.xyz", "no numbers here\n", true},
+        {"words.xyz", "no numbers here\n", true, passedOver},
         {"title.asc", "title line only\n", true},
         {"empty.dat", "", true},
         {"nothing.xml", xml.str(), true},
         {"zeros.lmb", std::string(65536, '\0'), false},
         {"zeros.lml", std::string(65536, '\0'), false},
         {"zeros.bin", std::string(65536, '\0'), false},
-        {"zeros.xyz", std::string(65536, '\0'), true},
+        {"zeros.xyz", std::string(65536, '\0'), true, passedOver},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -338,13 +357,26 @@ TEST_F(OpenTest, FileWithoutAPointSaysSo) {
         ASSERT_FALSE(ui_.messages().empty());
         const std::string& shown = ui_.messages().back();
         if (c.exact) {
-            EXPECT_EQ(shown, file(c.name) + ": no scan data found.");
+            EXPECT_EQ(shown, file(c.name) + ": " + c.reason + "no scan data found.");
         } else {
             EXPECT_EQ(shown.rfind(file(c.name) + ": ", 0), 0u) << shown;
         }
         EXPECT_EQ(doc_->scanSetCount(), 0);
         EXPECT_EQ(ui_.frameTitle(), "started");
     }
+}
+
+// A file name is bytes, not text: one that is not UTF-8 opens like any other and is shown as it is.
+TEST_F(OpenTest, FileNameThatIsNotUtf8Opens) {
+    writeBin("scan\xff.bin", 2);
+    writeBytes(folder_ / "caf\xe9.xyz", "1;2;3;0;0;\nbroken\n");
+    open({file("scan\xff.bin"), file("caf\xe9.xyz")});
+    ui_.expectMessage(file("caf\xe9.xyz") + ": Read 1 point; passed over 1 line that is neither a point nor a marker, line 2.",
+                      "Orbisk", MessageButtons::Ok, MessageAnswer::Ok);
+    doc_->OnFileOpen();
+    EXPECT_EQ(doc_->scanSetCount(), 3);
+    EXPECT_EQ(ui_.frameTitle(), file("caf\xe9.xyz"));
+    EXPECT_EQ(doc_->openDialog().initialName, file("caf\xe9.xyz"));
 }
 
 // A file name cannot forge a log entry: its control characters are replaced.
@@ -441,8 +473,8 @@ TEST_F(OpenTest, FifoIsNoFileToOpen) {
         SCOPED_TRACE(name);
         ASSERT_EQ(::mkfifo(file(name).c_str(), 0600), 0);
         open({file(name)});
-        ui_.expectMessage(file(name) + ": File open failed.", "File Open Error", MessageButtons::Ok,
-                          MessageAnswer::Ok);
+        ui_.expectMessage(file(name) + ": " + NOT_A_REGULAR_FILE + "File open failed.", "File Open Error",
+                          MessageButtons::Ok, MessageAnswer::Ok);
         doc_->OnFileOpen();
         ui_.verify();
         EXPECT_EQ(doc_->scanSetCount(), 0);
@@ -469,7 +501,8 @@ TEST_F(OpenTest, CommandLineOpenAppendsOneSetPerSectionOrPass) {
 TEST_F(OpenTest, CommandLineOpenOfAMissingFileHasItsOwnBox) {
     writeBin("two.bin", 2);
     doc_->OnOpenDocument(file("two.bin"));
-    ui_.expectMessage("Cannot open data file: \"" + file("missing.bin") + "\".", "File open failed...",
+    ui_.expectMessage("Cannot open data file: \"" + file("missing.bin") + "\".\n" + std::string(NO_SUCH_FILE, 40),
+                      "File open failed...",
                       MessageButtons::Ok, MessageAnswer::Ok);
     EXPECT_TRUE(doc_->OnOpenDocument(file("missing.bin")));
     EXPECT_EQ(doc_->scanSetCount(), 2);
@@ -480,7 +513,9 @@ TEST_F(OpenTest, CommandLineOpenOfADamagedFileShowsItsError) {
     writeBin("two.bin", 2);
     doc_->OnOpenDocument(file("two.bin"));
     writeBytes(folder_ / "bad.bin", "not a BIN file");
-    ui_.expectMessage(file("bad.bin") + ": " + ETransReadHeaderFailed().what(), "File Open Error",
+    ui_.expectMessage(file("bad.bin") + ": The file holds 14 bytes, fewer than the 256 of a BIN file header.\n" +
+                          ETransReadHeaderFailed().what(),
+                      "File Open Error",
                       MessageButtons::Ok, MessageAnswer::Ok);
     doc_->OnOpenDocument(file("bad.bin"));
     EXPECT_EQ(doc_->scanSetCount(), 2);
@@ -494,7 +529,8 @@ TEST_F(OpenTest, CommandLineOpenThatBringsNothingSaysWhy) {
     std::filesystem::create_directory(folder_ / "folder.bin");
     for (const char* name : {"scans", "folder.bin"}) {
         SCOPED_TRACE(name);
-        ui_.expectMessage("Cannot open data file: \"" + file(name) + "\".", "File open failed...",
+        ui_.expectMessage("Cannot open data file: \"" + file(name) + "\".\n" + std::string(A_FOLDER, 27),
+                          "File open failed...",
                           MessageButtons::Ok, MessageAnswer::Ok);
         EXPECT_TRUE(doc_->OnOpenDocument(file(name)));
         ui_.verify();
@@ -516,9 +552,14 @@ TEST_F(OpenTest, CommandLineOpenOfAnotherExtensionLoadsNothing) {
     writeBin("two.bin", 2);
     doc_->OnOpenDocument(file("two.bin"));
     writeBytes(folder_ / "tags.dat", "1 2 3 0 0 0 0 0 1\n");
+    ui_.expectMessage(file("tags.dat") +
+                          ": Only BIN, LML and LMB files open from the command line; open this one with Open in "
+                          "the File menu.",
+                      "File Open Error", MessageButtons::Ok, MessageAnswer::Ok);
     EXPECT_TRUE(doc_->OnOpenDocument(file("tags.dat")));
     EXPECT_EQ(doc_->scanSetCount(), 2);
     EXPECT_EQ(doc_->pointTagCount(), 0);
+    EXPECT_EQ(ui_.frameTitle(), file("two.bin"));
 }
 
 } // namespace

@@ -42,13 +42,14 @@ public:
     UserInterface& userInterface() override { return ui_; }
     void setProgress(int) override {}
     void addPointTag(const MeasuredPoint&) override {}
+    void tellStop(const std::string&) override {}
 
 private:
     FuzzInterface ui_;
 };
 
 using SetLoader = void (*)(const std::string&, DocumentScanSets&, LoaderHost&);
-using TransformLoader = void (*)(const std::string&, DocumentScanSets&, ZELM::MathMatrix&);
+using TransformLoader = void (*)(const std::string&, DocumentScanSets&, ZELM::MathMatrix&, LoaderHost&);
 
 [[maybe_unused]] void load(SetLoader loader, const std::string& path, DocumentScanSets& sets) {
     Host host;
@@ -57,7 +58,8 @@ using TransformLoader = void (*)(const std::string&, DocumentScanSets&, ZELM::Ma
 
 [[maybe_unused]] void load(TransformLoader loader, const std::string& path, DocumentScanSets& sets) {
     ZELM::MathMatrix transform;
-    loader(path, sets, transform);
+    Host host;
+    loader(path, sets, transform, host);
 }
 
 } // namespace
