@@ -56,6 +56,13 @@ constexpr int kMaxTrimPasses = 20;
 // over the edge points within the same limit in at most this many passes.
 constexpr double kSegmentLimitFactor = 3.0;
 constexpr int kMaxGrowthPasses = 10;
+// The lines must start within this share of the drop height of the surface plane, and drop clear of the
+// drop height by this many sigma of the patch's noise (a Gaussian's sigma per median absolute distance).
+constexpr double kStartShareOfDrop = 0.25;
+constexpr double kNoiseSigmas = 6.0;
+constexpr double kSigmaPerMedianDistance = 1.4826;
+constexpr char kStepBelowDrop[] = "Edge-fit: The surface steps by less than the edge drop height";
+constexpr char kDropWithinNoise[] = "Edge-fit: The drop off the edge is within the noise of the edge drop height";
 constexpr char kEmptyScanLine[] = "Edge-fit: Cannot extract feature from empty scan line";
 constexpr char kDirectionAlongOrientation[] =
     "Edge-fit: the direction must not be parallel to the orientation";
@@ -164,8 +171,9 @@ public:
 
     // Returns true once the edge point moved at most the tolerance.
     bool refine(int iteration) {
+        depthsBeyond_.clear();
         std::unique_ptr<_ScanLine<double>> edgePoints(_extractEdgePoints(
-            first_, surface_, side_.walk, nominal_.dropHeight, kSelected, nominal_.extremePoint));
+            first_, surface_, side_.walk, nominal_.dropHeight, kSelected, nominal_.extremePoint, &depthsBeyond_));
         std::vector<_GeoPoint<double>> found;
         for (const _ScanPoint<double>* point : edgePoints->points)
             found.push_back(point->getPoint());
@@ -177,6 +185,8 @@ public:
         if (!nominal_.projectOnMeanHeight)
             edgePoint_ = _project(edgePoint_, surface_);
         if (iteration > 0 && _distance(previous_, edgePoint_) <= convergeTolerance_) {
+            if (!singleLine_)
+                checkDropStandsOut();
             published_ = singleLine_ ? std::vector<_GeoPoint<double>>{edgePoint_} : std::move(found);
             return true;
         }
@@ -185,6 +195,53 @@ public:
             selectAgain(set_);
         previous_ = edgePoint_;
         return false;
+    }
+
+    // The edge is where the lines drop the least drop height off the surface. A surface that steps by
+    // less (a floor 0.1 or 0.2 mm below) gives no drop: the walk runs on to the lines' far ends, the
+    // patch behind them lands on the lower level, and the lines start off it. A step of about the least
+    // drop makes the noise decide, line by line, where the drop is. Either is refused: the lines must
+    // start on the surface plane (within a quarter of the drop height), and the lines that drop must lie,
+    // a drop height further on, beyond the drop height by more than six sigma of the patch's noise.
+    void checkDropStandsOut() {
+        if (median(startHeights()) > kStartShareOfDrop * nominal_.dropHeight)
+            throw EFeatFeatureNotFound(kStepBelowDrop);
+        if (!depthsBeyond_.empty() && median(depthsBeyond_) - nominal_.dropHeight <= kNoiseSigmas * patchNoise())
+            throw EFeatFeatureNotFound(kDropWithinNoise);
+    }
+
+    // How far off the surface plane each line's walk starts (its first selected point).
+    std::vector<double>& startHeights() {
+        endDistances_.clear();
+        const bool fromStart = side_.walk == kWalkFromLineStart;
+        _forEachScanLine(first_, [&](const _ScanLine<double>& line) {
+            const std::size_t n = line.points.size();
+            for (std::size_t step = 0; step < n; ++step) {
+                const _FeatScanPoint<double>& point = _fitPoint(line.points[fromStart ? step : n - 1 - step]);
+                if (point.level >= kSelected) {
+                    endDistances_.push_back(std::abs((point.getPoint() - surface_.getPoint()).dot(surface_.getNormal())));
+                    break;
+                }
+            }
+        });
+        return endDistances_;
+    }
+
+    // The noise of the patch about the surface plane, from the median distance (outliers leave it be).
+    double patchNoise() {
+        endDistances_.clear();
+        _forEachFitPoint(patch_.set(), [&](_FeatScanPoint<double>& point) {
+            endDistances_.push_back(std::abs((point.getPoint() - surface_.getPoint()).dot(surface_.getNormal())));
+        });
+        return kSigmaPerMedianDistance * median(endDistances_);
+    }
+
+    static double median(std::vector<double>& values) {
+        if (values.empty())
+            return 0.0;
+        const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+        std::nth_element(values.begin(), middle, values.end());
+        return *middle;
     }
 
     // The surface normal and the direction turned to the nominal's sides.
@@ -497,15 +554,62 @@ private:
             }
             if (!changed || near->points.size() < 3)
                 break;
-            try {
-                _fitLine(near->points.begin(), near->points.end(), kSelected, edgeLine_);
-            } catch (const EFeatException&) {
+            if (!fitEdgeLine(*near))
                 break;
-            }
             start = _project(_fitPoint(near->points.front()).getPoint(), edgeLine_);
             end = _project(_fitPoint(near->points.back()).getPoint(), edgeLine_);
         }
+        leaveOutStrays(candidates, taken, start, end);
         return taken;
+    }
+
+    bool fitEdgeLine(const _ScanLine<double>& points) {
+        MathStat<double> statistics;
+        try {
+            _robustFitLine(points, edgeLine_, statistics, kSelected, lineThreshold_.getValue());
+        } catch (const EFeatException&) {
+            return false;
+        }
+        return true;
+    }
+
+    // The growth takes in every edge point within the segment limit, so an edge point that a stray
+    // sample or a burst put a few hundred micrometres off the edge still pulls the line by its offset over
+    // the number of lines. The line is fitted once more to the points within three sigma of the mean of
+    // their distances from it, when some lie beyond; otherwise it stays as grown.
+    void leaveOutStrays(const std::vector<EdgeCandidate>& candidates, std::vector<bool>& taken,
+                        _GeoPoint<double>& start, _GeoPoint<double>& end) {
+        endDistances_.clear();
+        for (std::size_t i = 0; i < candidates.size(); ++i)
+            if (taken[i])
+                endDistances_.push_back(_distance(candidates[i].foot, _project(candidates[i].foot, edgeLine_)));
+        if (endDistances_.size() < 3)
+            return;
+        double sum = 0.0;
+        double squares = 0.0;
+        for (const double d : endDistances_) {
+            sum += d;
+            squares += d * d;
+        }
+        const double count = static_cast<double>(endDistances_.size());
+        const double mean = sum / count;
+        const double limit = mean + 3.0 * std::sqrt(std::max(0.0, squares / count - mean * mean));
+        if (std::none_of(endDistances_.begin(), endDistances_.end(), [&](double d) { return d > limit; }))
+            return;
+        auto near = _newEmptyScanLine();
+        std::vector<bool> kept = taken;
+        for (std::size_t i = 0, k = 0; i < candidates.size(); ++i) {
+            if (!taken[i])
+                continue;
+            kept[i] = endDistances_[k++] <= limit;
+            if (kept[i])
+                _appendFitPoint(*near, _newFitPointAt(candidates[i].foot, kSelected, 0.0f));
+        }
+        if (near->points.size() < 3 || !fitEdgeLine(*near))
+            return;
+        taken = kept;
+        start = _project(_fitPoint(near->points.front()).getPoint(), edgeLine_);
+        end = _project(_fitPoint(near->points.back()).getPoint(), edgeLine_);
     }
 
     // Edge points are moved onto the surface plane, keeping their heights above it, and then set apart as
@@ -580,6 +684,7 @@ private:
     std::vector<MathVector> endPoints_;
     std::vector<double> endDistances_;
     std::vector<double> heights_;
+    std::vector<double> depthsBeyond_;
     std::optional<_PlaneStepSums> patchStep_;
     _FitPointView patch_;                         // the reference patch, in walk order
     _FitPointRuns runs_;                          // the scan in runs, cut on the first patch walk
