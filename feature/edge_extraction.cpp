@@ -182,11 +182,11 @@ public:
         else
             refineOnSurface(*edgePoints);
         edgePoints.reset();
+        if (!singleLine_)
+            checkDropStandsOut();
         if (!nominal_.projectOnMeanHeight)
             edgePoint_ = _project(edgePoint_, surface_);
         if (iteration > 0 && _distance(previous_, edgePoint_) <= convergeTolerance_) {
-            if (!singleLine_)
-                checkDropStandsOut();
             published_ = singleLine_ ? std::vector<_GeoPoint<double>>{edgePoint_} : std::move(found);
             return true;
         }
@@ -200,14 +200,15 @@ public:
     // The edge is where the lines drop the least drop height off the surface. A surface that steps by
     // less (a floor 0.1 or 0.2 mm below) gives no drop: the walk runs on to the lines' far ends, the
     // patch behind them lands on the lower level, and the lines start off it. A step of about the least
-    // drop makes the noise decide, line by line, where the drop is. Either is refused: the lines must
-    // start on the surface plane (within a quarter of the drop height), and the lines that drop must lie,
-    // a drop height further on, beyond the drop height by more than six sigma of the patch's noise.
+    // drop makes the noise decide, line by line, where the drop is. Both are refused after every walk:
+    // the lines that drop must lie, a drop height further on, beyond the drop height by more than six
+    // sigma of the patch's noise, and the lines must start on the surface plane (within a quarter of the
+    // drop height).
     void checkDropStandsOut() {
-        if (median(startHeights()) > kStartShareOfDrop * nominal_.dropHeight)
-            throw EFeatFeatureNotFound(kStepBelowDrop);
         if (!depthsBeyond_.empty() && median(depthsBeyond_) - nominal_.dropHeight <= kNoiseSigmas * patchNoise())
             throw EFeatFeatureNotFound(kDropWithinNoise);
+        if (median(startHeights()) > kStartShareOfDrop * nominal_.dropHeight)
+            throw EFeatFeatureNotFound(kStepBelowDrop);
     }
 
     // How far off the surface plane each line's walk starts (its first selected point).
