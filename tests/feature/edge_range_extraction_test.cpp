@@ -199,9 +199,9 @@ INSTANTIATE_TEST_SUITE_P(LineAngles, NominalEdgeOverAWall, ::testing::Values(5.0
                              return "Degrees" + std::to_string(static_cast<int>(info.param));
                          });
 
-// The least drop height is 300 (Extrusion 0): a floor nearer than that gives no drop, and one at about
-// that depth leaves the noise to decide where each line drops; both are refused by every kind. A floor
-// clear of it, or a rounded top falling into a deep floor, is found.
+// The least drop height is 300 (Extrusion 0): a floor nearer than that gives no drop, and one within a
+// few sigma beyond it (310 at sigma 5) leaves the noise to decide where each line drops; both are refused
+// by every kind. A floor clear of it, or a rounded top falling into a deep floor, is found.
 struct FloorCase {
     const char* name;
     double floorDepth;
@@ -212,7 +212,7 @@ struct FloorCase {
 const FloorCase kFloorCases[] = {
     {"Floor100", 100.0, 0.0, "Edge-fit: The surface steps by less than the edge drop height"},
     {"Floor200", 200.0, 50.0, "Edge-fit: The surface steps by less than the edge drop height"},
-    {"Floor300", 300.0, 0.0, "Edge-fit: The drop off the edge is within the noise of the edge drop height"},
+    {"Floor310", 310.0, 0.0, "Edge-fit: The drop off the edge is within the noise of the edge drop height"},
     {"Floor400", 400.0, 0.0, nullptr},
     {"Rounding3000", 8000.0, 3000.0, nullptr},
 };
