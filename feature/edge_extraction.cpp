@@ -155,11 +155,11 @@ public:
         else
             refineOnSurface(*edgePoints);
         edgePoints.reset();
-        if (!singleLine_)
-            checkDropStandsOut();
         if (!nominal_.projectOnMeanHeight)
             edgePoint_ = _project(edgePoint_, surface_);
         if (iteration > 0 && _distance(previous_, edgePoint_) <= convergeTolerance_) {
+            if (!singleLine_)
+                checkDropStandsOut();
             published_ = singleLine_ ? std::vector<_GeoPoint<double>>{edgePoint_} : std::move(found);
             return true;
         }
@@ -173,7 +173,7 @@ public:
     // The edge is where the lines drop the least drop height off the surface. A surface that steps by
     // less (a floor 0.1 or 0.2 mm below) gives no drop: the walk runs on to the lines' far ends, the
     // patch behind them lands on the lower level, and the lines start off it. A step of about the least
-    // drop makes the noise decide, line by line, where the drop is. Both are refused after every walk:
+    // drop makes the noise decide, line by line, where the drop is. Both are refused once the edge settles:
     // where most lines drop, they must lie, a drop height further on, beyond the drop height by more than
     // six sigma of the patch's noise (a few lines that a stray took off the surface tell nothing), and
     // the lines must start on the surface plane (within a quarter of the drop height).

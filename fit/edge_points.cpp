@@ -75,6 +75,12 @@ public:
         // The walk read the line through to its other end. A line that never came near the plane holds no
         // edge of it: its farthest point is set apart below the minimum level, so that it cannot pass for
         // one (lines that run wholly beyond the edge would otherwise line up along their far ends).
+        // A drop at the last selected point, where the line runs on beyond the selection (off a nominal's
+        // band), holds: the line leaves the plane further.
+        if (drop != nullptr && drop == &pointAt(lastSelectedStep) && lastSelectedStep + 1 < n) {
+            _appendFitPoint(result, _newFitPointCopy(*drop, drop->level, drop->residual));
+            return;
+        }
         if (farthest != nullptr && !farthestPointMode_ && surfaceReached && farthestStep == lastSelectedStep &&
             farthestStep + 1 < n) {
             _appendFitPoint(result, _newFitPointAt(beyondSelection(*farthest, pointAt(farthestStep + 1)),
