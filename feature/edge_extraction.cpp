@@ -17,6 +17,7 @@
 #include "core/math_vector.h"
 #include "core/scan_set.h"
 #include "errors/rv_exception.h"
+#include "feature/edge_first_surface.h"
 #include "feature/feat_edge.h"
 #include "feature/feat_extraction.h"
 #include "feature/feat_fixture_edge.h"
@@ -27,13 +28,10 @@
 #include "fit/fit_point_runs.h"
 #include "fit/fit_point_view.h"
 #include "fit/fit_point_walk.h"
-#include "fit/line_fit.h"
-#include "fit/line_point_statistics.h"
 #include "fit/line_segments.h"
 #include "fit/line_spacing.h"
 #include "fit/new_fit_point.h"
 #include "fit/plane_fit.h"
-#include "fit/plane_normal.h"
 #include "fit/point_labelling.h"
 #include "fit/robust_line_fit.h"
 #include "fit/robust_plane_fit.h"
@@ -46,16 +44,17 @@ constexpr int kSelected = 100;
 constexpr int kAside = 1;
 constexpr unsigned kPatchPoints = 5;
 constexpr double kLeastDropHeight = 300.0;
-// The first plane is refitted to fewer end points while they spread more than this share of the drop
-// height off it, down to this many points per line.
-constexpr double kEndSpreadShareOfDrop = 0.25;
-constexpr unsigned kLeastEndPoints = 4;
-constexpr unsigned kLeastEndShare = 4; // of the first half
-constexpr int kMaxTrimPasses = 20;
 // The segment search takes points within three line-fit thresholds of its line; the edge line grows
 // over the edge points within the same limit in at most this many passes.
 constexpr double kSegmentLimitFactor = 3.0;
 constexpr int kMaxGrowthPasses = 10;
+// The lines must start within this share of the drop height of the surface plane, and drop clear of the
+// drop height by this many sigma of the patch's noise (a Gaussian's sigma per median absolute distance).
+constexpr double kStartShareOfDrop = 0.25;
+constexpr double kNoiseSigmas = 6.0;
+constexpr double kSigmaPerMedianDistance = 1.4826;
+constexpr char kStepBelowDrop[] = "Edge-fit: The surface steps by less than the edge drop height";
+constexpr char kDropWithinNoise[] = "Edge-fit: The drop off the edge is within the noise of the edge drop height";
 constexpr char kEmptyScanLine[] = "Edge-fit: Cannot extract feature from empty scan line";
 constexpr char kDirectionAlongOrientation[] =
     "Edge-fit: the direction must not be parallel to the orientation";
@@ -137,35 +136,17 @@ public:
         }
     }
 
-    // The plane of the last (or first) half of every line. Where the surface ends within that half, the
-    // half holds what lies beyond it too, and a plane through both would lead the walk past the edge:
-    // while the points taken spread off their plane by more than a quarter of the drop height, the
-    // plane is fitted again to half as many points at the same end, down to an eighth of every line (a
-    // narrower strip of line ends would no longer hold the plane's tilt across the lines). Where lines
-    // run off the surface even within that eighth, the plane is refitted to the points within half the
-    // drop height of it until it keeps the same points: the surface most line ends lie on.
     void fitFirstSurface() {
-        const auto half = static_cast<unsigned>(_meanPointsPerLine(first_, 0) * 0.5);
-        unsigned k = half;
-        _fitPlaneToSurface(first_, kSelected, k, side_.fitSide, surface_);
-        const double spreadLimit = kEndSpreadShareOfDrop * nominal_.dropHeight;
-        bool spread = medianEndDistanceBeyond(k, spreadLimit);
-        while (k / 2 >= half / kLeastEndShare && k / 2 >= kLeastEndPoints && spread) {
-            k /= 2;
-            _fitPlaneToSurface(first_, kSelected, k, side_.fitSide, surface_);
-            spread = medianEndDistanceBeyond(k, spreadLimit);
-        }
-        if (spread) {
-            collectEndPoints(k);
-            trimFirstSurface(0.5 * nominal_.dropHeight);
-        }
+        surface_ = _fitEdgeFirstSurface(first_, side_.fitSide, nominal_.dropHeight);
         firstNormal_ = surface_.getNormal();
     }
 
     // Returns true once the edge point moved at most the tolerance.
     bool refine(int iteration) {
+        depthsBeyond_.clear();
         std::unique_ptr<_ScanLine<double>> edgePoints(_extractEdgePoints(
-            first_, surface_, side_.walk, nominal_.dropHeight, kSelected, nominal_.extremePoint));
+            first_, surface_, side_.walk, nominal_.dropHeight, kSelected, nominal_.extremePoint, &depthsBeyond_));
+        linesWalked_ = edgePoints->points.size();
         std::vector<_GeoPoint<double>> found;
         for (const _ScanPoint<double>* point : edgePoints->points)
             found.push_back(point->getPoint());
@@ -177,6 +158,8 @@ public:
         if (!nominal_.projectOnMeanHeight)
             edgePoint_ = _project(edgePoint_, surface_);
         if (iteration > 0 && _distance(previous_, edgePoint_) <= convergeTolerance_) {
+            if (!singleLine_)
+                checkDropStandsOut();
             published_ = singleLine_ ? std::vector<_GeoPoint<double>>{edgePoint_} : std::move(found);
             return true;
         }
@@ -185,6 +168,55 @@ public:
             selectAgain(set_);
         previous_ = edgePoint_;
         return false;
+    }
+
+    // The edge is where the lines drop the least drop height off the surface. A surface that steps by
+    // less (a floor 0.1 or 0.2 mm below) gives no drop: the walk runs on to the lines' far ends, the
+    // patch behind them lands on the lower level, and the lines start off it. A step of about the least
+    // drop makes the noise decide, line by line, where the drop is. Both are refused once the edge settles:
+    // where most lines drop, they must lie, a drop height further on, beyond the drop height by more than
+    // six sigma of the patch's noise (a few lines that a stray took off the surface tell nothing), and
+    // the lines must start on the surface plane (within a quarter of the drop height).
+    void checkDropStandsOut() {
+        if (2 * depthsBeyond_.size() > linesWalked_ &&
+            median(depthsBeyond_) - nominal_.dropHeight <= kNoiseSigmas * patchNoise())
+            throw EFeatFeatureNotFound(kDropWithinNoise);
+        if (median(startHeights()) > kStartShareOfDrop * nominal_.dropHeight)
+            throw EFeatFeatureNotFound(kStepBelowDrop);
+    }
+
+    // How far off the surface plane each line's walk starts (its first selected point).
+    std::vector<double>& startHeights() {
+        distances_.clear();
+        const bool fromStart = side_.walk == kWalkFromLineStart;
+        _forEachScanLine(first_, [&](const _ScanLine<double>& line) {
+            const std::size_t n = line.points.size();
+            for (std::size_t step = 0; step < n; ++step) {
+                const _FeatScanPoint<double>& point = _fitPoint(line.points[fromStart ? step : n - 1 - step]);
+                if (point.level >= kSelected) {
+                    distances_.push_back(std::abs((point.getPoint() - surface_.getPoint()).dot(surface_.getNormal())));
+                    break;
+                }
+            }
+        });
+        return distances_;
+    }
+
+    // The noise of the patch about the surface plane, from the median distance (outliers leave it be).
+    double patchNoise() {
+        distances_.clear();
+        _forEachFitPoint(patch_.set(), [&](_FeatScanPoint<double>& point) {
+            distances_.push_back(std::abs((point.getPoint() - surface_.getPoint()).dot(surface_.getNormal())));
+        });
+        return kSigmaPerMedianDistance * median(distances_);
+    }
+
+    static double median(std::vector<double>& values) {
+        if (values.empty())
+            return 0.0;
+        const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+        std::nth_element(values.begin(), middle, values.end());
+        return *middle;
     }
 
     // The surface normal and the direction turned to the nominal's sides.
@@ -206,120 +238,6 @@ public:
     const MathStat<double>& scanLineStatistics() const { return scanLineStatistics_; }
 
 private:
-    // Visits the points the first plane is fitted to: the k + 1 points at or above the selected level
-    // nearest to the fitted end of every line.
-    template <class Visit> void forEachEndPoint(unsigned k, Visit&& visit) const {
-        const bool fromStart = side_.fitSide == 0;
-        _forEachScanLine(first_, [&](const _ScanLine<double>& line) {
-            const std::size_t n = line.points.size();
-            unsigned taken = 0;
-            for (std::size_t step = 0; step < n && taken <= k; ++step) {
-                const _FeatScanPoint<double>& point = _fitPoint(line.points[fromStart ? step : n - 1 - step]);
-                if (point.level < kSelected)
-                    continue;
-                visit(_coordinates(point));
-                ++taken;
-            }
-        });
-    }
-
-    // At most k + 1 points of every line.
-    std::size_t endPointBound(unsigned k) const {
-        std::size_t bound = 0;
-        _forEachScanLine(first_, [&](const _ScanLine<double>& line) {
-            bound += std::min<std::size_t>(line.points.size(), std::size_t(k) + 1);
-        });
-        return bound;
-    }
-
-    void collectEndPoints(unsigned k) {
-        endPoints_.clear();
-        endPoints_.reserve(endPointBound(k));
-        forEachEndPoint(k, [&](const MathVector& p) { endPoints_.push_back(p); });
-    }
-
-    // Whether the median distance of the end points from the first plane exceeds the limit: so it does
-    // when at most the median's index of them lie within it, which a count tells without sorting. A NaN
-    // distance has no place in that count; the median is then taken as the sort takes it.
-    bool medianEndDistanceBeyond(unsigned k, double limit) {
-        const MathVector& origin = _vectorOf(surface_.getPoint());
-        const MathVector& normal = surface_.getNormal();
-        std::size_t count = 0;
-        std::size_t within = 0;
-        bool unordered = false;
-        forEachEndPoint(k, [&](const MathVector& p) {
-            const double distance = std::abs((p - origin).dot(normal));
-            ++count;
-            within += distance <= limit ? 1 : 0;
-            unordered = unordered || std::isnan(distance);
-        });
-        if (unordered)
-            return medianEndDistance(k) > limit;
-        if (count == 0)
-            return 0.0 > limit;
-        return within <= count / 2;
-    }
-
-    // The median distance of the end points from the first plane, read from the lines themselves.
-    double medianEndDistance(unsigned k) {
-        endDistances_.clear();
-        endDistances_.reserve(endPointBound(k));
-        const MathVector& origin = _vectorOf(surface_.getPoint());
-        const MathVector& normal = surface_.getNormal();
-        forEachEndPoint(
-            k, [&](const MathVector& p) { endDistances_.push_back(std::abs((p - origin).dot(normal))); });
-        if (endDistances_.empty())
-            return 0.0;
-        const auto middle = endDistances_.begin() + static_cast<std::ptrdiff_t>(endDistances_.size() / 2);
-        std::nth_element(endDistances_.begin(), middle, endDistances_.end());
-        return *middle;
-    }
-
-    // Refits the first plane to the end points within the limit of it, until it keeps the same points.
-    void trimFirstSurface(double limit) {
-        std::vector<bool> kept(endPoints_.size(), false);
-        for (int pass = 0; pass < kMaxTrimPasses; ++pass) {
-            bool changed = false;
-            unsigned count = 0;
-            MathVector sum(0.0, 0.0, 0.0);
-            const MathVector origin = _vectorOf(surface_.getPoint());
-            for (std::size_t i = 0; i < endPoints_.size(); ++i) {
-                const bool in = std::abs((endPoints_[i] - origin).dot(surface_.getNormal())) <= limit;
-                changed = changed || in != kept[i];
-                kept[i] = in;
-                if (in) {
-                    sum = sum + (endPoints_[i] - origin);
-                    ++count;
-                }
-            }
-            if (!changed || count < kLeastEndPoints)
-                return;
-            const MathVector centroid = origin + sum / static_cast<double>(count);
-            double m[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
-            for (std::size_t i = 0; i < endPoints_.size(); ++i) {
-                if (!kept[i])
-                    continue;
-                const MathVector d = endPoints_[i] - centroid;
-                m[0] += d.x * d.x;
-                m[1] += d.y * d.y;
-                m[2] += d.z * d.z;
-                m[3] += d.x * d.y;
-                m[4] += d.x * d.z;
-                m[5] += d.y * d.z;
-            }
-            MathVector normal;
-            try {
-                _solvePlaneNormal(m[0] / count, m[1] / count, m[2] / count, m[3] / count, m[4] / count,
-                                  m[5] / count, normal);
-            } catch (const EFeatPlaneVectorNoSolution&) {
-                return;
-            }
-            normal = _normalizedCopy(normal);
-            if (normal.dot(surface_.getNormal()) < 0.0)
-                normal = -normal;
-            surface_ = _GeoPlane<double>(_GeoPoint<double>(centroid), normal);
-        }
-    }
 
     // The last frame of the first surface that carries a line of at least 2 points.
     const _ScanLine<double>& lastScanLine() const {
@@ -455,19 +373,19 @@ private:
     // limit from their median height: a spike on the surface that a walk took for the edge, or a point
     // that fell on the line's track by chance, moves a plain mean by its height over the number of lines.
     double meanHeight(const std::vector<EdgeCandidate>& candidates, const std::vector<bool>& onLine) {
-        endDistances_.clear();
+        distances_.clear();
         for (std::size_t i = 0; i < candidates.size(); ++i)
             if (onLine[i])
-                endDistances_.push_back(candidates[i].height);
-        if (endDistances_.empty())
+                distances_.push_back(candidates[i].height);
+        if (distances_.empty())
             throw EFeatFeatureNotFound("Edge-fit: Unable to extract line segment from edge points");
-        const auto middle = endDistances_.begin() + static_cast<std::ptrdiff_t>(endDistances_.size() / 2);
-        std::nth_element(endDistances_.begin(), middle, endDistances_.end());
+        const auto middle = distances_.begin() + static_cast<std::ptrdiff_t>(distances_.size() / 2);
+        std::nth_element(distances_.begin(), middle, distances_.end());
         const double median = *middle;
         const double limit = kSegmentLimitFactor * lineThreshold_.getValue();
         double sum = 0.0;
         unsigned count = 0;
-        for (const double h : endDistances_)
+        for (const double h : distances_)
             if (std::abs(h - median) <= limit) {
                 sum += h;
                 ++count;
@@ -497,15 +415,62 @@ private:
             }
             if (!changed || near->points.size() < 3)
                 break;
-            try {
-                _fitLine(near->points.begin(), near->points.end(), kSelected, edgeLine_);
-            } catch (const EFeatException&) {
+            if (!fitEdgeLine(*near))
                 break;
-            }
             start = _project(_fitPoint(near->points.front()).getPoint(), edgeLine_);
             end = _project(_fitPoint(near->points.back()).getPoint(), edgeLine_);
         }
+        leaveOutStrays(candidates, taken, start, end);
         return taken;
+    }
+
+    bool fitEdgeLine(const _ScanLine<double>& points) {
+        MathStat<double> statistics;
+        try {
+            _robustFitLine(points, edgeLine_, statistics, kSelected, lineThreshold_.getValue());
+        } catch (const EFeatException&) {
+            return false;
+        }
+        return true;
+    }
+
+    // The growth takes in every edge point within the segment limit, so an edge point that a stray
+    // sample or a burst put a few hundred micrometres off the edge still pulls the line by its offset over
+    // the number of lines. The line is fitted once more to the points within three sigma of the mean of
+    // their distances from it, when some lie beyond; otherwise it stays as grown.
+    void leaveOutStrays(const std::vector<EdgeCandidate>& candidates, std::vector<bool>& taken,
+                        _GeoPoint<double>& start, _GeoPoint<double>& end) {
+        distances_.clear();
+        for (std::size_t i = 0; i < candidates.size(); ++i)
+            if (taken[i])
+                distances_.push_back(_distance(candidates[i].foot, _project(candidates[i].foot, edgeLine_)));
+        if (distances_.size() < 3)
+            return;
+        double sum = 0.0;
+        double squares = 0.0;
+        for (const double d : distances_) {
+            sum += d;
+            squares += d * d;
+        }
+        const double count = static_cast<double>(distances_.size());
+        const double mean = sum / count;
+        const double limit = mean + 3.0 * std::sqrt(std::max(0.0, squares / count - mean * mean));
+        if (std::none_of(distances_.begin(), distances_.end(), [&](double d) { return d > limit; }))
+            return;
+        auto near = _newEmptyScanLine();
+        std::vector<bool> kept = taken;
+        for (std::size_t i = 0, k = 0; i < candidates.size(); ++i) {
+            if (!taken[i])
+                continue;
+            kept[i] = distances_[k++] <= limit;
+            if (kept[i])
+                _appendFitPoint(*near, _newFitPointAt(candidates[i].foot, kSelected, 0.0f));
+        }
+        if (near->points.size() < 3 || !fitEdgeLine(*near))
+            return;
+        taken = kept;
+        start = _project(_fitPoint(near->points.front()).getPoint(), edgeLine_);
+        end = _project(_fitPoint(near->points.back()).getPoint(), edgeLine_);
     }
 
     // Edge points are moved onto the surface plane, keeping their heights above it, and then set apart as
@@ -577,9 +542,10 @@ private:
     _GeoPoint<double> previous_;
     MathVector across_{0.0, 0.0, 0.0};
     std::vector<_GeoPoint<double>> published_;
-    std::vector<MathVector> endPoints_;
-    std::vector<double> endDistances_;
+    std::vector<double> distances_;
     std::vector<double> heights_;
+    std::vector<double> depthsBeyond_; // of the last walk's lines that dropped
+    std::size_t linesWalked_ = 0;
     std::optional<_PlaneStepSums> patchStep_;
     _FitPointView patch_;                         // the reference patch, in walk order
     _FitPointRuns runs_;                          // the scan in runs, cut on the first patch walk

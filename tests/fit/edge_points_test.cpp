@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
+#include "fit/fit_point_walk.h"
 #include "tests/fit/fit_fixtures.h"
 #include "tests/fit/fit_scan_builder.h"
 
@@ -108,6 +110,72 @@ TEST(EdgePoints, FarthestPointMode) {
     EXPECT_EQ(fitPoints(*edges)[0]->residual, 2.5f);
     for (int k = 1; k < 3; ++k)
         expectPoint(edges->points[k], at(6000.0, k, -2000.0));
+}
+
+// A single sample off the plate (a reflection, dust) does not end it: the drop must persist over the
+// next selected sample. Line 0's samples lie at u = 100 i; its edge is at 4000.
+struct StrayCase {
+    const char* name;
+    int index;      // of the stray sample in line 0
+    double offset;  // off the plate, along its normal
+    int walk;
+    double edgeU;   // where line 0's edge point lies (on the floor beyond 4000, or its farthest point)
+    double edgeW;
+};
+
+TEST(EdgePoints, PassesOverASingleStraySample) {
+    const StrayCase cases[] = {
+        {"BelowFromTheStart", 20, -800.0, kWalkFromLineStart, 4100.0, -2000.0},
+        {"AboveFromTheStart", 39, 900.0, kWalkFromLineStart, 4100.0, -2000.0},
+        {"FirstPastTheStartIsNoDrop", 1, 600.0, kWalkFromLineStart, 4100.0, -2000.0},
+        // From the floor the walk reaches the plate at 4000 and never leaves it: its farthest point.
+        {"OnThePlateFromTheEnd", 30, -700.0, kWalkFromLineEnd, 0.0, 0.0},
+    };
+    for (const StrayCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto set = plateEdge();
+        _FeatScanPoint<double>& stray = *fitPoints(*set)[c.index];
+        _setCoordinates(stray, stray.getPoint().getCoordinates() + c.offset * kFrame.w);
+        std::unique_ptr<_ScanLine<double>> edges(
+            _extractEdgePoints(firstSurface(*set), kPlate, c.walk, 500.0, 100, false));
+        ASSERT_EQ(edges->points.size(), 3u);
+        expectPoint(edges->points[0], at(c.edgeU, 0, c.edgeW));
+    }
+}
+
+// A nominal's band sets aside the floor beyond the edge: line 0's selection ends at its last plate
+// sample, 4000, and the line runs on. The plate ends between that sample and the next one, 4100: the edge
+// point lies half that step beyond, on the plate. The farthest-point rule keeps the sample itself.
+TEST(EdgePoints, ASelectionThatEndsBeforeTheLineEndsHalfAStepBeyond) {
+    const auto set = plateEdge();
+    const auto points = fitPoints(*set);
+    for (std::size_t i = 41; i <= 60; ++i)
+        points[i]->level = 1;
+    std::unique_ptr<_ScanLine<double>> edges(
+        _extractEdgePoints(firstSurface(*set), kPlate, kWalkFromLineStart, 500.0, 100, false));
+    ASSERT_EQ(edges->points.size(), 3u);
+    expectPoint(edges->points[0], at(4050.0, 0));
+    EXPECT_EQ(fitPoints(*edges)[0]->level, 100);
+    expectPoint(edges->points[1], at(edgeOf(1) + 100.0, 1, -2000.0));
+    std::unique_ptr<_ScanLine<double>> farthest(
+        _extractEdgePoints(firstSurface(*set), kPlate, kWalkFromLineStart, 500.0, 100, true));
+    expectPoint(farthest->points[0], at(4000.0, 0));
+}
+
+// Each line that drops tells how far off the plate it lies the edge distance beyond its edge point: on
+// the floor, 2000 down. Lines without a drop tell nothing.
+TEST(EdgePoints, DepthsBeyondTheDrops) {
+    const auto set = plateEdge();
+    std::vector<double> depths;
+    std::unique_ptr<_ScanLine<double>> edges(
+        _extractEdgePoints(firstSurface(*set), kPlate, kWalkFromLineStart, 500.0, 100, false, &depths));
+    ASSERT_EQ(depths.size(), 3u);
+    for (const double depth : depths)
+        EXPECT_NEAR(depth, 2000.0, 1e-6);
+    depths.clear();
+    std::unique_ptr<_ScanLine<double>> none(
+        _extractEdgePoints(firstSurface(*set), kPlate, kWalkFromLineEnd, 500.0, 100, false, &depths));
+    EXPECT_TRUE(depths.empty());
 }
 
 TEST(EdgePoints, AnyOtherWalkVisitsNoFrame) {
