@@ -105,7 +105,7 @@ public:
               std::vector<bool> movable, StitchSurface::Tick tick)
         : limit_(movementLimit), surfaces_(std::move(surfaces)), movable_(std::move(movable)),
           poses_(surfaces_.size()), pairLimits_(surfaces_.size()), held_(surfaces_.size()),
-          tick_(std::move(tick)) {
+          settledAt_(surfaces_.size(), kNotSettled), tick_(std::move(tick)) {
         double spacing = 0.0;
         for (const auto& surface : surfaces_) {
             spacing = std::max(spacing, surface->spacing());
@@ -125,8 +125,12 @@ public:
     int step() const { return step_; }
     static int maxSteps() { return kMaxSteps; }
 
-    // Steps surface s against all others until its box corners settle.
+    // Steps surface s against all others until its box corners settle. A surface that settled with no
+    // step taken anywhere since would only repeat its last step, which was within its noise.
     void align(std::size_t s) {
+        if (settledAt_[s] == steps_) {
+            return;
+        }
         for (step_ = 0; step_ < kMaxSteps; ++step_) {
             findPairs(s);
             const double sigma = trimPairs();
@@ -139,7 +143,9 @@ public:
             const Step solved = solveStep(s, sigma);
             pairLimits_[s] = std::max(kPairSigmas * sigma, minimumPairDistance_);
             const double moved = moveWithinLimit(s, solved);
+            ++steps_;
             if (moved < std::max(kStepTolerance, solved.noise)) {
+                settledAt_[s] = steps_;
                 return;
             }
         }
@@ -376,6 +382,10 @@ private:
     std::vector<Pair> pairs_;
     std::vector<double> residuals_;
     std::vector<Held> held_;
+    // Steps taken on all surfaces so far, and that count when each surface last settled.
+    static constexpr std::size_t kNotSettled = ~std::size_t{0};
+    std::size_t steps_ = 0;
+    std::vector<std::size_t> settledAt_;
     StitchSurface::Tick tick_;
     std::size_t ticked_ = 0;
     int step_ = 0;
