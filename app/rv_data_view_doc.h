@@ -240,6 +240,7 @@ private:
     static constexpr char kNoDataTitle[] = "started";
     std::string frameTitle_ = kNoDataTitle;
     bool stitching_ = false;
+    int stitchShown_ = 0; // the highest position the stitching's bar has shown
     ResponsiveWork::Clock clock_ = [] { return std::chrono::steady_clock::now(); };
     bool closeRequested_ = false;
 };

@@ -23,6 +23,9 @@
 
 namespace {
 
+// Where the main frame's beginProgress puts its bar.
+constexpr int kProgressBarStart = 5;
+
 enum AverageWeights { Gaussian = 0, Uniform = 1, Triangular = 2 };
 
 // A triangle about the table's centre (the point itself), for the size v as entered: the weight at
@@ -176,6 +179,7 @@ void CRVDataViewDoc::OnOverlapMinimization() {
     }
     std::string failure;
     beginProgress();
+    stitchShown_ = kProgressBarStart;
     try {
         const BusyFlag busy(stitching_);
         ZELM::ScanStitchTool tool(limit);
@@ -227,9 +231,12 @@ void CRVDataViewDoc::logHeldDirections(const std::vector<ZELM::ScanStitchTool::H
     writeLog(text);
 }
 
+// The bar starts at kProgressBarStart and the tool at 0, and a bar that drops back looks like work
+// begun again: it shows the highest position reached.
 void CRVDataViewDoc::stitchProgress(unsigned /*mask*/, int position) {
     ui_.keepResponsive();
-    setProgress(position);
+    stitchShown_ = std::max(stitchShown_, position);
+    setProgress(stitchShown_);
 }
 
 bool CRVDataViewDoc::execute(void (CRVDataViewDoc::*command)()) {

@@ -1,17 +1,24 @@
 // The scan-line filters against a plain copy of the same scan; the chordal filter at several spans
 // (the time per point should not grow with the span); the stitch tool's preparation (tree and
 // normals) and one iteration at sizes 4x apart (the time should grow about as the points); and the
-// stitching's accuracy against known truth on a shaped part seen from two scanner positions.
+// stitching's accuracy against known truth: a smooth shaped part seen from two scanner positions, and
+// the Stanford bunny's faceted mesh seen by two views at about 100k and 500k points each, beside a
+// textbook point-to-plane alignment on the same views as a yardstick.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <numbers>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <Eigen/Dense>
+#include <Eigen/Geometry>
 
+#include "bench/mesh_line_scan.h"
+#include "bench/point_to_plane_peer.h"
 #include "core/scan_tools/scan_average_filter.h"
 #include "core/scan_tools/scan_chordal_deviation_filter.h"
 #include "core/scan_tools/scan_stitch_tool.h"
@@ -181,10 +188,92 @@ std::vector<Eigen::Vector3d> pointsOf(const _ScanSurface<double>& surface) {
     return points;
 }
 
+void moveSurface(_ScanSurface<double>& surface, const Eigen::Isometry3d& motion) {
+    for (auto* frame : surface.frames) {
+        if (frame->hasScanLine()) {
+            for (auto* point : frame->getScanLine()->points) {
+                const MathVector& p = point->position().getCoordinates();
+                const Eigen::Vector3d q = motion * Eigen::Vector3d(p.x, p.y, p.z);
+                point->position().setCoordinates(q.x(), q.y(), q.z());
+            }
+        }
+    }
+}
+
+// A turn about `axis` through `centre`, then a shift.
+Eigen::Isometry3d motionOf(double degrees, const Eigen::Vector3d& axis, const Eigen::Vector3d& centre,
+                           const Eigen::Vector3d& shift) {
+    Eigen::Isometry3d motion = Eigen::Isometry3d::Identity();
+    motion.linear() =
+        Eigen::AngleAxisd(degrees * std::numbers::pi / 180.0, axis.normalized()).toRotationMatrix();
+    motion.translation() = centre - motion.linear() * centre + shift;
+    return motion;
+}
+
+// How far the moved view's points are from where they belong: RMS and largest distance (um) and the
+// angle left (millidegrees).
+struct Misfit {
+    double rms = 0.0, largest = 0.0, millidegrees = 0.0;
+};
+
+Misfit misfit(const std::vector<Eigen::Vector3d>& result, const std::vector<Eigen::Vector3d>& truth) {
+    Misfit m;
+    Eigen::Vector3d meanResult = Eigen::Vector3d::Zero(), meanTruth = Eigen::Vector3d::Zero();
+    double sum = 0.0;
+    for (std::size_t i = 0; i < result.size(); ++i) {
+        const double d = (result[i] - truth[i]).norm();
+        sum += d * d;
+        m.largest = std::max(m.largest, d);
+        meanResult += result[i];
+        meanTruth += truth[i];
+    }
+    m.rms = std::sqrt(sum / static_cast<double>(result.size()));
+    meanResult /= static_cast<double>(result.size());
+    meanTruth /= static_cast<double>(result.size());
+    Eigen::Matrix3d cross = Eigen::Matrix3d::Zero();
+    for (std::size_t i = 0; i < result.size(); ++i) {
+        cross += (result[i] - meanResult) * (truth[i] - meanTruth).transpose();
+    }
+    const Eigen::JacobiSVD<Eigen::Matrix3d> svd(cross, Eigen::ComputeFullU | Eigen::ComputeFullV);
+    Eigen::Matrix3d rotation = svd.matrixV() * svd.matrixU().transpose();
+    if (rotation.determinant() < 0.0) {
+        Eigen::Matrix3d flip = Eigen::Matrix3d::Identity();
+        flip(2, 2) = -1.0;
+        rotation = svd.matrixV() * flip * svd.matrixU().transpose();
+    }
+    m.millidegrees = Eigen::AngleAxisd(rotation).angle() * 180.0 / std::numbers::pi * 1000.0;
+    return m;
+}
+
+// Stitches a copy of `moved` (a motion away from `truth`) onto a copy of `fixed` with 3 iterations, as
+// the overlap minimization runs it, timing only the tool; reports the misfit as counters.
+void stitchAndReport(benchmark::State& state, const _ScanSet<double>& fixedView,
+                     const _ScanSet<double>& movedView, const std::vector<Eigen::Vector3d>& truth) {
+    Misfit m;
+    std::size_t held = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        _ScanSet<double> fixed(fixedView);
+        _ScanSet<double> moved(movedView);
+        state.ResumeTiming();
+        ScanStitchTool tool(1000.0);
+        tool.addSurfacePointer(fixed.surfaces[0], false);
+        tool.addSurfacePointer(moved.surfaces[0], false);
+        tool.stitchSurfaces(3, PointToPlane);
+        state.PauseTiming();
+        m = misfit(pointsOf(*moved.surfaces[0]), truth);
+        held = tool.heldDirections().size();
+        state.ResumeTiming();
+    }
+    state.counters["points"] = static_cast<double>(truth.size());
+    state.counters["held"] = static_cast<double>(held);
+    state.counters["rms_um"] = m.rms;
+    state.counters["max_um"] = m.largest;
+    state.counters["mdeg"] = m.millidegrees;
+}
+
 // Two views of the figure from scanner positions whose lines cross at 35 degrees; the second view is
 // then turned by 0.5 degrees and moved by 0.3 mm. Arguments: line spacing and point spacing (um).
-// Counters: RMS and largest distance of the second view's points from where they belong (um), and
-// the angle left (millidegrees).
 void BM_StitchAccuracy(benchmark::State& state) {
     const double lineSpacing = static_cast<double>(state.range(0));
     const double pointSpacing = static_cast<double>(state.range(1));
@@ -201,68 +290,102 @@ void BM_StitchAccuracy(benchmark::State& state) {
     options.seed = 4;
     const auto second = scanHeightField(42000.0, figure, options);
     const std::vector<Eigen::Vector3d> truth = pointsOf(*second->surfaces[0]);
-
-    const Eigen::Vector3d centre(farTiltedPose().getTranslation().x, farTiltedPose().getTranslation().y,
-                                 farTiltedPose().getTranslation().z);
-    const Eigen::Matrix3d turn =
-        Eigen::AngleAxisd(0.5 * std::numbers::pi / 180.0, Eigen::Vector3d(0.3, -0.5, 0.8).normalized())
-            .toRotationMatrix();
-    const Eigen::Vector3d shift = Eigen::Vector3d(0.6, 0.3, -0.74).normalized() * 300.0;
-    double rms = 0.0, largest = 0.0, angle = 0.0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        _ScanSet<double> fixed(*first);
-        _ScanSet<double> moved(*second);
-        for (auto* frame : moved.surfaces[0]->frames) {
-            if (frame->hasScanLine()) {
-                for (auto* point : frame->getScanLine()->points) {
-                    const MathVector& p = point->position().getCoordinates();
-                    const Eigen::Vector3d q =
-                        turn * (Eigen::Vector3d(p.x, p.y, p.z) - centre) + centre + shift;
-                    point->position().setCoordinates(q.x(), q.y(), q.z());
-                }
-            }
-        }
-        state.ResumeTiming();
-        ScanStitchTool tool(1000.0);
-        tool.addSurfacePointer(fixed.surfaces[0], false);
-        tool.addSurfacePointer(moved.surfaces[0], false);
-        tool.stitchSurfaces(3, PointToPlane);
-        state.PauseTiming();
-        const std::vector<Eigen::Vector3d> result = pointsOf(*moved.surfaces[0]);
-        Eigen::Vector3d meanResult = Eigen::Vector3d::Zero(), meanTruth = Eigen::Vector3d::Zero();
-        double sum = 0.0;
-        largest = 0.0;
-        for (std::size_t i = 0; i < result.size(); ++i) {
-            const double d = (result[i] - truth[i]).norm();
-            sum += d * d;
-            largest = std::max(largest, d);
-            meanResult += result[i];
-            meanTruth += truth[i];
-        }
-        rms = std::sqrt(sum / static_cast<double>(result.size()));
-        meanResult /= static_cast<double>(result.size());
-        meanTruth /= static_cast<double>(result.size());
-        Eigen::Matrix3d cross = Eigen::Matrix3d::Zero();
-        for (std::size_t i = 0; i < result.size(); ++i) {
-            cross += (result[i] - meanResult) * (truth[i] - meanTruth).transpose();
-        }
-        const Eigen::JacobiSVD<Eigen::Matrix3d> svd(cross, Eigen::ComputeFullU | Eigen::ComputeFullV);
-        Eigen::Matrix3d rotation = svd.matrixV() * svd.matrixU().transpose();
-        if (rotation.determinant() < 0.0) {
-            Eigen::Matrix3d flip = Eigen::Matrix3d::Identity();
-            flip(2, 2) = -1.0;
-            rotation = svd.matrixV() * flip * svd.matrixU().transpose();
-        }
-        angle = Eigen::AngleAxisd(rotation).angle() * 180.0 / std::numbers::pi * 1000.0;
-        state.counters["points"] = static_cast<double>(result.size());
-        state.ResumeTiming();
-    }
-    state.counters["rms_um"] = rms;
-    state.counters["max_um"] = largest;
-    state.counters["mdeg"] = angle;
+    const MathVector& at = farTiltedPose().getTranslation();
+    moveSurface(*second->surfaces[0],
+                motionOf(0.5, Eigen::Vector3d(0.3, -0.5, 0.8), Eigen::Vector3d(at.x, at.y, at.z),
+                         Eigen::Vector3d(0.6, 0.3, -0.74).normalized() * 300.0));
+    stitchAndReport(state, *first, *second, truth);
 }
 BENCHMARK(BM_StitchAccuracy)->Args({1240, 40})->Args({555, 20})->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The Stanford bunny seen by two views from azimuths `second - first` apart about its up axis, both
+// looking down by 30 degrees, 50 um point spacing; the second view is turned about an axis through its
+// centroid and moved.
+struct BunnyCase {
+    double firstAzimuth, secondAzimuth;
+    double degrees;
+    Eigen::Vector3d axis, shift;
+};
+const BunnyCase kBunnyCases[] = {
+    {0.0, 35.0, 0.5, {1.0, 2.0, 3.0}, Eigen::Vector3d(1.0, -1.0, 1.0).normalized() * 300.0},
+    {0.0, 35.0, 0.3, {-2.0, 1.0, 0.5}, Eigen::Vector3d(0.2, 1.0, -0.4).normalized() * 200.0},
+    {90.0, 125.0, 0.5, {1.0, 2.0, 3.0}, Eigen::Vector3d(1.0, -1.0, 1.0).normalized() * 300.0},
+    {180.0, 215.0, 0.4, {0.0, 1.0, -1.0}, Eigen::Vector3d(-1.0, 0.5, 0.3).normalized() * 250.0},
+    {270.0, 300.0, 0.5, {3.0, -1.0, 1.0}, Eigen::Vector3d(0.5, 0.5, -1.0).normalized() * 300.0},
+};
+
+struct BunnyViews {
+    std::unique_ptr<_ScanSet<double>> fixed, moved;
+    std::vector<Eigen::Vector3d> truth;
+};
+
+// Argument 0: thousands of points per view; argument 1: the case.
+const BunnyViews& bunnyViews(const benchmark::State& state) {
+    static std::map<std::pair<std::int64_t, std::int64_t>, BunnyViews> made;
+    BunnyViews& views = made[{state.range(0), state.range(1)}];
+    if (views.fixed) {
+        return views;
+    }
+    const BunnyCase& c = kBunnyCases[state.range(1)];
+    const bench_support::Mesh mesh = bench_support::bunny(1e4);
+    const double points = 1000.0 * static_cast<double>(state.range(0));
+    bench_support::MeshView first = bench_support::viewFrom(c.firstAzimuth, 30.0);
+    first.lineSpacing = bench_support::lineSpacingFor(mesh, first, points);
+    first.seed = 11;
+    bench_support::MeshView second = bench_support::viewFrom(c.secondAzimuth, 30.0);
+    second.lineSpacing = bench_support::lineSpacingFor(mesh, second, points);
+    second.seed = 12;
+    views.fixed = bench_support::scanMesh(mesh, first);
+    views.moved = bench_support::scanMesh(mesh, second);
+    views.truth = pointsOf(*views.moved->surfaces[0]);
+    Eigen::Vector3d centroid = Eigen::Vector3d::Zero();
+    for (const Eigen::Vector3d& p : views.truth) {
+        centroid += p;
+    }
+    centroid /= static_cast<double>(views.truth.size());
+    moveSurface(*views.moved->surfaces[0], motionOf(c.degrees, c.axis, centroid, c.shift));
+    return views;
+}
+
+void BM_StitchBunny(benchmark::State& state) {
+    const BunnyViews& views = bunnyViews(state);
+    stitchAndReport(state, *views.fixed, *views.moved, views.truth);
+}
+
+// The yardstick on the same views: normals from 1.5 line spacings, pairs within 0.3 mm.
+void BM_PeerBunny(benchmark::State& state) {
+    const BunnyViews& views = bunnyViews(state);
+    const std::vector<Eigen::Vector3d> target = pointsOf(*views.fixed->surfaces[0]);
+    const std::vector<Eigen::Vector3d> source = pointsOf(*views.moved->surfaces[0]);
+    const double lineSpacing = StitchSurface(*views.fixed->surfaces[0]).spacing();
+    Misfit m;
+    for (auto _ : state) {
+        const Eigen::Isometry3d pose =
+            bench_support::alignPointToPlane(source, target, 1.5 * lineSpacing, 300.0, 50);
+        state.PauseTiming();
+        std::vector<Eigen::Vector3d> result;
+        for (const Eigen::Vector3d& p : source) {
+            result.push_back(pose * p);
+        }
+        m = misfit(result, views.truth);
+        state.ResumeTiming();
+    }
+    state.counters["points"] = static_cast<double>(source.size());
+    state.counters["rms_um"] = m.rms;
+    state.counters["max_um"] = m.largest;
+    state.counters["mdeg"] = m.millidegrees;
+}
+
+void bunnyArguments(benchmark::internal::Benchmark* b) {
+    for (const std::int64_t thousands : {100, 500}) {
+        for (std::int64_t c = 0; c < static_cast<std::int64_t>(std::size(kBunnyCases)); ++c) {
+            b->Args({thousands, c});
+        }
+    }
+    b->Unit(benchmark::kMillisecond)->Iterations(1);
+}
+BENCHMARK(BM_StitchBunny)->Apply(bunnyArguments);
+BENCHMARK(BM_PeerBunny)->Apply(bunnyArguments);
 
 } // namespace
 

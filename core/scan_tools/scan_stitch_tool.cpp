@@ -1,5 +1,7 @@
 // Point-to-plane iterated closest points: pairs each point of a movable surface with the nearest point
-// of every other surface, solves the linearised rigid step about the pairs' centroid and repeats.
+// of every other surface and back, drops the pairs whose residual stands out from the step's own,
+// solves the linearised rigid step about the pairs' centroid and repeats until the step is within its
+// noise.
 #include "core/scan_tools/scan_stitch_tool.h"
 
 #include <algorithm>
@@ -21,14 +23,21 @@ namespace {
 
 constexpr unsigned kProgressEvent = 1;
 constexpr int kMaxSteps = 30;
-constexpr double kStepTolerance = 0.01; // micrometres of bounding-box corner movement
-constexpr double kPairSigmas = 3.0;     // pair distance limit after the first step, in MAD-sigmas
+// Steps end when the bounding-box corners move less than this (um), or less than the scatter that the
+// residuals' noise alone gives them: a step within its own noise changes nothing that can be measured.
+constexpr double kStepTolerance = 0.01;
+constexpr double kPairSigmas = 3.0; // residual limit of a pair, in MAD-sigmas of the step's residuals
 constexpr double kMadToSigma = 1.4826;
+// On noise-free data the residuals shrink to rounding: the residual limit stays above this (um).
+constexpr double kMinimumResidualLimit = 0.01;
 constexpr double kMinimumPairSpacings = 2.0; // the pair distance limit never drops below this
-// Directions of a step whose weight in the normal equations is below this share of the strongest stay
+// Directions of a step whose weight in the normal equations is below a share of the strongest stay
 // unsolved: on a part that does not pin them (a ball's turns, a flat sheet's slides) the overlap then
-// agrees by chance and noise, and solving them only drifts the scan.
-constexpr double kEigenRatio = 1e-4;
+// agrees by chance and noise, and solving them only drifts the scan. The share is this floor, or
+// kNoiseWeights times the weight that the normals' own noise gives any direction, if more: a narrow
+// part's roll, pinned by a short lever, keeps more weight than the noise gives it and is solved.
+constexpr double kEigenRatio = 1e-6;
+constexpr double kNoiseWeights = 3.0;
 constexpr int kBisections = 50;
 constexpr std::size_t kMinimumPairs = 6;
 const double kNormalAgreement = std::cos(30.0 * M_PI / 180.0);
@@ -45,10 +54,13 @@ struct Rigid {
     }
 };
 
+// A point of the moved surface and the plane of its partner on another, or a point of another surface
+// and the plane of its partner on the moved one: `at` is where the step moves the plane or the point,
+// `residual` the moved surface's signed distance along `normal` ahead of the other.
 struct Pair {
-    Eigen::Vector3d source;
-    Eigen::Vector3d target;
+    Eigen::Vector3d at;
     Eigen::Vector3d normal;
+    double residual;
 };
 
 // A rigid step about a centre: rotation vector and translation.
@@ -56,6 +68,8 @@ struct Step {
     Eigen::Vector3d centre = Eigen::Vector3d::Zero();
     Eigen::Vector3d rotation = Eigen::Vector3d::Zero();
     Eigen::Vector3d translation = Eigen::Vector3d::Zero();
+    // The standard deviation of the farthest moved box corner, from the residuals' noise.
+    double noise = 0.0;
 
     Rigid scaled(double factor) const {
         Rigid rigid;
@@ -91,12 +105,17 @@ public:
               std::vector<bool> movable, StitchSurface::Tick tick)
         : limit_(movementLimit), surfaces_(std::move(surfaces)), movable_(std::move(movable)),
           poses_(surfaces_.size()), pairLimits_(surfaces_.size()), held_(surfaces_.size()),
-          tick_(std::move(tick)) {
+          settledAt_(surfaces_.size(), kNotSettled), tick_(std::move(tick)) {
         double spacing = 0.0;
         for (const auto& surface : surfaces_) {
             spacing = std::max(spacing, surface->spacing());
         }
         minimumPairDistance_ = kMinimumPairSpacings * spacing;
+        double normalNoise = 0.0;
+        for (const auto& surface : surfaces_) {
+            normalNoise = std::max(normalNoise, surface->normalNoise());
+        }
+        heldRatio_ = std::max(kEigenRatio, kNoiseWeights * normalNoise);
         std::fill(pairLimits_.begin(), pairLimits_.end(), std::max(limit_, minimumPairDistance_));
     }
 
@@ -106,19 +125,27 @@ public:
     int step() const { return step_; }
     static int maxSteps() { return kMaxSteps; }
 
-    // Steps surface s against all others until its box corners settle.
+    // Steps surface s against all others until its box corners settle. A surface that settled with no
+    // step taken anywhere since would only repeat its last step, which was within its noise.
     void align(std::size_t s) {
+        if (settledAt_[s] == steps_) {
+            return;
+        }
         for (step_ = 0; step_ < kMaxSteps; ++step_) {
             findPairs(s);
+            const double sigma = trimPairs();
             if (pairs_.size() < kMinimumPairs) {
                 held_[s] = Held{};
                 held_[s].centre =
                     poses_[s](surfaces_[s]->size() > 0 ? surfaces_[s]->point(0) : Eigen::Vector3d::Zero());
                 return;
             }
-            const Step solved = solveStep(held_[s]);
-            updatePairLimit(s);
-            if (moveWithinLimit(s, solved) < kStepTolerance) {
+            const Step solved = solveStep(s, sigma);
+            pairLimits_[s] = std::max(kPairSigmas * sigma, minimumPairDistance_);
+            const double moved = moveWithinLimit(s, solved);
+            ++steps_;
+            if (moved < std::max(kStepTolerance, solved.noise)) {
+                settledAt_[s] = steps_;
                 return;
             }
         }
@@ -155,48 +182,76 @@ public:
     }
 
 private:
+    // Both ways: the moved surface's points against the others' planes, and the others' points against
+    // the moved surface's planes, so the bias of a plane's curvature on one side meets its opposite.
     void findPairs(std::size_t s) {
         pairs_.clear();
-        const StitchSurface& source = *surfaces_[s];
-        const double limitSquared = pairLimits_[s] * pairLimits_[s];
         for (std::size_t o = 0; o < surfaces_.size(); ++o) {
-            if (o == s) {
-                continue;
-            }
-            const StitchSurface& target = *surfaces_[o];
-            const Rigid toTarget = poses_[o].inverse().after(poses_[s]);
-            for (std::size_t i = 0; i < source.size(); ++i) {
-                if (tick_ && ++ticked_ % StitchSurface::kPointsPerTick == 0) {
-                    tick_();
-                }
-                if (!source.hasNormal(i)) {
-                    continue;
-                }
-                std::size_t t = 0;
-                double squaredDistance = 0.0;
-                if (!target.nearest(toTarget(source.point(i)), t, squaredDistance) ||
-                    squaredDistance > limitSquared || target.onBorder(t) || !target.hasNormal(t) ||
-                    std::abs((toTarget.rotation * source.normal(i)).dot(target.normal(t))) <
-                        kNormalAgreement) {
-                    continue;
-                }
-                pairs_.push_back({poses_[s](source.point(i)), poses_[o](target.point(t)),
-                                  poses_[o].rotation * target.normal(t)});
+            if (o != s) {
+                pairWith(s, o, 1.0);
+                pairWith(o, s, -1.0);
             }
         }
     }
 
+    // Each point of surface `from` with the nearest point of surface `to`, within the pair limit of
+    // the moved surface; `sign` is +1 when `from` is the moved surface, -1 when `to` is.
+    void pairWith(std::size_t from, std::size_t to, double sign) {
+        const StitchSurface& source = *surfaces_[from];
+        const StitchSurface& target = *surfaces_[to];
+        const std::size_t moved = sign > 0.0 ? from : to;
+        const double limitSquared = pairLimits_[moved] * pairLimits_[moved];
+        const Rigid toTarget = poses_[to].inverse().after(poses_[from]);
+        for (std::size_t i = 0; i < source.size(); ++i) {
+            if (tick_ && ++ticked_ % StitchSurface::kPointsPerTick == 0) {
+                tick_();
+            }
+            if (!source.hasNormal(i)) {
+                continue;
+            }
+            std::size_t t = 0;
+            double squaredDistance = 0.0;
+            if (!target.nearest(toTarget(source.point(i)), t, squaredDistance) ||
+                squaredDistance > limitSquared || target.onBorder(t) || !target.hasNormal(t) ||
+                std::abs((toTarget.rotation * source.normal(i)).dot(target.normal(t))) < kNormalAgreement) {
+                continue;
+            }
+            const Eigen::Vector3d p = poses_[from](source.point(i));
+            const Eigen::Vector3d q = poses_[to](target.point(t));
+            const Eigen::Vector3d n = poses_[to].rotation * target.normal(t);
+            // The other's plane moves with `to` where `to` is the moved one, which to first order moves `p`
+            // the opposite way: either way the step acts at `p`.
+            pairs_.push_back({p, n, sign * (p - q).dot(n)});
+        }
+    }
+
+    // Drops the pairs whose residual lies beyond kPairSigmas MAD-sigmas of the step's residuals: pairs
+    // across a crease or off the edge of the other surface's coverage. Returns that sigma.
+    double trimPairs() {
+        residuals_.clear();
+        for (const Pair& pair : pairs_) {
+            residuals_.push_back(std::abs(pair.residual));
+        }
+        const double sigma = std::max(residuals_.empty() ? 0.0 : kMadToSigma * median(residuals_),
+                                      kMinimumResidualLimit / kPairSigmas);
+        std::erase_if(pairs_, [limit = kPairSigmas * sigma](const Pair& pair) {
+            return std::abs(pair.residual) > limit;
+        });
+        return sigma;
+    }
+
     // Linearised point-to-plane least squares about the pairs' centroid, the rotation scaled by the
     // pairs' spread so the six unknowns weigh alike; directions the overlap does not fix stay at 0.
-    Step solveStep(Held& held) {
+    Step solveStep(std::size_t s, double sigma) {
+        Held& held = held_[s];
         Step step;
         for (const Pair& pair : pairs_) {
-            step.centre += pair.source;
+            step.centre += pair.at;
         }
         step.centre /= static_cast<double>(pairs_.size());
         double spread = 0.0;
         for (const Pair& pair : pairs_) {
-            spread += (pair.source - step.centre).squaredNorm();
+            spread += (pair.at - step.centre).squaredNorm();
         }
         spread = std::sqrt(spread / static_cast<double>(pairs_.size()));
         if (!(spread > 0.0)) {
@@ -204,25 +259,24 @@ private:
         }
         Eigen::Matrix<double, 6, 6> normal = Eigen::Matrix<double, 6, 6>::Zero();
         Eigen::Matrix<double, 6, 1> right = Eigen::Matrix<double, 6, 1>::Zero();
-        residuals_.clear();
         Eigen::Matrix<double, 6, 1> row;
         for (const Pair& pair : pairs_) {
-            row.head<3>() = ((pair.source - step.centre) / spread).cross(pair.normal);
+            row.head<3>() = ((pair.at - step.centre) / spread).cross(pair.normal);
             row.tail<3>() = pair.normal;
-            const double residual = (pair.source - pair.target).dot(pair.normal);
-            residuals_.push_back(std::abs(residual));
             normal.noalias() += row * row.transpose();
-            right -= row * residual;
+            right -= row * pair.residual;
         }
         const Eigen::SelfAdjointEigenSolver<Eigen::Matrix<double, 6, 6>> solver(normal);
         const auto& values = solver.eigenvalues();
         const double largest = values[5];
         Eigen::Matrix<double, 6, 1> solution = Eigen::Matrix<double, 6, 1>::Zero();
+        Eigen::Matrix<double, 6, 6> covariance = Eigen::Matrix<double, 6, 6>::Zero();
         int unsolved = 0;
         for (int k = 0; k < 6; ++k) {
-            if (values[k] > kEigenRatio * largest) {
+            if (values[k] > heldRatio_ * largest) {
                 const auto direction = solver.eigenvectors().col(k);
                 solution += direction * (direction.dot(right) / values[k]);
+                covariance.noalias() += direction * direction.transpose() * (sigma * sigma / values[k]);
             } else {
                 ++unsolved;
             }
@@ -233,11 +287,16 @@ private:
         held.spread = spread;
         step.rotation = solution.head<3>() / spread;
         step.translation = solution.tail<3>();
+        for (const Eigen::Vector3d& corner : surfaces_[s]->boxCorners()) {
+            // A corner moves by the turn (scaled by the spread) about the centre plus the shift.
+            Eigen::Matrix<double, 3, 6> motion;
+            const Eigen::Vector3d lever = (poses_[s](corner) - step.centre) / spread;
+            motion.leftCols<3>() << 0.0, lever.z(), -lever.y(), -lever.z(), 0.0, lever.x(), lever.y(),
+                -lever.x(), 0.0;
+            motion.rightCols<3>().setIdentity();
+            step.noise = std::max(step.noise, std::sqrt((motion * covariance * motion.transpose()).trace()));
+        }
         return step;
-    }
-
-    void updatePairLimit(std::size_t s) {
-        pairLimits_[s] = std::max(kPairSigmas * kMadToSigma * median(residuals_), minimumPairDistance_);
     }
 
     // Applies the step, cut by bisection where a box corner would leave the movement limit about its
@@ -319,13 +378,28 @@ private:
     std::vector<Rigid> poses_;
     std::vector<double> pairLimits_;
     double minimumPairDistance_ = 0.0;
+    double heldRatio_ = kEigenRatio;
     std::vector<Pair> pairs_;
     std::vector<double> residuals_;
     std::vector<Held> held_;
+    // Steps taken on all surfaces so far, and that count when each surface last settled.
+    static constexpr std::size_t kNotSettled = ~std::size_t{0};
+    std::size_t steps_ = 0;
+    std::vector<std::size_t> settledAt_;
     StitchSurface::Tick tick_;
     std::size_t ticked_ = 0;
     int step_ = 0;
 };
+
+std::size_t pointCount(const _ScanSurface<double>& surface) {
+    std::size_t count = 0;
+    for (const _ScanFrame<double>* frame : surface.frames) {
+        if (frame != nullptr && frame->hasScanLine()) {
+            count += frame->getScanLine()->points.size();
+        }
+    }
+    return count;
+}
 
 } // namespace
 
@@ -387,10 +461,21 @@ void ScanStitchTool::stitchSurfaces(int maxIterations, StitchMethod method) {
     // per moved surface; the work inside calls back often, with the position it has reached.
     constexpr int kPreparedShare = 20;
     int position = 0;
-    const StitchSurface::Tick tick = [&] { notifyProgress(position); };
     std::vector<std::unique_ptr<StitchSurface>> prepared;
     std::vector<bool> movable;
     for (std::size_t s = 0; s < surfaces_.size(); ++s) {
+        // Within a surface's slot, each tick stands for kPointsPerTick points of its preparation.
+        const double slotStart =
+            static_cast<double>(kPreparedShare * s) / static_cast<double>(surfaces_.size());
+        const double slot = static_cast<double>(kPreparedShare) / static_cast<double>(surfaces_.size());
+        const double points =
+            static_cast<double>(std::max<std::size_t>(pointCount(*surfaces_[s].surface), 1));
+        std::size_t ticks = 0;
+        const StitchSurface::Tick tick = [&] {
+            const double share = std::min(1.0, static_cast<double>(++ticks * kPointsPerProgress) / points);
+            position = std::max(position, static_cast<int>(slotStart + slot * share));
+            notifyProgress(position);
+        };
         prepared.push_back(std::make_unique<StitchSurface>(*surfaces_[s].surface, tick));
         movable.push_back(anyFixed ? !surfaces_[s].fixed : s != 0);
         position = static_cast<int>(kPreparedShare * (s + 1) / surfaces_.size());

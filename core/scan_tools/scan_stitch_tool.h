@@ -11,7 +11,8 @@ namespace ZELM {
 enum StitchMethod : int { PointToPlane = 0 };
 
 // Moves overlapping surfaces so that they agree: point-to-plane iterated closest points, each movable
-// surface against all the others. Surfaces are moved in place, and only when the whole run succeeded.
+// surface against all the others, paired both ways. Surfaces are moved in place, and only when the whole
+// run succeeded.
 class ScanStitchTool {
 public:
     // Called with the mask of the event and the progress position 0..100, at least once every

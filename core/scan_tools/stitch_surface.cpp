@@ -60,6 +60,9 @@ struct StitchSurface::Tree {
 
 StitchSurface::StitchSurface(_ScanSurface<double>& surface, const Tick& tick) : surface_(surface) {
     collectPoints();
+    if (tick) {
+        tick();
+    }
     tree_ = std::make_unique<Tree>(points_);
     if (tick) {
         tick();
@@ -137,6 +140,8 @@ void StitchSurface::estimateNormals(const Tick& tick) {
     std::vector<std::pair<std::size_t, double>> neighbours;
     const nanoflann::SearchParams unsorted(32, 0.0F, false);
     Eigen::SelfAdjointEigenSolver<Eigen::Matrix3d> solver;
+    std::vector<double> normalNoise;
+    normalNoise.reserve(points_.size());
     for (std::size_t i = 0; i < points_.size(); ++i) {
         if (tick && i % kPointsPerTick == kPointsPerTick - 1) {
             tick();
@@ -162,7 +167,12 @@ void StitchSurface::estimateNormals(const Tick& tick) {
         }
         normals_[i] = solver.eigenvectors().col(0).normalized();
         hasNormal_[i] = 1;
+        // The plane fit's slope variance along each in-plane axis: the scatter off the plane over the
+        // spread along that axis.
+        const double scatter = extents[0] / static_cast<double>(neighbours.size());
+        normalNoise.push_back(scatter / extents[1] + scatter / extents[2]);
     }
+    normalNoise_ = median(normalNoise);
 }
 
 void StitchSurface::findCorners() {

@@ -37,6 +37,9 @@ public:
     // The larger of the point spacing and the line spacing (medians).
     double spacing() const { return spacing_; }
     const std::array<Eigen::Vector3d, 8>& boxCorners() const { return corners_; }
+    // The median variance of a normal's direction (squared radians) that the scatter of its
+    // neighbourhood about its plane gives: what noise alone makes of the normals.
+    double normalNoise() const { return normalNoise_; }
 
     // The index of the nearest point and its squared distance; false for an empty surface.
     bool nearest(const Eigen::Vector3d& query, std::size_t& index, double& squaredDistance) const;
@@ -57,6 +60,7 @@ private:
     // Start of each line within points_ (one past the last at the end).
     std::vector<std::size_t> lineStarts_;
     double spacing_ = 0.0;
+    double normalNoise_ = 0.0;
     std::array<Eigen::Vector3d, 8> corners_;
     std::unique_ptr<Tree> tree_;
 };

@@ -340,6 +340,9 @@ TEST_F(ScanDataCommandsTest, OverlapMinimizationClosesTheGapBetweenSets) {
     EXPECT_EQ(progress.front(), -1);
     EXPECT_EQ(progress[progress.size() - 2], 100);
     EXPECT_EQ(progress.back(), -2);
+    // The bar begins at 5 and only rises from there.
+    EXPECT_GE(progress[1], 5);
+    EXPECT_TRUE(std::is_sorted(progress.begin() + 1, progress.end() - 1));
     EXPECT_EQ(ui_.responsiveCalls(), static_cast<int>(progress.size()) - 2);
     EXPECT_EQ(ui_.viewUpdates(), 1);
     EXPECT_FALSE(doc_->isStitching());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -305,6 +306,116 @@ INSTANTIATE_TEST_SUITE_P(Parts, StitchHeld,
                          [](const ::testing::TestParamInfo<HeldCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// A faceted hill: the lowest of seven planes tilted 8 to 24 degrees towards different sides, so its
+// creases run every way and its facets pin every motion.
+std::optional<double> facetedHill(double x, double y) {
+    struct Facet {
+        double slopeX, slopeY, height;
+    };
+    static constexpr Facet facets[] = {{0.0, 0.0, 1500.0},    {0.35, 0.05, 2400.0},   {-0.30, 0.20, 2300.0},
+                                       {0.10, -0.42, 2600.0}, {-0.20, -0.28, 2200.0}, {0.25, 0.38, 2700.0},
+                                       {-0.45, -0.05, 2900.0}};
+    double z = std::numeric_limits<double>::infinity();
+    for (const Facet& f : facets) {
+        z = std::min(z, f.height - f.slopeX * x - f.slopeY * y);
+    }
+    return z;
+}
+
+// Two views of the hill, lines four times sparser than points and crossing at 35 degrees; the second
+// view misses a disc that the first sees (a hole in the middle of its lines), and it is turned and
+// moved. Pairs across the creases and pairs from the first view's disc to the hole's edge are off
+// their planes by far more than the noise: they must not bias the result.
+struct CreaseCase {
+    const char* name;
+    double noiseSigma;
+    double rmsLimit; // um
+};
+
+class StitchCreases : public ::testing::TestWithParam<CreaseCase> {};
+
+TEST_P(StitchCreases, CreasesAndHolesLeaveNoBias) {
+    ScanOptions options = twoPasses(GetParam().noiseSigma);
+    options.surfaceCount = 1;
+    options.pointSpacing = 50.0;
+    options.lineSpacing = 600.0;
+    auto fixed = scanHeightField(6000.0, facetedHill, options);
+    options.lineAngleDegrees = 35.0;
+    options.gridOffsetX = 23.0;
+    options.gridOffsetY = 131.0;
+    options.seed = 8;
+    const auto holed = [](double x, double y) -> std::optional<double> {
+        if ((x - 1500.0) * (x - 1500.0) + (y + 800.0) * (y + 800.0) < 1800.0 * 1800.0) {
+            return std::nullopt;
+        }
+        return facetedHill(x, y);
+    };
+    auto moved = scanHeightField(6000.0, holed, options);
+    const std::vector<MathVector> truth = pointsOf(*moved->surfaces[0]);
+    moveSurface(*moved->surfaces[0], 0.3, -0.2, kPartCentre, MathVector(60.0, -40.0, 50.0));
+
+    ScanStitchTool tool(500.0);
+    tool.addSurfacePointer(fixed->surfaces[0], false);
+    tool.addSurfacePointer(moved->surfaces[0], false);
+    tool.stitchSurfaces(3, PointToPlane);
+
+    const std::vector<MathVector> after = pointsOf(*moved->surfaces[0]);
+    double squares = 0.0;
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        const double d = (after[i] - truth[i]).length();
+        squares += d * d;
+    }
+    EXPECT_LT(std::sqrt(squares / static_cast<double>(after.size())), GetParam().rmsLimit);
+    EXPECT_LT(largestDistance(after, truth), 2.0 * GetParam().rmsLimit);
+    EXPECT_TRUE(tool.heldDirections().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Noise, StitchCreases,
+                         ::testing::Values(CreaseCase{"exact", 0.0, 0.01}, CreaseCase{"sigma1", 1.0, 1.5},
+                                           CreaseCase{"sigma5", 5.0, 2.0}),
+                         [](const ::testing::TestParamInfo<CreaseCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A bar 200 mm long and 2 mm wide with a ridge along it: only its slide along the bar is free. Its roll
+// about the long axis is pinned by the ridge's faces over a lever of a millimetre, a hundredth of the
+// bar's length, and must be solved, not held.
+TEST(ScanStitchTool, ALongNarrowBarHoldsOnlyItsSlide) {
+    const auto bar = [](double x, double y) -> std::optional<double> {
+        if (std::abs(x) > 1000.0 || std::abs(y) > 100000.0) {
+            return std::nullopt;
+        }
+        return 200.0 * (1.0 - std::abs(x) / 1000.0);
+    };
+    auto set = scanHeightField(100000.0, bar, twoPasses(0.5));
+    _ScanSurface<double>& second = *set->surfaces[1];
+    const std::vector<MathVector> truth = pointsOf(second);
+    // Rolled by 0.3 degrees about the bar's axis and moved across it, in the part's own frame.
+    const MathMatrix pose = farTiltedPose();
+    const MathMatrix roll = makePose(0.0, 0.3, MathVector(20.0, 0.0, 15.0));
+    const MathMatrix back = pose.inverse();
+    for (auto* frame : second.frames) {
+        if (frame->hasScanLine()) {
+            for (auto* point : frame->getScanLine()->points) {
+                point->position().setCoordinates(
+                    pose.apply(roll.apply(back.apply(point->position().getCoordinates()))));
+            }
+        }
+    }
+
+    ScanStitchTool tool(500.0);
+    tool.addSurfacePointer(set->surfaces[0], false);
+    tool.addSurfacePointer(&second, false);
+    tool.stitchSurfaces(3, PointToPlane);
+
+    EXPECT_LT(largestDistance(pointsOf(second), truth), 1.0);
+    const MathVector along = pose.apply(MathVector(0.0, 1.0, 0.0)) - pose.apply(MathVector());
+    const std::vector<ScanStitchTool::HeldDirection>& held = tool.heldDirections();
+    ASSERT_EQ(held.size(), 1U);
+    EXPECT_FALSE(held[0].rotation);
+    EXPECT_GT(std::abs(held[0].direction.dot(along)), 0.999);
+}
 
 // The user interface answers from the progress callback, so no stretch of work may go without one.
 TEST(ScanStitchTool, CallsBackAtLeastOnceEveryTickOfPoints) {
