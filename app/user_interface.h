@@ -60,7 +60,8 @@ public:
     virtual void setProgress(int position) = 0; // 0..100
     virtual void endProgress() = 0;
     // Called again and again from a long computation on this thread: lets the windows repaint,
-    // resize and run their timers meanwhile. User input waits until the computation is done.
+    // resize, run their timers and take user input meanwhile; the document refuses the commands that
+    // input reaches until the computation is done.
     virtual void keepResponsive() {}
     virtual void setStatusText(int pane, const std::string& text) = 0;
     virtual void setFrameTitle(const std::string& title) = 0;
