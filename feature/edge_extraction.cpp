@@ -31,6 +31,7 @@
 #include "fit/line_segments.h"
 #include "fit/line_spacing.h"
 #include "fit/new_fit_point.h"
+#include "fit/noise_band_cut.h"
 #include "fit/plane_fit.h"
 #include "fit/point_labelling.h"
 #include "fit/robust_line_fit.h"
@@ -436,33 +437,26 @@ private:
 
     // The growth takes in every edge point within the segment limit, so an edge point that a stray
     // sample or a burst put a few hundred micrometres off the edge still pulls the line by its offset over
-    // the number of lines. The line is fitted once more to the points within three sigma of the mean of
-    // their distances from it, when some lie beyond; otherwise it stays as grown.
+    // the number of lines. The line closes as every robust fit does: the taken points beyond their noise
+    // band are left out and the line is fitted once more; with none beyond it stays as grown.
     void leaveOutStrays(const std::vector<EdgeCandidate>& candidates, std::vector<bool>& taken,
                         _GeoPoint<double>& start, _GeoPoint<double>& end) {
+        _NoiseBandCut band(candidates.size());
         distances_.clear();
         for (std::size_t i = 0; i < candidates.size(); ++i)
-            if (taken[i])
+            if (taken[i]) {
                 distances_.push_back(_distance(candidates[i].foot, _project(candidates[i].foot, edgeLine_)));
-        if (distances_.size() < 3)
-            return;
-        double sum = 0.0;
-        double squares = 0.0;
-        for (const double d : distances_) {
-            sum += d;
-            squares += d * d;
-        }
-        const double count = static_cast<double>(distances_.size());
-        const double mean = sum / count;
-        const double limit = mean + 3.0 * std::sqrt(std::max(0.0, squares / count - mean * mean));
-        if (std::none_of(distances_.begin(), distances_.end(), [&](double d) { return d > limit; }))
+                band.take(distances_.back(), _vectorOf(candidates[i].foot));
+            }
+        const float cutoff = band.cutoff();
+        if (std::isinf(cutoff))
             return;
         auto near = _newEmptyScanLine();
         std::vector<bool> kept = taken;
         for (std::size_t i = 0, k = 0; i < candidates.size(); ++i) {
             if (!taken[i])
                 continue;
-            kept[i] = distances_[k++] <= limit;
+            kept[i] = !(float(distances_[k++]) > cutoff);
             if (kept[i])
                 _appendFitPoint(*near, _newFitPointAt(candidates[i].foot, kSelected, 0.0f));
         }
