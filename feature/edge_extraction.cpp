@@ -18,6 +18,7 @@
 #include "core/scan_set.h"
 #include "errors/rv_exception.h"
 #include "feature/edge_first_surface.h"
+#include "feature/edge_line_growth.h"
 #include "feature/feat_edge.h"
 #include "feature/feat_extraction.h"
 #include "feature/feat_fixture_edge.h"
@@ -31,7 +32,6 @@
 #include "fit/line_segments.h"
 #include "fit/line_spacing.h"
 #include "fit/new_fit_point.h"
-#include "fit/noise_band_cut.h"
 #include "fit/plane_fit.h"
 #include "fit/point_labelling.h"
 #include "fit/robust_line_fit.h"
@@ -45,10 +45,8 @@ constexpr int kSelected = 100;
 constexpr int kAside = 1;
 constexpr unsigned kPatchPoints = 5;
 constexpr double kLeastDropHeight = 300.0;
-// The segment search takes points within three line-fit thresholds of its line; the edge line grows
-// over the edge points within the same limit in at most this many passes.
-constexpr double kSegmentLimitFactor = 3.0;
-constexpr int kMaxGrowthPasses = 10;
+// Edge heights are averaged within the limit the edge line grows in.
+constexpr double kSegmentLimitFactor = _EdgeLineGrowth::kSegmentLimitFactor;
 // The lines must start within this share of the drop height of the surface plane, and drop clear of the
 // drop height by this many sigma of the patch's noise (a Gaussian's sigma per median absolute distance).
 constexpr double kStartShareOfDrop = 0.25;
@@ -275,11 +273,12 @@ private:
         projectEdgePoints(edgePoints);
         _GeoPoint<double> starts[2];
         _GeoPoint<double> ends[2];
-        const std::vector<EdgeCandidate> candidates = selectedCandidates(edgePoints);
+        const std::vector<_EdgeCandidate> candidates = selectedCandidates(edgePoints);
         if (_extractLineSegments(edgePoints, 1, edgeLine_, edgeLineStatistics_, starts, ends,
                                  lineThreshold_.getValue(), true) < 0)
             throw EFeatFeatureNotFound("Edge-fit: Unable to extract line segment from edge points");
-        const std::vector<bool> onLine = growEdgeLine(candidates, starts[0], ends[0]);
+        const std::vector<bool> onLine =
+            _EdgeLineGrowth(lineThreshold_.getValue(), kSelected).grow(candidates, edgeLine_, starts[0], ends[0]);
         if (nominal_.projectOnMeanHeight) {
             const MathVector lift = meanHeight(candidates, onLine) * surface_.getNormal();
             edgeLine_.setPoint(edgeLine_.getPoint() + lift);
@@ -356,14 +355,8 @@ private:
         });
     }
 
-    // An edge point not set apart as isolated: its foot on the surface plane and its height above it.
-    struct EdgeCandidate {
-        _GeoPoint<double> foot;
-        double height;
-    };
-
-    std::vector<EdgeCandidate> selectedCandidates(const _ScanLine<double>& points) const {
-        std::vector<EdgeCandidate> candidates;
+    std::vector<_EdgeCandidate> selectedCandidates(const _ScanLine<double>& points) const {
+        std::vector<_EdgeCandidate> candidates;
         for (std::size_t i = 0; i < points.points.size(); ++i)
             if (_fitPoint(points.points[i]).level >= kSelected)
                 candidates.push_back({points.points[i]->getPoint(), heights_[i]});
@@ -373,7 +366,7 @@ private:
     // The mean height of the edge points on the edge line, leaving out those farther than the segment
     // limit from their median height: a spike on the surface that a walk took for the edge, or a point
     // that fell on the line's track by chance, moves a plain mean by its height over the number of lines.
-    double meanHeight(const std::vector<EdgeCandidate>& candidates, const std::vector<bool>& onLine) {
+    double meanHeight(const std::vector<_EdgeCandidate>& candidates, const std::vector<bool>& onLine) {
         distances_.clear();
         for (std::size_t i = 0; i < candidates.size(); ++i)
             if (onLine[i])
@@ -392,79 +385,6 @@ private:
                 ++count;
             }
         return sum / count;
-    }
-
-    // The segment search proposes lines through three neighbouring edge points; where the lines cross
-    // the edge at an angle, the edge points step back and forth by up to a point spacing from line to
-    // line, so the segment it settles on may hold only a stretch of the edge and lean by a degree or
-    // more. The edge line is therefore refitted to every edge point within the segment limit of it,
-    // until it takes in no other points, and the segment ends follow it.
-    std::vector<bool> growEdgeLine(const std::vector<EdgeCandidate>& candidates, _GeoPoint<double>& start,
-                                   _GeoPoint<double>& end) {
-        const double limit = kSegmentLimitFactor * lineThreshold_.getValue();
-        std::vector<bool> taken(candidates.size(), false);
-        for (int pass = 0; pass < kMaxGrowthPasses; ++pass) {
-            auto near = _newEmptyScanLine();
-            bool changed = false;
-            for (std::size_t i = 0; i < candidates.size(); ++i) {
-                const _GeoPoint<double>& foot = candidates[i].foot;
-                const bool in = _distance(foot, _project(foot, edgeLine_)) <= limit;
-                changed = changed || in != taken[i];
-                taken[i] = in;
-                if (in)
-                    _appendFitPoint(*near, _newFitPointAt(foot, kSelected, 0.0f));
-            }
-            if (!changed || near->points.size() < 3)
-                break;
-            if (!fitEdgeLine(*near))
-                break;
-            start = _project(_fitPoint(near->points.front()).getPoint(), edgeLine_);
-            end = _project(_fitPoint(near->points.back()).getPoint(), edgeLine_);
-        }
-        leaveOutStrays(candidates, taken, start, end);
-        return taken;
-    }
-
-    bool fitEdgeLine(const _ScanLine<double>& points) {
-        MathStat<double> statistics;
-        try {
-            _robustFitLine(points, edgeLine_, statistics, kSelected, lineThreshold_.getValue());
-        } catch (const EFeatException&) {
-            return false;
-        }
-        return true;
-    }
-
-    // The growth takes in every edge point within the segment limit, so an edge point that a stray
-    // sample or a burst put a few hundred micrometres off the edge still pulls the line by its offset over
-    // the number of lines. The line closes as every robust fit does: the taken points beyond their noise
-    // band are left out and the line is fitted once more; with none beyond it stays as grown.
-    void leaveOutStrays(const std::vector<EdgeCandidate>& candidates, std::vector<bool>& taken,
-                        _GeoPoint<double>& start, _GeoPoint<double>& end) {
-        _NoiseBandCut band(candidates.size());
-        distances_.clear();
-        for (std::size_t i = 0; i < candidates.size(); ++i)
-            if (taken[i]) {
-                distances_.push_back(_distance(candidates[i].foot, _project(candidates[i].foot, edgeLine_)));
-                band.take(distances_.back(), _vectorOf(candidates[i].foot));
-            }
-        const float cutoff = band.cutoff();
-        if (std::isinf(cutoff))
-            return;
-        auto near = _newEmptyScanLine();
-        std::vector<bool> kept = taken;
-        for (std::size_t i = 0, k = 0; i < candidates.size(); ++i) {
-            if (!taken[i])
-                continue;
-            kept[i] = !(float(distances_[k++]) > cutoff);
-            if (kept[i])
-                _appendFitPoint(*near, _newFitPointAt(candidates[i].foot, kSelected, 0.0f));
-        }
-        if (near->points.size() < 3 || !fitEdgeLine(*near))
-            return;
-        taken = kept;
-        start = _project(_fitPoint(near->points.front()).getPoint(), edgeLine_);
-        end = _project(_fitPoint(near->points.back()).getPoint(), edgeLine_);
     }
 
     // Edge points are moved onto the surface plane, keeping their heights above it, and then set apart as
