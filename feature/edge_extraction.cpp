@@ -23,6 +23,7 @@
 #include "feature/feat_extraction.h"
 #include "feature/feat_fixture_edge.h"
 #include "feature/feat_result_record.h"
+#include "feature/within_scan_extent.h"
 #include "fit/edge_points.h"
 #include "fit/feat_algorithm_parameters.h"
 #include "fit/feat_threshold.h"
@@ -55,6 +56,7 @@ constexpr double kSigmaPerMedianDistance = 1.4826;
 constexpr char kStepBelowDrop[] = "Edge-fit: The surface steps by less than the edge drop height";
 constexpr char kDropWithinNoise[] = "Edge-fit: The drop off the edge is within the noise of the edge drop height";
 constexpr char kEmptyScanLine[] = "Edge-fit: Cannot extract feature from empty scan line";
+constexpr char kOutsideScanData[] = "Edge-fit: The edge found lies outside the scan data";
 constexpr char kDirectionAlongOrientation[] =
     "Edge-fit: the direction must not be parallel to the orientation";
 // Shorter cross products of the unit vectors cannot be normalised.
@@ -502,6 +504,9 @@ template <class T> std::unique_ptr<_FeatCommon<T>> _FeatEdge<T>::extract(const _
             if (fit.refine(iteration))
                 break;
         }
+        // A nominal's cut places the edge point anywhere along the edge line, however far beyond the data.
+        if (!_withinScanExtent(set, fit.edgePoint()))
+            throw EFeatFeatureNotFound(kOutsideScanData);
         for (const _GeoPoint<double>& point : fit.published())
             this->intermediateResult_.add(new _GeoPoint<double>(point));
         fit.finish();

@@ -351,6 +351,37 @@ TEST(EdgeFailure, NominalDirectionAlongTheOrientation) {
     }
 }
 
+// A nominal cuts its edge line with the plane across the edge through its location: a location 200 mm
+// along the edge beyond a 40 mm scan places the edge point there, where the data cannot judge it.
+TEST(EdgeFailure, AnEdgeOutsideTheScanIsRefused) {
+    EdgeShape shape;
+    shape.sheetSide = -1;
+    shape.edgeX = kEdgeOffset;
+    const auto scan = scanProfile(edgeProfile(shape), edgeScanner(false));
+    const auto reference = scanProfile(edgeProfile(shape), [] {
+        ScanOptions options = edgeScanner(false);
+        options.gridOffsetX = 50.0;
+        return options;
+    }());
+    _FeatEdge<double> edge;
+    _FeatFixtureEdge<double> fixture;
+    _FeatEdgeRefPair<double> pair;
+    for (_FeatEdge<double>* record : {static_cast<_FeatEdge<double>*>(&edge),
+                                      static_cast<_FeatEdge<double>*>(&fixture),
+                                      static_cast<_FeatEdge<double>*>(&pair)}) {
+        record->setLocation(farTiltedPose().apply(MathVector(shape.edgeX + 300.0, 200000.0, 0.0)));
+        record->setOrientation(-rotated(farTiltedPose(), MathVector(0.0, 0.0, 1.0)));
+        record->setDirection(rotated(farTiltedPose(), MathVector(1.0, 0.0, 0.0)));
+        record->setSearchRadius(1000.0);
+    }
+    const auto expected = [] {
+        throw EFeatException(EFeatFeatureNotFound("Edge-fit: The edge found lies outside the scan data"));
+    };
+    test::expectSameError([&] { edge.extract(*scan); }, expected);
+    test::expectSameError([&] { fixture.extract(*scan); }, expected);
+    test::expectSameError([&] { pair.extractPair(*reference, *scan); }, expected);
+}
+
 // The backup distance setter takes infinity; the patch axis then lies nowhere and could never grow
 // around five points.
 TEST(EdgeFailure, InfiniteBackupDistanceFindsNoPatch) {
