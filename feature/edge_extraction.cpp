@@ -18,10 +18,12 @@
 #include "core/scan_set.h"
 #include "errors/rv_exception.h"
 #include "feature/edge_first_surface.h"
+#include "feature/edge_line_growth.h"
 #include "feature/feat_edge.h"
 #include "feature/feat_extraction.h"
 #include "feature/feat_fixture_edge.h"
 #include "feature/feat_result_record.h"
+#include "feature/within_scan_extent.h"
 #include "fit/edge_points.h"
 #include "fit/feat_algorithm_parameters.h"
 #include "fit/feat_threshold.h"
@@ -44,10 +46,8 @@ constexpr int kSelected = 100;
 constexpr int kAside = 1;
 constexpr unsigned kPatchPoints = 5;
 constexpr double kLeastDropHeight = 300.0;
-// The segment search takes points within three line-fit thresholds of its line; the edge line grows
-// over the edge points within the same limit in at most this many passes.
-constexpr double kSegmentLimitFactor = 3.0;
-constexpr int kMaxGrowthPasses = 10;
+// Edge heights are averaged within the limit the edge line grows in.
+constexpr double kSegmentLimitFactor = _EdgeLineGrowth::kSegmentLimitFactor;
 // The lines must start within this share of the drop height of the surface plane, and drop clear of the
 // drop height by this many sigma of the patch's noise (a Gaussian's sigma per median absolute distance).
 constexpr double kStartShareOfDrop = 0.25;
@@ -56,6 +56,7 @@ constexpr double kSigmaPerMedianDistance = 1.4826;
 constexpr char kStepBelowDrop[] = "Edge-fit: The surface steps by less than the edge drop height";
 constexpr char kDropWithinNoise[] = "Edge-fit: The drop off the edge is within the noise of the edge drop height";
 constexpr char kEmptyScanLine[] = "Edge-fit: Cannot extract feature from empty scan line";
+constexpr char kOutsideScanData[] = "Edge-fit: The edge found lies outside the scan data";
 constexpr char kDirectionAlongOrientation[] =
     "Edge-fit: the direction must not be parallel to the orientation";
 // Shorter cross products of the unit vectors cannot be normalised.
@@ -274,11 +275,12 @@ private:
         projectEdgePoints(edgePoints);
         _GeoPoint<double> starts[2];
         _GeoPoint<double> ends[2];
-        const std::vector<EdgeCandidate> candidates = selectedCandidates(edgePoints);
+        const std::vector<_EdgeCandidate> candidates = selectedCandidates(edgePoints);
         if (_extractLineSegments(edgePoints, 1, edgeLine_, edgeLineStatistics_, starts, ends,
                                  lineThreshold_.getValue(), true) < 0)
             throw EFeatFeatureNotFound("Edge-fit: Unable to extract line segment from edge points");
-        const std::vector<bool> onLine = growEdgeLine(candidates, starts[0], ends[0]);
+        const std::vector<bool> onLine =
+            _EdgeLineGrowth(lineThreshold_.getValue(), kSelected).grow(candidates, edgeLine_, starts[0], ends[0]);
         if (nominal_.projectOnMeanHeight) {
             const MathVector lift = meanHeight(candidates, onLine) * surface_.getNormal();
             edgeLine_.setPoint(edgeLine_.getPoint() + lift);
@@ -355,14 +357,8 @@ private:
         });
     }
 
-    // An edge point not set apart as isolated: its foot on the surface plane and its height above it.
-    struct EdgeCandidate {
-        _GeoPoint<double> foot;
-        double height;
-    };
-
-    std::vector<EdgeCandidate> selectedCandidates(const _ScanLine<double>& points) const {
-        std::vector<EdgeCandidate> candidates;
+    std::vector<_EdgeCandidate> selectedCandidates(const _ScanLine<double>& points) const {
+        std::vector<_EdgeCandidate> candidates;
         for (std::size_t i = 0; i < points.points.size(); ++i)
             if (_fitPoint(points.points[i]).level >= kSelected)
                 candidates.push_back({points.points[i]->getPoint(), heights_[i]});
@@ -372,7 +368,7 @@ private:
     // The mean height of the edge points on the edge line, leaving out those farther than the segment
     // limit from their median height: a spike on the surface that a walk took for the edge, or a point
     // that fell on the line's track by chance, moves a plain mean by its height over the number of lines.
-    double meanHeight(const std::vector<EdgeCandidate>& candidates, const std::vector<bool>& onLine) {
+    double meanHeight(const std::vector<_EdgeCandidate>& candidates, const std::vector<bool>& onLine) {
         distances_.clear();
         for (std::size_t i = 0; i < candidates.size(); ++i)
             if (onLine[i])
@@ -391,86 +387,6 @@ private:
                 ++count;
             }
         return sum / count;
-    }
-
-    // The segment search proposes lines through three neighbouring edge points; where the lines cross
-    // the edge at an angle, the edge points step back and forth by up to a point spacing from line to
-    // line, so the segment it settles on may hold only a stretch of the edge and lean by a degree or
-    // more. The edge line is therefore refitted to every edge point within the segment limit of it,
-    // until it takes in no other points, and the segment ends follow it.
-    std::vector<bool> growEdgeLine(const std::vector<EdgeCandidate>& candidates, _GeoPoint<double>& start,
-                                   _GeoPoint<double>& end) {
-        const double limit = kSegmentLimitFactor * lineThreshold_.getValue();
-        std::vector<bool> taken(candidates.size(), false);
-        for (int pass = 0; pass < kMaxGrowthPasses; ++pass) {
-            auto near = _newEmptyScanLine();
-            bool changed = false;
-            for (std::size_t i = 0; i < candidates.size(); ++i) {
-                const _GeoPoint<double>& foot = candidates[i].foot;
-                const bool in = _distance(foot, _project(foot, edgeLine_)) <= limit;
-                changed = changed || in != taken[i];
-                taken[i] = in;
-                if (in)
-                    _appendFitPoint(*near, _newFitPointAt(foot, kSelected, 0.0f));
-            }
-            if (!changed || near->points.size() < 3)
-                break;
-            if (!fitEdgeLine(*near))
-                break;
-            start = _project(_fitPoint(near->points.front()).getPoint(), edgeLine_);
-            end = _project(_fitPoint(near->points.back()).getPoint(), edgeLine_);
-        }
-        leaveOutStrays(candidates, taken, start, end);
-        return taken;
-    }
-
-    bool fitEdgeLine(const _ScanLine<double>& points) {
-        MathStat<double> statistics;
-        try {
-            _robustFitLine(points, edgeLine_, statistics, kSelected, lineThreshold_.getValue());
-        } catch (const EFeatException&) {
-            return false;
-        }
-        return true;
-    }
-
-    // The growth takes in every edge point within the segment limit, so an edge point that a stray
-    // sample or a burst put a few hundred micrometres off the edge still pulls the line by its offset over
-    // the number of lines. The line is fitted once more to the points within three sigma of the mean of
-    // their distances from it, when some lie beyond; otherwise it stays as grown.
-    void leaveOutStrays(const std::vector<EdgeCandidate>& candidates, std::vector<bool>& taken,
-                        _GeoPoint<double>& start, _GeoPoint<double>& end) {
-        distances_.clear();
-        for (std::size_t i = 0; i < candidates.size(); ++i)
-            if (taken[i])
-                distances_.push_back(_distance(candidates[i].foot, _project(candidates[i].foot, edgeLine_)));
-        if (distances_.size() < 3)
-            return;
-        double sum = 0.0;
-        double squares = 0.0;
-        for (const double d : distances_) {
-            sum += d;
-            squares += d * d;
-        }
-        const double count = static_cast<double>(distances_.size());
-        const double mean = sum / count;
-        const double limit = mean + 3.0 * std::sqrt(std::max(0.0, squares / count - mean * mean));
-        if (std::none_of(distances_.begin(), distances_.end(), [&](double d) { return d > limit; }))
-            return;
-        auto near = _newEmptyScanLine();
-        std::vector<bool> kept = taken;
-        for (std::size_t i = 0, k = 0; i < candidates.size(); ++i) {
-            if (!taken[i])
-                continue;
-            kept[i] = distances_[k++] <= limit;
-            if (kept[i])
-                _appendFitPoint(*near, _newFitPointAt(candidates[i].foot, kSelected, 0.0f));
-        }
-        if (near->points.size() < 3 || !fitEdgeLine(*near))
-            return;
-        taken = kept;
-        start = _project(_fitPoint(near->points.front()).getPoint(), edgeLine_);
-        end = _project(_fitPoint(near->points.back()).getPoint(), edgeLine_);
     }
 
     // Edge points are moved onto the surface plane, keeping their heights above it, and then set apart as
@@ -588,6 +504,9 @@ template <class T> std::unique_ptr<_FeatCommon<T>> _FeatEdge<T>::extract(const _
             if (fit.refine(iteration))
                 break;
         }
+        // A nominal's cut places the edge point anywhere along the edge line, however far beyond the data.
+        if (!_withinScanExtent(set, fit.edgePoint()))
+            throw EFeatFeatureNotFound(kOutsideScanData);
         for (const _GeoPoint<double>& point : fit.published())
             this->intermediateResult_.add(new _GeoPoint<double>(point));
         fit.finish();

@@ -20,6 +20,7 @@
 #include "feature/feat_extraction.h"
 #include "feature/feat_result_record.h"
 #include "feature/feat_s_type_corner.h"
+#include "feature/s_type_band_labelling.h"
 #include "feature/straightest_window.h"
 #include "feature/within_scan_extent.h"
 #include "fit/feat_threshold.h"
@@ -29,15 +30,14 @@
 #include "fit/line_point_statistics.h"
 #include "fit/line_spacing.h"
 #include "fit/plane_fit.h"
-#include "fit/prefiltered_volume_test.h"
 #include "fit/robust_plane_fit.h"
 
 namespace ZELM {
 
 namespace {
 
-constexpr int kSelected = 100;
-constexpr int kAside = 1;
+constexpr int kSelected = _kSTypeSelected;
+constexpr int kAside = _kSTypeAside;
 // Rounds of refitting the faces apart: a face that starts a few degrees off needs more than one.
 constexpr int kApartPasses = 3;
 // Faces closer to parallel than this (the sine of their angle) meet, if at all, far beyond the data;
@@ -49,41 +49,6 @@ constexpr double kLeastFaceAngleSine = 1e-3;
 constexpr double kLeastShareOnFaces = 0.75;
 constexpr char kNoBoundingPlanes[] =
     "STypeCorner-fit: Unable to extract bounding plane(s) from empty scan line(s)";
-
-// The plane box volume's band test, with the same labels: the labelling passes over every point several
-// times per extraction, so points clear of the band's edge are decided without a square root.
-class BandTest {
-public:
-    explicit BandTest(const _GeoPlaneBoxVol<double>& band) : test_(band.getPlane(), band.getBandSize()) {}
-    bool contains(const MathVector& p) const { return test_.isInside(_GeoPoint<double>(p)); }
-
-private:
-    _PrefilteredBandTest test_;
-};
-
-// A level stored only where it changes: storing an unchanged level still marks the point's memory as
-// written, and on scans larger than the cache writing it back costs as much as reading it.
-void relabel(_FeatScanPoint<double>& point, int level) {
-    if (point.level != level)
-        point.level = level;
-}
-
-// Every point at minLevel or above labelled by the band test; every point then goes to `then`.
-template <class Then>
-void labelBand(const _ScanSet<double>& set, const _GeoPlaneBoxVol<double>& band, bool outsideTest,
-               int minLevel, Then&& then) {
-    const BandTest test(band);
-    _forEachFitPoint(set, [&](_FeatScanPoint<double>& point) {
-        if (point.level >= minLevel)
-            relabel(point, test.contains(_coordinates(point)) != outsideTest ? kSelected : kAside);
-        then(point);
-    });
-}
-
-void labelBand(const _ScanSet<double>& set, const _GeoPlaneBoxVol<double>& band, bool outsideTest,
-               int minLevel) {
-    labelBand(set, band, outsideTest, minLevel, [](const _FeatScanPoint<double>&) {});
-}
 
 double signedOffset(const MathVector& p, const _GeoPlane<double>& plane) {
     return plane.getNormal().dot(p) - plane.getNormal().dot(_vectorOf(plane.getPoint()));
@@ -100,11 +65,6 @@ private:
     MathVector n_;
     double c_;
 };
-
-// Every point of the view at the level.
-void setLevel(_FitPointView& view, int level) {
-    _forEachFitPoint(view.set(), [&](_FeatScanPoint<double>& point) { relabel(point, level); });
-}
 
 double distanceFromPlane(const _GeoPoint<double>& p, const _GeoPlane<double>& plane) {
     return _distance(p, _project(p, plane));
@@ -169,13 +129,13 @@ public:
         const _GeoPlaneBoxVol<double> band1(face1_, h);
         const _GeoPlaneBoxVol<double> band2(face2_, h);
         if (singleLine_) {
-            labelBand(set_, band1, false, 1);
+            _labelBand(set_, band1, false, 1);
             face1_ = planeThroughLine();
-            labelBand(set_, band2, false, 1);
+            _labelBand(set_, band2, false, 1);
             face2_ = planeThroughLine();
             // Candidates of the middle face: the points outside both bands of before the refits.
-            labelBand(set_, band1, true, 1);
-            labelBand(set_, band2, true, kSelected);
+            _labelBand(set_, band1, true, 1);
+            _labelBand(set_, band2, true, kSelected);
         } else {
             refitInBands(band1, band2);
         }
@@ -259,7 +219,7 @@ private:
         _robustFitPlane(lineEnds_.set(), face, statistics, kSelected, planeThreshold_, &firstStep,
                         _OutlierLevels::Leave);
         // The fit's outliers are candidates of the other end and of the bands again.
-        setLevel(lineEnds_, kSelected);
+        _setLevel(lineEnds_, kSelected);
     }
 
     // Where the last k + 1 selected points of the line start (the line's size when it has none).
@@ -302,8 +262,8 @@ private:
     // second band's first plane is summed after the first fit, which may have left residuals on points of
     // both bands. A band's points end set aside, as a candidate lies outside both bands.
     void refitInBands(const _GeoPlaneBoxVol<double>& band1, const _GeoPlaneBoxVol<double>& band2) {
-        const BandTest in1(band1);
-        const BandTest in2(band2);
+        const _BandTest in1(band1);
+        const _BandTest in2(band2);
         _PlaneStepSums firstStep(kSelected, _planeFitThresholdOrSystem(planeThreshold_));
         outer1_.clear();
         outer2_.clear();
@@ -313,7 +273,7 @@ private:
             const MathVector& p = _coordinates(point);
             const bool inside1 = in1.contains(p);
             const bool inside2 = in2.contains(p);
-            relabel(point, inside1 || !inside2 ? kSelected : kAside);
+            _relabel(point, inside1 || !inside2 ? kSelected : kAside);
             if (inside1) {
                 outer1_.add(&point);
                 firstStep.take(point);
@@ -323,9 +283,9 @@ private:
         });
         _robustFitPlane(outer1_.set(), face1_, statistics1_, kSelected, planeThreshold_, &firstStep,
                         _OutlierLevels::Leave);
-        setLevel(outer1_, kAside);
+        _setLevel(outer1_, kAside);
         refitSecondBand(face2_, statistics2_, _OutlierLevels::Leave);
-        setLevel(outer2_, kAside);
+        _setLevel(outer2_, kAside);
     }
 
     // The second face refitted to the points gathered in outer2_, summing its first plane as it selects
@@ -333,7 +293,7 @@ private:
     void refitSecondBand(_GeoPlane<double>& face, MathStat<double>& statistics, _OutlierLevels outliers) {
         _PlaneStepSums firstStep(kSelected, _planeFitThresholdOrSystem(planeThreshold_));
         _forEachFitPoint(outer2_.set(), [&](_FeatScanPoint<double>& point) {
-            relabel(point, kSelected);
+            _relabel(point, kSelected);
             firstStep.take(point);
         });
         _robustFitPlane(outer2_.set(), face, statistics, kSelected, planeThreshold_, &firstStep, outliers);
@@ -388,7 +348,7 @@ private:
         for (_ScanPoint<double>* p : points) {
             _FeatScanPoint<double>& point = _fitPoint(p);
             const bool near = _distance(point.getPoint(), _project(point.getPoint(), best)) <= lineThreshold_;
-            relabel(point, near ? kSelected : kAside);
+            _relabel(point, near ? kSelected : kAside);
             if (near)
                 gatherMiddleCandidate(point);
         }
@@ -436,8 +396,8 @@ private:
 
     void refitOuterFacesApart(_OutlierLevels secondOutliers) {
         const double h = 2.0 * planeThreshold_;
-        const BandTest in1(_GeoPlaneBoxVol<double>(face1_, h));
-        const BandTest in2(_GeoPlaneBoxVol<double>(face2_, h));
+        const _BandTest in1(_GeoPlaneBoxVol<double>(face1_, h));
+        const _BandTest in2(_GeoPlaneBoxVol<double>(face2_, h));
         const PlaneOffset offset1(face1_);
         const PlaneOffset offset2(face2_);
         const PlaneOffset offsetMiddle(middle_);
@@ -449,7 +409,7 @@ private:
                 return;
             const MathVector& p = _coordinates(point);
             if (in1.contains(p) && !(std::abs(offsetMiddle.of(p)) < std::abs(offset1.of(p)))) {
-                relabel(point, kSelected);
+                _relabel(point, kSelected);
                 outer1_.add(&point);
                 firstStep.take(point);
             }
@@ -471,7 +431,7 @@ private:
             const MathVector& p = _coordinates(point);
             const double own = std::abs(offsetMiddle.of(p));
             const bool nearerOuter = std::abs(offset1.of(p)) < own || std::abs(offset2.of(p)) < own;
-            relabel(point, nearerOuter ? kAside : kSelected);
+            _relabel(point, nearerOuter ? kAside : kSelected);
             firstStep.take(point);
             if (!nearerOuter)
                 middleView_.add(&point);
@@ -497,7 +457,7 @@ private:
     // On a single line each face is the line through its points taken across the scan plane; the line
     // fit reads the levels of the whole line.
     void refitOuterApartOnLine(_GeoPlane<double>& face) {
-        labelBand(set_, _GeoPlaneBoxVol<double>(face, 2.0 * planeThreshold_), false, 1);
+        _labelBand(set_, _GeoPlaneBoxVol<double>(face, 2.0 * planeThreshold_), false, 1);
         setAsideNearer(face, {&middle_});
         face = planeThroughLine();
     }
@@ -606,7 +566,7 @@ template <class T> std::unique_ptr<_FeatCommon<T>> _FeatSTypeCorner<T>::extract(
         if (nominalMode) {
             const _GeoPlaneBoxVol<double> slice(_GeoPlane<double>(this->location_, nominalDirection),
                                                 this->searchRadius_);
-            labelBand(set, slice, false, 1);
+            _labelBand(set, slice, false, 1);
         }
         fit.fitOuterFaces();
         fit.selectMiddleStretches();

@@ -5,11 +5,15 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <random>
 #include <string>
+#include <vector>
 
+#include "core/geo_functions.h"
 #include "core/scan_set.h"
 #include "feature/feat_edge.h"
 #include "feature/feat_edge_ref_pair.h"
+#include "feature/edge_line_growth.h"
 #include "feature/feat_fixture_edge.h"
 #include "fit/feat_algorithm_parameters.h"
 #include "tests/feature/expect_error.h"
@@ -349,6 +353,86 @@ TEST(EdgeFailure, NominalDirectionAlongTheOrientation) {
         }());
         test::expectSameError([&] { pair.extractPair(*reference, *scan); }, expected);
     }
+}
+
+// The edge line closes on the noise band of the edge points it took, as every robust fit does: Gaussian
+// noise keeps all its points (a cut at three sigma of the distances took the tails of any few hundred),
+// and edge points a stray put within the growth limit but far beyond the noise are left out.
+struct GrowthCase {
+    const char* name;
+    double strayOffset; // 0: none
+    std::size_t strays;
+};
+
+class EdgeLineGrowth : public ::testing::TestWithParam<GrowthCase> {};
+
+TEST_P(EdgeLineGrowth, KeepsTheNoiseAndLeavesOutStrays) {
+    const GrowthCase& c = GetParam();
+    constexpr double kThreshold = 100.0;
+    constexpr std::size_t kPoints = 400;
+    const MathVector origin(1.0e6, -2.0e6, 3.0e5);
+    const MathVector along = _normalizedCopy(MathVector(1.0, 2.0, 0.5));
+    const MathVector across = _normalizedCopy(along.cross(MathVector(0.0, 0.0, 1.0)));
+    std::mt19937 random(7);
+    std::normal_distribution<double> noise(0.0, 5.0);
+    std::vector<_EdgeCandidate> candidates;
+    for (std::size_t i = 0; i < kPoints; ++i) {
+        const double offset = i % (kPoints / std::max<std::size_t>(c.strays, 1)) == 7 && c.strays > 0
+                                  ? c.strayOffset
+                                  : noise(random);
+        candidates.push_back({_GeoPoint<double>(origin + (100.0 * double(i)) * along + offset * across), 0.0});
+    }
+    _GeoLine<double> line(_GeoPoint<double>(origin), along);
+    _GeoPoint<double> start(origin);
+    _GeoPoint<double> end(origin);
+
+    const std::vector<bool> taken = _EdgeLineGrowth(kThreshold, 100).grow(candidates, line, start, end);
+
+    for (std::size_t i = 0; i < kPoints; ++i) {
+        const bool stray = c.strays > 0 && i % (kPoints / c.strays) == 7;
+        EXPECT_EQ(taken[i], !stray) << "point " << i;
+    }
+    EXPECT_LT(_distance(_GeoPoint<double>(origin), _project(_GeoPoint<double>(origin), line)), 2.0);
+    EXPECT_GT(std::abs(line.getDirection().dot(along)), std::cos(0.005 * std::acos(-1.0) / 180.0));
+}
+
+const GrowthCase kGrowthCases[] = {
+    {"GaussianNoiseOnly", 0.0, 0},
+    {"StraysWithinTheLimit", 250.0, 8},
+};
+
+INSTANTIATE_TEST_SUITE_P(Lines, EdgeLineGrowth, ::testing::ValuesIn(kGrowthCases),
+                         [](const ::testing::TestParamInfo<GrowthCase>& info) { return info.param.name; });
+
+// A nominal cuts its edge line with the plane across the edge through its location: a location 200 mm
+// along the edge beyond a 40 mm scan places the edge point there, where the data cannot judge it.
+TEST(EdgeFailure, AnEdgeOutsideTheScanIsRefused) {
+    EdgeShape shape;
+    shape.sheetSide = -1;
+    shape.edgeX = kEdgeOffset;
+    const auto scan = scanProfile(edgeProfile(shape), edgeScanner(false));
+    const auto reference = scanProfile(edgeProfile(shape), [] {
+        ScanOptions options = edgeScanner(false);
+        options.gridOffsetX = 50.0;
+        return options;
+    }());
+    _FeatEdge<double> edge;
+    _FeatFixtureEdge<double> fixture;
+    _FeatEdgeRefPair<double> pair;
+    for (_FeatEdge<double>* record : {static_cast<_FeatEdge<double>*>(&edge),
+                                      static_cast<_FeatEdge<double>*>(&fixture),
+                                      static_cast<_FeatEdge<double>*>(&pair)}) {
+        record->setLocation(farTiltedPose().apply(MathVector(shape.edgeX + 300.0, 200000.0, 0.0)));
+        record->setOrientation(-rotated(farTiltedPose(), MathVector(0.0, 0.0, 1.0)));
+        record->setDirection(rotated(farTiltedPose(), MathVector(1.0, 0.0, 0.0)));
+        record->setSearchRadius(1000.0);
+    }
+    const auto expected = [] {
+        throw EFeatException(EFeatFeatureNotFound("Edge-fit: The edge found lies outside the scan data"));
+    };
+    test::expectSameError([&] { edge.extract(*scan); }, expected);
+    test::expectSameError([&] { fixture.extract(*scan); }, expected);
+    test::expectSameError([&] { pair.extractPair(*reference, *scan); }, expected);
 }
 
 // The backup distance setter takes infinity; the patch axis then lies nowhere and could never grow
