@@ -1,6 +1,8 @@
 // Vertex corner extraction: three faces found one after another by robust plane fits seeded at the
 // point nearest the data's centroid, their intersection, then faces refitted on patches set back from
-// the vertex against the mean normal until the vertex stops moving.
+// the vertex against the mean normal until the vertex stops moving. On small faces the patches shrink
+// with the faces, keeping their shape, so that they stay on their own face's points.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -32,6 +34,7 @@ namespace {
 
 constexpr int kSelected = 100;
 constexpr double kPatchSetBack = 5.0; // in patch radii, against the mean normal
+constexpr char kFaceNotFound[] = "VertexCorner-fit: Unable to fit a face on its patch.";
 
 // The centroid of every point, whatever its level.
 _GeoPoint<double> centroidOf(const _ScanSet<double>& set) {
@@ -154,7 +157,7 @@ public:
         _GeoPoint<double> seed = nearestSelectedPoint(set_, centroid);
         for (int j = 0; j < 3; ++j) {
             const _GeoLine<double> axis = seedAxis(seed, centroid);
-            selectPatches(&axis, 1);
+            selectPatches(&axis, 1, searchPatchRadius(seed, centroid), centroid);
             fitFaceOnPatch(patches_[0], faces_[j]);
             if (j < 2)
                 seed = setFacesAsideThenSeed(set_, faces_, j + 1, 3.0 * threshold_, centroid);
@@ -166,11 +169,12 @@ public:
 
     // Returns true once the vertex moved at most the tolerance.
     bool refine(int iteration) {
-        const _GeoPoint<double> reference = vertex_ - kPatchSetBack * patchRadius_ * meanNormal_;
+        const double radius = patchRadiusWithinFaces();
+        const _GeoPoint<double> reference = vertex_ - kPatchSetBack * radius * meanNormal_;
         const _GeoLine<double> axes[3] = {_GeoLine<double>(reference, faces_[0].getNormal()),
                                           _GeoLine<double>(reference, faces_[1].getNormal()),
                                           _GeoLine<double>(reference, faces_[2].getNormal())};
-        selectPatches(axes, 3);
+        selectPatches(axes, 3, radius, reference);
         for (int f = 0; f < 3; ++f)
             fitFaceOnPatch(patches_[f], faces_[f]);
         vertex_ = intersectFaces(faces_);
@@ -191,19 +195,69 @@ private:
     // walk. No level falls below 1 here (a fit sets its outliers to 99), so each patch holds the points
     // a walk of its own would select, even after the fits before it. Points outside keep their level:
     // only the fits on the patches read levels before the face search selects every point again.
-    void selectPatches(const _GeoLine<double>* axes, int count) {
+    // Each patch takes only the points ahead of `from` (inside the solid) along its axis: behind it, an
+    // axis running steeply across the view leaves the solid again through another face.
+    void selectPatches(const _GeoLine<double>* axes, int count, double radius,
+                       const _GeoPoint<double>& from) {
         std::optional<_PrefilteredCylinderTest> patches[3];
         for (int f = 0; f < count; ++f) {
-            patches[f].emplace(axes[f], patchRadius_);
+            patches[f].emplace(axes[f], radius);
             patches_[f].clear();
         }
         _forEachFitPoint(set_, [&](_FeatScanPoint<double>& point) {
             if (point.level < 1)
                 return;
+            const MathVector ahead = _coordinates(point) - _vectorOf(from);
             for (int f = 0; f < count; ++f)
-                if (patches[f]->isInside(point.position()))
+                if (ahead.dot(axes[f].getDirection()) > 0.0 && patches[f]->isInside(point.position()))
                     patches_[f].add(&point);
         });
+    }
+
+    // The seed is the point nearest the centroid, so the other faces lie at least its distance from the
+    // centroid: a patch of half that radius stays clear of them on a small corner. It is never narrower
+    // than the fit's band (on a flat sheet the seed lies at the centroid).
+    double searchPatchRadius(const _GeoPoint<double>& seed, const _GeoPoint<double>& centroid) const {
+        const double band = 3.0 * _planeFitThresholdOrSystem(threshold_);
+        return std::min(patchRadius_, std::max(0.5 * _distance(seed, centroid), band));
+    }
+
+    // The patch of face f lies on the face, kPatchSetBack * r * |m - (m.n) n| from the vertex away from
+    // the mean normal m, and reaches r beyond. The radius is the configured one, or smaller where a face
+    // does not reach that far: each face's reach is read from its own points (within the fit's band, and
+    // nearer it than the other faces) along the way to its patch.
+    double patchRadiusWithinFaces() const {
+        MathVector away[3];
+        double radiiPerReach[3];
+        for (int f = 0; f < 3; ++f) {
+            const MathVector& n = faces_[f].getNormal();
+            const MathVector across = meanNormal_ - meanNormal_.dot(n) * n;
+            const double length = across.length();
+            away[f] = length > 0.0 ? -across / length : MathVector(0.0, 0.0, 0.0);
+            radiiPerReach[f] = kPatchSetBack * length + 1.0;
+        }
+        const double band = 3.0 * _planeFitThresholdOrSystem(threshold_);
+        double reach[3] = {0.0, 0.0, 0.0};
+        _forEachFitPoint(set_, [&](const _FeatScanPoint<double>& point) {
+            if (point.level < 1)
+                return;
+            const MathVector p = _coordinates(point);
+            int nearest = 0;
+            double nearestDistance = std::numeric_limits<double>::infinity();
+            for (int f = 0; f < 3; ++f) {
+                const double d = std::abs(faces_[f].getNormal().dot(p - _vectorOf(faces_[f].getPoint())));
+                if (d < nearestDistance) {
+                    nearestDistance = d;
+                    nearest = f;
+                }
+            }
+            if (nearestDistance <= band)
+                reach[nearest] = std::max(reach[nearest], away[nearest].dot(p - _vectorOf(vertex_)));
+        });
+        double radius = patchRadius_;
+        for (int f = 0; f < 3; ++f)
+            radius = std::min(radius, reach[f] / radiiPerReach[f]);
+        return radius;
     }
 
     // The patch's points are selected again (a fit before may have set some aside) on the walk that sums
@@ -215,8 +269,14 @@ private:
             point.level = kSelected;
             firstStep.take(point);
         });
-        _robustFitPlane(patch.set(), face, statistics_, kSelected, threshold_, &firstStep,
-                        _OutlierLevels::Leave);
+        try {
+            _robustFitPlane(patch.set(), face, statistics_, kSelected, threshold_, &firstStep,
+                            _OutlierLevels::Leave);
+        } catch (const EFeatExceededFitThreshold&) {
+            throw EFeatFeatureNotFound(kFaceNotFound);
+        } catch (const EFeatPlaneFitInsufficientData&) {
+            throw EFeatFeatureNotFound(kFaceNotFound);
+        }
     }
 
     _ScanSet<double>& set_;

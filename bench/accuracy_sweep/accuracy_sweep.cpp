@@ -198,7 +198,7 @@ int main(int argc, char** argv) {
     for (KindSweep& edge : edgeSweeps())
         sweeps.push_back(std::move(edge));
     sweeps.push_back(edgeRefPairSweep());
-    for (KindSweep range : {cornerRangeSweep(), sTypeCornerRangeSweep(), gapFlushRangeSweep()})
+    for (KindSweep range : {cornerRangeSweep(), sTypeCornerRangeSweep(), gapFlushRangeSweep(), vertexCornerRangeSweep()})
         sweeps.push_back(std::move(range));
     for (KindSweep& opening : openingRangeSweeps())
         sweeps.push_back(std::move(opening));

@@ -92,6 +92,7 @@ KindSweep sTypeCornerSweep(double middleSlopeDegrees);
 KindSweep cornerRangeSweep();
 KindSweep sTypeCornerRangeSweep();
 KindSweep gapFlushRangeSweep();
+KindSweep vertexCornerRangeSweep();
 // The edge and fixture edge over several parts and settings, one sweep each.
 std::vector<KindSweep> edgeSweeps();
 KindSweep edgeRefPairSweep();

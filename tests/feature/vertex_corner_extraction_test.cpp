@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <numbers>
 #include <vector>
 
 #include "core/scan_set.h"
@@ -104,6 +105,79 @@ INSTANTIATE_TEST_SUITE_P(Corners, VertexCornerExtraction,
                          ::testing::Values(CornerCase{"CubeCornerAlongItsDiagonal", cubeCorner()},
                                            CornerCase{"SkewedCorner", skewedCorner()}),
                          [](const ::testing::TestParamInfo<CornerCase>& info) { return info.param.name; });
+
+// A cube corner seen off its diagonal: the view tilted about x and y, then turned about the view axis.
+ThreePlaneVertex cubeCornerSeenOff(double tiltX, double tiltY, double spinDegrees, double halfWidth) {
+    const MathMatrix view = testing_support::makePose(tiltX, tiltY, MathVector(0.0, 0.0, 0.0));
+    const double spin = spinDegrees * std::numbers::pi / 180.0;
+    ThreePlaneVertex corner;
+    for (MathVector& n : corner.normals)
+        n = view.apply(MathVector(n.x * std::cos(spin) - n.y * std::sin(spin),
+                                  n.x * std::sin(spin) + n.y * std::cos(spin), n.z));
+    corner.halfWidth = halfWidth;
+    return corner;
+}
+
+struct SmallCornerCase {
+    const char* name;
+    ThreePlaneVertex corner;
+    double pointSpacing;
+    double lineSpacing;
+    double noiseSigma;
+};
+
+// Cube corners with faces of 10-13 mm seen up to 20 degrees off their diagonal, over the scanner's
+// spacings and noise: the face search's patches must stay on one face, and the refinement's patches,
+// set back about 20 mm on large faces, must shrink with the faces. Each gives the vertex within the
+// kind's accuracy.
+const SmallCornerCase kSmallCorners[] = {
+    {"ThirteenMillimetresTwentyOff", cubeCornerSeenOff(-20.0, 4.0, 350.0, 13000.0), 80.0, 800.0, 5.0},
+    {"TenMillimetresFineAndNoisy", cubeCornerSeenOff(13.0, 14.0, 230.0, 10000.0), 20.0, 150.0, 15.0},
+    {"TwelveMillimetresDenseLines", cubeCornerSeenOff(13.0, -1.0, 170.0, 12000.0), 20.0, 100.0, 15.0},
+    {"TwelveMillimetresSeventeenOff", cubeCornerSeenOff(17.0, -1.0, 50.0, 12000.0), 20.0, 400.0, 5.0},
+    {"TenMillimetresNearTheDiagonal", cubeCornerSeenOff(5.0, 3.0, 340.0, 10000.0), 30.0, 400.0, 10.0},
+    {"TwelveMillimetresCoarsePoints", cubeCornerSeenOff(19.0, 3.0, 230.0, 12000.0), 150.0, 400.0, 10.0},
+};
+
+ScanOptions smallCornerScanner(const SmallCornerCase& c) {
+    ScanOptions options = cornerScanner();
+    options.pointSpacing = c.pointSpacing;
+    options.lineSpacing = c.lineSpacing;
+    options.noiseSigma = c.noiseSigma;
+    options.noiseAlongWorldZ = true;
+    options.seed = 11;
+    return options;
+}
+
+class VertexCornerSmallFaces : public ::testing::TestWithParam<SmallCornerCase> {};
+
+TEST_P(VertexCornerSmallFaces, VertexWithinTwentyFiveMicrometres) {
+    const SmallCornerCase& c = GetParam();
+    ScanOptions options = smallCornerScanner(c);
+    const auto scan = scanThreePlaneVertex(c.corner, options);
+
+    const auto result = _FeatVertexCorner<double>().extract(*scan);
+
+    EXPECT_LT(test::distanceBetween(result->getLocation(), options.pose.getTranslation()), 25.0);
+    EXPECT_GT(result->getOrientation().dot(expectedOrientation(c.corner, options.pose)),
+              std::cos(0.1 * std::numbers::pi / 180.0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Corners, VertexCornerSmallFaces, ::testing::ValuesIn(kSmallCorners),
+                         [](const ::testing::TestParamInfo<SmallCornerCase>& info) {
+                             return info.param.name;
+                         });
+
+// A small corner seen far off its diagonal with sparse noisy lines, whose faces the search does not
+// tell apart, is refused with the kind's own text, not with the plane fit's.
+TEST(VertexCornerFailure, UnresolvedSmallCornerIsRefusedWithTheKindsText) {
+    const SmallCornerCase c{"", cubeCornerSeenOff(15.0, -12.0, 240.0, 13000.0), 80.0, 600.0, 15.0};
+    const auto scan = scanThreePlaneVertex(c.corner, smallCornerScanner(c));
+
+    test::expectFeatureErrorCopy(
+        [&] { _FeatVertexCorner<double>().extract(*scan); },
+        test::featureNotFoundText("VertexCorner-fit: Unable to fit a face on its patch."));
+}
 
 // With a search radius the orientation is turned to the nominal's side; without, the faces decide.
 TEST(VertexCornerOrientation, SearchRadiusTurnsTheOrientationToTheNominalSide) {
