@@ -2,6 +2,7 @@
 // fits every reference stretch afresh and probes every point. Both must pick the same vertex and leave the
 // same reference line, or raise the same error, on every profile.
 #include "fit/vertex_point.h"
+#include "fit/vertex_profile_steps.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <string>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "errors/rv_exception.h"
 #include "tests/fit/fit_fixtures.h"
@@ -36,14 +38,15 @@ struct SearchArgs {
 };
 
 // A panel, then a drop of `drop` over `wall` along u (0: a gap with nothing seen in it) and a second panel;
-// noise along w, and every `spikeEvery`-th point moved `spike` along w.
+// noise along w, and every `spikeEvery`-th point (with the `spikeRun` - 1 points after it) moved `spike`
+// along w.
 Points panelProfile(const TiltedFrame& frame, double spacing, double panel, double wall, double drop,
-                    double gap, double sigma, int spikeEvery = 0, double spike = 0.0) {
+                    double gap, double sigma, int spikeEvery = 0, double spike = 0.0, int spikeRun = 1) {
     Noise noise(sigma, 4242u);
     Points points;
     int index = 0;
     const auto push = [&](double u, double w) {
-        const double outlier = spikeEvery > 0 && ++index % spikeEvery == 0 ? spike : 0.0;
+        const double outlier = spikeEvery > 0 && ++index % spikeEvery < spikeRun ? spike : 0.0;
         points.push_back(frame.at(u, 0.0, w + noise.next() + outlier));
     };
     for (double u = 0.0; u <= panel; u += spacing)
@@ -94,6 +97,13 @@ const EqualityCase kCases[] = {
      {600.0, 3500.0, 1500.0, 1200.0, 100.0}},
     {"OutlierSpikes",
      [](const TiltedFrame& f) { return panelProfile(f, 100.0, 9000.0, 0.0, 0.0, 3000.0, 5.0, 37, 1500.0); },
+     {600.0, 3500.0, 1500.0, 1200.0, 100.0}},
+    {"PairedOutlierSpikes",
+     [](const TiltedFrame& f) { return panelProfile(f, 100.0, 9000.0, 0.0, 0.0, 3000.0, 5.0, 53, 1500.0, 2); },
+     {600.0, 3500.0, 1500.0, 1200.0, 100.0}},
+    // A gap of six samples, shorter than the maximum step: only its step along the line tells it.
+    {"NarrowGapWithinTheMaximumStep",
+     [](const TiltedFrame& f) { return panelProfile(f, 100.0, 9000.0, 0.0, 0.0, 500.0, 5.0); },
      {600.0, 3500.0, 1500.0, 1200.0, 100.0}},
     {"DenseLine",
      [](const TiltedFrame& f) { return panelProfile(f, 1.0, 9000.0, 0.0, 500.0, 1000.0, 0.05); },
@@ -149,6 +159,38 @@ TEST_P(VertexSearchEquality, MatchesThePlainSearch) {
                     scale);
         expectClose(fast.reference.getDirection(), plain.reference.getDirection(), 1.0);
     }
+}
+
+// The table must take the search's own readings of a profile: one- and two-sample spikes removed from its
+// copy, and a gap step shorter than the maximum step.
+TEST(VertexSearchEqualityTable, TakesEverySpikeAndGapReading) {
+    int singleSpikes = 0, pairedSpikes = 0, narrowGaps = 0;
+    for (const EqualityCase& c : kCases) {
+        const auto line = makeFitLine(c.profile(kMetre));
+        std::vector<MathVector> positions;
+        for (const _ScanPoint<double>* point : line->points)
+            positions.push_back(point->getPoint().getCoordinates());
+        std::vector<MathVector> kept = positions;
+        _removeVertexSpikes(kept, c.args.maxStep);
+        // Walk both together: each run of samples missing from the copy is one spike.
+        for (std::size_t i = 0, k = 0; i < positions.size();) {
+            if (k < kept.size() && (positions[i] - kept[k]).length() == 0.0) {
+                ++i, ++k;
+                continue;
+            }
+            std::size_t run = 0;
+            while (i < positions.size() && !(k < kept.size() && (positions[i] - kept[k]).length() == 0.0))
+                ++i, ++run;
+            (run == 1 ? singleSpikes : pairedSpikes) += 1;
+        }
+        const _GapSteps gaps(kept, c.args.maxStep);
+        for (std::size_t w = 0; w + 1 < kept.size(); ++w)
+            if (gaps.after(w) && (kept[w + 1] - kept[w]).length() <= c.args.maxStep)
+                ++narrowGaps;
+    }
+    EXPECT_GT(singleSpikes, 0);
+    EXPECT_GT(pairedSpikes, 0);
+    EXPECT_GT(narrowGaps, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, VertexSearchEquality,
