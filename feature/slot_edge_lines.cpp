@@ -31,17 +31,44 @@ double nearerDistance(const _GeoPoint<double>& p, const _GeoLine<double> (&pair)
     return std::min(distanceFromLine(p, pair[0]), distanceFromLine(p, pair[1]));
 }
 
+// A point's distance from a window's line.
+struct Reach {
+    double distance;
+    const _ScanPoint<double>* point;
+};
+
+// A stray boundary point (an outlier opens a gap of its own in the sheet) can lie farther from a side
+// than the other side, and the parallel through it holds no side: the far side is the farthest point
+// with at least two more points within the band short of it. Without one, the farthest point.
+constexpr std::size_t kLeastSideSupport = 3;
+
+const _ScanPoint<double>* farthestBorneOut(std::vector<Reach>& reaches, double band) {
+    std::sort(reaches.begin(), reaches.end(),
+              [](const Reach& a, const Reach& b) { return a.distance > b.distance; });
+    std::size_t end = 0;
+    for (std::size_t i = 0; i < reaches.size(); ++i) {
+        end = std::max(end, i);
+        while (end < reaches.size() && reaches[end].distance >= reaches[i].distance - band)
+            ++end;
+        if (end - i >= kLeastSideSupport)
+            return reaches[i].point;
+    }
+    return reaches.front().point;
+}
+
 struct Pair {
     _GeoLine<double> lines[2];
     double sum = 0.0;
     unsigned count = 0;
 };
 
-// The window's line and its parallel through the point farthest from it, scored over the whole line.
-bool scoreWindow(const _ScanLine<double>& line, std::size_t start, double t2, Pair& pair) {
+// The window's line and its parallel through the farthest point that others bear out, scored over the
+// whole line.
+bool scoreWindow(const _ScanLine<double>& line, const std::vector<_ScanPoint<double>*>& outline,
+                 std::size_t start, double t2, Pair& pair, std::vector<Reach>& reaches) {
     try {
-        _fitLine(line.points.begin() + static_cast<std::ptrdiff_t>(start),
-                 line.points.begin() + static_cast<std::ptrdiff_t>(start + 3), kWindowLevel, pair.lines[0]);
+        _fitLine(outline.begin() + static_cast<std::ptrdiff_t>(start),
+                 outline.begin() + static_cast<std::ptrdiff_t>(start + 3), kWindowLevel, pair.lines[0]);
     } catch (const EFeatLineFitInsufficientData&) {
         return false;
     } catch (const EFeatLineFitFailed&) {
@@ -50,17 +77,13 @@ bool scoreWindow(const _ScanLine<double>& line, std::size_t start, double t2, Pa
     // The isolated boundary points, set aside before the sides are sought (a stray one a few hundred
     // micrometres beyond a side is the farthest from every window on the other side), seed no side: the
     // window fit itself skips them.
-    const _ScanPoint<double>* farthest = line.points.front();
-    double farthestDistance = -1.0;
-    for (_ScanPoint<double>* point : line.points) {
-        if (_fitPoint(point).level < kWindowLevel)
-            continue;
-        const double d = distanceFromLine(point->getPoint(), pair.lines[0]);
-        if (d > farthestDistance) {
-            farthestDistance = d;
-            farthest = point;
-        }
-    }
+    reaches.clear();
+    for (_ScanPoint<double>* point : line.points)
+        if (_fitPoint(point).level >= kWindowLevel)
+            reaches.push_back({distanceFromLine(point->getPoint(), pair.lines[0]), point});
+    if (reaches.empty())
+        return false;
+    const _ScanPoint<double>* farthest = farthestBorneOut(reaches, t2);
     pair.lines[1] = _GeoLine<double>(farthest->getPoint(), pair.lines[0].getDirection());
     pair.sum = 0.0;
     pair.count = 0;
@@ -78,12 +101,55 @@ bool betterThan(const Pair& candidate, const Pair& best) {
            candidate.sum / candidate.count <= best.sum / best.count;
 }
 
+// The boundary points in their order round the opening (by their angle about the centroid, in the
+// plane they lie in). In the scan's own order a line's points alternate between the two sides, and
+// three consecutive points seldom lie on one side: an oblique slot crossed by the lines on both sides
+// found no pair of sides at all, or one across its end arcs.
+std::vector<_ScanPoint<double>*> inOutlineOrder(const _ScanLine<double>& line) {
+    std::vector<_ScanPoint<double>*> outline(line.points.begin(), line.points.end());
+    MathVector sum;
+    for (const _ScanPoint<double>* point : outline)
+        sum = sum + point->getPoint().getCoordinates();
+    const MathVector g = sum / static_cast<double>(outline.size());
+    const auto farthestFrom = [&](auto&& offset) {
+        MathVector farthest;
+        for (const _ScanPoint<double>* point : outline) {
+            const MathVector v = offset(point->getPoint().getCoordinates() - g);
+            if (v.length() > farthest.length())
+                farthest = v;
+        }
+        return farthest;
+    };
+    const MathVector u = farthestFrom([](const MathVector& v) { return v; });
+    if (!(u.length() > 0.0))
+        return outline;
+    const MathVector uHat = u / u.length();
+    const MathVector v = farthestFrom([&](const MathVector& w) { return w - w.dot(uHat) * uHat; });
+    if (!(v.length() > 0.0))
+        return outline;
+    const MathVector vHat = v / v.length();
+    std::vector<std::pair<double, _ScanPoint<double>*>> byAngle;
+    byAngle.reserve(outline.size());
+    for (_ScanPoint<double>* point : outline) {
+        const MathVector w = point->getPoint().getCoordinates() - g;
+        byAngle.emplace_back(std::atan2(w.dot(vHat), w.dot(uHat)), point);
+    }
+    std::stable_sort(byAngle.begin(), byAngle.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < byAngle.size(); ++i)
+        outline[i] = byAngle[i].second;
+    return outline;
+}
+
 // The first window with three counted points, replaced by any later one at least as good.
 bool findBestPair(const _ScanLine<double>& line, double t2, Pair& best) {
     bool found = false;
     Pair candidate;
-    for (std::size_t i = 0; i + 3 < line.points.size(); ++i) {
-        if (!scoreWindow(line, i, t2, candidate))
+    const std::vector<_ScanPoint<double>*> outline = inOutlineOrder(line);
+    std::vector<Reach> reaches;
+    reaches.reserve(outline.size());
+    for (std::size_t i = 0; i + 3 < outline.size(); ++i) {
+        if (!scoreWindow(line, outline, i, t2, candidate, reaches))
             continue;
         if (found ? betterThan(candidate, best) : candidate.count >= 3) {
             best = candidate;
@@ -332,6 +398,37 @@ bool sideOnTwoPointColumns(const _ScanLine<double>& side, const _GeoLine<double>
            std::abs(std::atan(best.slope) - std::atan(straight.slope)) > kColumnJumpTurnLimit;
 }
 
+// An end arc of radius r leaves the band b about its side sqrt(2 r b) beyond the straight part.
+double arcReach(const _GeoLine<double> (&pair)[2], double band) {
+    return std::sqrt(distanceFromLine(pair[1].getPoint(), pair[0]) * band);
+}
+
+// Within the band the end arcs run on beside the side, bending towards the axis, and pull a line fitted
+// through them: on a short side (3 mm of a 6 x 3 mm slot) by 0.4 degrees. The side's line is fitted to
+// its points at least the arcs' reach inside its outermost ones, which lie on the straight part.
+std::unique_ptr<_ScanLine<double>> straightPart(const _ScanLine<double>& side,
+                                                const _GeoLine<double>& sideLine, double reach) {
+    const MathVector along = sideLine.getDirection();
+    const auto position = [&](const _ScanPoint<double>* point) {
+        return (point->getPoint() - sideLine.getPoint()).dot(along);
+    };
+    double from = INFINITY;
+    double to = -INFINITY;
+    for (const _ScanPoint<double>* point : side.points) {
+        from = std::min(from, position(point));
+        to = std::max(to, position(point));
+    }
+    std::unique_ptr<_ScanLine<double>> straight = _newEmptyScanLine();
+    for (_ScanPoint<double>* point : side.points) {
+        const double x = position(point);
+        if (x >= from + reach && x <= to - reach) {
+            const _FeatScanPoint<double>& fitPoint = _fitPoint(point);
+            _appendFitPoint(*straight, _newFitPointCopy(fitPoint, fitPoint.level, fitPoint.residual));
+        }
+    }
+    return straight;
+}
+
 std::unique_ptr<_ScanLine<double>> newLine() {
     try {
         return _newEmptyScanLine();
@@ -367,9 +464,13 @@ int _extractSlotEdgeLines(_ScanLine<double>& line, _GeoLine<double>& axis, MathS
     if (sides[0]->points.size() < 3 || sides[1]->points.size() < 3)
         return -1;
     const _GeoPoint<double> g = centroidOf(*leftover);
+    const double reach = arcReach(best.lines, sideBand);
     for (int k = 0; k < 2; ++k) {
-        const _ScanLine<double>& side = *sides[k];
-        _fitLineInRange(side, side.points.begin(), side.points.end(), kSideLevel, sideBand, best.lines[k]);
+        const std::unique_ptr<_ScanLine<double>> straight = straightPart(*sides[k], best.lines[k], reach);
+        if (straight->points.size() < 3)
+            return -1;
+        _fitLineInRange(*straight, straight->points.begin(), straight->points.end(), kSideLevel, sideBand,
+                        best.lines[k]);
         E1[k] = _project(E1[k], best.lines[k]);
         E2[k] = _project(E2[k], best.lines[k]);
     }
@@ -382,12 +483,10 @@ int _extractSlotEdgeLines(_ScanLine<double>& line, _GeoLine<double>& axis, MathS
     if (!sidesHoldTheStraightPart(sides, *leftover, midLine, t2))
         return -1;
     if (pointSpacing > 0.0) {
-        // An end arc leaves the side's band this far beyond the straight part.
         const MathVector between = best.lines[1].getPoint() - best.lines[0].getPoint();
         const MathVector across = between - between.dot(midLine.getDirection()) * midLine.getDirection();
-        const double arcReach = std::sqrt(across.length() * sideBand);
         for (int k = 0; k < 2; ++k)
-            if (sideOnTwoPointColumns(*sides[k], best.lines[k], across / across.length(), arcReach,
+            if (sideOnTwoPointColumns(*sides[k], best.lines[k], across / across.length(), reach,
                                       pointSpacing))
                 return -1;
     }

@@ -496,6 +496,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RangeSlotCase{"Sides16OffEdges", 9400.0, 4400.0, 16.0, 129.0, 464.0, 7.3, 0},
                       RangeSlotCase{"Sides7OffEdges", 9400.0, 4600.0, 6.8, 28.0, 519.0, 3.0, 0},
                       RangeSlotCase{"Sides23OffEdges", 25400.0, 8700.0, 22.7, 73.0, 665.0, 7.8, 0},
+                      RangeSlotCase{"Small6x3Edges", 6000.0, 3000.0, 45.0, 50.0, 200.0, 5.0, 0},
                       RangeSlotCase{"Coarse16x6Square", 16000.0, 6000.0, 30.0, 150.0, 200.0, 5.0, -1}),
     [](const ::testing::TestParamInfo<RangeSlotCase>& info) { return info.param.name; });
 

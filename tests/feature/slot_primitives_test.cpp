@@ -115,6 +115,73 @@ TEST(SlotEdgeLines, IsolatedPointsSeedNoSide) {
     }
 }
 
+// The obround's sides and ends as a line scanner's boundary search may hand them over.
+struct EdgeLineFind {
+    const char* name;
+    std::vector<At> points;
+};
+
+void PrintTo(const EdgeLineFind& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// Each scan line crossing both sides gives a point on one and then on the other: no three consecutive
+// points lie on one side.
+std::vector<At> sidesInScanOrder() {
+    std::vector<At> points;
+    for (double x = -2000.0; x <= 2000.0; x += 500.0) {
+        points.push_back({x, 1000.0});
+        points.push_back({x, -1000.0});
+    }
+    const std::vector<At> boundary = obroundBoundary();
+    points.insert(points.end(), boundary.begin() + 18, boundary.end());
+    return points;
+}
+
+// A stray boundary point of level 100 (an outlier's gap in the sheet, not isolated) 1500 beyond each
+// side by an end: farther from every window on the other side than that side.
+std::vector<At> strayBeyondEachSide() {
+    std::vector<At> points = obroundBoundary();
+    points.push_back({2300.0, -2500.0});
+    points.push_back({-2300.0, 2500.0});
+    return points;
+}
+
+// The end arc runs on beside one side at one end: a point of it 40 inside the side's line (within half
+// the threshold of it) 281 beyond the straight part.
+std::vector<At> arcBesideOneSide() {
+    std::vector<At> points = obroundBoundary();
+    points.push_back({2000.0 + 1000.0 * std::sqrt(1.0 - 0.96 * 0.96), 960.0});
+    return points;
+}
+
+class SlotEdgeLinesFind : public ::testing::TestWithParam<EdgeLineFind> {};
+
+// The pair is the two straight sides, fitted to the straight part alone: the axis runs along x through
+// the origin and the sides' ends lie at the ends of the straight part.
+TEST_P(SlotEdgeLinesFind, TheStraightSides) {
+    const auto line = lineOf(GetParam().points);
+    _GeoLine<double> axis;
+    MathStat<double> statistics;
+    _GeoPoint<double> E1[2];
+    _GeoPoint<double> E2[2];
+
+    ASSERT_EQ(_extractSlotEdgeLines(*line, axis, statistics, E1, E2, kThreshold), 0);
+
+    EXPECT_NEAR(std::abs(axis.getDirection().x), 1.0, 1e-12);
+    EXPECT_NEAR(axis.getPoint().y(), 0.0, 1e-9);
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_NEAR(std::abs(E1[k].y()), 1000.0, 1e-9);
+        EXPECT_NEAR(std::abs(E2[k].y()), 1000.0, 1e-9);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SlotEdgeLinesFind,
+                         ::testing::Values(EdgeLineFind{"SidesInScanOrder", sidesInScanOrder()},
+                                           EdgeLineFind{"StrayBeyondEachSide", strayBeyondEachSide()},
+                                           EdgeLineFind{"ArcBesideOneSide", arcBesideOneSide()}),
+                         [](const ::testing::TestParamInfo<EdgeLineFind>& info) { return info.param.name; });
+
 struct EdgeLineMiss {
     const char* name;
     std::vector<At> points;
