@@ -37,6 +37,7 @@ namespace {
 
 constexpr int kSelected = kOpeningSelected;
 constexpr double kWholeNeighbourhood = 50000.0;
+constexpr double kFirstLeastGapOfSpacings = 40.0;
 constexpr double kLeastGapOfSpacings = 4.0;
 constexpr const char* kNoEdgeLines = "RoundSlot-fit: Unable to extract slot edge lines";
 
@@ -126,8 +127,7 @@ public:
                 continue;
             }
             if (oneSurface)
-                _markIsolatedPoints(*boundary.forFit, 2.0 * std::max(pointSpacing_, lineSpacing_), kSelected,
-                                    1);
+                _markIsolatedPoints(*boundary.forFit, isolationGap(), kSelected, 1);
             meanPlaneDistance_ = _projectOpeningPointsOntoPlane(*boundary.forFit, plane_);
             fitSlot(*boundary.forFit);
             boundary.forFit.reset();
@@ -149,11 +149,31 @@ private:
     // selection holds only the sheet about it, the least gap is also held to a third of its width, which
     // keeps the arcs' points to within 20 degrees of their tips, but not below a few point spacings, where
     // sampling gaps would count. Not on the first pass: over the whole search region, gaps that outliers
-    // open in a tilted sheet would count too.
+    // open in a tilted sheet would count too. There, at fine spacing, 40 point spacings (under a
+    // millimetre at 22 um) let such gaps through, and their stray boundary points outnumbered a side's:
+    // with the nominal's width the first pass's least gap is at least a third of it, shrinking with the
+    // spacings' gap while no opening is found.
     double leastGap() const {
-        if (!(width_ > 0.0))
-            return edgeDistance_;
+        if (!(width_ > 0.0)) {
+            const double nominalWidth = nominal_.getWidth();
+            if (!(nominalWidth > 0.0))
+                return edgeDistance_;
+            const double first = kFirstLeastGapOfSpacings * pointSpacing_;
+            const double shrunk = first > 0.0 ? edgeDistance_ / first : 1.0;
+            return std::max(edgeDistance_, shrunk * nominalWidth / 3.0);
+        }
         return std::min(edgeDistance_, std::max(width_ / 3.0, kLeastGapOfSpacings * pointSpacing_));
+    }
+
+    // The boundary search lists a side's points line after line, one line spacing over the sine of the
+    // side's angle to the lines apart: two spacings held every side more than 30 degrees off the lines
+    // for isolated, and such a side seeded no pair. A point is isolated when it lies farther than half
+    // the opening's width (the fitted one, else the nominal's) from both its neighbours; without a width
+    // the spacings alone decide.
+    double isolationGap() const {
+        const double spacingGap = 2.0 * std::max(pointSpacing_, lineSpacing_);
+        const double width = width_ > 0.0 ? width_ : nominal_.getWidth();
+        return width > 0.0 ? std::max(spacingGap, width / 2.0) : spacingGap;
     }
 
     void setUp(_ScanSet<double>& set) {
@@ -161,7 +181,7 @@ private:
         lineSpacing_ = _computeLineSpacing(set);
         if (lineSpacing_ < 0.0)
             throw EFeatInsufficientData("RoundSlot-fit: Not enough data to compute line spacing.");
-        edgeDistance_ = 40.0 * pointSpacing_;
+        edgeDistance_ = kFirstLeastGapOfSpacings * pointSpacing_;
         _fitOpeningFirstPlane(nominal_, set, plane_, workingStatistics_, planeThreshold_.getValue());
     }
 

@@ -500,6 +500,112 @@ INSTANTIATE_TEST_SUITE_P(
                       RangeSlotCase{"Coarse16x6Square", 16000.0, 6000.0, 30.0, 150.0, 200.0, 5.0, -1}),
     [](const ::testing::TestParamInfo<RangeSlotCase>& info) { return info.param.name; });
 
+class RoundSlotByEdgesOverTheRange : public ::testing::TestWithParam<RangeSlotCase> {};
+
+// Sides 15 to 45 degrees off the lines, from a 6 x 3 mm slot to a 31.5 x 14.7 mm one, fine to coarse
+// spacing: the slot by its parallel edges measures within 25 um, 60 um beyond the boundary points' bias
+// of one point spacing and 0.1 degrees. The boundary search lists a side's points line after line, and
+// the scan order alternates between the sides: the pair was sought among three consecutive points of
+// that order and found, if at all, among the end arcs, and the sides' points, a line spacing over the
+// sine of their angle apart, were set aside as isolated. The short sides of the small slot took the end
+// arcs' points within their band and turned the axis 0.4 degrees.
+TEST_P(RoundSlotByEdgesOverTheRange, MeasuresTheSlot) {
+    const RangeSlotCase& c = GetParam();
+    ScanOptions options = turnedPlateScanner(TurnedPlateCase{c.name, c.turn, true, 31.0, 1});
+    options.pointSpacing = c.pointSpacing;
+    options.lineSpacing = c.lineSpacing;
+    options.noiseSigma = c.sigma;
+    const PlateWithSlot shape{c.length / 2.0 + 6000.0, c.length, c.width, c.turn, true};
+    const auto scan = scanPlateWithSlot(shape, options);
+    const MathVector centre = options.pose.getTranslation();
+    const MathVector along = slotDirection(shape, options.pose);
+    _FeatRoundSlot<double> nominal(_GeoPoint<double>(centre), plateNormal(options.pose), along, c.length,
+                                   c.width, c.width / 2.0);
+
+    const auto result = nominal.extract(*scan);
+
+    const auto& slot = dynamic_cast<const _FeatSlot<double>&>(*result);
+    EXPECT_LT(test::distanceBetween(slot.getLocation(), centre), 25.0);
+    const double cosine = std::abs(slot.getDirection().dot(along));
+    EXPECT_LT(std::acos(std::min(1.0, cosine)) * 180.0 / std::numbers::pi, 0.1);
+    EXPECT_GT(slot.getWidth() - c.width, -60.0);
+    EXPECT_LT(slot.getWidth() - c.width, 60.0 + c.pointSpacing);
+    EXPECT_GT(slot.getLength() - c.length, -60.0);
+    EXPECT_LT(slot.getLength() - c.length, 60.0 + c.pointSpacing);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SizesSpacingsAndTurns, RoundSlotByEdgesOverTheRange,
+    ::testing::Values(RangeSlotCase{"Small6x3Turned45", 6000.0, 3000.0, 45.0, 50.0, 200.0, 5.0, 0},
+                      RangeSlotCase{"Sides15Off", 16000.0, 6000.0, 15.0, 50.0, 200.0, 5.0, 0},
+                      RangeSlotCase{"Sides20Off", 16000.0, 6000.0, 20.0, 50.0, 200.0, 5.0, 0},
+                      RangeSlotCase{"Large20OffFine", 31500.0, 14700.0, 20.0, 24.0, 319.0, 7.0, 0},
+                      RangeSlotCase{"Small20OffFine", 8000.0, 3400.0, 20.0, 22.0, 226.0, 9.3, 0},
+                      RangeSlotCase{"Sides25OffCoarse", 10000.0, 4000.0, 25.0, 100.0, 400.0, 8.0, 0},
+                      RangeSlotCase{"Sides23OffCoarseLines", 25400.0, 8700.0, 22.7, 73.0, 665.0, 7.8, 0}),
+    [](const ::testing::TestParamInfo<RangeSlotCase>& info) { return info.param.name; });
+
+// A plate tilted steeply under the scanner, with outliers along its view axis.
+struct SteepPlateCase {
+    const char* name;
+    double tiltX; // degrees, then about y
+    double tiltY;
+    double length;
+    double width;
+    double turn;
+    double pointSpacing;
+    double lineSpacing;
+    double sigma;
+    std::uint64_t seed;
+};
+
+void PrintTo(const SteepPlateCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RoundSlotSteeplyTilted : public ::testing::TestWithParam<SteepPlateCase> {};
+
+// Plates tilted 45 degrees: outliers along the view axis move points sideways by a millimetre and open
+// gaps of their own in the sheet. At 22 um spacing that is more than 40 point spacings, and on the first
+// pass the strays' boundary points outnumbered a side's; at 50 um a slot turned 30 degrees from the lines
+// was refused though flat and at 20 degrees it measured (its sides' points, a line spacing over the sine
+// of their angle apart, were set aside as isolated). The slot by its parallel edges measures within
+// 25 um, 60 um and 0.1 degrees.
+TEST_P(RoundSlotSteeplyTilted, MeasuresTheSlotAmongStrayGaps) {
+    const SteepPlateCase& c = GetParam();
+    ScanOptions options = turnedPlateScanner(TurnedPlateCase{c.name, c.turn, true, 31.0, 1});
+    options.pose = testing_support::makePose(c.tiltX, c.tiltY, MathVector(812345.0, -456789.0, 623456.0));
+    options.pointSpacing = c.pointSpacing;
+    options.lineSpacing = c.lineSpacing;
+    options.noiseSigma = c.sigma;
+    options.seed = c.seed;
+    const PlateWithSlot shape{c.length / 2.0 + 6000.0, c.length, c.width, c.turn, true};
+    const auto scan = scanPlateWithSlot(shape, options);
+    const MathVector centre = options.pose.getTranslation();
+    const MathVector along = slotDirection(shape, options.pose);
+    _FeatRoundSlot<double> nominal(_GeoPoint<double>(centre), plateNormal(options.pose), along, c.length,
+                                   c.width, c.width / 2.0);
+
+    const auto result = nominal.extract(*scan);
+
+    const auto& slot = dynamic_cast<const _FeatSlot<double>&>(*result);
+    EXPECT_LT(test::distanceBetween(slot.getLocation(), centre), 25.0);
+    const double cosine = std::abs(slot.getDirection().dot(along));
+    EXPECT_LT(std::acos(std::min(1.0, cosine)) * 180.0 / std::numbers::pi, 0.1);
+    EXPECT_NEAR(slot.getWidth(), c.width, 60.0);
+    EXPECT_NEAR(slot.getLength(), c.length, 60.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TiltsAndSeeds, RoundSlotSteeplyTilted,
+    ::testing::Values(
+        SteepPlateCase{"Fine44Seed3", 35.0, -28.0, 16300.0, 6000.0, 17.2, 22.0, 404.0, 12.2, 3},
+        SteepPlateCase{"Fine44Seed5", 35.0, -28.0, 16300.0, 6000.0, 17.2, 22.0, 404.0, 12.2, 5},
+        SteepPlateCase{"Fine44Seed29", 35.0, -28.0, 16300.0, 6000.0, 17.2, 22.0, 404.0, 12.2, 29},
+        SteepPlateCase{"Tilted45Turned30", 45.0, 0.0, 16000.0, 6000.0, 30.0, 50.0, 200.0, 5.0, 29},
+        SteepPlateCase{"Tilted45Diagonal", 32.0, 32.0, 16000.0, 6000.0, 30.0, 50.0, 200.0, 5.0, 29}),
+    [](const ::testing::TestParamInfo<SteepPlateCase>& info) { return info.param.name; });
+
 std::unique_ptr<_ScanSet<double>> plateScan(double length, double width, bool roundEnds) {
     return scanPlateWithSlot(PlateWithSlot{kOffGridHalfWidth, length, width, 30.0, roundEnds},
                              plateScanner());
