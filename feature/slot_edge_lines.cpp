@@ -56,6 +56,21 @@ const _ScanPoint<double>* farthestBorneOut(std::vector<Reach>& reaches, double b
     return reaches.front().point;
 }
 
+// A slot is longer than it is wide: its sides' pair has the outline reaching farther along the lines
+// than they lie apart. The lines tangent to the tips of the end arcs are the opposite; with the sides a
+// few degrees off the scan lines the tips hold more points within the band than the sides, and that
+// pair won and was refused.
+double alongExtent(const std::vector<Reach>& reaches, const _GeoLine<double>& line) {
+    double from = INFINITY;
+    double to = -INFINITY;
+    for (const Reach& reach : reaches) {
+        const double x = (reach.point->getPoint() - line.getPoint()).dot(line.getDirection());
+        from = std::min(from, x);
+        to = std::max(to, x);
+    }
+    return to - from;
+}
+
 struct Pair {
     _GeoLine<double> lines[2];
     double sum = 0.0;
@@ -85,6 +100,8 @@ bool scoreWindow(const _ScanLine<double>& line, const std::vector<_ScanPoint<dou
         return false;
     const _ScanPoint<double>* farthest = farthestBorneOut(reaches, t2);
     pair.lines[1] = _GeoLine<double>(farthest->getPoint(), pair.lines[0].getDirection());
+    if (!(alongExtent(reaches, pair.lines[0]) > distanceFromLine(farthest->getPoint(), pair.lines[0])))
+        return false;
     pair.sum = 0.0;
     pair.count = 0;
     for (const _ScanPoint<double>* point : line.points) {

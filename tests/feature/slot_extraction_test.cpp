@@ -502,13 +502,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 class RoundSlotByEdgesOverTheRange : public ::testing::TestWithParam<RangeSlotCase> {};
 
-// Sides 15 to 45 degrees off the lines, from a 6 x 3 mm slot to a 31.5 x 14.7 mm one, fine to coarse
+// Sides 8 to 45 degrees off the lines, from a 6 x 3 mm slot to a 31.5 x 14.7 mm one, fine to coarse
 // spacing: the slot by its parallel edges measures within 25 um, 60 um beyond the boundary points' bias
 // of one point spacing and 0.1 degrees. The boundary search lists a side's points line after line, and
 // the scan order alternates between the sides: the pair was sought among three consecutive points of
 // that order and found, if at all, among the end arcs, and the sides' points, a line spacing over the
-// sine of their angle apart, were set aside as isolated. The short sides of the small slot took the end
-// arcs' points within their band and turned the axis 0.4 degrees.
+// sine of their angle apart, were set aside as isolated. With the sides 8 or 10 degrees off the lines the
+// pair of lines tangent to the end arcs' tips held more points and won. The short sides of the small slot
+// took the end arcs' points within their band and turned the axis 0.4 degrees.
 TEST_P(RoundSlotByEdgesOverTheRange, MeasuresTheSlot) {
     const RangeSlotCase& c = GetParam();
     ScanOptions options = turnedPlateScanner(TurnedPlateCase{c.name, c.turn, true, 31.0, 1});
@@ -537,6 +538,8 @@ TEST_P(RoundSlotByEdgesOverTheRange, MeasuresTheSlot) {
 INSTANTIATE_TEST_SUITE_P(
     SizesSpacingsAndTurns, RoundSlotByEdgesOverTheRange,
     ::testing::Values(RangeSlotCase{"Small6x3Turned45", 6000.0, 3000.0, 45.0, 50.0, 200.0, 5.0, 0},
+                      RangeSlotCase{"Sides8Off", 16000.0, 6000.0, 8.0, 50.0, 200.0, 5.0, 0},
+                      RangeSlotCase{"Sides10Off", 16000.0, 6000.0, 10.0, 50.0, 200.0, 5.0, 0},
                       RangeSlotCase{"Sides15Off", 16000.0, 6000.0, 15.0, 50.0, 200.0, 5.0, 0},
                       RangeSlotCase{"Sides20Off", 16000.0, 6000.0, 20.0, 50.0, 200.0, 5.0, 0},
                       RangeSlotCase{"Large20OffFine", 31500.0, 14700.0, 20.0, 24.0, 319.0, 7.0, 0},

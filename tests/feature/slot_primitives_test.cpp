@@ -155,6 +155,21 @@ std::vector<At> arcBesideOneSide() {
     return points;
 }
 
+// Lines nearly along the sides cross the end arcs' tips often and the sides seldom: 30 points lie within
+// twice the threshold of the two lines tangent to the tips, 18 on the sides.
+std::vector<At> tipsDenserThanSides() {
+    std::vector<At> points;
+    for (const double y : {1000.0, -1000.0})
+        for (double x = -2000.0; x <= 2000.0; x += 500.0)
+            points.push_back({x, y});
+    for (const double side : {1.0, -1.0})
+        for (double degrees = -40.0; degrees <= 40.0; degrees += 5.0) {
+            const double a = degrees * std::numbers::pi / 180.0;
+            points.push_back({side * (2000.0 + 1000.0 * std::cos(a)), 1000.0 * std::sin(a)});
+        }
+    return points;
+}
+
 class SlotEdgeLinesFind : public ::testing::TestWithParam<EdgeLineFind> {};
 
 // The pair is the two straight sides, fitted to the straight part alone: the axis runs along x through
@@ -179,7 +194,8 @@ TEST_P(SlotEdgeLinesFind, TheStraightSides) {
 INSTANTIATE_TEST_SUITE_P(Cases, SlotEdgeLinesFind,
                          ::testing::Values(EdgeLineFind{"SidesInScanOrder", sidesInScanOrder()},
                                            EdgeLineFind{"StrayBeyondEachSide", strayBeyondEachSide()},
-                                           EdgeLineFind{"ArcBesideOneSide", arcBesideOneSide()}),
+                                           EdgeLineFind{"ArcBesideOneSide", arcBesideOneSide()},
+                                           EdgeLineFind{"TipsDenserThanSides", tipsDenserThanSides()}),
                          [](const ::testing::TestParamInfo<EdgeLineFind>& info) { return info.param.name; });
 
 struct EdgeLineMiss {
