@@ -424,31 +424,59 @@ private:
         _GeoLine<double> side;
         MathStat<double> sideStatistics;
         _GeoPoint<double> starts[2], ends[2];
+        centrePlaced_ = true;
         if (_extractLineSegments(boundary, 1, side, sideStatistics, starts, ends, lineThreshold.getValue(),
                                  true) != 0) {
-            throw EFeatFeatureNotFound("HexHole-fit: Unable to extract line segment from edge points");
+            fitRimFromFirstCircle(all, lineThreshold.getValue(), 0.0);
+        } else {
+            fitRimFromMidpoints(boundary, all, side, lineThreshold.getValue());
         }
+        circle_.transform(toFrame.inverse());
+    }
 
+    // The robust circle through the points near the side midpoints starts the hexagon, turned as the side.
+    void fitRimFromMidpoints(const _ScanLine<double>& boundary, const PlanePoints& all,
+                             const _GeoLine<double>& side, double lineThreshold) {
         double corridorHalfWidth = 0.0;
         const std::unique_ptr<_ScanLine<double>> apothem =
             apothemPoints(boundary, circle_, side, corridorHalfWidth);
         const std::unique_ptr<_ScanLine<double>> fitPoints = _copyToFeatScanPoints(*apothem, kSelected);
+        if (fitPoints->points.size() < 3) {
+            // Too few points near the midpoints for a circle: the hexagon starts from the first one.
+            const MathVector towards = towardsSide(circle_.getCenter(), side);
+            fitRimFromFirstCircle(all, lineThreshold, std::atan2(towards.y, towards.x));
+            return;
+        }
         MathStat<double> robustStatistics;
         _robustFitCircle(*fitPoints, circle_, robustStatistics, kSelected, 0.0);
-        const double band =
-            strayBand(lineThreshold.getValue(), pointSpacing_, corridorHalfWidth, circle_.getRadius());
+        const double band = strayBand(lineThreshold, pointSpacing_, corridorHalfWidth, circle_.getRadius());
         if (dropStrays(*fitPoints, circle_, band))
             _robustFitCircle(*fitPoints, circle_, robustStatistics, kSelected, 0.0);
         const MathVector towards = towardsSide(circle_.getCenter(), side);
+        fitRimFrom(all, std::atan2(towards.y, towards.x), band);
+    }
+
+    // Sides crossed by few lines can leave no three points in a row for the side search, or too few near
+    // the midpoints for the circle through them (small hexagons under sparse lines were refused so); the
+    // hexagon's starts spread over its 60 degrees need neither, only the first circle. Without a hexagon
+    // from there either, no side was found.
+    void fitRimFromFirstCircle(const PlanePoints& all, double lineThreshold, double turn) {
+        const double widestCorridor =
+            circle_.getRadius() * kCorridorRatio * kCorridorWidening * kCorridorWidening;
+        const double band = strayBand(lineThreshold, pointSpacing_, widestCorridor, circle_.getRadius());
+        if (!fitRimFrom(all, turn, band))
+            throw EFeatFeatureNotFound("HexHole-fit: Unable to extract line segment from edge points");
+    }
+
+    bool fitRimFrom(const PlanePoints& all, double turn, double band) {
         const MathVector c = circle_.getCenter().getCoordinates();
-        centrePlaced_ = true;
-        if (const std::optional<Hexagon> hexagon =
-                fitRim(all, {c.x, c.y, std::atan2(towards.y, towards.x), circle_.getRadius()}, band)) {
-            circle_.setCenter(_GeoPoint<double>(hexagon->x, hexagon->y, c.z));
-            circle_.setRadius(hexagon->apothem);
-            centrePlaced_ = centrePlaced(all, *hexagon, band);
-        }
-        circle_.transform(toFrame.inverse());
+        const std::optional<Hexagon> hexagon = fitRim(all, {c.x, c.y, turn, circle_.getRadius()}, band);
+        if (!hexagon)
+            return false;
+        circle_.setCenter(_GeoPoint<double>(hexagon->x, hexagon->y, c.z));
+        circle_.setRadius(hexagon->apothem);
+        centrePlaced_ = centrePlaced(all, *hexagon, band);
+        return true;
     }
 
     // Not converged yet: the plane of the ring band about the circle becomes the reference of the next

@@ -237,8 +237,9 @@ TEST_P(HexHoleOverTheRange, CentreAndApothem) {
 
 // Before: the first read 110 um off (thirteen lines across; the side found ran over a corner, 18
 // degrees off, and the hexagon fitted in its band rested on the wrong points); the next two were refused
-// with "HexHole-fit: Most edge points lie off the hexagon" (the circle so placed left the rim), the last
-// read 26 um off.
+// with "HexHole-fit: Most edge points lie off the hexagon" (the circle so placed left the rim), the fourth
+// read 26 um off, and the fifth was refused with "HexHole-fit: Unable to extract line segment from edge
+// points" (seven lines across: no three boundary points in a row on any side).
 INSTANTIATE_TEST_SUITE_P(
     TiltsSpacingsAndStrays, HexHoleOverTheRange,
     ::testing::Values(RangeHexCase{"ThirteenLinesAcross", 2949.92, 36.983, -18.5632, 35.4990, 92.583, 448.269,
@@ -248,7 +249,9 @@ INSTANTIATE_TEST_SUITE_P(
                       RangeHexCase{"FinePointsFartherLines", 5981.10, 19.785, 2.5909, 1.2243, 20.690, 794.552,
                                    11.77, 5.89, 77.40, 2416612126836826144ULL, 0.0, 1500.0},
                       RangeHexCase{"CoarseNearSurfaceStrays", 11380.96, 28.458, -3.9068, 17.1227, 146.972,
-                                   147.976, 8.757, 29.30, 143.39, 2236672568160516131ULL, 50.0, 500.0}),
+                                   147.976, 8.757, 29.30, 143.39, 2236672568160516131ULL, 50.0, 500.0},
+                      RangeHexCase{"SevenLinesAcross", 2708.12, 9.2125, -4.3046, -20.2183, 26.428, 792.585,
+                                   13.653, 21.56, 214.19, 17385362626776234458ULL, 50.0, 500.0}),
     [](const ::testing::TestParamInfo<RangeHexCase>& info) { return info.param.name; });
 
 struct HexCase {
