@@ -146,16 +146,29 @@ bool dropStrays(_ScanLine<double>& fitPoints, const _GeoCircle<double>& circle, 
 // The circle through the points near the three midpoint lines rests on a few points of each side: with
 // sparse boundary points (coarse spacing, lines far apart) a handful, and its centre wandered 30 to 150 um
 // where a hexagon fitted to all the sides' points kept within 25. The regular hexagon (centre, turn,
-// apothem) is fitted by least squares, in the plane's frame, to every boundary point within the band of
-// the sides the circle and the found side give; each point belongs to the side whose line it lies
-// farthest beyond (the nearest side near the rim). The circle keeps its own values when fewer than six
-// points lie in the band, the equations are singular, or the hexagon would leave the band.
+// apothem) is fitted by least squares, in the plane's frame, to every boundary point of the rim, the
+// found side's included; each point belongs to the side whose line it lies farthest beyond (the nearest
+// side near the rim).
 constexpr int kHexagonSteps = 10;
 constexpr std::size_t kLeastHexagonPoints = 6;
+constexpr int kTurnStarts = 6;
+constexpr int kBandRefits = 3;
 
 struct Hexagon {
     double x, y, turn, apothem;
 };
+
+using PlanePoints = std::vector<std::pair<double, double>>;
+
+PlanePoints planePositions(const _ScanLine<double>& line) {
+    PlanePoints points;
+    points.reserve(line.points.size());
+    for (const _ScanPoint<double>* point : line.points) {
+        const MathVector p = point->getPoint().getCoordinates();
+        points.emplace_back(p.x, p.y);
+    }
+    return points;
+}
 
 // The side of the hexagon a point belongs to (0 to 5) and its distance beyond that side's line.
 std::pair<int, double> nearestSide(const Hexagon& h, double px, double py) {
@@ -197,17 +210,19 @@ bool solveFour(double (&m)[4][5], double (&x)[4]) {
     return true;
 }
 
-// Gauss-Newton on the points within the band of the start hexagon; their choice is kept throughout.
-std::optional<Hexagon> fitHexagon(const _ScanLine<double>& boundary, Hexagon h, double band) {
-    std::vector<std::pair<double, double>> points;
-    for (const _ScanPoint<double>* point : boundary.points) {
-        const MathVector p = point->getPoint().getCoordinates();
-        if (std::abs(nearestSide(h, p.x, p.y).second) <= band)
-            points.emplace_back(p.x, p.y);
+double sumOfSquares(const PlanePoints& points, const Hexagon& h) {
+    double sum = 0.0;
+    for (const auto& [px, py] : points) {
+        const double r = nearestSide(h, px, py).second;
+        sum += r * r;
     }
+    return sum;
+}
+
+// Gauss-Newton from h over the points; the side of each point is chosen anew at every step.
+std::optional<Hexagon> fitHexagon(const PlanePoints& points, Hexagon h) {
     if (points.size() < kLeastHexagonPoints)
         return std::nullopt;
-    const Hexagon start = h;
     for (int step = 0; step < kHexagonSteps; ++step) {
         double m[4][5] = {};
         for (const auto& [px, py] : points) {
@@ -227,9 +242,102 @@ std::optional<Hexagon> fitHexagon(const _ScanLine<double>& boundary, Hexagon h, 
             return std::nullopt;
         h = {h.x + delta[0], h.y + delta[1], h.turn + delta[2], h.apothem + delta[3]};
     }
-    if (!(std::hypot(h.x - start.x, h.y - start.y) <= band && std::abs(h.apothem - start.apothem) <= band))
-        return std::nullopt;
     return h;
+}
+
+// The points whose distance beyond the hexagon's rim is within the band.
+PlanePoints pointsNearRim(const PlanePoints& points, const Hexagon& h, double band) {
+    PlanePoints near;
+    for (const auto& [px, py] : points)
+        if (std::abs(nearestSide(h, px, py).second) <= band)
+            near.emplace_back(px, py);
+    return near;
+}
+
+// The found side can be two sides' points across a corner, its turn 15 to 20 degrees off, and the
+// points within the band of a hexagon so turned are too few and the wrong ones (a centre 110 um off on
+// 13 lines across). The rim's points (the ring of the midpoints and corners about the circle) are fitted
+// from turns spread over the hexagon's 60 degrees, the least sum of squares wins; then the points within
+// the band of the winner are fitted again until they stop changing. The circle keeps its own values when
+// too few points are left, the equations are singular, or the hexagon would leave the ring.
+std::optional<Hexagon> fitRim(const PlanePoints& all, const Hexagon& start, double band) {
+    const double ring = kMidpointRingRatio * start.apothem;
+    PlanePoints rim;
+    for (const auto& [px, py] : all) {
+        const double r = std::hypot(px - start.x, py - start.y);
+        if (r >= start.apothem - ring && r <= start.apothem * 2.0 / std::sqrt(3.0) + ring)
+            rim.emplace_back(px, py);
+    }
+    std::optional<Hexagon> best;
+    double bestSum = INFINITY;
+    for (int k = 0; k < kTurnStarts; ++k) {
+        Hexagon h = start;
+        h.turn += k * kSixtyDegrees / kTurnStarts;
+        if (const std::optional<Hexagon> fitted = fitHexagon(rim, h)) {
+            const double sum = sumOfSquares(rim, *fitted);
+            if (sum < bestSum) {
+                bestSum = sum;
+                best = fitted;
+            }
+        }
+    }
+    std::size_t used = rim.size();
+    for (int pass = 0; best && pass < kBandRefits; ++pass) {
+        const PlanePoints near = pointsNearRim(all, *best, band);
+        if (near.size() == used)
+            break;
+        used = near.size();
+        best = fitHexagon(near, *best);
+    }
+    if (!best || !(std::hypot(best->x - start.x, best->y - start.y) <= ring &&
+                   std::abs(best->apothem - start.apothem) <= ring))
+        return std::nullopt;
+    return best;
+}
+
+// Where few lines cross a small hexagon at coarse spacing, a handful of points per side leave the
+// centre to their scatter over the spacing: the hexagon read 31 and 38 um off where the least-squares
+// hexagon of the same scan's boundary points, picked with the truth, read 28 um off. The centre counts
+// as placed when twice its standard error (the residuals' spread carried through the fit's equations)
+// stays within the opening's centre accuracy.
+constexpr double kCentreAccuracy = 25.0;
+constexpr double kStandardErrors = 2.0;
+
+bool centrePlaced(const PlanePoints& all, const Hexagon& h, double band) {
+    double m[4][5] = {};
+    double sumOfSquares = 0.0;
+    std::size_t n = 0;
+    for (const auto& [px, py] : all) {
+        const auto [k, r] = nearestSide(h, px, py);
+        if (std::abs(r) > band)
+            continue;
+        ++n;
+        sumOfSquares += r * r;
+        const double a = h.turn + k * kSixtyDegrees;
+        const double j[4] = {-std::cos(a), -std::sin(a), -std::sin(a) * (px - h.x) + std::cos(a) * (py - h.y),
+                             -1.0};
+        for (int u = 0; u < 4; ++u)
+            for (int v = 0; v < 4; ++v)
+                m[u][v] += j[u] * j[v];
+    }
+    if (n <= kLeastHexagonPoints)
+        return false;
+    // The centre's variance: the x and y diagonal entries of the inverse normal matrix.
+    double variance = 0.0;
+    for (int e = 0; e < 2; ++e) {
+        double system[4][5];
+        for (int u = 0; u < 4; ++u) {
+            for (int v = 0; v < 4; ++v)
+                system[u][v] = m[u][v];
+            system[u][4] = u == e ? 1.0 : 0.0;
+        }
+        double column[4];
+        if (!solveFour(system, column))
+            return false;
+        variance += column[e];
+    }
+    const double residualVariance = sumOfSquares / static_cast<double>(n - 4);
+    return kStandardErrors * std::sqrt(residualVariance * variance) <= kCentreAccuracy;
 }
 
 // The rim of the hexagon runs between the inscribed circle (at the side midpoints) and the circle through
@@ -311,33 +419,64 @@ private:
                                                         towardsPlanePoint, meanPlaneDistance_);
         _fitCircleSubsampled(boundary, circle_, circleStatistics_, kSelected, kFirstCircleSampleSize);
 
+        const PlanePoints all = planePositions(boundary);
         const FeatLocalLineFitThreshold lineThreshold;
         _GeoLine<double> side;
         MathStat<double> sideStatistics;
         _GeoPoint<double> starts[2], ends[2];
+        centrePlaced_ = true;
         if (_extractLineSegments(boundary, 1, side, sideStatistics, starts, ends, lineThreshold.getValue(),
                                  true) != 0) {
-            throw EFeatFeatureNotFound("HexHole-fit: Unable to extract line segment from edge points");
+            fitRimFromFirstCircle(all, lineThreshold.getValue(), 0.0);
+        } else {
+            fitRimFromMidpoints(boundary, all, side, lineThreshold.getValue());
         }
+        circle_.transform(toFrame.inverse());
+    }
 
+    // The robust circle through the points near the side midpoints starts the hexagon, turned as the side.
+    void fitRimFromMidpoints(const _ScanLine<double>& boundary, const PlanePoints& all,
+                             const _GeoLine<double>& side, double lineThreshold) {
         double corridorHalfWidth = 0.0;
         const std::unique_ptr<_ScanLine<double>> apothem =
             apothemPoints(boundary, circle_, side, corridorHalfWidth);
         const std::unique_ptr<_ScanLine<double>> fitPoints = _copyToFeatScanPoints(*apothem, kSelected);
+        if (fitPoints->points.size() < 3) {
+            // Too few points near the midpoints for a circle: the hexagon starts from the first one.
+            const MathVector towards = towardsSide(circle_.getCenter(), side);
+            fitRimFromFirstCircle(all, lineThreshold, std::atan2(towards.y, towards.x));
+            return;
+        }
         MathStat<double> robustStatistics;
         _robustFitCircle(*fitPoints, circle_, robustStatistics, kSelected, 0.0);
-        const double band =
-            strayBand(lineThreshold.getValue(), pointSpacing_, corridorHalfWidth, circle_.getRadius());
+        const double band = strayBand(lineThreshold, pointSpacing_, corridorHalfWidth, circle_.getRadius());
         if (dropStrays(*fitPoints, circle_, band))
             _robustFitCircle(*fitPoints, circle_, robustStatistics, kSelected, 0.0);
         const MathVector towards = towardsSide(circle_.getCenter(), side);
+        fitRimFrom(all, std::atan2(towards.y, towards.x), band);
+    }
+
+    // Sides crossed by few lines can leave no three points in a row for the side search, or too few near
+    // the midpoints for the circle through them (small hexagons under sparse lines were refused so); the
+    // hexagon's starts spread over its 60 degrees need neither, only the first circle. Without a hexagon
+    // from there either, no side was found.
+    void fitRimFromFirstCircle(const PlanePoints& all, double lineThreshold, double turn) {
+        const double widestCorridor =
+            circle_.getRadius() * kCorridorRatio * kCorridorWidening * kCorridorWidening;
+        const double band = strayBand(lineThreshold, pointSpacing_, widestCorridor, circle_.getRadius());
+        if (!fitRimFrom(all, turn, band))
+            throw EFeatFeatureNotFound("HexHole-fit: Unable to extract line segment from edge points");
+    }
+
+    bool fitRimFrom(const PlanePoints& all, double turn, double band) {
         const MathVector c = circle_.getCenter().getCoordinates();
-        if (const std::optional<Hexagon> hexagon =
-                fitHexagon(boundary, {c.x, c.y, std::atan2(towards.y, towards.x), circle_.getRadius()}, band)) {
-            circle_.setCenter(_GeoPoint<double>(hexagon->x, hexagon->y, c.z));
-            circle_.setRadius(hexagon->apothem);
-        }
-        circle_.transform(toFrame.inverse());
+        const std::optional<Hexagon> hexagon = fitRim(all, {c.x, c.y, turn, circle_.getRadius()}, band);
+        if (!hexagon)
+            return false;
+        circle_.setCenter(_GeoPoint<double>(hexagon->x, hexagon->y, c.z));
+        circle_.setRadius(hexagon->apothem);
+        centrePlaced_ = centrePlaced(all, *hexagon, band);
+        return true;
     }
 
     // Not converged yet: the plane of the ring band about the circle becomes the reference of the next
@@ -358,6 +497,8 @@ private:
         const FeatLocalLineFitThreshold lineThreshold;
         if (!boundaryOnRim(boundary, circle_, 2.0 * lineThreshold.getValue()))
             throw EFeatFeatureNotFound("HexHole-fit: Most edge points lie off the hexagon");
+        if (!centrePlaced_)
+            throw EFeatFeatureNotFound("HexHole-fit: Too few edge points on the sides to place the centre");
         for (const _ScanPoint<double>* point : boundary.points) {
             nominal_.getIntermediateResult().add(new _GeoPoint<double>(point->getPoint()));
         }
@@ -380,6 +521,7 @@ private:
     _GeoCircle<double> circle_;   // C
     _GeoCircle<double> previous_; // Q
     bool hasPrevious_ = false;
+    bool centrePlaced_ = true;             // false when the last hexagon's points could not place its centre
     _GeoPlane<double> plane_;              // P
     MathStat<double> planeStatistics_;     // s1
     MathStat<double> ringPlaneStatistics_; // s2

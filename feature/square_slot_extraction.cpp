@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 #include "core/geo_functions.h"
@@ -20,8 +21,10 @@
 #include "feature/feat_square_slot.h"
 #include "feature/sheet_opening_frame.h"
 #include "feature/slot_fit_figures.h"
+#include "feature/square_slot_outline.h"
 #include "fit/feat_algorithm_parameters.h"
 #include "fit/feat_threshold.h"
+#include "fit/fit_point_walk.h"
 #include "fit/line_fit.h"
 #include "fit/line_segments.h"
 #include "fit/line_spacing.h"
@@ -59,6 +62,9 @@ struct SidePair {
 };
 
 constexpr int kMaxSideRefits = 10;
+// Boundary points within this many line thresholds of the rectangle's outline count for it: they lie up
+// to a point spacing outside the rim, with the noise.
+constexpr double kOutlineBandOfThreshold = 2.0;
 constexpr double kSideBandOfThreshold = 0.5;
 
 std::vector<_GeoPoint<double>> positions(const _ScanLine<double>& line) {
@@ -84,6 +90,24 @@ _GeoLine<double> sideLine(const std::vector<_GeoPoint<double>>& points) {
     } catch (const EFeatLineFitFailed&) {
         throw EFeatFeatureNotFound(kNoSegments);
     }
+}
+
+constexpr double kLeastCrossingLines = 3.0;
+
+// The mean direction of the scan lines, each from its first to its last point turned to agree with the
+// first line; zero without a line of two distinct points.
+MathVector meanLineDirection(const _ScanSet<double>& set) {
+    MathVector sum(0.0, 0.0, 0.0);
+    _forEachScanLine(set, [&](const _ScanLine<double>& line) {
+        if (line.points.size() < 2)
+            return;
+        MathVector d = line.points.back()->getPoint() - line.points.front()->getPoint();
+        if (d.dot(sum) < 0.0)
+            d = -d;
+        sum = sum + d;
+    });
+    const double length = sum.length();
+    return length > 0.0 ? (1.0 / length) * sum : sum;
 }
 
 // The state of one square slot extraction between its steps.
@@ -113,11 +137,11 @@ public:
                                     1);
             meanPlaneDistance_ = _projectOpeningPointsOntoPlane(*boundary.forFit, plane_);
             const std::vector<_GeoPoint<double>> projected = positions(*boundary.forFit);
-            for (SidePair& pair : pairs_) {
-                findPair(*boundary.forFit, pair);
-                refitSides(projected, pair);
-            }
+            findPair(*boundary.forFit, pairs_[0]);
+            refitSides(projected, pairs_[0]);
+            const bool secondPair = findSecondPair(*boundary.forFit, projected);
             boundary.forFit.reset();
+            fitOutline(projected, secondPair);
             centreAndSizes();
             if (k > 0 && hasPrevious_ && _distance(previous_, centre_) <= parameters_.convergeTolerance) {
                 // Sides less than 45 degrees apart are one pair seen twice; the direction's sign is the
@@ -146,6 +170,7 @@ private:
         if (lineSpacing_ < 0.0)
             throw EFeatInsufficientData("SquareSlot-fit: Not enough data to compute line spacing.");
         edgeDistance_ = 20.0 * pointSpacing_;
+        lineDirection_ = meanLineDirection(set);
         _fitOpeningFirstPlane(nominal_, set, plane_, workingStatistics_, planeThreshold_.getValue());
     }
 
@@ -217,6 +242,115 @@ private:
                           2.0;
         pair.sidePlane =
             _GeoPlane<double>(pair.midLine.getPoint(), pair.midLine.getDirection().cross(plane_.getNormal()));
+    }
+
+    // The second pair among the points the first left; false when there is none at least 45 degrees off
+    // the first (a short side crossed by one or two lines holds too few points for the segment search).
+    bool findSecondPair(_ScanLine<double>& fitPoints, const std::vector<_GeoPoint<double>>& points) {
+        try {
+            findPair(fitPoints, pairs_[1]);
+            refitSides(points, pairs_[1]);
+        } catch (const EFeatFeatureNotFound&) {
+            return false;
+        }
+        return std::abs(pairs_[1].midLine.getDirection().dot(pairs_[0].midLine.getDirection())) <=
+               kLeastSideAngleCosine;
+    }
+
+    // The segment search and its sides' refits rest on the points of each pair alone, within corridors
+    // set by the spacing: a short side crossed by few lines gives no pair (slots at 16 to 69 degrees to
+    // the lines refused), or the ends' pair is found among few selected points and the slot read 60 um
+    // off. The rectangle is fitted by least squares to every boundary point near its outline, in the
+    // sheet plane's frame along the first pair, started from the pairs found, or from the middle points
+    // of the two ends beyond the first pair's sides; its sides make the pairs. No rectangle with two
+    // points of its own on each side within the band, or a side crossed by too few lines: refused.
+    void fitOutline(const std::vector<_GeoPoint<double>>& points, bool secondPair) {
+        const double band = kOutlineBandOfThreshold * lineThreshold_.getValue();
+        const _GeoPoint<double> origin = pairs_[0].midLine.getPoint();
+        MathVector u = pairs_[0].midLine.getDirection();
+        u.normalize();
+        MathVector v = plane_.getNormal().cross(u);
+        v.normalize();
+        SlotPlanePoints inPlane;
+        inPlane.reserve(points.size());
+        for (const _GeoPoint<double>& p : points) {
+            const MathVector d = p - origin;
+            inPlane.emplace_back(d.dot(u), d.dot(v));
+        }
+        SlotRectangle start;
+        start.halfAcross = pairs_[0].separation / 2.0;
+        if (secondPair) {
+            start.x = (pairs_[1].midLine.getPoint() - origin).dot(u);
+            start.halfAlong = pairs_[1].separation / 2.0;
+        } else if (!endsBeyondSides(inPlane, band, start)) {
+            throw EFeatFeatureNotFound(kNoSegments);
+        }
+        const std::optional<SlotRectangle> q = _fitSlotRectangle(inPlane, start, band);
+        if (!q)
+            throw EFeatFeatureNotFound(kNoSegments);
+        const MathVector along = std::cos(q->turn) * u + std::sin(q->turn) * v;
+        const MathVector across = -std::sin(q->turn) * u + std::cos(q->turn) * v;
+        if (!crossedByLines(along, 2.0 * q->halfAlong) || !crossedByLines(across, 2.0 * q->halfAcross))
+            throw EFeatFeatureNotFound(kNoSegments);
+        const _GeoPoint<double> centre = origin + q->x * u + q->y * v;
+        setPair(pairs_[0], centre, along, 2.0 * q->halfAcross);
+        setPair(pairs_[1], centre, across, 2.0 * q->halfAlong);
+    }
+
+    // A side of this length along this direction crossed by at least three scan lines (as many as a side
+    // needs points of its own): nearer along the lines, its boundary points are the few a grazing line
+    // gives, scattered over the noise and the spacing (an end 1.4 degrees off the lines read the slot
+    // 55 um off on two such points), and the other sides' corners.
+    bool crossedByLines(const MathVector& direction, double length) const {
+        const double sine = direction.cross(lineDirection_).length() / direction.length();
+        return length * sine >= kLeastCrossingLines * lineSpacing_;
+    }
+
+    // The ends' start: on either hand along the first pair, the innermost gathering of points between
+    // its sides (those within the band of a line across, at least half as many as the fullest such
+    // gathering holds): beyond an end the boundary search can find other borders of the sheet.
+    static bool endsBeyondSides(const SlotPlanePoints& points, double band, SlotRectangle& start) {
+        std::vector<double> below, above;
+        for (const auto& [a, b] : points) {
+            if (std::abs(b) < start.halfAcross - band)
+                (a < 0.0 ? below : above).push_back(std::abs(a));
+        }
+        double low = 0.0;
+        double high = 0.0;
+        if (!innermostGathering(below, band, low) || !innermostGathering(above, band, high))
+            return false;
+        start.x = (high - low) / 2.0;
+        start.halfAlong = (high + low) / 2.0;
+        return true;
+    }
+
+    // The middle of the innermost window of twice the band's width holding at least half the points of
+    // the fullest one, and two.
+    static bool innermostGathering(std::vector<double>& distances, double band, double& middle) {
+        std::sort(distances.begin(), distances.end());
+        const std::size_t n = distances.size();
+        std::vector<std::size_t> counts(n);
+        std::size_t fullest = 0;
+        for (std::size_t i = 0, j = 0; i < n; ++i) {
+            while (j < n && distances[j] <= distances[i] + 2.0 * band)
+                ++j;
+            counts[i] = j - i;
+            fullest = std::max(fullest, counts[i]);
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            if (counts[i] >= 2 && 2 * counts[i] >= fullest) {
+                middle = distances[i + counts[i] / 2];
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void setPair(SidePair& pair, const _GeoPoint<double>& centre, const MathVector& direction,
+                 double separation) const {
+        pair.midLine = _GeoLine<double>(centre, direction);
+        pair.separation = separation;
+        pair.sidePlane = _GeoPlane<double>(centre, direction.cross(plane_.getNormal()));
     }
 
     void centreAndSizes() {
@@ -297,6 +431,7 @@ private:
     double pointSpacing_ = 0.0;
     double lineSpacing_ = 0.0;
     double edgeDistance_ = 0.0;
+    MathVector lineDirection_; // unit, or zero without a line of two points
     double surfaceBand_ = 0.0;
     double meanPlaneDistance_ = 0.0;
     _GeoPlane<double> plane_;

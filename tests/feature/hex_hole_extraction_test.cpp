@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -132,13 +133,7 @@ void PrintTo(const SparseHexCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class HexHoleWithSparseBoundary : public ::testing::TestWithParam<SparseHexCase> {};
-
-// The circle through the points near the three midpoint lines rested on a handful of points per side
-// and its centre wandered 30 to 65 um (32 and 35 um here); the hexagon fitted to all the sides' points
-// keeps it within 25 um, the apothem within 60 um beyond the boundary points' bias of a point spacing.
-TEST_P(HexHoleWithSparseBoundary, CentreFromAllTheSides) {
-    const SparseHexCase& c = GetParam();
+ScanOptions sparseScanner(const SparseHexCase& c) {
     ScanOptions options = plateScanner();
     options.pointSpacing = c.pointSpacing;
     options.lineSpacing = c.lineSpacing;
@@ -146,8 +141,23 @@ TEST_P(HexHoleWithSparseBoundary, CentreFromAllTheSides) {
     options.noiseAlongWorldZ = true;
     options.gridOffsetX = options.gridOffsetY = 37.0;
     options.seed = c.seed;
-    const auto scan = scanPlateWithHexHole(PlateWithHexHole{c.apothem * 1.2 + 6000.0, c.apothem, c.turnDegrees},
-                                           options);
+    return options;
+}
+
+std::unique_ptr<_ScanSet<double>> scanSparseHexHole(const SparseHexCase& c, const ScanOptions& options) {
+    return scanPlateWithHexHole(PlateWithHexHole{c.apothem * 1.2 + 6000.0, c.apothem, c.turnDegrees},
+                                options);
+}
+
+class HexHoleWithSparseBoundary : public ::testing::TestWithParam<SparseHexCase> {};
+
+// The circle through the points near the three midpoint lines rested on a handful of points per side
+// and its centre wandered 30 to 65 um; the hexagon fitted to all the sides' points keeps it within
+// 25 um, the apothem within 60 um beyond the boundary points' bias of a point spacing.
+TEST_P(HexHoleWithSparseBoundary, CentreFromAllTheSides) {
+    const SparseHexCase& c = GetParam();
+    const ScanOptions options = sparseScanner(c);
+    const auto scan = scanSparseHexHole(c, options);
 
     const auto result = _FeatHexHole<double>().extract(*scan);
 
@@ -157,13 +167,92 @@ TEST_P(HexHoleWithSparseBoundary, CentreFromAllTheSides) {
     EXPECT_LT(hole.getRadius() - c.apothem, 60.0 + c.pointSpacing);
 }
 
+INSTANTIATE_TEST_SUITE_P(SpacingsAndTurns, HexHoleWithSparseBoundary,
+                         ::testing::Values(SparseHexCase{"Coarse11mm", 11400.0, 28.5, 147.0, 148.0, 8.8, 4},
+                                           SparseHexCase{"Coarse7mm", 7600.0, 46.5, 148.0, 487.0, 5.3, 5}),
+                         [](const ::testing::TestParamInfo<SparseHexCase>& info) { return info.param.name; });
+
+class HexHoleTooSparse : public ::testing::TestWithParam<SparseHexCase> {};
+
+// Twelve lines across a 5 mm hexagon at the coarsest spacing and the most noise: two to eight points a
+// side, and the least-squares hexagon of all of them 31 um off on the second scan. Refused, since the
+// points cannot place the centre within its accuracy.
+TEST_P(HexHoleTooSparse, IsRefused) {
+    const SparseHexCase& c = GetParam();
+    const auto scan = scanSparseHexHole(c, sparseScanner(c));
+
+    test::expectFeatureErrorCopy(
+        [&] { _FeatHexHole<double>().extract(*scan); },
+        test::featureNotFoundText("HexHole-fit: Too few edge points on the sides to place the centre"));
+}
+
 INSTANTIATE_TEST_SUITE_P(
-    SpacingsAndTurns, HexHoleWithSparseBoundary,
+    CoarsestSpacingsAndNoise, HexHoleTooSparse,
     ::testing::Values(SparseHexCase{"Coarse5mmSeed2", 5000.0, 25.0, 150.0, 800.0, 15.0, 2},
-                      SparseHexCase{"Coarse5mmSeed3", 5000.0, 40.0, 150.0, 800.0, 15.0, 3},
-                      SparseHexCase{"Coarse11mm", 11400.0, 28.5, 147.0, 148.0, 8.8, 4},
-                      SparseHexCase{"Coarse7mm", 7600.0, 46.5, 148.0, 487.0, 5.3, 5}),
+                      SparseHexCase{"Coarse5mmSeed3", 5000.0, 40.0, 150.0, 800.0, 15.0, 3}),
     [](const ::testing::TestParamInfo<SparseHexCase>& info) { return info.param.name; });
+
+// A hex hole of the scanner's working range: tilted far from the origin, noise and 0.3 % outliers
+// along the view axis (between the near and far distance), the lines along the part's x axis.
+struct RangeHexCase {
+    const char* name;
+    double apothem, turnDegrees;
+    double tiltX, tiltY;
+    double pointSpacing, lineSpacing, sigma;
+    double gridX, gridY;
+    std::uint64_t seed;
+    double outlierMin, outlierMax;
+};
+
+void PrintTo(const RangeHexCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class HexHoleOverTheRange : public ::testing::TestWithParam<RangeHexCase> {};
+
+TEST_P(HexHoleOverTheRange, CentreAndApothem) {
+    const RangeHexCase& c = GetParam();
+    ScanOptions options;
+    options.pose = testing_support::makePose(c.tiltX, c.tiltY, MathVector(812345.0, -456789.0, 623456.0));
+    options.pointSpacing = c.pointSpacing;
+    options.lineSpacing = c.lineSpacing;
+    options.noiseSigma = c.sigma;
+    options.noiseAlongWorldZ = true;
+    options.gridOffsetX = c.gridX;
+    options.gridOffsetY = c.gridY;
+    options.seed = c.seed;
+    options.outlierFraction = 0.003;
+    options.outlierDistanceMin = c.outlierMin;
+    options.outlierDistance = c.outlierMax;
+    const auto scan = scanPlateWithHexHole(
+        PlateWithHexHole{c.apothem * 1.2 + std::max(5000.0, c.apothem), c.apothem, c.turnDegrees}, options);
+
+    const auto result = _FeatHexHole<double>().extract(*scan);
+
+    const _FeatHexHole<double>& hole = asHexHole(result);
+    EXPECT_LT(test::distanceBetween(hole.getLocation(), options.pose.getTranslation()), 25.0);
+    EXPECT_GT(hole.getRadius() - c.apothem, -60.0);
+    EXPECT_LT(hole.getRadius() - c.apothem, 60.0 + c.pointSpacing);
+}
+
+// Before: the first read 110 um off (thirteen lines across; the side found ran over a corner, 18
+// degrees off, and the hexagon fitted in its band rested on the wrong points); the next two were refused
+// with "HexHole-fit: Most edge points lie off the hexagon" (the circle so placed left the rim), the fourth
+// read 26 um off, and the fifth was refused with "HexHole-fit: Unable to extract line segment from edge
+// points" (seven lines across: no three boundary points in a row on any side).
+INSTANTIATE_TEST_SUITE_P(
+    TiltsSpacingsAndStrays, HexHoleOverTheRange,
+    ::testing::Values(RangeHexCase{"ThirteenLinesAcross", 2949.92, 36.983, -18.5632, 35.4990, 92.583, 448.269,
+                                   10.04, 68.15, 390.48, 1308093445929813607ULL, 0.0, 1500.0},
+                      RangeHexCase{"FinePointsFarLines", 2804.84, 50.405, -1.6024, 11.2273, 20.163, 435.985,
+                                   3.537, 3.53, 410.65, 5191733688909240569ULL, 0.0, 1500.0},
+                      RangeHexCase{"FinePointsFartherLines", 5981.10, 19.785, 2.5909, 1.2243, 20.690, 794.552,
+                                   11.77, 5.89, 77.40, 2416612126836826144ULL, 0.0, 1500.0},
+                      RangeHexCase{"CoarseNearSurfaceStrays", 11380.96, 28.458, -3.9068, 17.1227, 146.972,
+                                   147.976, 8.757, 29.30, 143.39, 2236672568160516131ULL, 50.0, 500.0},
+                      RangeHexCase{"SevenLinesAcross", 2708.12, 9.2125, -4.3046, -20.2183, 26.428, 792.585,
+                                   13.653, 21.56, 214.19, 17385362626776234458ULL, 50.0, 500.0}),
+    [](const ::testing::TestParamInfo<RangeHexCase>& info) { return info.param.name; });
 
 struct HexCase {
     const char* name;

@@ -1,0 +1,25 @@
+#pragma once
+
+// The rectangle of a square slot fitted by least squares to its boundary points in the sheet plane's
+// frame: every point a side offers counts, a short side's one or two included.
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace ZELM {
+
+using SlotPlanePoints = std::vector<std::pair<double, double>>;
+
+// Centre, turn of the first axis (radians) and the half sizes along and across it.
+struct SlotRectangle {
+    double x = 0.0, y = 0.0, turn = 0.0, halfAlong = 0.0, halfAcross = 0.0;
+};
+
+// Gauss-Newton from the start over the points within the band of the current rectangle, taken again
+// after each fit until they stop changing. Each point's residual is its distance outside or inside the
+// outline (outside a corner, its distance from the corner). Empty when fewer than two points lie within
+// the band on any of the four sides, or the equations are singular.
+std::optional<SlotRectangle> _fitSlotRectangle(const SlotPlanePoints& points, const SlotRectangle& start,
+                                               double band);
+
+} // namespace ZELM

@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <numbers>
+#include <ostream>
+#include <string>
+
+#include "core/scan_set.h"
+#include "feature/feat_square_slot.h"
+#include "tests/feature/extraction_expectations.h"
+#include "tests/support/synthetic_slot.h"
+
+namespace ZELM {
+namespace {
+
+using testing_support::PlateWithSlot;
+using testing_support::ScanOptions;
+using testing_support::scanPlateWithSlot;
+using testing_support::slotDirection;
+
+// Stray data besides the noise: outliers (0.3 % of the points) at a distance drawn between the two
+// along the view axis, dropouts on a tenth of the lines, a reflection on one line.
+struct Strays {
+    double outlierMin, outlierMax;
+    double dropoutLength; // 0: none
+    int burstCount;
+    double burstAt, burstDistance;
+};
+
+constexpr Strays farOutliers(double distance) {
+    return {0.0, distance, 0.0, 0, 0.5, 0.0};
+}
+constexpr Strays dropouts(double length) {
+    return {0.0, 1500.0, length, 0, 0.5, 0.0};
+}
+constexpr Strays burst(int count, double at, double distance, double outlierMin, double outlierMax) {
+    return {outlierMin, outlierMax, 0.0, count, at, distance};
+}
+
+// A square slot scanned far from the origin, tilted, with noise and outliers along the view axis; the
+// lines run along the part's x axis and the slot turns against them.
+struct RangeCase {
+    const char* name;
+    double length, width, turn; // micrometres, degrees to the lines
+    double tiltX, tiltY;        // degrees
+    double pointSpacing, lineSpacing, sigma;
+    double gridX, gridY;
+    std::uint64_t seed;
+    Strays strays;
+    double plateHalfWidth = 0.0; // 0: half the length and the larger of 5 mm and the width beside it
+};
+
+void PrintTo(const RangeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+ScanOptions rangeScanner(const RangeCase& c) {
+    ScanOptions o;
+    o.pose = testing_support::makePose(c.tiltX, c.tiltY, MathVector(812345.0, -456789.0, 623456.0));
+    o.pointSpacing = c.pointSpacing;
+    o.lineSpacing = c.lineSpacing;
+    o.noiseSigma = c.sigma;
+    o.noiseAlongWorldZ = true;
+    o.gridOffsetX = c.gridX;
+    o.gridOffsetY = c.gridY;
+    o.seed = c.seed;
+    o.outlierFraction = 0.003;
+    o.outlierDistanceMin = c.strays.outlierMin;
+    o.outlierDistance = c.strays.outlierMax;
+    if (c.strays.dropoutLength > 0.0) {
+        o.dropoutLineFraction = 0.1;
+        o.dropoutLength = c.strays.dropoutLength;
+    }
+    o.burstCount = c.strays.burstCount;
+    o.burstAt = c.strays.burstAt;
+    o.burstDistance = c.strays.burstDistance;
+    return o;
+}
+
+PlateWithSlot rangeSlot(const RangeCase& c) {
+    const double halfWidth =
+        c.plateHalfWidth > 0.0 ? c.plateHalfWidth : c.length / 2.0 + std::max(5000.0, c.width);
+    return PlateWithSlot{halfWidth, c.length, c.width, c.turn, false};
+}
+
+class SquareSlotOverTheRange : public ::testing::TestWithParam<RangeCase> {};
+
+// Within 25 um of the centre, a tenth of a degree of the direction and 60 um of the sizes beyond the
+// boundary points' own bias (they lie up to a point spacing outside the rim).
+TEST_P(SquareSlotOverTheRange, MeasuresTheSlot) {
+    const RangeCase& c = GetParam();
+    const ScanOptions options = rangeScanner(c);
+    const PlateWithSlot shape = rangeSlot(c);
+    const auto scan = scanPlateWithSlot(shape, options);
+
+    const auto result = _FeatSquareSlot<double>().extract(*scan);
+
+    const auto& slot = dynamic_cast<const _FeatSquareSlot<double>&>(*result);
+    EXPECT_LT(test::distanceBetween(slot.getLocation(), options.pose.getTranslation()), 25.0);
+    const double cosine = std::abs(slot.getDirection().dot(slotDirection(shape, options.pose)));
+    EXPECT_LT(std::acos(std::min(1.0, cosine)) * 180.0 / std::numbers::pi, 0.1);
+    EXPECT_GT(slot.getWidth(), c.width - 60.0);
+    EXPECT_LT(slot.getWidth(), c.width + c.pointSpacing + 60.0);
+    EXPECT_GT(slot.getLength(), c.length - 60.0);
+    EXPECT_LT(slot.getLength(), c.length + c.pointSpacing + 60.0);
+}
+
+// Before: the first two refused (an end crossed by three or four lines gave the segment search no
+// pair), the third refused (a side of the second pair without three points of its own), the fourth
+// read 62 um off with the width 113 um large (the long sides' sparse points set aside as isolated, the
+// ends' pair found among the rest).
+INSTANTIATE_TEST_SUITE_P(
+    SparseLinesTiltsAndStrays, SquareSlotOverTheRange,
+    ::testing::Values(RangeCase{"ShortEndsUnderSparseLines", 10802.3, 4149.6, 59.04, 4.157, -10.756, 81.98,
+                                709.79, 10.66, 17.25, 78.12, 6947912946022623657ULL, dropouts(580.87)},
+                      RangeCase{"ShortSlotCoarseGrid", 9438.2, 4403.8, 15.96, 21.321, 3.032, 129.06, 463.81,
+                                7.35, 91.72, 417.81, 4134183940307216867ULL, farOutliers(1500.0)},
+                      RangeCase{"BurstOnATiltedView", 19554.4, 7580.6, 63.62, 4.521, 36.309, 40.22, 142.70,
+                                9.07, 36.75, 49.61, 17526051938430313873ULL,
+                                burst(20, 0.5522, 300.0, 0.0, 1500.0)},
+                      RangeCase{"Tilted44FinePoints", 16347.5, 5955.6, 17.23, 4.576, -43.750, 21.88, 404.26,
+                                12.15, 8.10, 20.34, 7876449783127668351ULL, dropouts(488.16)}),
+    [](const ::testing::TestParamInfo<RangeCase>& info) { return info.param.name; });
+
+class SquareSlotSideAlongTheLines : public ::testing::TestWithParam<RangeCase> {};
+
+// A side crossed by fewer than three scan lines holds only a grazing line's scattered points and its
+// neighbours' corners: refused, not measured from them.
+TEST_P(SquareSlotSideAlongTheLines, IsRefused) {
+    const RangeCase& c = GetParam();
+    const auto scan = scanPlateWithSlot(rangeSlot(c), rangeScanner(c));
+
+    test::expectFeatureErrorCopy(
+        [&] { _FeatSquareSlot<double>().extract(*scan); },
+        test::featureNotFoundText("SquareSlot-fit: Unable to extract line segments from edge points"));
+}
+
+// The ends 1.4 degrees off the lines (one or two lines cross each), and ends exactly along them: a
+// rectangle fitted to such points read 55 um and 730 um off.
+INSTANTIATE_TEST_SUITE_P(
+    EndsAlongTheLines, SquareSlotSideAlongTheLines,
+    ::testing::Values(RangeCase{"EndsNearlyAlong", 24534.9, 8515.1, 88.57, 5.311, 6.424, 28.64, 164.36, 13.82,
+                                4.33, 67.23, 1971972624430393248ULL, dropouts(1499.48)},
+                      RangeCase{"EndsAlong", 16000.0, 6000.0, 90.0, 20.0, -15.0, 50.0, 200.0, 5.0, 129.0,
+                                129.0, 140, burst(21, 0.74548, -1586.36, 100.0, 2000.0), 20000.0}),
+    [](const ::testing::TestParamInfo<RangeCase>& info) { return info.param.name; });
+
+class LargestSquareSlotTilted : public ::testing::TestWithParam<RangeCase> {};
+
+// The largest slot of the range, 60 x 20 mm, flat, at 20 and at 45 degrees of tilt.
+TEST_P(LargestSquareSlotTilted, MeasuresTheSlot) {
+    const RangeCase& c = GetParam();
+    const ScanOptions options = rangeScanner(c);
+    const PlateWithSlot shape = rangeSlot(c);
+    const auto scan = scanPlateWithSlot(shape, options);
+
+    const auto result = _FeatSquareSlot<double>().extract(*scan);
+
+    const auto& slot = dynamic_cast<const _FeatSquareSlot<double>&>(*result);
+    EXPECT_LT(test::distanceBetween(slot.getLocation(), options.pose.getTranslation()), 25.0);
+    const double cosine = std::abs(slot.getDirection().dot(slotDirection(shape, options.pose)));
+    EXPECT_LT(std::acos(std::min(1.0, cosine)) * 180.0 / std::numbers::pi, 0.1);
+    EXPECT_NEAR(slot.getWidth(), c.width, c.pointSpacing + 60.0);
+    EXPECT_NEAR(slot.getLength(), c.length, c.pointSpacing + 60.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(FlatAndTilted, LargestSquareSlotTilted,
+                         ::testing::Values(RangeCase{"Flat", 60000.0, 20000.0, 30.0, 0.0, 0.0, 50.0, 200.0,
+                                                     5.0, 17.0, 33.0, 3, farOutliers(1500.0)},
+                                           RangeCase{"Tilted20", 60000.0, 20000.0, 30.0, 20.0, 0.0, 50.0,
+                                                     200.0, 5.0, 17.0, 33.0, 3, farOutliers(1500.0)},
+                                           RangeCase{"Tilted45", 60000.0, 20000.0, 30.0, 45.0, 0.0, 50.0,
+                                                     200.0, 5.0, 17.0, 33.0, 3, farOutliers(1500.0)},
+                                           RangeCase{"Tilted45Across", 60000.0, 20000.0, 30.0, 0.0, 45.0,
+                                                     50.0, 200.0, 5.0, 17.0, 33.0, 3, farOutliers(1500.0)}),
+                         [](const ::testing::TestParamInfo<RangeCase>& info) { return info.param.name; });
+
+} // namespace
+} // namespace ZELM
