@@ -49,7 +49,13 @@ public:
     std::size_t taken() const { return residuals_.size(); }
 
 private:
+    // The middle of the residuals greater than `exact` in ascending order; NaN with fewer than
+    // kLeastNoisyPoints of them.
+    float middleBySelection(float exact);
+    float middleByBins(float exact);
+
     std::vector<float> residuals_;
+    std::vector<float> middleBin_; // the residuals of the histogram bin that holds the median
     double largestCoordinate_ = 0.0;
 };
 
