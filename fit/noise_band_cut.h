@@ -37,7 +37,7 @@ public:
 
     // A residual (either sign) of a point the fit kept, at the given place.
     void take(double residual, const MathVector& place) {
-        residuals_.push_back(float(residual < 0.0 ? -residual : residual));
+        residuals_.push_back(float(std::fabs(residual))); // no branch: signs of noise are random
         const double largest = std::max({std::fabs(place.x), std::fabs(place.y), std::fabs(place.z)});
         largestCoordinate_ = largest > largestCoordinate_ ? largest : largestCoordinate_;
     }
