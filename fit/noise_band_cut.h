@@ -42,6 +42,18 @@ public:
         largestCoordinate_ = largest > largestCoordinate_ ? largest : largestCoordinate_;
     }
 
+    // Room for up to `most` residuals written in one go; `took` then keeps the first `count` of them and
+    // the largest coordinate of their places (as take() would).
+    float* room(std::size_t most) {
+        taking_ = residuals_.size();
+        residuals_.resize(taking_ + most);
+        return residuals_.data() + taking_;
+    }
+    void took(std::size_t count, double largestCoordinate) {
+        residuals_.resize(taking_ + count);
+        largestCoordinate_ = largestCoordinate > largestCoordinate_ ? largestCoordinate : largestCoordinate_;
+    }
+
     // The band: a point whose |residual| (in single precision) is greater than it is set aside. Infinite
     // when nothing is to be cut: no scale, nothing beyond the band, or too much beyond it for strays.
     float cutoff();
@@ -57,6 +69,7 @@ private:
     std::vector<float> residuals_;
     std::vector<float> middleBin_; // the residuals of the histogram bin that holds the median
     double largestCoordinate_ = 0.0;
+    std::size_t taking_ = 0; // where the room began
 };
 
 } // namespace ZELM

@@ -408,7 +408,7 @@ std::vector<LanePoint> lanePoints(const LaneLayout& layout, std::size_t count) {
 }
 
 // The outcome of every walk over one line, taken one after the other on the same points: the counts,
-// the sums and statistics, and the points' bytes.
+// the sums and statistics, the kept points' residuals and largest coordinates, and the points' bytes.
 struct LineWalked {
     std::vector<std::uint64_t> counts;
     std::vector<double> values;
@@ -425,6 +425,16 @@ void append(LineWalked& walked, const ShellLineStatistics& s) {
     walked.counts.push_back(s.count);
     walked.values.insert(walked.values.end(), {s.sum, s.sumAbs, s.sumSquares, s.minDistance, s.maxDistance,
                                                s.maxAbs, s.smallestBeyond});
+}
+
+// A keeping walk's residuals (as doubles, which they convert to exactly), count and largest coordinate.
+void keep(LineWalked& walked, const ShellLaneWalks& walks, const ShellLanePoints& line, const ShellKeep& keep) {
+    std::vector<float> residuals(line.count + kShellLanes);
+    ShellLineKept kept;
+    walks.keepLine(line, keep, residuals.data(), kept);
+    walked.counts.push_back(kept.count);
+    walked.values.insert(walked.values.end(), residuals.begin(), residuals.begin() + std::ptrdiff_t(kept.count));
+    walked.values.push_back(kept.largestCoordinate);
 }
 
 // The same bits, or both NaN: a sum over a point at no finite place is NaN, whose sign and payload
@@ -450,6 +460,8 @@ LineWalked walkLine(const ShellLaneWalks& walks, const LaneLayout& layout, std::
     }
     const ShellLanePoints line{pointers.data(), count, layout.coordinates, layout.tag};
     LineWalked walked;
+    // Negative levels kept too: points at no finite place then among the kept ones.
+    keep(walked, walks, line, {{1.0, 2.0, 3.0}, 100.0, 2.0, -5});
     for (const ShellSumSelection selection :
          {ShellSumSelection::Every, ShellSumSelection::WithinBand, ShellSumSelection::ZeroingResiduals}) {
         ShellLineSums sums;
@@ -463,6 +475,7 @@ LineWalked walkLine(const ShellLaneWalks& walks, const LaneLayout& layout, std::
     walks.measureLine(line, shell, sums, statistics);
     append(walked, sums);
     append(walked, statistics);
+    keep(walked, walks, line, {{1.5, 2.0, 2.5}, 99.5, 0.75, 100});
     for (const LanePoint& p : points) {
         walked.points.insert(walked.points.end(), std::begin(p.bytes), std::end(p.bytes));
     }
@@ -470,7 +483,7 @@ LineWalked walkLine(const ShellLaneWalks& walks, const LaneLayout& layout, std::
 }
 
 // Every line length mod 8 (and none), both layouts: the lane walks of each instruction set give the
-// portable lane walks' sums, statistics and tags bit for bit.
+// portable lane walks' sums, statistics, kept residuals and tags bit for bit.
 TEST(RobustSphereFitDetails, LaneWalksOfEveryLineGiveThePortableBits) {
     for (const LaneLayout& layout : kLaneLayouts) {
         for (std::size_t count = 0; count < 28; ++count) {
