@@ -428,12 +428,14 @@ void append(LineWalked& walked, const ShellLineStatistics& s) {
 }
 
 // A keeping walk's residuals (as doubles, which they convert to exactly), count and largest coordinate.
-void keep(LineWalked& walked, const ShellLaneWalks& walks, const ShellLanePoints& line, const ShellKeep& keep) {
+void keep(LineWalked& walked, const ShellLaneWalks& walks, const ShellLanePoints& line,
+          const ShellKeep& keep) {
     std::vector<float> residuals(line.count + kShellLanes);
     ShellLineKept kept;
     walks.keepLine(line, keep, residuals.data(), kept);
     walked.counts.push_back(kept.count);
-    walked.values.insert(walked.values.end(), residuals.begin(), residuals.begin() + std::ptrdiff_t(kept.count));
+    walked.values.insert(walked.values.end(), residuals.begin(),
+                         residuals.begin() + std::ptrdiff_t(kept.count));
     walked.values.push_back(kept.largestCoordinate);
 }
 
