@@ -42,6 +42,12 @@ public:
         largestCoordinate_ = largest > largestCoordinate_ ? largest : largestCoordinate_;
     }
 
+    // Nothing taken, the room kept.
+    void clear() {
+        residuals_.clear();
+        largestCoordinate_ = 0.0;
+    }
+
     // Room for up to `most` residuals written in one go; `took` then keeps the first `count` of them and
     // the largest coordinate of their places (as take() would).
     float* room(std::size_t most) {
