@@ -49,14 +49,25 @@ double residualsShowingNoise(_ScanSet<double>& set, int minLevel, double t, cons
 }
 
 // The accepted plane's kept points show their noise in `band`; strays beyond it are set aside as the
-// iterations set outliers aside, and the plane and statistics are made once more from the rest.
-void closeOnNoiseBand(_ScanSet<double>& set, _GeoPlane<double>& plane, MathStat<double>& stat, int minLevel,
-                      double t, _NoiseBandCut& band) {
+// iterations set outliers aside, and the plane and statistics are made once more from the rest. When
+// they are, the walk of the last residuals also restores the outliers' levels where asked (each point right
+// after its residual, as a walk after it would) and true is returned.
+bool closeOnNoiseBand(_ScanSet<double>& set, _GeoPlane<double>& plane, MathStat<double>& stat, int minLevel,
+                      double t, _NoiseBandCut& band, _OutlierLevels outliers) {
     const float cutoff = band.cutoff();
     if (!(cutoff < float(3.0 * t)))
-        return;
+        return false;
     _planeOfStep(stepAfterOutliers(set, minLevel, t, cutoff), plane);
-    _computeResiduals(set, minLevel, 3.0 * t, plane, stat);
+    if (outliers != _OutlierLevels::Restore) {
+        _computeResiduals(set, minLevel, 3.0 * t, plane, stat);
+        return false;
+    }
+    _computeResidualsThen(set, minLevel, 3.0 * t, plane, stat, nullptr,
+                          [minLevel](_FeatScanPoint<double>& point) {
+                              if (point.level >= minLevel - 1)
+                                  point.level = minLevel;
+                          });
+    return true;
 }
 
 } // namespace
@@ -96,8 +107,8 @@ void _robustFitPlane(_ScanSet<double>& set, _GeoPlane<double>& plane, MathStat<d
         const double sigma = residualsShowingNoise(set, minLevel, t, plane, stat, band);
         // A sigma of -1 means fewer than two residuals within 3 t: no plane, so never success.
         if (sigma >= 0.0 && 3.0 * sigma <= t) {
-            closeOnNoiseBand(set, plane, stat, minLevel, t, band);
-            if (outliers == _OutlierLevels::Restore)
+            const bool restored = closeOnNoiseBand(set, plane, stat, minLevel, t, band, outliers);
+            if (outliers == _OutlierLevels::Restore && !restored)
                 _setPointLevel(set, minLevel - 1, minLevel);
             return;
         }
