@@ -379,8 +379,9 @@ struct LaneLayout {
 
 constexpr LaneLayout kLaneLayouts[] = {{"tag after the coordinates", 8, 32}, {"tag before them", 16, 0}};
 
-// Points about a sphere of radius 100 at (1, 2, 3): inside, on and beyond the shell, some at no finite
-// place, with levels below, at and above the minimum (negative ones included) and residuals zero or not.
+// Points about a sphere of radius 100 at (1, 2, 3): inside, on and beyond the shell, some far off along x
+// or y, some at no finite place, with levels below, at and above the minimum (negative ones included) and
+// residuals zero or not.
 std::vector<LanePoint> lanePoints(const LaneLayout& layout, std::size_t count) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
@@ -394,6 +395,9 @@ std::vector<LanePoint> lanePoints(const LaneLayout& layout, std::size_t count) {
         double c[3] = {1.0 + r * std::cos(angle) * 0.6, 2.0 + r * std::sin(angle) * 0.6, 3.0 + r * 0.8};
         if (i % 13 == 5) {
             c[i % 3] = i % 2 ? nan : -inf;
+        }
+        if (i % 17 == 3 || i % 17 == 10) {
+            c[i % 17 == 3 ? 0 : 1] = (i % 2 ? -1.0 : 1.0) * (2.0e4 + double(i)); // the largest: x, then y
         }
         const float residual = residuals[i % 5];
         const int level = levels[i % 7];
