@@ -37,9 +37,27 @@ public:
 
     // A residual (either sign) of a point the fit kept, at the given place.
     void take(double residual, const MathVector& place) {
-        residuals_.push_back(float(residual < 0.0 ? -residual : residual));
+        residuals_.push_back(float(std::fabs(residual))); // no branch: signs of noise are random
         const double largest = std::max({std::fabs(place.x), std::fabs(place.y), std::fabs(place.z)});
         largestCoordinate_ = largest > largestCoordinate_ ? largest : largestCoordinate_;
+    }
+
+    // Nothing taken, the room kept.
+    void clear() {
+        residuals_.clear();
+        largestCoordinate_ = 0.0;
+    }
+
+    // Room for up to `most` residuals written in one go; `took` then keeps the first `count` of them and
+    // the largest coordinate of their places (as take() would).
+    float* room(std::size_t most) {
+        taking_ = residuals_.size();
+        residuals_.resize(taking_ + most);
+        return residuals_.data() + taking_;
+    }
+    void took(std::size_t count, double largestCoordinate) {
+        residuals_.resize(taking_ + count);
+        largestCoordinate_ = largestCoordinate > largestCoordinate_ ? largestCoordinate : largestCoordinate_;
     }
 
     // The band: a point whose |residual| (in single precision) is greater than it is set aside. Infinite
@@ -49,8 +67,15 @@ public:
     std::size_t taken() const { return residuals_.size(); }
 
 private:
+    // The middle of the residuals greater than `exact` in ascending order; NaN with fewer than
+    // kLeastNoisyPoints of them.
+    float middleBySelection(float exact);
+    float middleByBins(float exact);
+
     std::vector<float> residuals_;
+    std::vector<float> middleBin_; // the residuals of the histogram bin that holds the median
     double largestCoordinate_ = 0.0;
+    std::size_t taking_ = 0; // where the room began
 };
 
 } // namespace ZELM

@@ -149,16 +149,23 @@ void selectBand(_ScanSet<double>& set, PlaneBlock& best) {
     best.count = inside;
 }
 
-// The band's points show their noise; strays beyond it leave the band and its plane is made once more.
-void closeOnNoiseBand(_ScanSet<double>& set, PlaneBlock& best, MathStat<double>& stat, double h) {
-    _NoiseBandCut band(std::size_t(best.count));
+// The band's residuals about its plane; the band's points (within 2 h) show their noise to `band` on the
+// same walk.
+void residualsShowingNoise(_ScanSet<double>& set, PlaneBlock& best, MathStat<double>& stat, double h,
+                           _NoiseBandCut& band) {
     const float kept = float(2.0 * h);
-    _forEachFitPoint(set, [&](const _FeatScanPoint<double>& point) {
-        if (point.level >= kBlockLevel && point.residual <= kept)
-            band.take(point.residual, _coordinates(point));
-    });
+    _computeResidualsThen(set, 1, 2.0 * h, best.plane, stat, &best.count,
+                          [&](const _FeatScanPoint<double>& point) {
+                              if (point.level >= kBlockLevel && point.residual <= kept)
+                                  band.take(point.residual, _coordinates(point));
+                          });
+}
+
+// The band's points show their noise; strays beyond it leave the band and its plane is made once more.
+void closeOnNoiseBand(_ScanSet<double>& set, PlaneBlock& best, MathStat<double>& stat, double h,
+                      _NoiseBandCut& band) {
     const float cutoff = band.cutoff();
-    if (!(cutoff < kept))
+    if (!(cutoff < float(2.0 * h)))
         return;
     _markOutliers(set, kBlockLevel, cutoff, 1);
     _fitPlaneToSet(set, kBlockLevel, float(h), best.plane);
@@ -193,8 +200,9 @@ void _robustFitPlaneByBlocks(_ScanSet<double>& set, _GeoPlane<double>& plane, Ma
         PlaneBlock& block = blocks[std::size_t(best)];
         selectBand(set, block);
         _fitPlaneToSet(set, kBlockLevel, float(h), block.plane);
-        _computeResiduals(set, 1, 2.0 * h, block.plane, stat, &block.count);
-        closeOnNoiseBand(set, block, stat, h);
+        _NoiseBandCut band(std::size_t(block.count));
+        residualsShowingNoise(set, block, stat, h, band);
+        closeOnNoiseBand(set, block, stat, h, band);
         plane = block.plane;
     }
     _setPointLevel(set, 1, minLevel);

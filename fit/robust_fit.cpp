@@ -195,8 +195,9 @@ void storeSphere(_GeoSphere<double>& sphere, const WorkingSphere& working) {
 
 // The points the converged sphere was fitted to (selected, within its band) show their noise about it.
 // Strays beyond the noise band are set aside below the minimum level; the others take their residuals
-// about the sphere and fill the statistics, and the sphere is fitted once more to them. The walks here go
-// point by point on every machine; the one sum walk is the lanes' own, whose bits every machine shares.
+// about the sphere and fill the statistics, and the sphere is fitted once more to them. The noise is
+// gathered by a lane walk; the walk that sets strays aside goes point by point on every machine, and the
+// one sum walk is the lanes' own, whose bits every machine shares.
 void closeOnNoiseBand(const _ScanSet<double>& set, WorkingSphere& working, _GeoSphere<double>& sphere,
                       MathStat<double>& stat, int minLevel) {
     const MathVector centre = working.centre;
@@ -204,10 +205,15 @@ void closeOnNoiseBand(const _ScanSet<double>& set, WorkingSphere& working, _GeoS
     const auto kept = [&](const _FeatScanPoint<double>& point) {
         return point.level >= minLevel && std::fabs(double(point.residual)) <= working.band;
     };
-    _NoiseBandCut band(stat.getSampleSize());
-    _forEachFitPoint(set, [&](const _FeatScanPoint<double>& point) {
-        if (kept(point))
-            band.take(radius - (_coordinates(point) - centre).length(), _coordinates(point));
+    std::size_t points = 0;
+    _forEachScanLine(set, [&](const _ScanLine<double>& line) { points += line.points.size(); });
+    _NoiseBandCut band(points + kShellLanes);
+    const ShellLaneWalks& walks = shellLaneWalks();
+    const ShellKeep keep{{centre.x, centre.y, centre.z}, radius, working.band, minLevel};
+    _forEachScanLine(set, [&](const _ScanLine<double>& line) {
+        ShellLineKept lineKept;
+        walks.keepLine(lanePointsOf(line), keep, band.room(line.points.size() + kShellLanes), lineKept);
+        band.took(lineKept.count, lineKept.largestCoordinate);
     });
     const float cutoff = band.cutoff();
     if (!(cutoff < working.band))

@@ -35,22 +35,39 @@ bool takesFirstStep(const _PlaneStepSums* step, int minLevel, double limit) {
     return step != nullptr && step->minLevel() == minLevel && step->limit() == limit;
 }
 
-// The accepted plane's kept points (those its statistics describe, within 3 t) show their noise; strays
-// beyond its band are set aside as the iterations set outliers aside, and the plane and statistics are
-// made once more from the rest.
-void closeOnNoiseBand(_ScanSet<double>& set, _GeoPlane<double>& plane, MathStat<double>& stat, int minLevel,
-                      double t) {
-    _NoiseBandCut band(stat.getSampleSize());
+// The residuals of a plane, whose kept points (within 3 t) show their noise to `band` on the same walk:
+// the plane the iterations accept then needs no walk of its own for it.
+double residualsShowingNoise(_ScanSet<double>& set, int minLevel, double t, const _GeoPlane<double>& plane,
+                             MathStat<double>& stat, _NoiseBandCut& band) {
+    band.clear();
     const float kept = float(3.0 * t);
-    _forEachFitPoint(set, [&](const _FeatScanPoint<double>& point) {
-        if (point.level >= minLevel && point.residual <= kept)
-            band.take(point.residual, _coordinates(point));
-    });
+    return _computeResidualsThen(set, minLevel, 3.0 * t, plane, stat, nullptr,
+                                 [&](const _FeatScanPoint<double>& point) {
+                                     if (point.level >= minLevel && point.residual <= kept)
+                                         band.take(point.residual, _coordinates(point));
+                                 });
+}
+
+// The accepted plane's kept points show their noise in `band`; strays beyond it are set aside as the
+// iterations set outliers aside, and the plane and statistics are made once more from the rest. When
+// they are, the walk of the last residuals also restores the outliers' levels where asked (each point right
+// after its residual, as a walk after it would) and true is returned.
+bool closeOnNoiseBand(_ScanSet<double>& set, _GeoPlane<double>& plane, MathStat<double>& stat, int minLevel,
+                      double t, _NoiseBandCut& band, _OutlierLevels outliers) {
     const float cutoff = band.cutoff();
-    if (!(cutoff < kept))
-        return;
+    if (!(cutoff < float(3.0 * t)))
+        return false;
     _planeOfStep(stepAfterOutliers(set, minLevel, t, cutoff), plane);
-    _computeResiduals(set, minLevel, 3.0 * t, plane, stat);
+    if (outliers != _OutlierLevels::Restore) {
+        _computeResiduals(set, minLevel, 3.0 * t, plane, stat);
+        return false;
+    }
+    _computeResidualsThen(set, minLevel, 3.0 * t, plane, stat, nullptr,
+                          [minLevel](_FeatScanPoint<double>& point) {
+                              if (point.level >= minLevel - 1)
+                                  point.level = minLevel;
+                          });
+    return true;
 }
 
 } // namespace
@@ -74,6 +91,7 @@ void _robustFitPlane(_ScanSet<double>& set, _GeoPlane<double>& plane, MathStat<d
                      double threshold, const _PlaneStepSums* firstStep, _OutlierLevels outliers) {
     double t = _planeFitThresholdOrSystem(threshold);
     std::optional<float> pendingOutliers;
+    _NoiseBandCut band(stat.getSampleSize());
     for (int iteration = 0; iteration < kMaxPlaneIterations; ++iteration) {
         try {
             if (iteration == 0 && takesFirstStep(firstStep, minLevel, t))
@@ -86,11 +104,11 @@ void _robustFitPlane(_ScanSet<double>& set, _GeoPlane<double>& plane, MathStat<d
             t *= 2.0;
             continue;
         }
-        const double sigma = _computeResiduals(set, minLevel, 3.0 * t, plane, stat);
+        const double sigma = residualsShowingNoise(set, minLevel, t, plane, stat, band);
         // A sigma of -1 means fewer than two residuals within 3 t: no plane, so never success.
         if (sigma >= 0.0 && 3.0 * sigma <= t) {
-            closeOnNoiseBand(set, plane, stat, minLevel, t);
-            if (outliers == _OutlierLevels::Restore)
+            const bool restored = closeOnNoiseBand(set, plane, stat, minLevel, t, band, outliers);
+            if (outliers == _OutlierLevels::Restore && !restored)
                 _setPointLevel(set, minLevel - 1, minLevel);
             return;
         }

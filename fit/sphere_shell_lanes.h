@@ -62,11 +62,29 @@ struct ShellMeasure {
     int minLevel;
 };
 
+// The points the converged sphere was fitted to: level >= minLevel and |residual| <= band. The keeping walk
+// writes each one's float(|radius - distance|) in line order (it may write up to kShellLanes values past
+// the last: the room must hold points.count + kShellLanes) and gives their count and their largest
+// |coordinate|, taken point by point as the larger of |x|, |y|, |z| in that order (the first of equals)
+// and over the points with `>` from 0.
+struct ShellKeep {
+    double centre[3];
+    double radius, band;
+    int minLevel;
+};
+
+struct ShellLineKept {
+    std::size_t count;
+    double largestCoordinate;
+};
+
 struct ShellLaneWalks {
     void (*sumLine)(const ShellLanePoints& points, const ShellSumWalk& walk, ShellLineSums& sums);
     void (*labelLine)(const ShellLanePoints& points, const ShellMeasure& shell);
     void (*measureLine)(const ShellLanePoints& points, const ShellMeasure& shell, ShellLineSums& sums,
                         ShellLineStatistics& statistics);
+    void (*keepLine)(const ShellLanePoints& points, const ShellKeep& keep, float* residuals,
+                     ShellLineKept& kept);
 };
 
 // The walks of this machine: the widest instruction set it has.

@@ -416,6 +416,53 @@ void measureLine(const ShellLanePoints& points, const ShellMeasure& shell, Shell
     storeStatistics(statisticHalves, statistics);
 }
 
+// The kept lanes' residuals in lane order from `at` on.
+inline __attribute__((always_inline)) std::size_t storeKept(float* at, __m128 residuals, QuadWords take) {
+    const int kept = maskBits(take);
+    alignas(16) float values[kQuadLanes];
+    _mm_store_ps(values, residuals);
+    std::size_t n = 0;
+    for (int i = 0; i < kQuadLanes; ++i) {
+        at[n] = values[i];
+        n += std::size_t((kept >> i) & 1);
+    }
+    return n;
+}
+
+// The keeping walk takes the quads in line order (it has no sums to keep in lanes), points 0-3, 4-7, ...
+void keepLine(const ShellLanePoints& line, const ShellKeep& keep, float* residuals, ShellLineKept& out) {
+    const ShellLanePoints points = line;
+    const Quad cx = splat(keep.centre[0]), cy = splat(keep.centre[1]), cz = splat(keep.centre[2]);
+    const Quad radius = splat(keep.radius), band = splat(keep.band);
+    const QuadWords minLevel = splatWord(levelWord(keep.minLevel));
+    Quad largestCoordinate{};
+    std::size_t n = 0;
+    const auto step = [&](const PointQuad& q) __attribute__((always_inline)) {
+        const QuadWords take = q.active & (q.tag >= minLevel) & (absolute(residualOf(q.tag)) <= band);
+        const Quad dx = q.x - cx, dy = q.y - cy, dz = q.z - cz;
+        const Quad d = Quad(_mm256_sqrt_pd(__m256d(dx * dx + dy * dy + dz * dz)));
+        n += storeKept(residuals + n, _mm256_cvtpd_ps(__m256d(absolute(radius - d))), take);
+        // The larger of |x|, |y|, |z|, the first of equals, as the rule takes it.
+        const Quad ax = absolute(q.x), ay = absolute(q.y), az = absolute(q.z);
+        const Quad xy = ax < ay ? ay : ax;
+        const Quad m = xy < az ? az : xy;
+        largestCoordinate = take & (m > largestCoordinate) ? m : largestCoordinate;
+    };
+    std::size_t first = 0;
+    for (; first + kQuadLanes <= points.count; first += kQuadLanes) {
+        if (first % kShellLanes == 0 && first + kPrefetchAhead + kShellLanes <= points.count)
+            prefetchGroup(points, first + kPrefetchAhead);
+        step(loadFullQuad(points, first));
+    }
+    if (first < points.count)
+        step(loadQuad(points, first));
+    double m = largestCoordinate[0];
+    for (int lane = 1; lane < kQuadLanes; ++lane)
+        m = largestCoordinate[lane] > m ? largestCoordinate[lane] : m;
+    out.count = n;
+    out.largestCoordinate = m;
+}
+
 // The 16-byte loads of a point need its tag right after its coordinates (and kNoPoint to hold them);
 // otherwise the portable walks.
 bool tagFollowsCoordinates(const ShellLanePoints& points) {
@@ -445,8 +492,17 @@ void measureLineChecked(const ShellLanePoints& points, const ShellMeasure& shell
         kPortableShellLaneWalks.measureLine(points, shell, sums, statistics);
 }
 
+void keepLineChecked(const ShellLanePoints& points, const ShellKeep& keep, float* residuals,
+                     ShellLineKept& kept) {
+    if (tagFollowsCoordinates(points))
+        keepLine(points, keep, residuals, kept);
+    else
+        kPortableShellLaneWalks.keepLine(points, keep, residuals, kept);
+}
+
 } // namespace
 
-const ShellLaneWalks kAvx2ShellLaneWalks{sumLineChecked, labelLineChecked, measureLineChecked};
+const ShellLaneWalks kAvx2ShellLaneWalks{sumLineChecked, labelLineChecked, measureLineChecked,
+                                         keepLineChecked};
 
 } // namespace ZELM

@@ -299,9 +299,32 @@ void measureLineSequentially(const ShellLanePoints& points, const ShellMeasure& 
     statistics.maxAbs = t.maxAbs.value(), statistics.smallestBeyond = t.smallestBeyond.value();
 }
 
+// The larger of |x|, |y|, |z|, the first of equals, as std::max takes them.
+inline double largestOf(const Point& p) {
+    double m = absolute(p.x);
+    m = m < absolute(p.y) ? absolute(p.y) : m;
+    return m < absolute(p.z) ? absolute(p.z) : m;
+}
+
+void keepLine(const ShellLanePoints& points, const ShellKeep& keep, float* residuals, ShellLineKept& out) {
+    std::size_t n = 0;
+    double largest = 0.0;
+    for (std::size_t i = 0; i < points.count; ++i) {
+        const Point p = pointOf(points, i);
+        if (levelOf(p.tag) < keep.minLevel || !(absolute(residualOf(p.tag)) <= keep.band))
+            continue;
+        const double dx = p.x - keep.centre[0], dy = p.y - keep.centre[1], dz = p.z - keep.centre[2];
+        residuals[n++] = float(absolute(keep.radius - __builtin_sqrt(dx * dx + dy * dy + dz * dz)));
+        const double m = largestOf(p);
+        largest = m > largest ? m : largest;
+    }
+    out.count = n;
+    out.largestCoordinate = largest;
+}
+
 } // namespace
 
-const ShellLaneWalks kPortableShellLaneWalks{sumLine, labelLine, measureLine};
-const ShellLaneWalks kSequentialShellWalks{sumLineSequentially, labelLine, measureLineSequentially};
+const ShellLaneWalks kPortableShellLaneWalks{sumLine, labelLine, measureLine, keepLine};
+const ShellLaneWalks kSequentialShellWalks{sumLineSequentially, labelLine, measureLineSequentially, keepLine};
 
 } // namespace ZELM

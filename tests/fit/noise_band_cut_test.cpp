@@ -89,6 +89,103 @@ TEST_P(NoiseBand, CutsStraysOnlyAndNeverTheNoise) {
 INSTANTIATE_TEST_SUITE_P(Cases, NoiseBand, ::testing::ValuesIn(kBandCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// ---- the band against its rule, taken plainly: sort the noisy residuals and read the middle one
+
+// The rule: the residuals that are numbers and beyond 2^-40 of the largest coordinate are noisy; the
+// band is 5 x 1.4826 x the middle one in ascending order (index count / 2); it cuts when at least one
+// residual and at most one in 25 of all lie beyond it, with at least 10 noisy residuals.
+float bandByTheRule(const std::vector<double>& residuals, double largestCoordinate) {
+    const float exact = float(0x1p-40 * largestCoordinate);
+    std::vector<float> noisy;
+    for (const double r : residuals)
+        if (float(std::fabs(r)) > exact)
+            noisy.push_back(float(std::fabs(r)));
+    if (residuals.size() < 10 || noisy.size() < 10)
+        return std::numeric_limits<float>::infinity();
+    std::sort(noisy.begin(), noisy.end());
+    const float band = float(5.0 * 1.4826 * double(noisy[noisy.size() / 2]));
+    std::size_t beyond = 0;
+    for (const double r : residuals)
+        beyond += float(std::fabs(r)) > band ? 1 : 0;
+    if (beyond == 0 || beyond * 25 > residuals.size())
+        return std::numeric_limits<float>::infinity();
+    return band;
+}
+
+struct RuleCase {
+    const char* name;
+    int count; // residuals drawn
+    std::function<double(int, std::mt19937_64&)> draw;
+};
+
+void PrintTo(const RuleCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+double gaussian(std::mt19937_64& random, double sigma) {
+    return std::normal_distribution<double>(0.0, sigma)(random);
+}
+
+// Residuals on and just above the limit of exact ones at the test's place, with strays: the median's bin
+// holds exact residuals too.
+double noiseAtTheExactLimit(int i, std::mt19937_64& random) {
+    const double exact = double(float(0x1p-40 * 812345.0));
+    if (i % 40 == 0)
+        return 1.0;
+    return i % 3 ? exact * (1.0 + 0.01 * std::uniform_real_distribution<double>(0.0, 1.0)(random)) : exact;
+}
+
+// Small fits select among all residuals, large ones within the median's bin: each size gets ties, exact
+// and NaN residuals, strays, and medians on bin edges (powers of two) and in the lowest bins.
+const RuleCase kRuleCases[] = {
+    {"SmallNoiseAndStrays", 2000, [](int i, auto& r) { return i % 50 ? gaussian(r, 5.0) : 300.0; }},
+    {"LargeNoiseAndStrays", 200000, [](int i, auto& r) { return i % 50 ? gaussian(r, 5.0) : -300.0; }},
+    {"SmallTies", 3000, [](int i, auto&) { return i % 40 ? (i % 2 ? 4.0 : -4.0) : 100.0; }},
+    {"LargeTiesOnABinEdge", 100000, [](int i, auto&) { return i % 40 ? (i % 3 ? 8.0 : 4.0) : 100.0; }},
+    {"SmallExactAndNaN", 5000,
+     [](int i, auto& r) {
+         return i % 3 == 0 ? 1e-9 : i % 7 == 0 ? std::nan("") : i % 97 == 0 ? 250.0 : gaussian(r, 10.0);
+     }},
+    {"LargeExactAndNaN", 60000,
+     [](int i, auto& r) {
+         return i % 3 == 0 ? -1e-9 : i % 7 == 0 ? std::nan("") : i % 97 == 0 ? 250.0 : gaussian(r, 10.0);
+     }},
+    {"LargeMostlyExact", 50000,
+     [](int i, auto& r) { return i % 1000   ? 0.0
+                                 : i % 5000 ? gaussian(r, 3.0)
+                                            : 90.0; }},
+    {"LargeTinyResiduals", 40000, [](int i, auto& r) { return i % 30 ? gaussian(r, 1e-3) : 1.0; }},
+    {"LargeSecondSurface", 40000, [](int i, auto& r) { return i % 10 ? gaussian(r, 5.0) : 200.0; }},
+    {"LargeInfinities", 40000,
+     [](int i, auto& r) { return i % 100 ? gaussian(r, 5.0) : std::numeric_limits<double>::infinity(); }},
+    {"LargeOverflowingBand", 20000, [](int, auto&) { return 1e38; }},
+    {"LargeMiddleFirstOfItsBin", 20000, [](int i, auto&) { return i < 10000 ? 4.0
+                                                                  : i % 50  ? 8.0
+                                                                            : 1000.0; }},
+    {"SmallNoiseAtTheExactLimit", 3000, noiseAtTheExactLimit},
+    {"LargeNoiseAtTheExactLimit", 30000, noiseAtTheExactLimit},
+};
+
+class NoiseBandRule : public ::testing::TestWithParam<RuleCase> {};
+
+TEST_P(NoiseBandRule, GivesTheRulesBand) {
+    const RuleCase& c = GetParam();
+    std::mt19937_64 random(7);
+    const MathVector place(812345.0, -456789.0, 623456.0);
+    std::vector<double> residuals;
+    _NoiseBandCut band;
+    for (int i = 0; i < c.count; ++i) {
+        residuals.push_back(c.draw(i, random));
+        band.take(residuals.back(), place);
+    }
+    const float expected = bandByTheRule(residuals, 812345.0);
+    const float cutoff = band.cutoff();
+    EXPECT_EQ(cutoff, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NoiseBandRule, ::testing::ValuesIn(kRuleCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---- every robust fit against truth, with strays within its threshold on one side of one end
 
 // Pushes every `every`-th point of the first third of the points off the shape by `distance` along

@@ -233,7 +233,16 @@ TEST_P(RobustPlaneFitFirstStep, OutliersLeftAsideKeepTheLevelBelowTheMinimum) {
     EXPECT_EQ(plain.levels, left.levels);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RobustPlaneFitFirstStep, ::testing::ValuesIn(kPlaneCases),
+// With strays near the surface, which the first plane keeps and its noise band then cuts: the walk of the
+// last residuals also restores the levels.
+const PlaneCase kFirstStepCases[] = {
+    kPlaneCases[0],
+    kPlaneCases[1],
+    kPlaneCases[2],
+    {"NoisyWithNearSurfaceStrays", {10.0, 0.02, 100.0, 400.0, 5}, 2e-4, 1.0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, RobustPlaneFitFirstStep, ::testing::ValuesIn(kFirstStepCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- by blocks

@@ -43,65 +43,13 @@
 #include "app/wx/rv_data_view_view.h"
 #include "core/scan_set.h"
 #include "orbisk_version.h"
+#include "tests/app/wx/expected_dialogs.h"
 #include "tests/support/height_field_scan.h"
 
 namespace {
 
 constexpr int kCloserTimer = 31000;
 constexpr int kDragTimer = 31001;
-
-// Result boxes are read and dismissed; anything else is a failure of the run.
-class ExpectedDialogs : public wxModalDialogHook {
-public:
-    ExpectedDialogs() {
-        shownTimer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
-            CMeasuredDlgWindow* box = shownBox_;
-            shownBox_ = nullptr;
-            const auto inspect = std::move(onShown);
-            onShown = nullptr;
-            inspect(*box);
-            box->EndModal(wxID_OK);
-        });
-    }
-
-    std::vector<std::string> results;
-    // The answer to the next dialog that is not a result box: fills it as a user would.
-    std::function<int(wxDialog*)> answer;
-    // When set, result box number showAt (counting from 1) is really shown and handed to it once on
-    // the screen.
-    std::function<void(CMeasuredDlgWindow&)> onShown;
-    std::size_t showAt = 0;
-
-protected:
-    int Enter(wxDialog* dialog) override {
-        if (auto* box = dynamic_cast<CMeasuredDlgWindow*>(dialog)) {
-            results.push_back(box->text());
-            if (onShown && results.size() == showAt) {
-                shownBox_ = box;
-                shownTimer_.StartOnce(700);
-                return wxID_NONE;
-            }
-            return wxID_OK;
-        }
-        if (answer) {
-            const auto next = std::move(answer);
-            answer = nullptr;
-            return next(dialog);
-        }
-        std::string what = dialog->GetTitle().utf8_string();
-        if (const auto* message = dynamic_cast<wxMessageDialogBase*>(dialog)) {
-            what += ": " + message->GetMessage().utf8_string();
-        }
-        std::fprintf(stderr, "FAIL: unexpected dialog \"%s\"\n", what.c_str());
-        std::fflush(stderr);
-        std::_Exit(3);
-    }
-    void Exit(wxDialog*) override {}
-
-private:
-    wxTimer shownTimer_;
-    CMeasuredDlgWindow* shownBox_ = nullptr;
-};
 
 bool startsWith(const std::string& text, const std::string& prefix) {
     return text.compare(0, prefix.size(), prefix) == 0;
