@@ -24,6 +24,9 @@ constexpr int kMaxRefits = 10;
 constexpr double kScatterReach = 3.0;
 // The median distance from a line of normally scattered points, in sigmas, inverted.
 constexpr double kMedianToSigma = 1.4826;
+// A border holds at least this share of its walk's vertex points (lines cut short by the scan's ends, or
+// broken by dropouts, give vertex points elsewhere).
+constexpr double kLeastShare = 1.0 / 3.0;
 
 double distanceFromLine(const MathVector& point, const MathVector& origin, const MathVector& direction) {
     const MathVector d = point - origin;
@@ -133,10 +136,8 @@ double robustSigma(const std::vector<MathVector>& vertices, const _GeoLine<doubl
     return kMedianToSigma * *middle;
 }
 
-// Whether at least two, and at least half of the lines, gave a vertex point near the line.
-bool covers(const std::vector<unsigned char>& near, std::size_t lineCount) {
-    const std::size_t count = static_cast<std::size_t>(std::count(near.begin(), near.end(), 1));
-    return count >= 2 && 2 * count >= lineCount;
+std::size_t countOf(const std::vector<unsigned char>& near) {
+    return static_cast<std::size_t>(std::count(near.begin(), near.end(), 1));
 }
 
 _JointBorder borderOf(const std::vector<MathVector>& vertices, const _GeoLine<double>& line,
@@ -161,7 +162,7 @@ _JointBorder borderOf(const std::vector<MathVector>& vertices, const _GeoLine<do
 } // namespace
 
 std::optional<_JointBorder> _fitJointBorder(const std::vector<MathVector>& vertices, double reach,
-                                            std::size_t lineCount, double leastReach) {
+                                            double leastReach) {
     const std::optional<_GeoLine<double>> consensus = consensusLine(vertices, reach);
     if (!consensus)
         return std::nullopt;
@@ -170,17 +171,19 @@ std::optional<_JointBorder> _fitJointBorder(const std::vector<MathVector>& verti
     if (!line)
         return std::nullopt;
     // The vertex points that a search placed on a rounding, short of its wall, lie a few noise sigmas
-    // inside the border: the reach narrows to the scatter of the border's own points.
+    // inside the border: the reach narrows to the scatter of the border's own points, as long as that
+    // keeps most of them.
     const double tight = std::max(kScatterReach * robustSigma(vertices, *line, near), leastReach);
     if (tight < reach) {
         std::vector<unsigned char> tightNear;
         const std::optional<_GeoLine<double>> tightLine = settle(vertices, *line, tight, tightNear);
-        if (tightLine && covers(tightNear, lineCount)) {
+        if (tightLine && 2 * countOf(tightNear) >= countOf(near)) {
             line = tightLine;
             near.swap(tightNear);
         }
     }
-    if (!covers(near, lineCount))
+    const std::size_t count = countOf(near);
+    if (count < 2 || kLeastShare * static_cast<double>(vertices.size()) > static_cast<double>(count))
         return std::nullopt;
     return borderOf(vertices, *line, near);
 }
@@ -203,7 +206,8 @@ void _borderStatistics(const _JointBorder& first, const _JointBorder& second, Ma
     if (count < 2)
         return;
     const double mean = sum / count;
-    _fillFitStat(stat, count, 0.0, largest, smallest, mean, _oneSigmaError(sumOfSquares, count, mean), largest);
+    _fillFitStat(stat, count, 0.0, largest, smallest, mean, _oneSigmaError(sumOfSquares, count, mean),
+                 largest);
 }
 
 } // namespace ZELM

@@ -24,10 +24,10 @@ struct _JointBorder {
 // vertex is no border (a stretch of missing samples ends the profile like the gap does) are left out by
 // the line that most vertex points lie within reach of; the line is then refitted to those points until
 // they stay the same, and once more with the reach narrowed to three sigmas of their scatter (not below
-// the least reach). None when fewer than two, or fewer than half of the lines, give a vertex point on
-// it (lineCount: the lines that gave a vertex point on either border).
+// the least reach) when that keeps at least half of them. None when fewer than two, or fewer than a
+// third of the vertex points, lie on it.
 std::optional<_JointBorder> _fitJointBorder(const std::vector<MathVector>& vertices, double reach,
-                                            std::size_t lineCount, double leastReach);
+                                            double leastReach);
 
 // The residual statistics of the two borders' vertex points together (left untouched for fewer than two).
 void _borderStatistics(const _JointBorder& first, const _JointBorder& second, MathStat<double>& stat);

@@ -18,9 +18,9 @@
 #include "core/scan_set.h"
 #include "errors/rv_exception.h"
 #include "feature/feat_extraction.h"
-#include "feature/gap_flush_borders.h"
 #include "feature/feat_gap_flush.h"
 #include "feature/feat_result_record.h"
+#include "feature/gap_flush_borders.h"
 #include "feature/within_scan_extent.h"
 #include "fit/feat_algorithm_parameters.h"
 #include "fit/feat_scan_point.h"
@@ -285,16 +285,17 @@ private:
         for (std::size_t i = 0; i < found.points.size(); ++i)
             (i < startCount ? fromStarts : fromEnds).push_back(found.points[i]->getPoint().getCoordinates());
         const double reach = kSegmentReach * lineThreshold_;
-        const std::size_t lineCount = std::max(fromStarts.size(), fromEnds.size());
-        std::optional<_JointBorder> first = _fitJointBorder(fromStarts, reach, lineCount, pointSpacing_);
-        std::optional<_JointBorder> second = _fitJointBorder(fromEnds, reach, lineCount, pointSpacing_);
-        // Both walks ending on one border (the far one seen from a floor) is no pair either.
-        if (!first || !second ||
+        std::optional<_JointBorder> first = _fitJointBorder(fromStarts, reach, pointSpacing_);
+        std::optional<_JointBorder> second = _fitJointBorder(fromEnds, reach, pointSpacing_);
+        // A border seen on fewer than half as many lines as the other stands on stray vertex points or on
+        // a part of the joint only; both walks ending on one border (the far one seen from a floor) is no
+        // pair either.
+        if (!first || !second || !comparable(*first, *second) ||
             !(std::abs(first->line.getDirection().dot(second->line.getDirection())) > kMinParallelCosine) ||
             !(bordersApart(*first, *second) > reach)) {
             throw EFeatFeatureNotFound("GapFlush-fit: Unable to extract line segments from edge points");
         }
-        narrowToBorders(fromStarts, fromEnds, reach, lineCount, first, second);
+        narrowToBorders(fromStarts, fromEnds, reach, first, second);
         starts[0] = first->start;
         ends[0] = first->end;
         starts[1] = second->start;
@@ -303,6 +304,12 @@ private:
         border_ = _GeoLine<T>(_midPoint(first->line.getPoint(), second->line.getPoint()),
                               (first->line.getDirection() + along) / 2.0);
         _borderStatistics(*first, *second, borderStatistics_);
+    }
+
+    static bool comparable(const _JointBorder& first, const _JointBorder& second) {
+        const std::size_t a = first.residuals.size();
+        const std::size_t b = second.residuals.size();
+        return 2 * std::min(a, b) >= std::max(a, b);
     }
 
     // The distance between the two border lines across the first, at their middles.
@@ -316,14 +323,14 @@ private:
     // reach, so a vertex on the far border cannot lean a border line; when that leaves a border without
     // its points, the first pair stays.
     void narrowToBorders(const std::vector<MathVector>& fromStarts, const std::vector<MathVector>& fromEnds,
-                                double reach, std::size_t lineCount, std::optional<_JointBorder>& first,
-                                std::optional<_JointBorder>& second) {
+                         double reach, std::optional<_JointBorder>& first,
+                         std::optional<_JointBorder>& second) {
         const double apart = bordersApart(*first, *second);
         if (!(reach > 0.5 * apart))
             return;
-        std::optional<_JointBorder> narrowFirst = _fitJointBorder(fromStarts, 0.5 * apart, lineCount, pointSpacing_);
-        std::optional<_JointBorder> narrowSecond = _fitJointBorder(fromEnds, 0.5 * apart, lineCount, pointSpacing_);
-        if (!narrowFirst || !narrowSecond)
+        std::optional<_JointBorder> narrowFirst = _fitJointBorder(fromStarts, 0.5 * apart, pointSpacing_);
+        std::optional<_JointBorder> narrowSecond = _fitJointBorder(fromEnds, 0.5 * apart, pointSpacing_);
+        if (!narrowFirst || !narrowSecond || !comparable(*narrowFirst, *narrowSecond))
             return;
         first = narrowFirst;
         second = narrowSecond;

@@ -3,9 +3,10 @@
 // tells: a step longer than the maximum step or down an unseen wall (standing out beyond the profile's
 // noise) ends the profile (the border half a mean step beyond the point before it), also where the
 // profile turns down before it; a profile that levels out, or whose line ends, after steepening
-// gradually has no vertex. The search reads its own copy of the line without
-// stray samples (one or two that step away and back by more than the maximum step), and its probe also
-// ends at a step whose length along the line's chord stands out from the line's sampling.
+// gradually has no vertex. The search reads its own copy of the line without stray samples (one or two
+// that step away and back by more than the maximum step, then single ones with a gap step on one side but
+// none over them), and its probe also ends at a step whose length along the line's chord stands out from
+// the line's sampling.
 #include "tests/fit/vertex_point_reference.h"
 
 #include <algorithm>
@@ -95,6 +96,18 @@ std::optional<double> gapAlongChord(const Walk& walk) {
     return std::max(2.5 * median, median + 10.0 * deviations[deviations.size() / 2]);
 }
 
+// Whether a step from walking index a to b is one the probe takes for a gap: longer than the maximum step,
+// or along the chord at least the chord gap.
+bool gapStepBetween(const Walk& walk, std::size_t a, std::size_t b, double maxStep) {
+    if (_distance(walk.at(a), walk.at(b)) > maxStep)
+        return true;
+    if (!walk.chordGap)
+        return false;
+    const MathVector chord = walk.at(walk.size() - 1) - walk.at(0);
+    const MathVector along = chord / chord.length();
+    return std::abs((walk.at(b) - walk.at(a)).dot(along)) > *walk.chordGap;
+}
+
 bool gapAlongChordAfter(const Walk& walk, std::size_t w) {
     if (!walk.chordGap)
         return false;
@@ -121,7 +134,8 @@ double below(const Walk& walk, const _GeoLine<double>& reference, std::size_t w)
 
 // The root mean square distance below the reference line of the points of its stretch, from the anchor
 // to the segment end, both included.
-double stretchNoise(const Walk& walk, const _GeoLine<double>& reference, std::size_t anchor, std::size_t end) {
+double stretchNoise(const Walk& walk, const _GeoLine<double>& reference, std::size_t anchor,
+                    std::size_t end) {
     double sum = 0.0;
     for (std::size_t w = anchor; w <= end; ++w)
         sum += below(walk, reference, w) * below(walk, reference, w);
@@ -130,7 +144,8 @@ double stretchNoise(const Walk& walk, const _GeoLine<double>& reference, std::si
 
 // The step after w stands out from its neighbours (1.5 times the longer, plus a fifth of the tolerance,
 // plus four times the stretch's noise), falls below the reference line more steeply than the angle limit
-// allows, and a neighbouring step is flatter than that: a wall the scanner did not see.
+// allows, a neighbouring step is flatter than that, and the profile does not come back up at the next
+// sample: a wall the scanner did not see.
 bool unseenWall(const Walk& walk, const _GeoLine<double>& reference, std::size_t w, const Settings& s,
                 double noise) {
     const std::size_t n = walk.size();
@@ -148,7 +163,11 @@ bool unseenWall(const Walk& walk, const _GeoLine<double>& reference, std::size_t
     const auto flat = [&](std::size_t i) { return std::abs(fall(i)) * tangent <= sideways(i); };
     if (!(fall(w) > 0.0) || !(fall(w) * tangent > sideways(w)))
         return false;
-    return (w >= 1 && flat(w - 1)) || (w + 2 < n && flat(w + 1));
+    if (!((w >= 1 && flat(w - 1)) || (w + 2 < n && flat(w + 1))))
+        return false;
+    // The profile stays down after the wall: the sample after it lies more than half the wall's fall
+    // below the point before it (a stray sample comes back up).
+    return w + 2 >= n || below(walk, reference, w + 2) - below(walk, reference, w) > 0.5 * fall(w);
 }
 
 // Half the mean step of the reference stretch beyond the point before the gap, along the stretch.
@@ -277,6 +296,21 @@ _GeoPoint<double> referenceFindVertexPoint(const _ScanLine<double>& line, double
         _appendFitPoint(*walk.copy, _newFitPointCopy(point, level, point.residual));
     }
     walk.chordGap = gapAlongChord(walk);
+    // Then a single sample with a gap step into it or out of it, but none over it, leaves the copy.
+    std::vector<bool> gapSpike(walk.size(), false);
+    for (std::size_t w = 1; w + 1 < walk.size(); ++w)
+        gapSpike[w] = (gapStepBetween(walk, w - 1, w, maxStep) || gapStepBetween(walk, w, w + 1, maxStep)) &&
+                      !gapStepBetween(walk, w - 1, w + 1, maxStep);
+    Walk kept{_newEmptyScanLine(), fromEnd, level, std::nullopt};
+    const std::size_t copied = walk.size();
+    for (std::size_t i = 0; i < copied; ++i) {
+        if (gapSpike[fromEnd ? copied - 1 - i : i])
+            continue;
+        const _FeatScanPoint<double>& point = _fitPoint(walk.copy->points[i]);
+        _appendFitPoint(*kept.copy, _newFitPointCopy(point, level, point.residual));
+    }
+    kept.chordGap = gapAlongChord(kept);
+    walk = std::move(kept);
     const FeatAlgorithmParameters& parameters = *FeatAlgorithmParameters::instance();
     const Settings s{
         std::min(std::max(probeOffset, 6.0 * tolerance), parameters.getGapFlushMaxVertexProbingDistance()),
