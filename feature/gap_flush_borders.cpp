@@ -24,6 +24,7 @@ constexpr int kMaxRefits = 10;
 constexpr double kScatterReach = 3.0;
 // The median distance from a line of normally scattered points, in sigmas, inverted.
 constexpr double kMedianToSigma = 1.4826;
+constexpr double kTightKeep = 0.75;
 // A border holds at least this share of its walk's vertex points (lines cut short by the scan's ends, or
 // broken by dropouts, give vertex points elsewhere).
 constexpr double kLeastShare = 1.0 / 3.0;
@@ -121,19 +122,50 @@ std::optional<_GeoLine<double>> settle(const std::vector<MathVector>& vertices, 
     return line;
 }
 
-// The sigma of the distances from the line of the points near it, from their median.
-double robustSigma(const std::vector<MathVector>& vertices, const _GeoLine<double>& line,
-                   const std::vector<unsigned char>& near) {
-    std::vector<double> distances;
+// The signed offsets across the line of the points near it (the vertex points lie in the plane of the
+// joint, so all offsets run along one direction).
+std::vector<double> offsetsAcross(const std::vector<MathVector>& vertices, const _GeoLine<double>& line,
+                                  const std::vector<unsigned char>& near, MathVector& across) {
     const MathVector origin = line.getPoint().getCoordinates();
-    for (std::size_t i = 0; i < vertices.size(); ++i)
-        if (near[i])
-            distances.push_back(distanceFromLine(vertices[i], origin, line.getDirection()));
-    if (distances.empty())
+    const MathVector& direction = line.getDirection();
+    std::vector<MathVector> offsets;
+    across = MathVector(0.0, 0.0, 0.0);
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+        if (!near[i])
+            continue;
+        const MathVector d = vertices[i] - origin;
+        offsets.push_back(d - direction * d.dot(direction));
+        if (offsets.back().length() > across.length())
+            across = offsets.back();
+    }
+    std::vector<double> signedOffsets;
+    if (!(across.length() > 0.0))
+        return signedOffsets;
+    across = across / across.length();
+    for (const MathVector& offset : offsets)
+        signedOffsets.push_back(offset.dot(across));
+    return signedOffsets;
+}
+
+double median(std::vector<double> values) {
+    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
+// The points' own scatter across the line, robustly: the sigma from the median deviation of their
+// offsets from the median offset, and the line moved to that median offset.
+double robustScatter(const std::vector<MathVector>& vertices, _GeoLine<double>& line,
+                     const std::vector<unsigned char>& near) {
+    MathVector across;
+    std::vector<double> offsets = offsetsAcross(vertices, line, near, across);
+    if (offsets.empty())
         return 0.0;
-    const auto middle = distances.begin() + static_cast<std::ptrdiff_t>(distances.size() / 2);
-    std::nth_element(distances.begin(), middle, distances.end());
-    return kMedianToSigma * *middle;
+    const double middle = median(offsets);
+    for (double& offset : offsets)
+        offset = std::abs(offset - middle);
+    line.setPoint(_GeoPoint<double>(line.getPoint().getCoordinates() + across * middle));
+    return kMedianToSigma * median(offsets);
 }
 
 std::size_t countOf(const std::vector<unsigned char>& near) {
@@ -172,12 +204,15 @@ std::optional<_JointBorder> _fitJointBorder(const std::vector<MathVector>& verti
         return std::nullopt;
     // The vertex points that a search placed on a rounding, short of its wall, lie a few noise sigmas
     // inside the border: the reach narrows to the scatter of the border's own points, as long as that
-    // keeps most of them.
-    const double tight = std::max(kScatterReach * robustSigma(vertices, *line, near), leastReach);
+    // keeps three quarters of them (leaving out more is the points' own scatter, not a few searches
+    // that stopped short).
+    _GeoLine<double> middle = *line;
+    const double tight = std::max(kScatterReach * robustScatter(vertices, middle, near), leastReach);
     if (tight < reach) {
         std::vector<unsigned char> tightNear;
-        const std::optional<_GeoLine<double>> tightLine = settle(vertices, *line, tight, tightNear);
-        if (tightLine && 2 * countOf(tightNear) >= countOf(near)) {
+        const std::optional<_GeoLine<double>> tightLine = settle(vertices, middle, tight, tightNear);
+        if (tightLine &&
+            static_cast<double>(countOf(tightNear)) >= kTightKeep * static_cast<double>(countOf(near))) {
             line = tightLine;
             near.swap(tightNear);
         }

@@ -24,7 +24,7 @@ struct _JointBorder {
 // vertex is no border (a stretch of missing samples ends the profile like the gap does) are left out by
 // the line that most vertex points lie within reach of; the line is then refitted to those points until
 // they stay the same, and once more with the reach narrowed to three sigmas of their scatter (not below
-// the least reach) when that keeps at least half of them. None when fewer than two, or fewer than a
+// the least reach) when that keeps three quarters of them. None when fewer than two, or fewer than a
 // third of the vertex points, lie on it.
 std::optional<_JointBorder> _fitJointBorder(const std::vector<MathVector>& vertices, double reach,
                                             double leastReach);

@@ -121,9 +121,6 @@ constexpr double kSharpTurn = 0.1;
 constexpr double kEvenStep = 0.8;
 // How many times the profile's noise sigma an unseen wall's step stands out by, beyond its contrast.
 constexpr double kWallNoise = 4.0;
-// After an unseen wall the profile stays on the floor: the sample after it lies deeper than this share of
-// the wall's drop below the point before the wall.
-constexpr double kStayDown = 0.5;
 
 // Whether a step of length `here` stands out from the steps before and after it (0 where there is none),
 // as the step down an unseen wall does (an outlier's step has a long step back beside it).
@@ -316,9 +313,8 @@ private:
     // straight onto the floor, a step that stands out from both its neighbours (ProbeBlocks) and falls
     // more steeply than the minimum vertex angle below the reference line, with a step flatter than that
     // angle on one side: the floor after it, or the floor before it when the wall is met from the floor.
-    // A rounding still steepening into its wall, with steep steps on both sides, is not past it yet, and
-    // a profile that comes back up at the next sample met a stray sample, not a wall. The border lies half
-    // a step beyond the point before the wall, as before a gap.
+    // A rounding still steepening into its wall, with steep steps on both sides, is not past it yet. The
+    // border lies half a step beyond the point before the wall, as before a gap.
     bool wallAfter(const ProbeBlocks& blocks, const ReferenceDepth& depth, std::size_t w,
                    StretchNoise& noise) const {
         if (!blocks.wallStepAfter(w) || !standsOutOfNoise(w, noise()))
@@ -331,11 +327,7 @@ private:
         const auto level = [&](std::size_t i) {
             return i + 1 < n_ && std::abs(drop(i)) * steep <= lateral(i);
         };
-        // A stray sample below the surface drops as steeply, but the next sample comes back up.
-        const bool staysDown =
-            w + 2 >= n_ || depth(position(w + 2)) - depth(position(w)) > kStayDown * drop(w);
-        return drop(w) > 0.0 && drop(w) * steep > lateral(w) && ((w > 0 && level(w - 1)) || level(w + 1)) &&
-               staysDown;
+        return drop(w) > 0.0 && drop(w) * steep > lateral(w) && ((w > 0 && level(w - 1)) || level(w + 1));
     }
 
     // Noise along the view axis lengthens a steep step against its neighbours by a few times its sigma:

@@ -99,7 +99,9 @@ const EqualityCase kCases[] = {
      [](const TiltedFrame& f) { return panelProfile(f, 100.0, 9000.0, 0.0, 0.0, 3000.0, 5.0, 37, 1500.0); },
      {600.0, 3500.0, 1500.0, 1200.0, 100.0}},
     {"PairedOutlierSpikes",
-     [](const TiltedFrame& f) { return panelProfile(f, 100.0, 9000.0, 0.0, 0.0, 3000.0, 5.0, 53, 1500.0, 2); },
+     [](const TiltedFrame& f) {
+         return panelProfile(f, 100.0, 9000.0, 0.0, 0.0, 3000.0, 5.0, 53, 1500.0, 2);
+     },
      {600.0, 3500.0, 1500.0, 1200.0, 100.0}},
     // A gap of six samples, shorter than the maximum step: only its step along the line tells it.
     {"NarrowGapWithinTheMaximumStep",

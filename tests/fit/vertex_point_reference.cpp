@@ -144,8 +144,7 @@ double stretchNoise(const Walk& walk, const _GeoLine<double>& reference, std::si
 
 // The step after w stands out from its neighbours (1.5 times the longer, plus a fifth of the tolerance,
 // plus four times the stretch's noise), falls below the reference line more steeply than the angle limit
-// allows, a neighbouring step is flatter than that, and the profile does not come back up at the next
-// sample: a wall the scanner did not see.
+// allows, and a neighbouring step is flatter than that: a wall the scanner did not see.
 bool unseenWall(const Walk& walk, const _GeoLine<double>& reference, std::size_t w, const Settings& s,
                 double noise) {
     const std::size_t n = walk.size();
@@ -163,11 +162,7 @@ bool unseenWall(const Walk& walk, const _GeoLine<double>& reference, std::size_t
     const auto flat = [&](std::size_t i) { return std::abs(fall(i)) * tangent <= sideways(i); };
     if (!(fall(w) > 0.0) || !(fall(w) * tangent > sideways(w)))
         return false;
-    if (!((w >= 1 && flat(w - 1)) || (w + 2 < n && flat(w + 1))))
-        return false;
-    // The profile stays down after the wall: the sample after it lies more than half the wall's fall
-    // below the point before it (a stray sample comes back up).
-    return w + 2 >= n || below(walk, reference, w + 2) - below(walk, reference, w) > 0.5 * fall(w);
+    return (w >= 1 && flat(w - 1)) || (w + 2 < n && flat(w + 1));
 }
 
 // Half the mean step of the reference stretch beyond the point before the gap, along the stretch.
