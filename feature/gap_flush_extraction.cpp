@@ -288,14 +288,11 @@ private:
         std::optional<_JointBorder> first = _fitJointBorder(fromStarts, reach, pointSpacing_);
         std::optional<_JointBorder> second = _fitJointBorder(fromEnds, reach, pointSpacing_);
         // A border seen on fewer than half as many lines as the other stands on stray vertex points or on
-        // a part of the joint only; both walks ending on one border (the far one seen from a floor) is no
-        // pair either.
+        // a part of the joint only.
         if (!first || !second || !comparable(*first, *second) ||
-            !(std::abs(first->line.getDirection().dot(second->line.getDirection())) > kMinParallelCosine) ||
-            !(bordersApart(*first, *second) > reach)) {
+            !(std::abs(first->line.getDirection().dot(second->line.getDirection())) > kMinParallelCosine)) {
             throw EFeatFeatureNotFound("GapFlush-fit: Unable to extract line segments from edge points");
         }
-        narrowToBorders(fromStarts, fromEnds, reach, first, second);
         starts[0] = first->start;
         ends[0] = first->end;
         starts[1] = second->start;
@@ -310,30 +307,6 @@ private:
         const std::size_t a = first.residuals.size();
         const std::size_t b = second.residuals.size();
         return 2 * std::min(a, b) >= std::max(a, b);
-    }
-
-    // The distance between the two border lines across the first, at their middles.
-    static double bordersApart(const _JointBorder& first, const _JointBorder& second) {
-        const MathVector across = second.line.getPoint() - first.line.getPoint();
-        const MathVector along = first.line.getDirection();
-        return (across - along * across.dot(along)).length();
-    }
-
-    // Borders nearer than twice the reach (a narrow gap) are sought again with half their distance as the
-    // reach, so a vertex on the far border cannot lean a border line; when that leaves a border without
-    // its points, the first pair stays.
-    void narrowToBorders(const std::vector<MathVector>& fromStarts, const std::vector<MathVector>& fromEnds,
-                         double reach, std::optional<_JointBorder>& first,
-                         std::optional<_JointBorder>& second) {
-        const double apart = bordersApart(*first, *second);
-        if (!(reach > 0.5 * apart))
-            return;
-        std::optional<_JointBorder> narrowFirst = _fitJointBorder(fromStarts, 0.5 * apart, pointSpacing_);
-        std::optional<_JointBorder> narrowSecond = _fitJointBorder(fromEnds, 0.5 * apart, pointSpacing_);
-        if (!narrowFirst || !narrowSecond || !comparable(*narrowFirst, *narrowSecond))
-            return;
-        first = narrowFirst;
-        second = narrowSecond;
     }
 
     // Each panel on a patch beyond its border, set back by half the gap, the extrusion and the backup.
