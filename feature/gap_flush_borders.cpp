@@ -24,6 +24,7 @@ constexpr int kMaxRefits = 10;
 constexpr double kScatterReach = 3.0;
 // The median distance from a line of normally scattered points, in sigmas, inverted.
 constexpr double kMedianToSigma = 1.4826;
+// The narrowed reach stands while it keeps this share of the border's points.
 constexpr double kTightKeep = 0.75;
 // A border holds at least this share of its walk's vertex points (lines cut short by the scan's ends, or
 // broken by dropouts, give vertex points elsewhere).
