@@ -30,8 +30,10 @@
 #include "fit/fit_point_runs.h"
 #include "fit/fit_point_view.h"
 #include "fit/fit_point_walk.h"
+#include "fit/line_fit.h"
 #include "fit/line_segments.h"
 #include "fit/line_spacing.h"
+#include "fit/moment_sums.h"
 #include "fit/new_fit_point.h"
 #include "fit/plane_fit.h"
 #include "fit/point_labelling.h"
@@ -54,7 +56,8 @@ constexpr double kStartShareOfDrop = 0.25;
 constexpr double kNoiseSigmas = 6.0;
 constexpr double kSigmaPerMedianDistance = 1.4826;
 constexpr char kStepBelowDrop[] = "Edge-fit: The surface steps by less than the edge drop height";
-constexpr char kDropWithinNoise[] = "Edge-fit: The drop off the edge is within the noise of the edge drop height";
+constexpr char kDropWithinNoise[] =
+    "Edge-fit: The drop off the edge is within the noise of the edge drop height";
 constexpr char kEmptyScanLine[] = "Edge-fit: Cannot extract feature from empty scan line";
 constexpr char kOutsideScanData[] = "Edge-fit: The edge found lies outside the scan data";
 constexpr char kDirectionAlongOrientation[] =
@@ -145,8 +148,9 @@ public:
     // Returns true once the edge point moved at most the tolerance.
     bool refine(int iteration) {
         depthsBeyond_.clear();
-        std::unique_ptr<_ScanLine<double>> edgePoints(_extractEdgePoints(
-            first_, surface_, side_.walk, nominal_.dropHeight, kSelected, nominal_.extremePoint, &depthsBeyond_));
+        std::unique_ptr<_ScanLine<double>> edgePoints(
+            _extractEdgePoints(first_, surface_, side_.walk, nominal_.dropHeight, kSelected,
+                               nominal_.extremePoint, &depthsBeyond_));
         linesWalked_ = edgePoints->points.size();
         std::vector<_GeoPoint<double>> found;
         for (const _ScanPoint<double>* point : edgePoints->points)
@@ -195,7 +199,8 @@ public:
             for (std::size_t step = 0; step < n; ++step) {
                 const _FeatScanPoint<double>& point = _fitPoint(line.points[fromStart ? step : n - 1 - step]);
                 if (point.level >= kSelected) {
-                    distances_.push_back(std::abs((point.getPoint() - surface_.getPoint()).dot(surface_.getNormal())));
+                    distances_.push_back(
+                        std::abs((point.getPoint() - surface_.getPoint()).dot(surface_.getNormal())));
                     break;
                 }
             }
@@ -207,7 +212,8 @@ public:
     double patchNoise() {
         distances_.clear();
         _forEachFitPoint(patch_.set(), [&](_FeatScanPoint<double>& point) {
-            distances_.push_back(std::abs((point.getPoint() - surface_.getPoint()).dot(surface_.getNormal())));
+            distances_.push_back(
+                std::abs((point.getPoint() - surface_.getPoint()).dot(surface_.getNormal())));
         });
         return kSigmaPerMedianDistance * median(distances_);
     }
@@ -239,7 +245,6 @@ public:
     const MathStat<double>& scanLineStatistics() const { return scanLineStatistics_; }
 
 private:
-
     // The last frame of the first surface that carries a line of at least 2 points.
     const _ScanLine<double>& lastScanLine() const {
         for (int i = first_.size() - 1; i >= 0; --i) {
@@ -279,8 +284,8 @@ private:
         if (_extractLineSegments(edgePoints, 1, edgeLine_, edgeLineStatistics_, starts, ends,
                                  lineThreshold_.getValue(), true) < 0)
             throw EFeatFeatureNotFound("Edge-fit: Unable to extract line segment from edge points");
-        const std::vector<bool> onLine =
-            _EdgeLineGrowth(lineThreshold_.getValue(), kSelected).grow(candidates, edgeLine_, starts[0], ends[0]);
+        const std::vector<bool> onLine = _EdgeLineGrowth(lineThreshold_.getValue(), kSelected)
+                                             .grow(candidates, edgeLine_, starts[0], ends[0]);
         if (nominal_.projectOnMeanHeight) {
             const MathVector lift = meanHeight(candidates, onLine) * surface_.getNormal();
             edgeLine_.setPoint(edgeLine_.getPoint() + lift);
@@ -437,7 +442,30 @@ private:
             else
                 runs_.build(set_, label);
             radius *= 1.2;
-        } while (inside < kPatchPoints);
+        } while (inside < kPatchPoints || (onOneScanLine() && radius <= 2.0 * lineSpacing_));
+    }
+
+    // Points of one scan line lie on a line, about which the plane through them is free to turn: where
+    // the lines lie farther apart than the patch is wide, the patch grows on until it reaches a second
+    // line (a patch of twice the line spacing does), its points then lying half a line spacing and more
+    // off the line through them.
+    bool onOneScanLine() const {
+        _MomentSums sums;
+        _forEachFitPoint(patch_.set(), [&](const _FeatScanPoint<double>& point) {
+            const MathVector p = point.getPoint().getCoordinates();
+            sums.add(p.x, p.y, p.z);
+        });
+        _GeoLine<double> line;
+        try {
+            line = _fitLineToMoments(sums, MathVector(0.0, 0.0, 0.0));
+        } catch (const EFeatLineFitFailed&) {
+            return true;
+        }
+        double farthest = 0.0;
+        _forEachFitPoint(patch_.set(), [&](const _FeatScanPoint<double>& point) {
+            farthest = std::max(farthest, _distance(point.getPoint(), _project(point.getPoint(), line)));
+        });
+        return !(farthest > 0.5 * lineSpacing_);
     }
 
     _ScanSet<double>& set_;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/geo_functions.h"
@@ -19,13 +20,13 @@
 #include "feature/feat_extraction.h"
 #include "feature/feat_gap_flush.h"
 #include "feature/feat_result_record.h"
+#include "feature/gap_flush_borders.h"
 #include "feature/within_scan_extent.h"
 #include "fit/feat_algorithm_parameters.h"
 #include "fit/feat_scan_point.h"
 #include "fit/feat_threshold.h"
 #include "fit/fit_point_walk.h"
 #include "fit/line_point_statistics.h"
-#include "fit/line_segments.h"
 #include "fit/line_spacing.h"
 #include "fit/new_fit_point.h"
 #include "fit/orient_along.h"
@@ -41,11 +42,10 @@ namespace {
 
 constexpr int kSelected = 100;
 constexpr double kMinimumExtrusion = 300.0;
-constexpr int kSegmentRetries = 5;
-// At most this share of the vertex points may lie off both border segments (stray vertices of outliers).
-constexpr double kMaxLeftoverShare = 0.25;
-// A border segment reaches at most this share of the distance between the two segments.
-constexpr double kNarrowReach = 0.25;
+// A border takes the vertex points within this many line-fit thresholds of its line.
+constexpr double kSegmentReach = 3.0;
+// The two borders of a joint run within about 18 degrees of each other.
+constexpr double kMinParallelCosine = 0.95;
 
 constexpr char kEmptyScanLine[] = "GapFlush-fit: Cannot extract feature from empty scan line";
 
@@ -230,18 +230,18 @@ private:
     // Several scan lines: border lines through the vertex points, panels refitted behind them. Returns
     // false when no vertex point was found.
     bool severalLinePass(_ScanLine<T>& vertices) {
+        std::size_t startCount = 0;
         std::unique_ptr<_ScanLine<T>> found(
             _extractVertexLine(surface(), probeLength_, probeLength_ / 2, parameters_.patchRadius,
-                               parameters_.backupDistance, pointSpacing_, kSelected));
+                               parameters_.backupDistance, pointSpacing_, kSelected, &startCount));
         meanNormal_ = meanNormal();
         if (found->points.empty()) {
             return false;
         }
         projectVertices(*found, vertices);
-        _markIsolatedPoints(*found, 2.0 * lineSpacing_, kSelected, 1);
         _GeoPoint<T> starts[2];
         _GeoPoint<T> ends[2];
-        fitBorders(*found, starts, ends);
+        fitBorders(*found, startCount, starts, ends);
         found.reset();
         location_ = _GeoPoint<T>(
             (_vectorOf(starts[0]) + _vectorOf(starts[1]) + _vectorOf(ends[0]) + _vectorOf(ends[1])) / 4.0);
@@ -275,95 +275,38 @@ private:
         }
     }
 
-    // Two border segments; retried with ever tighter thresholds from a fresh selection.
-    void fitBorders(_ScanLine<T>& found, _GeoPoint<T>* starts, _GeoPoint<T>* ends) {
-        const std::vector<MathVector> positions = positionsOf(found);
-        double threshold = lineThreshold_;
-        bool fitted = bordersFit(found, threshold, starts, ends);
-        for (int j = 0; j < kSegmentRetries && !fitted; ++j) {
-            _forEachFitPoint(found, [](_FeatScanPoint<T>& point) {
-                point.level = kSelected;
-                point.residual = 0.0f;
-            });
-            threshold = lineThreshold_ / (3 * j + 3);
-            fitted = bordersFit(found, threshold, starts, ends);
-        }
-        if (!fitted) {
+    // One border line per walk: the vertex points found from the lines' starts lie on one border, those
+    // found from their ends on the other, so neither border's fit can take the other's points; a line
+    // whose vertex lies off its border (a dropout or stray samples ended its profile early) drops out.
+    void fitBorders(const _ScanLine<T>& found, std::size_t startCount, _GeoPoint<T>* starts,
+                    _GeoPoint<T>* ends) {
+        std::vector<MathVector> fromStarts;
+        std::vector<MathVector> fromEnds;
+        for (std::size_t i = 0; i < found.points.size(); ++i)
+            (i < startCount ? fromStarts : fromEnds).push_back(found.points[i]->getPoint().getCoordinates());
+        const double reach = kSegmentReach * lineThreshold_;
+        std::optional<_JointBorder> first = _fitJointBorder(fromStarts, reach, pointSpacing_);
+        std::optional<_JointBorder> second = _fitJointBorder(fromEnds, reach, pointSpacing_);
+        // A border seen on fewer than half as many lines as the other stands on stray vertex points or on
+        // a part of the joint only.
+        if (!first || !second || !comparable(*first, *second) ||
+            !(std::abs(first->line.getDirection().dot(second->line.getDirection())) > kMinParallelCosine)) {
             throw EFeatFeatureNotFound("GapFlush-fit: Unable to extract line segments from edge points");
         }
-        narrowToBorders(found, positions, threshold, starts, ends);
+        starts[0] = first->start;
+        ends[0] = first->end;
+        starts[1] = second->start;
+        ends[1] = second->end;
+        const MathVector along = _orientAlong(second->line.getDirection(), first->line.getDirection());
+        border_ = _GeoLine<T>(_midPoint(first->line.getPoint(), second->line.getPoint()),
+                              (first->line.getDirection() + along) / 2.0);
+        _borderStatistics(*first, *second, borderStatistics_);
     }
 
-    // A segment takes the points within three thresholds of its line: borders nearer than twice that
-    // (a narrow gap) share points, which lean both lines across the joint. The segments are then sought
-    // again with the reach a quarter of their distance; when that finds no pair, the first pair stays.
-    void narrowToBorders(_ScanLine<T>& found, const std::vector<MathVector>& positions, double threshold,
-                         _GeoPoint<T>* starts, _GeoPoint<T>* ends) {
-        const double apart = segmentDistance(starts, ends);
-        if (!(3.0 * threshold > kNarrowReach * apart) || !(apart > 0.0))
-            return;
-        restore(found, positions);
-        _GeoPoint<T> narrowStarts[2];
-        _GeoPoint<T> narrowEnds[2];
-        const _GeoLine<T> border = border_;
-        const MathStat<T> statistics = borderStatistics_;
-        if (!bordersFit(found, kNarrowReach * apart / 3.0, narrowStarts, narrowEnds)) {
-            border_ = border;
-            borderStatistics_ = statistics;
-            return;
-        }
-        std::copy(narrowStarts, narrowStarts + 2, starts);
-        std::copy(narrowEnds, narrowEnds + 2, ends);
-    }
-
-    // The distance between the two segments across the mean border line, at their middles.
-    double segmentDistance(const _GeoPoint<T>* starts, const _GeoPoint<T>* ends) const {
-        const _GeoPoint<T> middle0 = _midPoint(starts[0], ends[0]);
-        const _GeoPoint<T> middle1 = _midPoint(starts[1], ends[1]);
-        const MathVector across = middle1 - middle0;
-        const MathVector along = border_.getDirection();
-        return (across - along * across.dot(along)).length();
-    }
-
-    static std::vector<MathVector> positionsOf(const _ScanLine<T>& found) {
-        std::vector<MathVector> positions;
-        positions.reserve(found.points.size());
-        for (const _ScanPoint<T>* point : found.points) {
-            positions.push_back(point->getPoint().getCoordinates());
-        }
-        return positions;
-    }
-
-    static void restore(_ScanLine<T>& found, const std::vector<MathVector>& positions) {
-        found.clear();
-        for (const MathVector& position : positions) {
-            _appendFitPoint(found, _newFitPointAt(_GeoPoint<T>(position), kSelected, 0.0f));
-        }
-    }
-
-    // Two segments count only when they hold most of the vertex points: one border taken twice over, or a
-    // segment across the joint, leaves the other border's points behind. Such a pair is treated as no pair
-    // (the points are restored for the next try), since its gap would be a fraction of the true one.
-    bool bordersFit(_ScanLine<T>& found, double threshold, _GeoPoint<T>* starts, _GeoPoint<T>* ends) {
-        std::vector<MathVector> positions;
-        positions.reserve(found.points.size());
-        std::size_t counted = 0;
-        for (_ScanPoint<T>* point : found.points) {
-            positions.push_back(point->getPoint().getCoordinates());
-            if (_fitPoint(point).level >= 1) {
-                ++counted;
-            }
-        }
-        const int status =
-            _extractLineSegments(found, 2, border_, borderStatistics_, starts, ends, threshold, false);
-        if (status < 0) {
-            return false;
-        }
-        if (kMaxLeftoverShare * static_cast<double>(counted) >= static_cast<double>(found.points.size())) {
-            return true;
-        }
-        restore(found, positions);
-        return false;
+    static bool comparable(const _JointBorder& first, const _JointBorder& second) {
+        const std::size_t a = first.residuals.size();
+        const std::size_t b = second.residuals.size();
+        return 2 * std::min(a, b) >= std::max(a, b);
     }
 
     // Each panel on a patch beyond its border, set back by half the gap, the extrusion and the backup.

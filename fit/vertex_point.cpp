@@ -119,6 +119,8 @@ constexpr double kNoiseShare = 0.2;
 // second share of it: the profile was still steepening (less than the first: a sharp turn off the flat).
 constexpr double kSharpTurn = 0.1;
 constexpr double kEvenStep = 0.8;
+// How many times the profile's noise sigma an unseen wall's step stands out by, beyond its contrast.
+constexpr double kWallNoise = 4.0;
 
 // Whether a step of length `here` stands out from the steps before and after it (0 where there is none),
 // as the step down an unseen wall does (an outlier's step has a long step back beside it).
@@ -142,6 +144,32 @@ public:
 private:
     MathVector point_;
     MathVector along_;
+};
+
+// The root mean square distance of the reference stretch's points from its line, the noise of the
+// profile; reckoned once, when a step first asks for it.
+class StretchNoise {
+public:
+    StretchNoise(const std::vector<MathVector>& positions, const ReferenceDepth& depth, std::size_t anchor,
+                 std::size_t segmentEnd)
+        : positions_(positions), depth_(depth), anchor_(anchor), segmentEnd_(segmentEnd) {}
+
+    double operator()() {
+        if (!value_) {
+            double sum = 0.0;
+            for (std::size_t w = anchor_; w <= segmentEnd_; ++w)
+                sum += depth_(positions_[w]) * depth_(positions_[w]);
+            value_ = std::sqrt(sum / static_cast<double>(segmentEnd_ - anchor_ + 1));
+        }
+        return *value_;
+    }
+
+private:
+    const std::vector<MathVector>& positions_;
+    const ReferenceDepth& depth_;
+    std::size_t anchor_;
+    std::size_t segmentEnd_;
+    std::optional<double> value_;
 };
 
 // Runs of the walk summed up for the probe: each block's bounding box and whether a step longer than the
@@ -228,6 +256,7 @@ public:
             positions_.push_back(line.points[fromEnd ? n - 1 - w : w]->getPoint().getCoordinates());
         // Stray samples would stand for gaps in the surface.
         _removeVertexSpikes(positions_, limits.maxStep);
+        _removeGapSpikes(positions_, limits.maxStep);
         n_ = positions_.size();
         fromEnd_ = fromEnd;
     }
@@ -243,9 +272,9 @@ public:
                 continue;
             const _GeoLine<double> reference = referenceLineBetween(stretch, anchor, *segmentEnd);
             referenceLine = reference;
-            const ProbeResult probe = probeAlong(blocks, reference, *segmentEnd);
+            const ProbeResult probe = probeAlong(blocks, reference, anchor, *segmentEnd);
             if (probe.contact && probe.far && turnsSharply(reference, *probe.contact, *probe.far)) {
-                const TurnEnd end = endOfTurn(blocks, reference, *segmentEnd, *probe.far);
+                const TurnEnd end = endOfTurn(blocks, reference, anchor, *segmentEnd, *probe.far);
                 if (end.kind == TurnEnd::Kind::border)
                     return borderAfter(end.last, anchor, *segmentEnd, reference);
                 if (end.kind == TurnEnd::Kind::ambiguous)
@@ -264,18 +293,20 @@ private:
     // A profile that turns down into a gap (a rounded or bevelled border) is seen up to where it breaks
     // off, not up to where it turns: from the far point on, while every point lies deeper below the
     // reference line than the one before, the point before a step longer than the maximum step or a wall
-    // down to a floor. Where the profile levels out without either, a seen slope keeps its turn; where
-    // the line ends first the turn stays too.
-    TurnEnd endOfTurn(const ProbeBlocks& blocks, const _GeoLine<double>& reference, std::size_t segmentEnd,
-                      std::size_t far) const {
+    // down to a floor. Where the profile levels out without either, a seen slope keeps its turn; a line
+    // that ends while its profile still falls is judged as if it levelled out there (a line cut off on a
+    // rounding, at the end of the scanned strip, shows no border).
+    TurnEnd endOfTurn(const ProbeBlocks& blocks, const _GeoLine<double>& reference, std::size_t anchor,
+                      std::size_t segmentEnd, std::size_t far) const {
         const ReferenceDepth depth(reference);
+        StretchNoise noise(positions_, depth, anchor, segmentEnd);
         for (std::size_t w = far; w + 1 < n_; ++w) {
-            if (blocks.longStepAfter(w) || wallAfter(blocks, depth, w))
+            if (blocks.longStepAfter(w) || wallAfter(blocks, depth, w, noise))
                 return {TurnEnd::Kind::border, w};
             if (!(depth(position(w + 1)) > depth(position(w))))
                 return levelledOut(depth, segmentEnd, w);
         }
-        return {TurnEnd::Kind::turn, 0};
+        return levelledOut(depth, segmentEnd, n_ - 1);
     }
 
     // Seen along the view axis a wall gives no samples: the profile drops from the last point above it
@@ -284,8 +315,9 @@ private:
     // angle on one side: the floor after it, or the floor before it when the wall is met from the floor.
     // A rounding still steepening into its wall, with steep steps on both sides, is not past it yet. The
     // border lies half a step beyond the point before the wall, as before a gap.
-    bool wallAfter(const ProbeBlocks& blocks, const ReferenceDepth& depth, std::size_t w) const {
-        if (!blocks.wallStepAfter(w))
+    bool wallAfter(const ProbeBlocks& blocks, const ReferenceDepth& depth, std::size_t w,
+                   StretchNoise& noise) const {
+        if (!blocks.wallStepAfter(w) || !standsOutOfNoise(w, noise()))
             return false;
         const auto drop = [&](std::size_t i) { return depth(position(i + 1)) - depth(position(i)); };
         const auto lateral = [&](std::size_t i) {
@@ -296,6 +328,17 @@ private:
             return i + 1 < n_ && std::abs(drop(i)) * steep <= lateral(i);
         };
         return drop(w) > 0.0 && drop(w) * steep > lateral(w) && ((w > 0 && level(w - 1)) || level(w + 1));
+    }
+
+    // Noise along the view axis lengthens a steep step against its neighbours by a few times its sigma:
+    // on a noisy rounding such a step stands out without any wall. An unseen wall's step stands out
+    // beyond that too.
+    bool standsOutOfNoise(std::size_t w, double noise) const {
+        const auto step = [&](std::size_t i) { return (position(i + 1) - position(i)).length(); };
+        const double before = w > 0 ? step(w - 1) : 0.0;
+        const double after = w + 2 < n_ ? step(w + 1) : 0.0;
+        return step(w) >
+               kWallContrast * std::max(before, after) + kNoiseShare * limits_.tolerance + kWallNoise * noise;
     }
 
     // The profile reached a floor without a wall: a seen slope, turning off sharply and coming down in
@@ -353,8 +396,10 @@ private:
         return _fitLineToMoments(sums, origin);
     }
 
-    ProbeResult probeAlong(const ProbeBlocks& blocks, const _GeoLine<double>& reference,
+    ProbeResult probeAlong(const ProbeBlocks& blocks, const _GeoLine<double>& reference, std::size_t anchor,
                            std::size_t segmentEnd) const {
+        const ReferenceDepth depth(reference);
+        StretchNoise noise(positions_, depth, anchor, segmentEnd);
         const _GeoPlane<double> across(_project(_GeoPoint<double>(position(segmentEnd)), reference),
                                        reference.getDirection());
         const MathVector& planePoint = across.getPoint().getCoordinates();
@@ -378,8 +423,7 @@ private:
             }
             if (reach > tooDeep)
                 break;
-            if (blocks.longStepAfter(w) || blocks.gapStepAfter(w) ||
-                wallAfter(blocks, ReferenceDepth(reference), w)) {
+            if (blocks.longStepAfter(w) || blocks.gapStepAfter(w) || wallAfter(blocks, depth, w, noise)) {
                 result.far = w;
                 result.stoppedAtGap = true;
                 break;
@@ -473,7 +517,8 @@ _GeoPoint<double> _findVertexPoint(const _ScanLine<double>& line, double probeOf
 }
 
 _ScanLine<double>* _extractVertexLine(const _ScanSurface<double>& surface, double maxStep, double probeOffset,
-                                      double segmentLength, double depthEnd, double tolerance, int level) {
+                                      double segmentLength, double depthEnd, double tolerance, int level,
+                                      std::size_t* startCount) {
     const double depth = depthEnd - segmentLength > 0.0 ? depthEnd - segmentLength : 0.0;
     auto result = _newEmptyScanLine();
     for (const bool fromEnd : {false, true}) {
@@ -488,6 +533,8 @@ _ScanLine<double>* _extractVertexLine(const _ScanSurface<double>& surface, doubl
             } catch (const EFeatInsufficientData&) {
             }
         });
+        if (!fromEnd && startCount != nullptr)
+            *startCount = result->points.size();
     }
     return result.release();
 }

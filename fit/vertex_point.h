@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 #include "core/geo_line.h"
 #include "core/geo_point.h"
 #include "core/scan_line.h"
@@ -21,8 +23,10 @@ _GeoPoint<double> _findVertexPoint(const _ScanLine<double>& line, double probeOf
 
 // The vertices of every scan line of the surface at the given level and residual 0: those found walking
 // from each line's start in frame order, then those found walking from each line's end. The depth is the
-// depth end minus the segment length (0 when not positive). The new line belongs to the caller.
+// depth end minus the segment length (0 when not positive). The new line belongs to the caller. When
+// startCount is given it receives how many of the vertices came from the walks from the lines' starts.
 _ScanLine<double>* _extractVertexLine(const _ScanSurface<double>& surface, double maxStep, double probeOffset,
-                                      double segmentLength, double depthEnd, double tolerance, int level);
+                                      double segmentLength, double depthEnd, double tolerance, int level,
+                                      std::size_t* startCount = nullptr);
 
 } // namespace ZELM

@@ -74,9 +74,26 @@ _GapSteps::_GapSteps(const std::vector<MathVector>& positions, double maxStep)
     lateralLimit_ = std::max(kGapContrast * typical, typical + kGapDeviations * spread);
 }
 
-bool _GapSteps::after(std::size_t w) const {
-    const MathVector step = positions_[w + 1] - positions_[w];
+bool _GapSteps::between(std::size_t a, std::size_t b) const {
+    const MathVector step = positions_[b] - positions_[a];
     return step.length() > maxStep_ || std::abs(step.dot(along_)) > lateralLimit_;
+}
+
+void _removeGapSpikes(std::vector<MathVector>& positions, double maxStep) {
+    const std::size_t n = positions.size();
+    if (n < 3)
+        return;
+    std::vector<unsigned char> spike(n, 0);
+    {
+        const _GapSteps gaps(positions, maxStep);
+        for (std::size_t i = 1; i + 1 < n; ++i)
+            spike[i] = (gaps.after(i - 1) || gaps.after(i)) && !gaps.between(i - 1, i + 1) ? 1 : 0;
+    }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        if (!spike[i])
+            positions[kept++] = positions[i];
+    positions.resize(kept);
 }
 
 } // namespace ZELM

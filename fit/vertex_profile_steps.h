@@ -26,7 +26,9 @@ class _GapSteps {
 public:
     _GapSteps(const std::vector<MathVector>& positions, double maxStep);
     // Whether the step from positions[w] to positions[w + 1] is a gap.
-    bool after(std::size_t w) const;
+    bool after(std::size_t w) const { return between(w, w + 1); }
+    // Whether a step from positions[a] to positions[b] would be a gap.
+    bool between(std::size_t a, std::size_t b) const;
 
 private:
     const std::vector<MathVector>& positions_;
@@ -34,5 +36,11 @@ private:
     MathVector along_;
     double lateralLimit_;
 };
+
+// Removes, in place, the single samples that step out of a profile and back by steps the probe takes for
+// gaps (_GapSteps) while the step over them is none: a stray sample a little off the surface, seen at an
+// angle, steps sideways along the line by far more than the sampling. A sample on a floor between two
+// borders has a gap step over it too, and stays.
+void _removeGapSpikes(std::vector<MathVector>& positions, double maxStep);
 
 } // namespace ZELM

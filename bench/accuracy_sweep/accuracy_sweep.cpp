@@ -126,6 +126,10 @@ namespace {
 
 using namespace ZELM::accuracy_sweep;
 
+// The share of a goal that the rounding of the coordinates can add to an error (a few parts in 1e11 at
+// a kilometre from the origin).
+constexpr double kGoalRounding = 1e-9;
+
 // The last line of a what-text: the description the user reads.
 std::string lastWords(const std::string& what) {
     std::string text = what;
@@ -171,8 +175,10 @@ void report(const KindSweep& sweep) {
         std::sort(e.begin(), e.end());
         const double median = e.empty() ? NAN : e[e.size() / 2];
         const double worst = e.empty() ? NAN : e.back();
-        const auto beyond =
-            std::count_if(e.begin(), e.end(), [&](double v) { return v > sweep.measures[m].goal; });
+        // An error exactly at the goal (an edge a point spacing off where the spacing is the goal) is within
+        // it, whatever the rounding of coordinates a kilometre out adds.
+        const double goal = sweep.measures[m].goal * (1.0 + kGoalRounding);
+        const auto beyond = std::count_if(e.begin(), e.end(), [&](double v) { return v > goal; });
         std::printf("| %-18s | %-20s | %10.3f | %10.3f | %6.3g | %3ld of %3d | %3d of %3d |\n",
                     sweep.kind.c_str(), sweep.measures[m].name.c_str(), median, worst, sweep.measures[m].goal,
                     static_cast<long>(beyond), cases - refused, refused, cases);
@@ -198,7 +204,8 @@ int main(int argc, char** argv) {
     for (KindSweep& edge : edgeSweeps())
         sweeps.push_back(std::move(edge));
     sweeps.push_back(edgeRefPairSweep());
-    for (KindSweep range : {cornerRangeSweep(), sTypeCornerRangeSweep(), gapFlushRangeSweep(), vertexCornerRangeSweep()})
+    for (KindSweep range :
+         {cornerRangeSweep(), sTypeCornerRangeSweep(), gapFlushRangeSweep(), vertexCornerRangeSweep()})
         sweeps.push_back(std::move(range));
     for (KindSweep& opening : openingRangeSweeps())
         sweeps.push_back(std::move(opening));

@@ -11,9 +11,9 @@
 
 #include "core/geo_functions.h"
 #include "core/scan_set.h"
+#include "feature/edge_line_growth.h"
 #include "feature/feat_edge.h"
 #include "feature/feat_edge_ref_pair.h"
-#include "feature/edge_line_growth.h"
 #include "feature/feat_fixture_edge.h"
 #include "fit/feat_algorithm_parameters.h"
 #include "tests/feature/expect_error.h"
@@ -325,6 +325,65 @@ INSTANTIATE_TEST_SUITE_P(Scans, ObliqueEdgeExtraction, ::testing::ValuesIn(kObli
                          [](const ::testing::TestParamInfo<ObliqueCase>& info) { return info.param.name; });
 
 // A nominal direction along the orientation leaves the plane across the edge undefined.
+// Seven lines 6.7 mm apart over a sheet 25 mm wide: a reference patch of the default 5 mm radius holds
+// points of one line only, whose plane is free to turn about it (the edge points then fell onto one spot
+// and no edge line was found). The patch grows on to a second line.
+struct SparseCase {
+    const char* name;
+    bool fixture;
+    double lineAngleDegrees;
+    double gridOffset;
+};
+
+const SparseCase kSparseCases[] = {
+    {"FreeSquare", false, 0.0, 17.0},
+    {"FreeTwentyDegrees", false, 20.0, 63.0},
+    {"FixtureSquare", true, 0.0, 17.0},
+};
+
+class SparseLineEdgeExtraction : public ::testing::TestWithParam<SparseCase> {};
+
+TEST_P(SparseLineEdgeExtraction, FitsTheSurfaceAcrossTwoLines) {
+    const SparseCase& c = GetParam();
+    EdgeShape shape;
+    shape.edgeX = -5000.0;
+    shape.sheetSide = 1;
+    shape.beyond = EdgeBeyond::Floor;
+    shape.floorDepth = 2500.0;
+    shape.halfWidth = 20000.0;
+    ScanOptions options;
+    options.pointSpacing = kPointSpacing;
+    options.lineSpacing = 2.0 * shape.halfWidth / 6.0;
+    options.lineAngleDegrees = c.lineAngleDegrees;
+    options.gridOffsetX = options.gridOffsetY = c.gridOffset;
+    options.noiseSigma = 5.0;
+    options.noiseAlongWorldZ = true;
+    options.seed = 101;
+    const auto scan = scanProfile(edgeProfile(shape), options);
+
+    std::unique_ptr<_FeatEdge<double>> record;
+    if (c.fixture) {
+        auto fixture = std::make_unique<_FeatFixtureEdge<double>>();
+        fixture->setSearchDirection(1u);
+        record = std::move(fixture);
+    } else {
+        record = std::make_unique<_FeatEdge<double>>();
+    }
+    const auto result = record->extract(*scan);
+
+    const EdgeOffsets offsets = offsetsFrom(result->getLocation(), options.pose, shape.edgeX);
+    EXPECT_LT(std::abs(offsets.across), kPointSpacing);
+    EXPECT_LT(std::abs(offsets.height), 10.0);
+    const double tilt = degreesBetween(result->getOrientation(), MathVector(0.0, 0.0, 1.0));
+    EXPECT_LT(std::min(tilt, 180.0 - tilt), 0.1);
+    EXPECT_LT(degreesBetween(static_cast<const _FeatEdge<double>&>(*result).getDirection(),
+                             MathVector(-1.0, 0.0, 0.0)),
+              0.1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scans, SparseLineEdgeExtraction, ::testing::ValuesIn(kSparseCases),
+                         [](const ::testing::TestParamInfo<SparseCase>& info) { return info.param.name; });
+
 TEST(EdgeFailure, NominalDirectionAlongTheOrientation) {
     const auto scan = scanProfile(edgeProfile(EdgeShape{}), edgeScanner(false));
     const MathVector up = rotated(farTiltedPose(), MathVector(0.0, 0.0, 1.0));
@@ -380,7 +439,8 @@ TEST_P(EdgeLineGrowth, KeepsTheNoiseAndLeavesOutStrays) {
         const double offset = i % (kPoints / std::max<std::size_t>(c.strays, 1)) == 7 && c.strays > 0
                                   ? c.strayOffset
                                   : noise(random);
-        candidates.push_back({_GeoPoint<double>(origin + (100.0 * double(i)) * along + offset * across), 0.0});
+        candidates.push_back(
+            {_GeoPoint<double>(origin + (100.0 * double(i)) * along + offset * across), 0.0});
     }
     _GeoLine<double> line(_GeoPoint<double>(origin), along);
     _GeoPoint<double> start(origin);
@@ -419,9 +479,9 @@ TEST(EdgeFailure, AnEdgeOutsideTheScanIsRefused) {
     _FeatEdge<double> edge;
     _FeatFixtureEdge<double> fixture;
     _FeatEdgeRefPair<double> pair;
-    for (_FeatEdge<double>* record : {static_cast<_FeatEdge<double>*>(&edge),
-                                      static_cast<_FeatEdge<double>*>(&fixture),
-                                      static_cast<_FeatEdge<double>*>(&pair)}) {
+    for (_FeatEdge<double>* record :
+         {static_cast<_FeatEdge<double>*>(&edge), static_cast<_FeatEdge<double>*>(&fixture),
+          static_cast<_FeatEdge<double>*>(&pair)}) {
         record->setLocation(farTiltedPose().apply(MathVector(shape.edgeX + 300.0, 200000.0, 0.0)));
         record->setOrientation(-rotated(farTiltedPose(), MathVector(0.0, 0.0, 1.0)));
         record->setDirection(rotated(farTiltedPose(), MathVector(1.0, 0.0, 0.0)));

@@ -279,6 +279,170 @@ TEST_P(GapFlushScanner, MeasuresWithinTheGoal) {
 INSTANTIATE_TEST_SUITE_P(Scans, GapFlushScanner, ::testing::ValuesIn(kScannerCases),
                          [](const ::testing::TestParamInfo<ScannerCase>& info) { return info.param.name; });
 
+// The error the extraction raises first; it reaches the caller as an EFeatException copy.
+template <class Error> std::function<void()> copyOf(const char* description) {
+    return [description] { throw EFeatException(Error(description)); };
+}
+
+// Scans across the scanner's working range that leaned or broke the border lines: dropouts as wide as the
+// gap on a fifth of the lines, stray samples a little off the surface at fine spacing, a narrow gap at
+// coarse spacing, noisy roundings whose steep steps stood out like a wall, and lines so far off square
+// that many end on a rounding at the ends of the scanned strip. Each measures within the kind's goal, or is
+// refused with the kind's error: a narrow gap between wide roundings seen steeply, whose one border the
+// vertex search finds on a few lines only, read 400 um wide.
+struct RangeCase {
+    const char* name;
+    PanelsWithGap panels;
+    double pointSpacing;
+    double lineSpacing;
+    double noiseSigma;
+    double lineAngleDegrees;
+    double tiltX;
+    double tiltY;
+    bool nearSurfaceStrays;
+    double dropoutLength; // on a fifth of the lines; 0: none
+    std::uint64_t seed;
+    bool refused = false;
+};
+
+const RangeCase kRangeCases[] = {
+    {"DropoutsAsWideAsTheGap",
+     {kHalfWidth, 1500.0, 300.0, 0.0, 0.0, 0.0},
+     25.0,
+     170.0,
+     10.0,
+     25.0,
+     20.0,
+     -10.0,
+     false,
+     1500.0,
+     401},
+    {"DropoutsOnRoundedBorders",
+     {kHalfWidth, 2500.0, 600.0, 0.0, 2900.0, 0.0},
+     25.0,
+     170.0,
+     10.0,
+     30.0,
+     15.0,
+     18.0,
+     false,
+     2000.0,
+     402},
+    {"StraysAtFineSpacing",
+     {kHalfWidth, 1000.0, 0.0, 1900.0, 0.0, 0.0},
+     21.0,
+     240.0,
+     13.0,
+     46.0,
+     22.0,
+     23.0,
+     true,
+     0.0,
+     403},
+    {"StraysOnLinesFarOffSquare",
+     {kHalfWidth, 790.0, -543.0, 3222.0, 2275.0, 0.0},
+     25.0,
+     106.0,
+     13.9,
+     55.8,
+     38.0,
+     0.0,
+     true,
+     1500.0,
+     411},
+    {"NarrowGapCoarse",
+     {kHalfWidth, 600.0, 0.0, 0.0, 0.0, 0.0},
+     200.0,
+     250.0,
+     5.0,
+     7.0,
+     10.0,
+     5.0,
+     false,
+     0.0,
+     404},
+    {"NoisyRounding",
+     {kHalfWidth, 2000.0, 0.0, 0.0, 500.0, 0.0},
+     30.0,
+     170.0,
+     14.0,
+     59.0,
+     6.0,
+     5.0,
+     false,
+     1200.0,
+     405},
+    {"OneBorderOnFewLines",
+     {kHalfWidth, 624.0, 0.0, 0.0, 2004.0, 0.6},
+     123.0,
+     256.0,
+     2.2,
+     18.9,
+     43.0,
+     0.0,
+     true,
+     0.0,
+     412,
+     true},
+    {"LinesEndingOnRoundings",
+     {kHalfWidth, 2200.0, -700.0, 0.0, 2400.0, 0.0},
+     30.0,
+     580.0,
+     10.0,
+     51.0,
+     25.0,
+     20.0,
+     false,
+     0.0,
+     406},
+};
+
+class GapFlushRange : public ::testing::TestWithParam<RangeCase> {};
+
+TEST_P(GapFlushRange, MeasuresWithinTheGoal) {
+    const RangeCase& c = GetParam();
+    ScanOptions options;
+    options.pose = makePose(c.tiltX, c.tiltY, MathVector(812345.0, -456789.0, 623456.0));
+    options.pointSpacing = c.pointSpacing;
+    options.lineSpacing = c.lineSpacing;
+    options.lineAngleDegrees = c.lineAngleDegrees;
+    options.gridOffsetX = 0.37 * c.pointSpacing;
+    options.gridOffsetY = 0.61 * c.lineSpacing;
+    options.noiseSigma = c.noiseSigma;
+    options.noiseAlongWorldZ = true;
+    if (c.nearSurfaceStrays) {
+        options.outlierFraction = 0.003;
+        options.outlierDistanceMin = 30.0;
+        options.outlierDistance = 500.0;
+    }
+    if (c.dropoutLength > 0.0) {
+        options.dropoutLineFraction = 0.2;
+        options.dropoutLength = c.dropoutLength;
+    }
+    options.seed = c.seed;
+    const auto scan = scanPanelsWithGap(c.panels, options);
+    if (c.refused) {
+        test::expectSameError(
+            [&] { _FeatGapFlush<double>().extract(*scan); },
+            copyOf<EFeatFeatureNotFound>("GapFlush-fit: Unable to extract line segments from edge points"));
+        return;
+    }
+
+    const auto result = _FeatGapFlush<double>().extract(*scan);
+
+    const _FeatGapFlush<double>& joint = asGapFlush(result);
+    const MathVector across = rotated(options.pose, MathVector(1.0, 0.0, 0.0));
+    const MathVector along = rotated(options.pose, MathVector(0.0, 1.0, 0.0));
+    EXPECT_NEAR(joint.getGap(), c.panels.gap, 50.0);
+    EXPECT_NEAR(std::abs(joint.getFlush()), std::abs(c.panels.flush), 20.0);
+    EXPECT_NEAR((joint.getLocation().getCoordinates() - options.pose.getTranslation()).dot(across), 0.0,
+                50.0);
+    EXPECT_LT(std::abs(joint.getDirection().dot(along)), std::sin(0.1 * std::numbers::pi / 180.0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scans, GapFlushRange, ::testing::ValuesIn(kRangeCases),
+                         [](const ::testing::TestParamInfo<RangeCase>& info) { return info.param.name; });
+
 // Restores the reference-patch parameters a test changed.
 class ReferencePatchParameters : public ::testing::Test {
 protected:
@@ -295,11 +459,6 @@ TEST_F(ReferencePatchParameters, ABackupEqualToThePatchRadiusIsRefusedAsItself) 
     test::expectSameError([&] { _FeatGapFlush<double>().extract(*scan); },
                           test::raises<EFeatFeatureNotFound>(
                               "GapFlush-fit: Backup distance must be greater than patch radius."));
-}
-
-// The error the extraction raises first; it reaches the caller as an EFeatException copy.
-template <class Error> std::function<void()> copyOf(const char* description) {
-    return [description] { throw EFeatException(Error(description)); };
 }
 
 struct FailureCase {

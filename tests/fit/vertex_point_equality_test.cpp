@@ -99,11 +99,23 @@ const EqualityCase kCases[] = {
      [](const TiltedFrame& f) { return panelProfile(f, 100.0, 9000.0, 0.0, 0.0, 3000.0, 5.0, 37, 1500.0); },
      {600.0, 3500.0, 1500.0, 1200.0, 100.0}},
     {"PairedOutlierSpikes",
-     [](const TiltedFrame& f) { return panelProfile(f, 100.0, 9000.0, 0.0, 0.0, 3000.0, 5.0, 53, 1500.0, 2); },
+     [](const TiltedFrame& f) {
+         return panelProfile(f, 100.0, 9000.0, 0.0, 0.0, 3000.0, 5.0, 53, 1500.0, 2);
+     },
      {600.0, 3500.0, 1500.0, 1200.0, 100.0}},
     // A gap of six samples, shorter than the maximum step: only its step along the line tells it.
     {"NarrowGapWithinTheMaximumStep",
      [](const TiltedFrame& f) { return panelProfile(f, 100.0, 9000.0, 0.0, 0.0, 500.0, 5.0); },
+     {600.0, 3500.0, 1500.0, 1200.0, 100.0}},
+    // Stray samples a little off the surface, seen at an angle: each steps back along the line and down
+    // by less than the maximum step, then on by three spacings, a gap step.
+    {"SidewaysStraysOnAGap",
+     [](const TiltedFrame& f) {
+         Points points = panelProfile(f, 100.0, 9000.0, 0.0, 0.0, 3000.0, 5.0);
+         for (std::size_t i = 29; i < points.size(); i += 43)
+             points[i] = points[i] - f.u * 200.0 - f.w * 300.0;
+         return points;
+     },
      {600.0, 3500.0, 1500.0, 1200.0, 100.0}},
     {"DenseLine",
      [](const TiltedFrame& f) { return panelProfile(f, 1.0, 9000.0, 0.0, 500.0, 1000.0, 0.05); },
@@ -162,9 +174,9 @@ TEST_P(VertexSearchEquality, MatchesThePlainSearch) {
 }
 
 // The table must take the search's own readings of a profile: one- and two-sample spikes removed from its
-// copy, and a gap step shorter than the maximum step.
+// copy, single samples behind a gap step removed, and a gap step shorter than the maximum step.
 TEST(VertexSearchEqualityTable, TakesEverySpikeAndGapReading) {
-    int singleSpikes = 0, pairedSpikes = 0, narrowGaps = 0;
+    int singleSpikes = 0, pairedSpikes = 0, gapSpikes = 0, narrowGaps = 0;
     for (const EqualityCase& c : kCases) {
         const auto line = makeFitLine(c.profile(kMetre));
         std::vector<MathVector> positions;
@@ -183,6 +195,9 @@ TEST(VertexSearchEqualityTable, TakesEverySpikeAndGapReading) {
                 ++i, ++run;
             (run == 1 ? singleSpikes : pairedSpikes) += 1;
         }
+        const std::size_t beforeGapSpikes = kept.size();
+        _removeGapSpikes(kept, c.args.maxStep);
+        gapSpikes += static_cast<int>(beforeGapSpikes - kept.size());
         const _GapSteps gaps(kept, c.args.maxStep);
         for (std::size_t w = 0; w + 1 < kept.size(); ++w)
             if (gaps.after(w) && (kept[w + 1] - kept[w]).length() <= c.args.maxStep)
@@ -190,6 +205,7 @@ TEST(VertexSearchEqualityTable, TakesEverySpikeAndGapReading) {
     }
     EXPECT_GT(singleSpikes, 0);
     EXPECT_GT(pairedSpikes, 0);
+    EXPECT_GT(gapSpikes, 0);
     EXPECT_GT(narrowGaps, 0);
 }
 

@@ -1,10 +1,12 @@
 // The vertex search as its steps read, every anchor's reference line fitted afresh to its whole stretch
 // and every probe measuring point after point. Beyond the plain steps it has the borders the search
-// tells: a step longer than the maximum step or down an unseen wall ends the profile (the border half a
-// mean step beyond the point before it), also where the profile turns down before it; a profile that
-// levels out after steepening gradually has no vertex. The search reads its own copy of the line without
-// stray samples (one or two that step away and back by more than the maximum step), and its probe also
-// ends at a step whose length along the line's chord stands out from the line's sampling.
+// tells: a step longer than the maximum step or down an unseen wall (standing out beyond the profile's
+// noise) ends the profile (the border half a mean step beyond the point before it), also where the
+// profile turns down before it; a profile that levels out, or whose line ends, after steepening
+// gradually has no vertex. The search reads its own copy of the line without stray samples (one or two
+// that step away and back by more than the maximum step, then single ones with a gap step on one side but
+// none over them), and its probe also ends at a step whose length along the line's chord stands out from
+// the line's sampling.
 #include "tests/fit/vertex_point_reference.h"
 
 #include <algorithm>
@@ -94,6 +96,18 @@ std::optional<double> gapAlongChord(const Walk& walk) {
     return std::max(2.5 * median, median + 10.0 * deviations[deviations.size() / 2]);
 }
 
+// Whether a step from walking index a to b is one the probe takes for a gap: longer than the maximum step,
+// or along the chord at least the chord gap.
+bool gapStepBetween(const Walk& walk, std::size_t a, std::size_t b, double maxStep) {
+    if (_distance(walk.at(a), walk.at(b)) > maxStep)
+        return true;
+    if (!walk.chordGap)
+        return false;
+    const MathVector chord = walk.at(walk.size() - 1) - walk.at(0);
+    const MathVector along = chord / chord.length();
+    return std::abs((walk.at(b) - walk.at(a)).dot(along)) > *walk.chordGap;
+}
+
 bool gapAlongChordAfter(const Walk& walk, std::size_t w) {
     if (!walk.chordGap)
         return false;
@@ -118,14 +132,25 @@ double below(const Walk& walk, const _GeoLine<double>& reference, std::size_t w)
     return _distance(p, _project(p, reference));
 }
 
-// The step after w stands out from its neighbours (1.5 times the longer, plus a fifth of the tolerance),
-// falls below the reference line more steeply than the angle limit allows, and a neighbouring step is
-// flatter than that: a wall the scanner did not see.
-bool unseenWall(const Walk& walk, const _GeoLine<double>& reference, std::size_t w, const Settings& s) {
+// The root mean square distance below the reference line of the points of its stretch, from the anchor
+// to the segment end, both included.
+double stretchNoise(const Walk& walk, const _GeoLine<double>& reference, std::size_t anchor,
+                    std::size_t end) {
+    double sum = 0.0;
+    for (std::size_t w = anchor; w <= end; ++w)
+        sum += below(walk, reference, w) * below(walk, reference, w);
+    return std::sqrt(sum / static_cast<double>(end - anchor + 1));
+}
+
+// The step after w stands out from its neighbours (1.5 times the longer, plus a fifth of the tolerance,
+// plus four times the stretch's noise), falls below the reference line more steeply than the angle limit
+// allows, and a neighbouring step is flatter than that: a wall the scanner did not see.
+bool unseenWall(const Walk& walk, const _GeoLine<double>& reference, std::size_t w, const Settings& s,
+                double noise) {
     const std::size_t n = walk.size();
     const double previous = w >= 1 ? walk.step(w - 1) : 0.0;
     const double next = w + 2 < n ? walk.step(w + 1) : 0.0;
-    if (walk.step(w) <= 1.5 * std::max(previous, next) + 0.2 * s.tolerance)
+    if (walk.step(w) <= 1.5 * std::max(previous, next) + 0.2 * s.tolerance + 4.0 * noise)
         return false;
     const double tangent = std::tan(s.angleLimit);
     const auto fall = [&](std::size_t i) {
@@ -153,32 +178,33 @@ _GeoPoint<double> borderBeyond(const Walk& walk, std::size_t last, std::size_t a
 enum class Outcome { none, vertex, noVertex };
 
 // Where a sharp turn ends, from the far point on while the profile keeps falling: a border (a long step or
-// an unseen wall) gives the vertex beyond it; levelling out after the steepest fall was approached by a
-// fall at least a tenth and under four fifths of it (a gradual rounding) gives no vertex; otherwise, and
-// when the line ends, the turn's own vertex stands.
+// an unseen wall) gives the vertex beyond it; levelling out, or the line ending, after the steepest fall
+// was approached by a fall at least a tenth and under four fifths of it (a gradual rounding) gives no
+// vertex; otherwise the turn's own vertex stands.
 Outcome endOfTurn(const Walk& walk, const _GeoLine<double>& reference, std::size_t anchor, std::size_t end,
                   std::size_t far, const Settings& s, _GeoPoint<double>& vertex) {
     const auto fall = [&](std::size_t i) {
         return below(walk, reference, i + 1) - below(walk, reference, i);
     };
-    for (std::size_t w = far; w + 1 < walk.size(); ++w) {
-        if (walk.step(w) > s.maxStep || unseenWall(walk, reference, w, s)) {
+    const double noise = stretchNoise(walk, reference, anchor, end);
+    std::size_t w = far;
+    for (; w + 1 < walk.size(); ++w) {
+        if (walk.step(w) > s.maxStep || unseenWall(walk, reference, w, s, noise)) {
             vertex = borderBeyond(walk, w, anchor, end, reference);
             return Outcome::vertex;
         }
-        if (below(walk, reference, w + 1) > below(walk, reference, w))
-            continue;
-        std::size_t steepest = end;
-        for (std::size_t i = end + 1; i < w; ++i)
-            if (fall(i) > fall(steepest))
-                steepest = i;
-        double approach = steepest >= end + 1 ? fall(steepest - 1) : 0.0;
-        if (steepest >= end + 2)
-            approach = std::min(approach, fall(steepest - 2));
-        const bool gradual = approach >= 0.1 * fall(steepest) && approach < 0.8 * fall(steepest);
-        return gradual ? Outcome::noVertex : Outcome::none;
+        if (!(below(walk, reference, w + 1) > below(walk, reference, w)))
+            break;
     }
-    return Outcome::none;
+    std::size_t steepest = end;
+    for (std::size_t i = end + 1; i < w; ++i)
+        if (fall(i) > fall(steepest))
+            steepest = i;
+    double approach = steepest >= end + 1 ? fall(steepest - 1) : 0.0;
+    if (steepest >= end + 2)
+        approach = std::min(approach, fall(steepest - 2));
+    const bool gradual = approach >= 0.1 * fall(steepest) && approach < 0.8 * fall(steepest);
+    return gradual ? Outcome::noVertex : Outcome::none;
 }
 
 // One anchor; Outcome::none passes on to the next anchor.
@@ -188,6 +214,7 @@ Outcome tryAnchor(const Walk& walk, std::size_t anchor, std::size_t end, const S
     const _GeoLine<double> reference = fitBetween(walk, anchor, end);
     referenceLine = reference;
     const _GeoPlane<double> plane(_project(walk.at(end), reference), reference.getDirection());
+    const double noise = stretchNoise(walk, reference, anchor, end);
     std::optional<std::size_t> contact, far;
     bool gap = false;
     for (std::size_t q = end + 1; q + 1 < n; ++q) {
@@ -200,7 +227,8 @@ Outcome tryAnchor(const Walk& walk, std::size_t anchor, std::size_t end, const S
         }
         if (r > 2.0 * s.probe + s.depth)
             break;
-        if (walk.step(q) > s.maxStep || gapAlongChordAfter(walk, q) || unseenWall(walk, reference, q, s)) {
+        if (walk.step(q) > s.maxStep || gapAlongChordAfter(walk, q) ||
+            unseenWall(walk, reference, q, s, noise)) {
             far = q;
             gap = true;
             break;
@@ -263,6 +291,21 @@ _GeoPoint<double> referenceFindVertexPoint(const _ScanLine<double>& line, double
         _appendFitPoint(*walk.copy, _newFitPointCopy(point, level, point.residual));
     }
     walk.chordGap = gapAlongChord(walk);
+    // Then a single sample with a gap step into it or out of it, but none over it, leaves the copy.
+    std::vector<bool> gapSpike(walk.size(), false);
+    for (std::size_t w = 1; w + 1 < walk.size(); ++w)
+        gapSpike[w] = (gapStepBetween(walk, w - 1, w, maxStep) || gapStepBetween(walk, w, w + 1, maxStep)) &&
+                      !gapStepBetween(walk, w - 1, w + 1, maxStep);
+    Walk kept{_newEmptyScanLine(), fromEnd, level, std::nullopt};
+    const std::size_t copied = walk.size();
+    for (std::size_t i = 0; i < copied; ++i) {
+        if (gapSpike[fromEnd ? copied - 1 - i : i])
+            continue;
+        const _FeatScanPoint<double>& point = _fitPoint(walk.copy->points[i]);
+        _appendFitPoint(*kept.copy, _newFitPointCopy(point, level, point.residual));
+    }
+    kept.chordGap = gapAlongChord(kept);
+    walk = std::move(kept);
     const FeatAlgorithmParameters& parameters = *FeatAlgorithmParameters::instance();
     const Settings s{
         std::min(std::max(probeOffset, 6.0 * tolerance), parameters.getGapFlushMaxVertexProbingDistance()),

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "core/geo_line.h"
+#include "core/geo_point.h"
+#include "core/math_stat.h"
+#include "core/math_vector.h"
+
+namespace ZELM {
+
+// One border of a gap and flush joint: its line, the first and last of its vertex points projected onto
+// it, and the distances of those vertex points from it.
+struct _JointBorder {
+    _GeoLine<double> line;
+    _GeoPoint<double> start;
+    _GeoPoint<double> end;
+    std::vector<double> residuals;
+};
+
+// The border line through the vertex points one walk found, one per scan line in line order. Lines whose
+// vertex is no border (a stretch of missing samples ends the profile like the gap does) are left out by
+// the line that most vertex points lie within reach of; the line is then refitted to those points until
+// they stay the same, and once more with the reach narrowed to three sigmas of their scatter (not below
+// the least reach) when that keeps three quarters of them. None when fewer than two, or fewer than a
+// third of the vertex points, lie on it.
+std::optional<_JointBorder> _fitJointBorder(const std::vector<MathVector>& vertices, double reach,
+                                            double leastReach);
+
+// The residual statistics of the two borders' vertex points together (left untouched for fewer than two).
+void _borderStatistics(const _JointBorder& first, const _JointBorder& second, MathStat<double>& stat);
+
+} // namespace ZELM
