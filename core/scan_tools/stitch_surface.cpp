@@ -192,11 +192,23 @@ void StitchSurface::findCorners() {
     }
 }
 
-bool StitchSurface::nearest(const Eigen::Vector3d& query, std::size_t& index, double& squaredDistance) const {
-    if (points_.empty()) {
-        return false;
+bool StitchSurface::nearest(const Eigen::Vector3d& query, double squaredBound, std::size_t hint,
+                            std::size_t& index, double& squaredDistance) const {
+    nanoflann::KNNResultSet<double, std::size_t> result(1);
+    result.init(&index, &squaredDistance);
+    // A stand-in at the bound (a point on it still counts), then the hint if nearer: the tree walk
+    // passes over every branch that cannot beat them.
+    result.addPoint(std::nextafter(squaredBound, std::numeric_limits<double>::infinity()), kNoPoint);
+    if (hint < points_.size()) {
+        const double hinted = (points_[hint] - query).squaredNorm();
+        if (hinted <= squaredBound) {
+            result.addPoint(hinted, hint);
+        }
     }
-    return tree_->index.knnSearch(query.data(), 1, &index, &squaredDistance) == 1;
+    if (!points_.empty()) {
+        tree_->index.findNeighbors(result, query.data(), nanoflann::SearchParams());
+    }
+    return index != kNoPoint;
 }
 
 } // namespace ZELM
