@@ -1,7 +1,7 @@
 // Point-to-plane iterated closest points: pairs each point of a movable surface with the nearest point
 // of every other surface and back, drops the pairs whose residual stands out from the step's own,
 // solves the linearised rigid step about the pairs' centroid and repeats until the step is within its
-// noise.
+// noise: on a sample of the points first, then on all of them.
 #include "core/scan_tools/scan_stitch_tool.h"
 
 #include <algorithm>
