@@ -247,7 +247,8 @@ private:
 
     // Each point of surface `from` (or of its sample) with the nearest point of surface `to`, within
     // the pair limit of the moved surface; `sign` is +1 when `from` is the moved surface, -1 when `to`
-    // is. A sample takes other points at each step, so no one subset steers the surface.
+    // is. The sample stays the same from step to step: steps on other points would differ by the
+    // sample's noise and never settle.
     void pairWith(std::size_t from, std::size_t to, double sign, bool sample) {
         const StitchSurface& source = *surfaces_[from];
         const StitchSurface& target = *surfaces_[to];
@@ -259,7 +260,7 @@ private:
         // A point that has no partner yet starts from the last one found: the points come in scan order,
         // so its neighbour's partner lies near its own.
         std::size_t last = StitchSurface::kNoPoint;
-        for (std::size_t i = static_cast<std::size_t>(step_) % stride; i < source.size(); i += stride) {
+        for (std::size_t i = 0; i < source.size(); i += stride) {
             if (tick_ && ++ticked_ % StitchSurface::kPointsPerTick == 0) {
                 tick_();
             }
