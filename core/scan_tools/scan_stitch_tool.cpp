@@ -1,7 +1,7 @@
 // Point-to-plane iterated closest points: pairs each point of a movable surface with the nearest point
 // of every other surface and back, drops the pairs whose residual stands out from the step's own,
 // solves the linearised rigid step about the pairs' centroid and repeats until the step is within its
-// noise.
+// noise: on a sample of the points first, then on all of them.
 #include "core/scan_tools/scan_stitch_tool.h"
 
 #include <algorithm>
@@ -40,6 +40,9 @@ constexpr double kEigenRatio = 1e-6;
 constexpr double kNoiseWeights = 3.0;
 constexpr int kBisections = 50;
 constexpr std::size_t kMinimumPairs = 6;
+// Points of each surface that take part in a sampled step: enough that its noise is a small share of
+// the motions the first steps make.
+constexpr std::size_t kSampledPoints = 4096;
 const double kNormalAgreement = std::cos(30.0 * M_PI / 180.0);
 
 struct Rigid {
@@ -125,29 +128,29 @@ public:
     int step() const { return step_; }
     static int maxSteps() { return kMaxSteps; }
 
-    // Steps surface s against all others until its box corners settle. A surface that settled with no
-    // step taken anywhere since would only repeat its last step, which was within its noise.
+    // Steps surface s against all others until its box corners settle: first on a sample of the points,
+    // which brings it near its place at a fraction of the work, then on all of them, which alone decide
+    // where it ends. A surface that settled with no step taken anywhere since would only repeat its last
+    // step, which was within its noise.
     void align(std::size_t s) {
         if (settledAt_[s] == steps_) {
             return;
         }
-        for (step_ = 0; step_ < kMaxSteps; ++step_) {
-            findPairs(s);
-            const double sigma = trimPairs();
-            if (pairs_.size() < kMinimumPairs) {
-                held_[s] = Held{};
-                held_[s].centre =
-                    poses_[s](surfaces_[s]->size() > 0 ? surfaces_[s]->point(0) : Eigen::Vector3d::Zero());
-                return;
-            }
-            const Step solved = solveStep(s, sigma);
-            pairLimits_[s] = std::max(kPairSigmas * sigma, minimumPairDistance_);
-            const double moved = moveWithinLimit(s, solved);
-            ++steps_;
-            if (moved < std::max(kStepTolerance, solved.noise)) {
-                settledAt_[s] = steps_;
-                return;
-            }
+        forgetPartners(s);
+        if (sampled()) {
+            stepUntilSettled(s, true);
+        }
+        switch (stepUntilSettled(s, false)) {
+        case Outcome::Settled:
+            settledAt_[s] = steps_;
+            break;
+        case Outcome::TooFewPairs:
+            held_[s] = Held{};
+            held_[s].centre =
+                poses_[s](surfaces_[s]->size() > 0 ? surfaces_[s]->point(0) : Eigen::Vector3d::Zero());
+            break;
+        case Outcome::StepsUsedUp:
+            break;
         }
     }
 
@@ -182,27 +185,82 @@ public:
     }
 
 private:
-    // Both ways: the moved surface's points against the others' planes, and the others' points against
-    // the moved surface's planes, so the bias of a plane's curvature on one side meets its opposite.
-    void findPairs(std::size_t s) {
-        pairs_.clear();
+    enum class Outcome { Settled, StepsUsedUp, TooFewPairs };
+
+    // Steps surface s, on the sample of the points or on all, until a step moves its box corners less
+    // than its noise. A sample with too few pairs leaves the work to all points.
+    Outcome stepUntilSettled(std::size_t s, bool sample) {
+        for (step_ = 0; step_ < kMaxSteps; ++step_) {
+            findPairs(s, sample);
+            const double sigma = trimPairs();
+            if (pairs_.size() < kMinimumPairs) {
+                return Outcome::TooFewPairs;
+            }
+            const Step solved = solveStep(s, sigma);
+            pairLimits_[s] = std::max(kPairSigmas * sigma, minimumPairDistance_);
+            const double moved = moveWithinLimit(s, solved);
+            ++steps_;
+            if (moved < std::max(kStepTolerance, solved.noise)) {
+                return Outcome::Settled;
+            }
+        }
+        return Outcome::StepsUsedUp;
+    }
+
+    // Every kth point pairs in a sampled step, k chosen so some kSampledPoints of a surface take part.
+    static std::size_t sampleStride(const StitchSurface& surface) {
+        return std::max<std::size_t>(1, surface.size() / kSampledPoints);
+    }
+
+    bool sampled() const {
+        return std::any_of(surfaces_.begin(), surfaces_.end(),
+                           [](const auto& surface) { return sampleStride(*surface) > 1; });
+    }
+
+    // Of the aligned surface's pairings with surface o, one way (`sign` +1) or back: each point's partner
+    // at the last step, which the next step starts its search from.
+    std::vector<std::size_t>& partners(std::size_t o, double sign) {
+        return partners_[2 * o + (sign > 0.0 ? 0 : 1)];
+    }
+
+    void forgetPartners(std::size_t s) {
+        partners_.resize(2 * surfaces_.size());
         for (std::size_t o = 0; o < surfaces_.size(); ++o) {
             if (o != s) {
-                pairWith(s, o, 1.0);
-                pairWith(o, s, -1.0);
+                partners(o, 1.0).assign(surfaces_[s]->size(), StitchSurface::kNoPoint);
+                partners(o, -1.0).assign(surfaces_[o]->size(), StitchSurface::kNoPoint);
             }
         }
     }
 
-    // Each point of surface `from` with the nearest point of surface `to`, within the pair limit of
-    // the moved surface; `sign` is +1 when `from` is the moved surface, -1 when `to` is.
-    void pairWith(std::size_t from, std::size_t to, double sign) {
+    // Both ways: the moved surface's points against the others' planes, and the others' points against
+    // the moved surface's planes, so the bias of a plane's curvature on one side meets its opposite.
+    void findPairs(std::size_t s, bool sample) {
+        pairs_.clear();
+        for (std::size_t o = 0; o < surfaces_.size(); ++o) {
+            if (o != s) {
+                pairWith(s, o, 1.0, sample);
+                pairWith(o, s, -1.0, sample);
+            }
+        }
+    }
+
+    // Each point of surface `from` (or of its sample) with the nearest point of surface `to`, within
+    // the pair limit of the moved surface; `sign` is +1 when `from` is the moved surface, -1 when `to`
+    // is. The sample stays the same from step to step: steps on other points would differ by the
+    // sample's noise and never settle.
+    void pairWith(std::size_t from, std::size_t to, double sign, bool sample) {
         const StitchSurface& source = *surfaces_[from];
         const StitchSurface& target = *surfaces_[to];
         const std::size_t moved = sign > 0.0 ? from : to;
         const double limitSquared = pairLimits_[moved] * pairLimits_[moved];
         const Rigid toTarget = poses_[to].inverse().after(poses_[from]);
-        for (std::size_t i = 0; i < source.size(); ++i) {
+        const std::size_t stride = sample ? sampleStride(source) : 1;
+        std::vector<std::size_t>& partner = partners(sign > 0.0 ? to : from, sign);
+        // A point that has no partner yet starts from the last one found: the points come in scan order,
+        // so its neighbour's partner lies near its own.
+        std::size_t last = StitchSurface::kNoPoint;
+        for (std::size_t i = 0; i < source.size(); i += stride) {
             if (tick_ && ++ticked_ % StitchSurface::kPointsPerTick == 0) {
                 tick_();
             }
@@ -211,8 +269,12 @@ private:
             }
             std::size_t t = 0;
             double squaredDistance = 0.0;
-            if (!target.nearest(toTarget(source.point(i)), t, squaredDistance) ||
-                squaredDistance > limitSquared || target.onBorder(t) || !target.hasNormal(t) ||
+            const std::size_t hint = partner[i] != StitchSurface::kNoPoint ? partner[i] : last;
+            if (!target.nearest(toTarget(source.point(i)), limitSquared, hint, t, squaredDistance)) {
+                continue;
+            }
+            partner[i] = last = t;
+            if (target.onBorder(t) || !target.hasNormal(t) ||
                 std::abs((toTarget.rotation * source.normal(i)).dot(target.normal(t))) < kNormalAgreement) {
                 continue;
             }
@@ -380,6 +442,8 @@ private:
     double minimumPairDistance_ = 0.0;
     double heldRatio_ = kEigenRatio;
     std::vector<Pair> pairs_;
+    // Per pairing direction of the surface being aligned: each point's partner at its last step.
+    std::vector<std::vector<std::size_t>> partners_;
     std::vector<double> residuals_;
     std::vector<Held> held_;
     // Steps taken on all surfaces so far, and that count when each surface last settled.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <utility>
 
 #include <Eigen/Eigenvalues>
 #include <nanoflann.hpp>
@@ -33,6 +32,34 @@ double median(std::vector<double>& values) {
 bool isFinite(const MathVector& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
+
+// The count, sum and sum of products of the offsets from a centre of the points within a radius of
+// it, gathered as the tree walk meets them (a nanoflann result set): one pass, nothing stored.
+struct NeighbourSums {
+    const std::vector<Eigen::Vector3d>& points;
+    Eigen::Vector3d centre;
+    double radiusSquared;
+    std::size_t count = 0;
+    Eigen::Vector3d sum = Eigen::Vector3d::Zero();
+    Eigen::Matrix3d products = Eigen::Matrix3d::Zero();
+
+    double worstDist() const { return radiusSquared; }
+    bool full() const { return true; }
+    // The walk offers only points nearer than worstDist().
+    bool addPoint(double, std::size_t index) {
+        const Eigen::Vector3d d = points[index] - centre;
+        ++count;
+        sum += d;
+        products.noalias() += d * d.transpose();
+        return true;
+    }
+
+    // Offsets from the centre stay within the radius, so taking the mean out afterwards loses nothing
+    // that the scatter about the plane needs.
+    Eigen::Matrix3d covariance() const {
+        return products - sum * sum.transpose() / static_cast<double>(count);
+    }
+};
 
 } // namespace
 
@@ -137,8 +164,6 @@ void StitchSurface::estimateNormals(const Tick& tick) {
     if (!(radius > 0.0)) {
         return;
     }
-    std::vector<std::pair<std::size_t, double>> neighbours;
-    const nanoflann::SearchParams unsorted(32, 0.0F, false);
     Eigen::SelfAdjointEigenSolver<Eigen::Matrix3d> solver;
     std::vector<double> normalNoise;
     normalNoise.reserve(points_.size());
@@ -146,20 +171,12 @@ void StitchSurface::estimateNormals(const Tick& tick) {
         if (tick && i % kPointsPerTick == kPointsPerTick - 1) {
             tick();
         }
-        tree_->index.radiusSearch(points_[i].data(), radius * radius, neighbours, unsorted);
-        if (neighbours.size() < kMinimumNormalNeighbours) {
+        NeighbourSums neighbours{points_, points_[i], radius * radius};
+        tree_->index.findNeighbors(neighbours, points_[i].data(), nanoflann::SearchParams());
+        if (neighbours.count < kMinimumNormalNeighbours) {
             continue;
         }
-        Eigen::Vector3d mean = Eigen::Vector3d::Zero();
-        for (const auto& neighbour : neighbours) {
-            mean += points_[neighbour.first];
-        }
-        mean /= static_cast<double>(neighbours.size());
-        Eigen::Matrix3d covariance = Eigen::Matrix3d::Zero();
-        for (const auto& neighbour : neighbours) {
-            const Eigen::Vector3d d = points_[neighbour.first] - mean;
-            covariance.noalias() += d * d.transpose();
-        }
+        const Eigen::Matrix3d covariance = neighbours.covariance();
         solver.compute(covariance);
         const Eigen::Vector3d& extents = solver.eigenvalues(); // ascending
         if (!(extents[1] >= kSecondDirectionRatio * extents[2]) || !(extents[2] > 0.0)) {
@@ -169,7 +186,7 @@ void StitchSurface::estimateNormals(const Tick& tick) {
         hasNormal_[i] = 1;
         // The plane fit's slope variance along each in-plane axis: the scatter off the plane over the
         // spread along that axis.
-        const double scatter = extents[0] / static_cast<double>(neighbours.size());
+        const double scatter = extents[0] / static_cast<double>(neighbours.count);
         normalNoise.push_back(scatter / extents[1] + scatter / extents[2]);
     }
     normalNoise_ = median(normalNoise);
@@ -192,11 +209,20 @@ void StitchSurface::findCorners() {
     }
 }
 
-bool StitchSurface::nearest(const Eigen::Vector3d& query, std::size_t& index, double& squaredDistance) const {
-    if (points_.empty()) {
-        return false;
+bool StitchSurface::nearest(const Eigen::Vector3d& query, double squaredBound, std::size_t hint,
+                            std::size_t& index, double& squaredDistance) const {
+    nanoflann::KNNResultSet<double, std::size_t> result(1);
+    result.init(&index, &squaredDistance);
+    // A stand-in at the bound (a point on it still counts), then the hint, which replaces it only if
+    // nearer: the tree walk passes over every branch that cannot beat what the result holds.
+    result.addPoint(std::nextafter(squaredBound, std::numeric_limits<double>::infinity()), kNoPoint);
+    if (hint < points_.size()) {
+        result.addPoint((points_[hint] - query).squaredNorm(), hint);
     }
-    return tree_->index.knnSearch(query.data(), 1, &index, &squaredDistance) == 1;
+    if (!points_.empty()) {
+        tree_->index.findNeighbors(result, query.data(), nanoflann::SearchParams());
+    }
+    return index != kNoPoint;
 }
 
 } // namespace ZELM

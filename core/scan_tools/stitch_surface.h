@@ -41,8 +41,12 @@ public:
     // neighbourhood about its plane gives: what noise alone makes of the normals.
     double normalNoise() const { return normalNoise_; }
 
-    // The index of the nearest point and its squared distance; false for an empty surface.
-    bool nearest(const Eigen::Vector3d& query, std::size_t& index, double& squaredDistance) const;
+    static constexpr std::size_t kNoPoint = ~std::size_t{0};
+    // The index of the nearest point not farther than sqrt(squaredBound) and its squared distance; false
+    // where there is none. `hint` (an index, or kNoPoint) only speeds the search: a point near the
+    // answer, such as the query's last partner, bounds it from the start.
+    bool nearest(const Eigen::Vector3d& query, double squaredBound, std::size_t hint, std::size_t& index,
+                 double& squaredDistance) const;
 
 private:
     struct Tree;

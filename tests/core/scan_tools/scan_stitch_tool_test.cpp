@@ -417,6 +417,37 @@ TEST(ScanStitchTool, ALongNarrowBarHoldsOnlyItsSlide) {
     EXPECT_GT(std::abs(held[0].direction.dot(along)), 0.999);
 }
 
+// Large noisy views, more points than the first steps take: where the stitch ends is decided by all
+// of them, so it does not hang on the order the lines come in.
+TEST(ScanStitchTool, LargeViewsEndWhereAllTheirPointsAgree) {
+    ScanOptions options = twoPasses(5.0);
+    options.lineSpacing = 100.0;
+    const auto wave = [](double x, double y) -> std::optional<double> {
+        return 300.0 * std::sin(x / 2000.0) * std::cos(y / 2500.0);
+    };
+    std::vector<MathVector> results[2];
+    for (const bool reversed : {false, true}) {
+        auto set = scanHeightField(6500.0, wave, options); // 2 x 131 x 131 points
+        moveSurface(*set->surfaces[1], 0.05, 0.0, kPartCentre, MathVector(20.0, -10.0, 15.0));
+        if (reversed) {
+            for (auto* surface : set->surfaces) {
+                std::reverse(surface->frames.begin(), surface->frames.end());
+            }
+        }
+        ScanStitchTool tool(500.0);
+        tool.addSurfacePointer(set->surfaces[0], false);
+        tool.addSurfacePointer(set->surfaces[1], false);
+        tool.stitchSurfaces(3, PointToPlane);
+        if (reversed) {
+            std::reverse(set->surfaces[1]->frames.begin(), set->surfaces[1]->frames.end());
+        }
+        results[reversed ? 1 : 0] = pointsOf(*set->surfaces[1]);
+    }
+    // A sample's own end lies micrometres off (its noise, twice all points'); all points agree to
+    // hundredths.
+    EXPECT_LT(largestDistance(results[0], results[1]), 0.25);
+}
+
 // The user interface answers from the progress callback, so no stretch of work may go without one.
 TEST(ScanStitchTool, CallsBackAtLeastOnceEveryTickOfPoints) {
     ScanOptions options = twoPasses();
