@@ -20,6 +20,7 @@
 #include "feature/feat_hole.h"
 #include "feature/feat_result_record.h"
 #include "feature/off_plane_spikes.h"
+#include "feature/rim_stray_points.h"
 #include "feature/sheet_opening_frame.h"
 #include "fit/feat_algorithm_parameters.h"
 #include "fit/feat_scan_point.h"
@@ -54,8 +55,11 @@ HoleParameters readHoleParameters() {
             parameters.getHoleRingBandInnerRadiusRatio(), std::trunc(parameters.getHoleRingBandSize())};
 }
 
-void fitCircleByOption(const _ScanLine<double>& line, int fitOption, _GeoCircle<double>& circle,
-                       MathStat<double>& statistics) {
+void fitCircleByOption(const _ScanLine<double>& line, int fitOption, double pointSpacing,
+                       _GeoCircle<double>& circle, MathStat<double>& statistics) {
+    // The extreme-point circles are set by single points: boundary points off the rim go first.
+    if (fitOption != 2)
+        _setAsideRimStrays(line, kSelected, pointSpacing);
     switch (fitOption) {
     case 1:
         _fitCircleMinMax(line, circle, statistics, kSelected, kMinMaxSamples, true);
@@ -72,12 +76,12 @@ void fitCircleByOption(const _ScanLine<double>& line, int fitOption, _GeoCircle<
 // The circle is fitted in the plane's frame, whose x axis points from the first boundary point
 // towards the plane's point, and brought back to scan coordinates.
 void fitCircleInPlane(const _ScanLine<double>& boundary, const _GeoPlane<double>& plane, int fitOption,
-                      _GeoCircle<double>& circle, MathStat<double>& statistics) {
+                      double pointSpacing, _GeoCircle<double>& circle, MathStat<double>& statistics) {
     const MathVector towardsPlanePoint = plane.getPoint() - boundary.points.front()->getPoint();
     double meanDistance = 0.0;
     const MathMatrix toFrame =
         _projectToPlaneFrame(boundary, plane.getPoint(), plane.getNormal(), towardsPlanePoint, meanDistance);
-    fitCircleByOption(boundary, fitOption, circle, statistics);
+    fitCircleByOption(boundary, fitOption, pointSpacing, circle, statistics);
     circle.transform(toFrame.inverse());
 }
 
@@ -120,7 +124,8 @@ public:
                 }
                 continue;
             }
-            fitCircleInPlane(*boundary.forFit, plane_, nominal_.getFitOption(), circle_, circleStatistics_);
+            fitCircleInPlane(*boundary.forFit, plane_, nominal_.getFitOption(), pointSpacing_, circle_,
+                             circleStatistics_);
             boundary.forFit.reset();
             if (iteration >= 1 &&
                 _distance(previous_.getCenter(), circle_.getCenter()) <= parameters_.convergeTolerance) {

@@ -1,0 +1,15 @@
+#pragma once
+
+// Boundary points of a round opening that stand off its rim, set aside before a circle fit that rests
+// on single extreme points (the smallest circumscribed or the largest inscribed circle).
+#include "core/scan_line.h"
+
+namespace ZELM {
+
+// The line's points lie in the x-y plane of the opening's frame. Points at minLevel or above farther
+// from the least-squares circle of the others than the boundary's own spread (three robust sigmas of
+// the radial deviations, at least one point spacing) beyond their median get level 1; the circle is
+// refitted without them until none is added. Returns the number set aside.
+unsigned _setAsideRimStrays(const _ScanLine<double>& line, int minLevel, double pointSpacing);
+
+} // namespace ZELM
