@@ -20,6 +20,7 @@
 #include "feature/feat_hole.h"
 #include "feature/feat_result_record.h"
 #include "feature/off_plane_spikes.h"
+#include "feature/rim_samples.h"
 #include "feature/rim_stray_points.h"
 #include "feature/sheet_opening_frame.h"
 #include "fit/feat_algorithm_parameters.h"
@@ -124,6 +125,8 @@ public:
                 }
                 continue;
             }
+            if (nominal_.getFitOption() == 1)
+                stepIntoOpening(set, boundary);
             fitCircleInPlane(*boundary.forFit, plane_, nominal_.getFitOption(), pointSpacing_, circle_,
                              circleStatistics_);
             boundary.forFit.reset();
@@ -146,6 +149,34 @@ private:
         if (!(radius > 0.0))
             return minGap_;
         return std::min(minGap_, std::max(2.0 * radius / 3.0, kLeastGapOfSpacings * pointSpacing_));
+    }
+
+    // The last sheet points stand up to a step beyond the rim, by the grid's phase, and the smallest
+    // circumscribed circle rests on the outermost few (lines square to the rim): its centre read up to
+    // two thirds of a point spacing off. The first samples inside the opening (each boundary point one
+    // step along its line) stand within a step inside the rim and on it where a line crosses at a
+    // slant, so the circle enclosing them rests on the rim, as the inscribed one does on the sheet side.
+    void stepIntoOpening(const _ScanSet<T>& set, OpeningBoundaryPoints& boundary) const {
+        std::size_t begin = 0;
+        for (std::size_t k = 0; k < set.surfaces.size(); ++k) {
+            const std::size_t end = boundary.surfaceEnds[k];
+            const std::optional<MathVector> step =
+                _sheetLineStep(*set.surfaces[k], plane_, kSelected, pointSpacing_);
+            if (step && end > begin)
+                _stepIntoOpening(*boundary.forFit, begin, end, *step,
+                                 openingCentre(*boundary.forFit, begin, end));
+            begin = end;
+        }
+    }
+
+    // The circle of the last iteration, or at first the mean of the surface's boundary points.
+    MathVector openingCentre(const _ScanLine<T>& boundary, std::size_t begin, std::size_t end) const {
+        if (circle_.getRadius() > 0.0)
+            return circle_.getCenter().getCoordinates();
+        MathVector sum;
+        for (std::size_t i = begin; i < end; ++i)
+            sum = sum + _coordinates(*boundary.points[i]);
+        return sum / static_cast<double>(end - begin);
     }
 
     void setUp(_ScanSet<T>& set) {

@@ -78,20 +78,28 @@ TEST_P(HoleWithRimStrays, CentreAndRadiusWithinGoal) {
 
 // Without setting aside the boundary points off the rim, the circumscribed rows with dropouts and the
 // inscribed rows with a reflection read beyond 25 um; the other rows guard the fits that passed.
-INSTANTIATE_TEST_SUITE_P(
-    DropoutsAndReflections, HoleWithRimStrays,
-    ::testing::Values(
-        RimStrayCase{"CircumscribedDropouts", 1, 5000.0, 50.0, 200.0, 5.0, 20.0, 20.0, -15.0, 0.3, 0, 0.0, 11},
-        RimStrayCase{"CircumscribedDropoutsSmall", 1, 2300.0, 100.0, 100.0, 5.0, 19.0, 15.0, 18.0, 0.3, 0, 0.0, 12},
-        RimStrayCase{"CircumscribedDropoutsFine", 1, 7500.0, 34.0, 230.0, 7.0, 36.0, 25.0, -25.0, 0.2, 0, 0.0, 13},
-        RimStrayCase{"InscribedDropouts", 0, 5000.0, 50.0, 200.0, 5.0, 20.0, 20.0, -15.0, 0.3, 0, 0.0, 11},
-        RimStrayCase{"LeastSquaresDropouts", 2, 5000.0, 50.0, 200.0, 5.0, 20.0, 20.0, -15.0, 0.3, 0, 0.0, 11},
-        RimStrayCase{"CircumscribedReflection", 1, 3000.0, 78.0, 200.0, 9.0, 55.0, 20.0, 20.0, 0.0, 30, 300.0, 14},
-        RimStrayCase{"InscribedReflection", 0, 5000.0, 50.0, 200.0, 5.0, 0.0, 20.0, -35.0, 0.0, 40, 800.0, 15},
-        RimStrayCase{"InscribedReflectionBelow", 0, 5000.0, 50.0, 200.0, 5.0, 0.0, 20.0, -35.0, 0.0, 40, -800.0, 16},
-        RimStrayCase{"InscribedReflectionCoarse", 0, 7200.0, 77.0, 370.0, 9.6, 22.0, 20.0, 19.0, 0.0, 20, 300.0, 17},
-        RimStrayCase{"LeastSquaresReflection", 2, 5000.0, 50.0, 200.0, 5.0, 0.0, 20.0, -35.0, 0.0, 40, 800.0, 15}),
-    [](const ::testing::TestParamInfo<RimStrayCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(DropoutsAndReflections, HoleWithRimStrays,
+                         ::testing::Values(RimStrayCase{"CircumscribedDropouts", 1, 5000.0, 50.0, 200.0, 5.0,
+                                                        20.0, 20.0, -15.0, 0.3, 0, 0.0, 11},
+                                           RimStrayCase{"CircumscribedDropoutsSmall", 1, 2300.0, 100.0, 100.0,
+                                                        5.0, 19.0, 15.0, 18.0, 0.3, 0, 0.0, 12},
+                                           RimStrayCase{"CircumscribedDropoutsFine", 1, 7500.0, 34.0, 230.0,
+                                                        7.0, 36.0, 25.0, -25.0, 0.2, 0, 0.0, 13},
+                                           RimStrayCase{"InscribedDropouts", 0, 5000.0, 50.0, 200.0, 5.0,
+                                                        20.0, 20.0, -15.0, 0.3, 0, 0.0, 11},
+                                           RimStrayCase{"LeastSquaresDropouts", 2, 5000.0, 50.0, 200.0, 5.0,
+                                                        20.0, 20.0, -15.0, 0.3, 0, 0.0, 11},
+                                           RimStrayCase{"CircumscribedReflection", 1, 3000.0, 78.0, 200.0,
+                                                        9.0, 55.0, 20.0, 20.0, 0.0, 30, 300.0, 14},
+                                           RimStrayCase{"InscribedReflection", 0, 5000.0, 50.0, 200.0, 5.0,
+                                                        0.0, 20.0, -35.0, 0.0, 40, 800.0, 15},
+                                           RimStrayCase{"InscribedReflectionBelow", 0, 5000.0, 50.0, 200.0,
+                                                        5.0, 0.0, 20.0, -35.0, 0.0, 40, -800.0, 16},
+                                           RimStrayCase{"InscribedReflectionCoarse", 0, 7200.0, 77.0, 370.0,
+                                                        9.6, 22.0, 20.0, 19.0, 0.0, 20, 300.0, 17},
+                                           RimStrayCase{"LeastSquaresReflection", 2, 5000.0, 50.0, 200.0, 5.0,
+                                                        0.0, 20.0, -35.0, 0.0, 40, 800.0, 15}),
+                         [](const ::testing::TestParamInfo<RimStrayCase>& info) { return info.param.name; });
 
 } // namespace
 } // namespace ZELM
