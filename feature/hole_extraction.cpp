@@ -28,6 +28,7 @@
 #include "fit/feat_threshold.h"
 #include "fit/fit_point_walk.h"
 #include "fit/min_max_circle_fit.h"
+#include "fit/new_fit_point.h"
 #include "fit/plane_frame_projection.h"
 #include "fit/point_labelling.h"
 #include "fit/point_spacing.h"
@@ -56,17 +57,34 @@ HoleParameters readHoleParameters() {
             parameters.getHoleRingBandInnerRadiusRatio(), std::trunc(parameters.getHoleRingBandSize())};
 }
 
+// The sub-sampled least-squares fit labels every point of its line afresh: it is given the points on
+// the rim only.
+void fitLeastSquaresOnRim(const _ScanLine<double>& line, unsigned setAside, _GeoCircle<double>& circle,
+                          MathStat<double>& statistics) {
+    if (setAside == 0) {
+        _fitCircleLSE(line, circle, statistics, kSelected, kLeastSquaresSampleSize);
+        return;
+    }
+    const auto onRim = _newEmptyScanLine();
+    _forEachFitPoint(line, [&](const _FeatScanPoint<double>& point) {
+        if (point.level >= kSelected)
+            _appendFitPoint(*onRim, _newFitPointCopy(point, kSelected, 0.0f));
+    });
+    _fitCircleLSE(*onRim, circle, statistics, kSelected, kLeastSquaresSampleSize);
+}
+
+// Every circle fit rests on the boundary points of the rim: those off it (a dropout's, a reflection's, a
+// gap of the sheet's own) go first. The extreme-point circles are set by single points, and the
+// sub-sampled one judges its candidates by all points.
 void fitCircleByOption(const _ScanLine<double>& line, int fitOption, double pointSpacing,
                        _GeoCircle<double>& circle, MathStat<double>& statistics) {
-    // The extreme-point circles are set by single points: boundary points off the rim go first.
-    if (fitOption != 2)
-        _setAsideRimStrays(line, kSelected, pointSpacing);
+    const unsigned setAside = _setAsideRimStrays(line, kSelected, pointSpacing);
     switch (fitOption) {
     case 1:
         _fitCircleMinMax(line, circle, statistics, kSelected, kMinMaxSamples, true);
         break;
     case 2:
-        _fitCircleLSE(line, circle, statistics, kSelected, kLeastSquaresSampleSize);
+        fitLeastSquaresOnRim(line, setAside, circle, statistics);
         break;
     default:
         _fitCircleMinMax(line, circle, statistics, kSelected, kMinMaxSamples, false);
@@ -90,7 +108,9 @@ void fitCircleInPlane(const _ScanLine<double>& boundary, const _GeoPlane<double>
 // point spacing of the rim, and a sound circle lies on the rim within a point spacing too. Where gaps of
 // the sheet's own (outliers a boundary search still takes part in) give many boundary points away from
 // the rim, they pull the circle off; four in five boundary points must lie within twice the point
-// spacing of the circle (on clean and noisy scans alike 97 to 100 % do).
+// spacing of the circle (on clean and noisy scans alike 97 to 100 % do). Those farther outside are not
+// counted: gaps away from the opening (dropouts) give them, and the fits leave them out; a circle pulled
+// off leaves rim points inside it.
 constexpr double kLeastShareOnRim = 0.8;
 
 double shareOnRim(const _ScanLine<double>& boundary, const _GeoCircle<double>& circle, double band) {
@@ -100,8 +120,15 @@ double shareOnRim(const _ScanLine<double>& boundary, const _GeoCircle<double>& c
         const double inPlane = (v - v.dot(normal) * normal).length();
         return std::abs(inPlane - circle.getRadius()) <= band;
     };
+    const auto beyond = [&](const _ScanPoint<double>* point) {
+        const MathVector v = point->getPoint() - circle.getCenter();
+        const double inPlane = (v - v.dot(normal) * normal).length();
+        return inPlane - circle.getRadius() > band;
+    };
     const auto on = std::count_if(boundary.points.begin(), boundary.points.end(), onRim);
-    return static_cast<double>(on) / static_cast<double>(boundary.points.size());
+    const auto out = std::count_if(boundary.points.begin(), boundary.points.end(), beyond);
+    const auto counted = static_cast<long>(boundary.points.size()) - out;
+    return counted > 0 ? static_cast<double>(on) / static_cast<double>(counted) : 0.0;
 }
 
 // The state of one hole extraction between its steps.
@@ -119,16 +146,12 @@ public:
             setAsideOffPlanePoints(set);
             OpeningBoundaryPoints boundary =
                 _collectOpeningBoundaryPoints(set, plane_, leastGap(), residualLimit_);
-            if (boundary.forFit->points.empty()) {
+            if (boundary.forFit->points.empty() || !fitBoundaryCircle(set, boundary)) {
                 if (set.surfaces.size() == 1) {
                     minGap_ *= 0.8;
                 }
                 continue;
             }
-            if (nominal_.getFitOption() == 1)
-                stepIntoOpening(set, boundary);
-            fitCircleInPlane(*boundary.forFit, plane_, nominal_.getFitOption(), pointSpacing_, circle_,
-                             circleStatistics_);
             boundary.forFit.reset();
             if (iteration >= 1 &&
                 _distance(previous_.getCenter(), circle_.getCenter()) <= parameters_.convergeTolerance) {
@@ -149,6 +172,23 @@ private:
         if (!(radius > 0.0))
             return minGap_;
         return std::min(minGap_, std::max(2.0 * radius / 3.0, kLeastGapOfSpacings * pointSpacing_));
+    }
+
+    // Boundary points that hold no circle (fewer than three on the rim, or none about their middle) end
+    // the iteration as a boundary without points does: the hole is not found rather than a fit's error
+    // reaching the user.
+    bool fitBoundaryCircle(const _ScanSet<T>& set, OpeningBoundaryPoints& boundary) {
+        if (nominal_.getFitOption() == 1)
+            stepIntoOpening(set, boundary);
+        try {
+            fitCircleInPlane(*boundary.forFit, plane_, nominal_.getFitOption(), pointSpacing_, circle_,
+                             circleStatistics_);
+        } catch (const EFeatCircleFitInsufficientData&) {
+            return false;
+        } catch (const EFeatCircleFitSingularData&) {
+            return false;
+        }
+        return true;
     }
 
     // The last sheet points stand up to a step beyond the rim, by the grid's phase, and the smallest

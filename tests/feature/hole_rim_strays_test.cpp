@@ -101,5 +101,101 @@ INSTANTIATE_TEST_SUITE_P(DropoutsAndReflections, HoleWithRimStrays,
                                                         0.0, 20.0, -35.0, 0.0, 40, 800.0, 15}),
                          [](const ::testing::TestParamInfo<RimStrayCase>& info) { return info.param.name; });
 
+// Dropouts as the scanner's range has them (a tenth to a fifth of the lines, each losing 0.6 to 1.5 mm):
+// away from the hole they open gaps of the sheet's own wider than the least gap, whose sides are
+// boundary points far outside the rim. They pulled the least-squares and circumscribed circles, and
+// a fifth of the boundary points off the circle refused the hole.
+struct DropoutCase {
+    const char* name;
+    int fitOption;
+    double radius;
+    double pointSpacing;
+    double lineSpacing;
+    double sigma;
+    double lineAngle;
+    double tilt;
+    double turn; // radians, of the tilt's axis
+    double dropoutLineFraction;
+    double dropoutLength;
+    double gridOffsetX;
+    double gridOffsetY;
+    std::uint64_t seed;
+};
+
+void PrintTo(const DropoutCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class HoleWithDropouts : public ::testing::TestWithParam<DropoutCase> {};
+
+TEST_P(HoleWithDropouts, CentreAndRadiusWithinGoal) {
+    const DropoutCase& c = GetParam();
+    ScanOptions options;
+    options.pose = testing_support::makePose(c.tilt * std::cos(c.turn), c.tilt * std::sin(c.turn),
+                                             MathVector(812345.0, -456789.0, 623456.0));
+    options.pointSpacing = c.pointSpacing;
+    options.lineSpacing = c.lineSpacing;
+    options.noiseSigma = c.sigma;
+    options.noiseAlongWorldZ = true;
+    options.lineAngleDegrees = c.lineAngle;
+    options.gridOffsetX = c.gridOffsetX;
+    options.gridOffsetY = c.gridOffsetY;
+    options.outlierFraction = 0.003;
+    options.outlierDistance = 1500.0;
+    options.dropoutLineFraction = c.dropoutLineFraction;
+    options.dropoutLength = c.dropoutLength;
+    options.seed = c.seed;
+    const double halfWidth = c.radius + 5000.0;
+    const auto scan = testing_support::scanPlateWithHole(PlateWithHole{halfWidth, c.radius}, options);
+    _FeatHole<double> nominal;
+    nominal.setFitOption(c.fitOption);
+
+    const auto result = nominal.extract(*scan);
+
+    const auto& hole = dynamic_cast<const _FeatHole<double>&>(*result);
+    EXPECT_LT(test::distanceBetween(hole.getLocation(), options.pose.getTranslation()), 25.0);
+    EXPECT_NEAR(hole.getRadius(), c.radius, 60.0 + 1.5 * c.pointSpacing);
+}
+
+// Before: every row refused with "Hole-fit: Most edge points lie off the circle", but the least-squares
+// row with fewer dropouts, 86 um off.
+INSTANTIATE_TEST_SUITE_P(
+    ScannerRange, HoleWithDropouts,
+    ::testing::Values(DropoutCase{"Inscribed", 0, 2882.0, 34.0, 124.0, 4.8, 39.1, 21.1, 1.61, 0.17, 809.0,
+                                  17.5, 61.1, 8843084644276924452ull},
+                      DropoutCase{"InscribedSmall", 0, 1505.0, 40.0, 105.0, 4.3, 16.7, 27.5, 2.43, 0.10,
+                                  1456.0, 11.6, 7.4, 4300029550001314932ull},
+                      DropoutCase{"Circumscribed", 1, 1814.0, 31.0, 157.0, 2.6, 41.9, 16.9, 2.35, 0.13,
+                                  1432.0, 15.3, 105.5, 17084612055805836103ull},
+                      DropoutCase{"CircumscribedTilted", 1, 1812.0, 26.0, 119.0, 4.9, 41.7, 37.2, 1.84, 0.14,
+                                  1264.0, 6.4, 22.2, 8773661066335284777ull},
+                      DropoutCase{"LeastSquares", 2, 3804.0, 35.0, 235.0, 12.2, 28.6, 23.8, 3.63, 0.14,
+                                  1341.0, 26.8, 31.0, 6089941274640208926ull},
+                      DropoutCase{"LeastSquaresFewDropouts", 2, 1841.0, 63.0, 304.0, 12.8, 31.1, 23.9, 3.61,
+                                  0.12, 1450.0, 17.9, 192.2, 9999867743412721963ull}),
+    [](const ::testing::TestParamInfo<DropoutCase>& info) { return info.param.name; });
+
+class HoleCrossedByOneLine : public ::testing::TestWithParam<int> {};
+
+// One scan line crosses the hole: its two boundary points hold no circle. The circle fits' own errors
+// ("Circle-fit requires at least three points.") reached the user; the hole is not found instead.
+TEST_P(HoleCrossedByOneLine, IsNotFound) {
+    ScanOptions options;
+    options.pose = testing_support::makePose(20.0, -15.0, MathVector(812345.0, -456789.0, 623456.0));
+    options.pointSpacing = 50.0;
+    options.lineSpacing = 2500.0;
+    options.gridOffsetY = 1500.0; // the lines at -2500, 0 and 2500
+    options.gridOffsetX = 17.0;
+    const auto scan = testing_support::scanPlateWithHole(PlateWithHole{4000.0, 1500.0}, options);
+    _FeatHole<double> nominal;
+    nominal.setFitOption(GetParam());
+
+    test::expectFeatureErrorCopy(
+        [&] { nominal.extract(*scan); },
+        test::featureNotFoundText("Hole-fit: Unable to extract feature within max. iterations"));
+}
+
+INSTANTIATE_TEST_SUITE_P(CircleFits, HoleCrossedByOneLine, ::testing::Values(0, 1, 2));
+
 } // namespace
 } // namespace ZELM
