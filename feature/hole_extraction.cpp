@@ -20,12 +20,15 @@
 #include "feature/feat_hole.h"
 #include "feature/feat_result_record.h"
 #include "feature/off_plane_spikes.h"
+#include "feature/rim_samples.h"
+#include "feature/rim_stray_points.h"
 #include "feature/sheet_opening_frame.h"
 #include "fit/feat_algorithm_parameters.h"
 #include "fit/feat_scan_point.h"
 #include "fit/feat_threshold.h"
 #include "fit/fit_point_walk.h"
 #include "fit/min_max_circle_fit.h"
+#include "fit/new_fit_point.h"
 #include "fit/plane_frame_projection.h"
 #include "fit/point_labelling.h"
 #include "fit/point_spacing.h"
@@ -54,14 +57,34 @@ HoleParameters readHoleParameters() {
             parameters.getHoleRingBandInnerRadiusRatio(), std::trunc(parameters.getHoleRingBandSize())};
 }
 
-void fitCircleByOption(const _ScanLine<double>& line, int fitOption, _GeoCircle<double>& circle,
-                       MathStat<double>& statistics) {
+// The sub-sampled least-squares fit labels every point of its line afresh: it is given the points on
+// the rim only.
+void fitLeastSquaresOnRim(const _ScanLine<double>& line, unsigned setAside, _GeoCircle<double>& circle,
+                          MathStat<double>& statistics) {
+    if (setAside == 0) {
+        _fitCircleLSE(line, circle, statistics, kSelected, kLeastSquaresSampleSize);
+        return;
+    }
+    const auto onRim = _newEmptyScanLine();
+    _forEachFitPoint(line, [&](const _FeatScanPoint<double>& point) {
+        if (point.level >= kSelected)
+            _appendFitPoint(*onRim, _newFitPointCopy(point, kSelected, 0.0f));
+    });
+    _fitCircleLSE(*onRim, circle, statistics, kSelected, kLeastSquaresSampleSize);
+}
+
+// Every circle fit rests on the boundary points of the rim: those off it (a dropout's, a reflection's, a
+// gap of the sheet's own) go first. The extreme-point circles are set by single points, and the
+// sub-sampled one judges its candidates by all points.
+void fitCircleByOption(const _ScanLine<double>& line, int fitOption, double pointSpacing,
+                       _GeoCircle<double>& circle, MathStat<double>& statistics) {
+    const unsigned setAside = _setAsideRimStrays(line, kSelected, pointSpacing);
     switch (fitOption) {
     case 1:
         _fitCircleMinMax(line, circle, statistics, kSelected, kMinMaxSamples, true);
         break;
     case 2:
-        _fitCircleLSE(line, circle, statistics, kSelected, kLeastSquaresSampleSize);
+        fitLeastSquaresOnRim(line, setAside, circle, statistics);
         break;
     default:
         _fitCircleMinMax(line, circle, statistics, kSelected, kMinMaxSamples, false);
@@ -72,12 +95,12 @@ void fitCircleByOption(const _ScanLine<double>& line, int fitOption, _GeoCircle<
 // The circle is fitted in the plane's frame, whose x axis points from the first boundary point
 // towards the plane's point, and brought back to scan coordinates.
 void fitCircleInPlane(const _ScanLine<double>& boundary, const _GeoPlane<double>& plane, int fitOption,
-                      _GeoCircle<double>& circle, MathStat<double>& statistics) {
+                      double pointSpacing, _GeoCircle<double>& circle, MathStat<double>& statistics) {
     const MathVector towardsPlanePoint = plane.getPoint() - boundary.points.front()->getPoint();
     double meanDistance = 0.0;
     const MathMatrix toFrame =
         _projectToPlaneFrame(boundary, plane.getPoint(), plane.getNormal(), towardsPlanePoint, meanDistance);
-    fitCircleByOption(boundary, fitOption, circle, statistics);
+    fitCircleByOption(boundary, fitOption, pointSpacing, circle, statistics);
     circle.transform(toFrame.inverse());
 }
 
@@ -85,7 +108,9 @@ void fitCircleInPlane(const _ScanLine<double>& boundary, const _GeoPlane<double>
 // point spacing of the rim, and a sound circle lies on the rim within a point spacing too. Where gaps of
 // the sheet's own (outliers a boundary search still takes part in) give many boundary points away from
 // the rim, they pull the circle off; four in five boundary points must lie within twice the point
-// spacing of the circle (on clean and noisy scans alike 97 to 100 % do).
+// spacing of the circle (on clean and noisy scans alike 97 to 100 % do). Those farther outside are not
+// counted: gaps away from the opening (dropouts) give them, and the fits leave them out; a circle pulled
+// off leaves rim points inside it.
 constexpr double kLeastShareOnRim = 0.8;
 
 double shareOnRim(const _ScanLine<double>& boundary, const _GeoCircle<double>& circle, double band) {
@@ -95,8 +120,15 @@ double shareOnRim(const _ScanLine<double>& boundary, const _GeoCircle<double>& c
         const double inPlane = (v - v.dot(normal) * normal).length();
         return std::abs(inPlane - circle.getRadius()) <= band;
     };
+    const auto beyond = [&](const _ScanPoint<double>* point) {
+        const MathVector v = point->getPoint() - circle.getCenter();
+        const double inPlane = (v - v.dot(normal) * normal).length();
+        return inPlane - circle.getRadius() > band;
+    };
     const auto on = std::count_if(boundary.points.begin(), boundary.points.end(), onRim);
-    return static_cast<double>(on) / static_cast<double>(boundary.points.size());
+    const auto out = std::count_if(boundary.points.begin(), boundary.points.end(), beyond);
+    const auto counted = static_cast<long>(boundary.points.size()) - out;
+    return counted > 0 ? static_cast<double>(on) / static_cast<double>(counted) : 0.0;
 }
 
 // The state of one hole extraction between its steps.
@@ -114,13 +146,12 @@ public:
             setAsideOffPlanePoints(set);
             OpeningBoundaryPoints boundary =
                 _collectOpeningBoundaryPoints(set, plane_, leastGap(), residualLimit_);
-            if (boundary.forFit->points.empty()) {
+            if (boundary.forFit->points.empty() || !fitBoundaryCircle(set, boundary)) {
                 if (set.surfaces.size() == 1) {
                     minGap_ *= 0.8;
                 }
                 continue;
             }
-            fitCircleInPlane(*boundary.forFit, plane_, nominal_.getFitOption(), circle_, circleStatistics_);
             boundary.forFit.reset();
             if (iteration >= 1 &&
                 _distance(previous_.getCenter(), circle_.getCenter()) <= parameters_.convergeTolerance) {
@@ -141,6 +172,51 @@ private:
         if (!(radius > 0.0))
             return minGap_;
         return std::min(minGap_, std::max(2.0 * radius / 3.0, kLeastGapOfSpacings * pointSpacing_));
+    }
+
+    // Boundary points that hold no circle (fewer than three on the rim, or none about their middle) end
+    // the iteration as a boundary without points does: the hole is not found rather than a fit's error
+    // reaching the user.
+    bool fitBoundaryCircle(const _ScanSet<T>& set, OpeningBoundaryPoints& boundary) {
+        if (nominal_.getFitOption() == 1)
+            stepIntoOpening(set, boundary);
+        try {
+            fitCircleInPlane(*boundary.forFit, plane_, nominal_.getFitOption(), pointSpacing_, circle_,
+                             circleStatistics_);
+        } catch (const EFeatCircleFitInsufficientData&) {
+            return false;
+        } catch (const EFeatCircleFitSingularData&) {
+            return false;
+        }
+        return true;
+    }
+
+    // The last sheet points stand up to a step beyond the rim, by the grid's phase, and the smallest
+    // circumscribed circle rests on the outermost few (lines square to the rim): its centre read up to
+    // two thirds of a point spacing off. The first samples inside the opening (each boundary point one
+    // step along its line) stand within a step inside the rim and on it where a line crosses at a
+    // slant, so the circle enclosing them rests on the rim, as the inscribed one does on the sheet side.
+    void stepIntoOpening(const _ScanSet<T>& set, OpeningBoundaryPoints& boundary) const {
+        std::size_t begin = 0;
+        for (std::size_t k = 0; k < set.surfaces.size(); ++k) {
+            const std::size_t end = boundary.surfaceEnds[k];
+            const std::optional<MathVector> step =
+                _sheetLineStep(*set.surfaces[k], plane_, kSelected, pointSpacing_);
+            if (step && end > begin)
+                _stepIntoOpening(*boundary.forFit, begin, end, *step,
+                                 openingCentre(*boundary.forFit, begin, end));
+            begin = end;
+        }
+    }
+
+    // The circle of the last iteration, or at first the mean of the surface's boundary points.
+    MathVector openingCentre(const _ScanLine<T>& boundary, std::size_t begin, std::size_t end) const {
+        if (circle_.getRadius() > 0.0)
+            return circle_.getCenter().getCoordinates();
+        MathVector sum;
+        for (std::size_t i = begin; i < end; ++i)
+            sum = sum + _coordinates(*boundary.points[i]);
+        return sum / static_cast<double>(end - begin);
     }
 
     void setUp(_ScanSet<T>& set) {

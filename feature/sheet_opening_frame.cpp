@@ -81,7 +81,7 @@ void _refitOpeningPlaneOnRingBand(_ScanSet<double>& scratch, const _GeoLine<doub
 OpeningBoundaryPoints _collectOpeningBoundaryPoints(const _ScanSet<double>& scratch,
                                                     const _GeoPlane<double>& plane, double minGap,
                                                     double residualLimit) {
-    OpeningBoundaryPoints boundary{emptyLine(), emptyLine()};
+    OpeningBoundaryPoints boundary{emptyLine(), emptyLine(), {}};
     const bool addLineEnds = scratch.surfaces.size() > 1;
     for (const _ScanSurface<double>* surface : scratch.surfaces) {
         const std::unique_ptr<_ScanLine<double>> found(_extractBoundaryPoints(
@@ -90,6 +90,7 @@ OpeningBoundaryPoints _collectOpeningBoundaryPoints(const _ScanSet<double>& scra
             appendCopy(*boundary.forFit, point);
             appendCopy(*boundary.forResult, point);
         }
+        boundary.surfaceEnds.push_back(boundary.forFit->points.size());
     }
     return boundary;
 }

@@ -3,7 +3,9 @@
 // The iteration frame shared by the extractors of openings in a sheet (hole, hex hole, round and
 // square slot): the first plane, the residual limit of each boundary search and the boundary points
 // of every surface about the current plane.
+#include <cstddef>
 #include <memory>
+#include <vector>
 
 #include "core/geo_line.h"
 #include "core/geo_plane.h"
@@ -43,6 +45,7 @@ void _refitOpeningPlaneOnRingBand(_ScanSet<double>& scratch, const _GeoLine<doub
 struct OpeningBoundaryPoints {
     std::unique_ptr<_ScanLine<double>> forFit;
     std::unique_ptr<_ScanLine<double>> forResult;
+    std::vector<std::size_t> surfaceEnds; // per surface, the end of its points in both lines
 };
 
 OpeningBoundaryPoints _collectOpeningBoundaryPoints(const _ScanSet<double>& scratch,

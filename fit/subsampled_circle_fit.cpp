@@ -2,8 +2,11 @@
 // the whole line's deviations, then a relabelling of the line against the best one.
 #include "fit/subsampled_circle_fit.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "errors/rv_exception.h"
 #include "fit/circle_fit.h"
@@ -112,17 +115,57 @@ void relabelForLSE(const _ScanLine<double>& line, int minLevel, const _GeoCircle
     });
 }
 
+// The signed radial deviations of a line's points about a circle: their median and three robust sigmas
+// (1.4826 times the median absolute deviation from it). Boundary points spread evenly over up to a point
+// spacing outside the rim, by the grid's phase; about a circle off the middle of that spread, twice the
+// one-sigma error cut into it on one side, and the refit on the rest moved off too.
+class RadialSpread {
+public:
+    RadialSpread(const _ScanLine<double>& line, const _GeoCircle<double>& circle) : circle_(circle) {
+        std::vector<double> deviations;
+        deviations.reserve(line.points.size());
+        _forEachFitPoint(line, [&](const _FeatScanPoint<double>& point) {
+            deviations.push_back(signedDeviation(_coordinates(point)));
+        });
+        median_ = median(deviations);
+        for (double& deviation : deviations)
+            deviation = std::abs(deviation - median_);
+        band_ = 3.0 * 1.4826 * median(deviations);
+    }
+
+    bool beyond(const MathVector& position) const {
+        return std::abs(signedDeviation(position) - median_) > band_;
+    }
+
+private:
+    static double median(std::vector<double>& values) {
+        const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+        std::nth_element(values.begin(), middle, values.end());
+        return *middle;
+    }
+
+    double signedDeviation(const MathVector& position) const {
+        return (position - circle_.getCenter().getCoordinates()).length() - circle_.getRadius();
+    }
+
+    const _GeoCircle<double>& circle_;
+    double median_ = 0.0;
+    double band_ = 0.0;
+};
+
 // Each candidate was refitted to the points within 0.75 of its average error only: about half of the
 // boundary, picked by the grid's phase as much as by the rim, which on a small hole at coarse spacing moved
 // the centre by tens of micrometres. The best candidate, which has told the stray points, is refitted to
-// every point within twice the one-sigma error of the whole line about it; it stays as it is when that
-// refit has no circle.
+// every point within twice the one-sigma error of the whole line about it or within the spread of the
+// line's deviations; it stays as it is when that refit has no circle.
 void refitOnInliers(const _ScanLine<double>& line, int minLevel, CircleCandidate& best) {
     resetLevels(line, minLevel);
     MathStat<double> about;
     const double oneSigmaError = _circleFitStats(line, minLevel, best.circle, about);
+    const RadialSpread spread(line, best.circle);
     _forEachFitPoint(line, [&](_FeatScanPoint<double>& point) {
-        if (_circleDeviation(_coordinates(point), best.circle) > 2.0 * oneSigmaError)
+        if (_circleDeviation(_coordinates(point), best.circle) > 2.0 * oneSigmaError &&
+            spread.beyond(_coordinates(point)))
             point.level = kExcludedLevel;
     });
     _GeoCircle<double> refitted = best.circle;

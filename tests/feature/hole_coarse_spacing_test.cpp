@@ -1,0 +1,87 @@
+// Holes at the scanner's coarser spacings. The last sheet points before the opening stand between the
+// rim and a point spacing beyond it, by the grid's phase. The smallest circumscribed circle (fit option
+// 1) rested on the outermost few of them (lines that cross the rim square on) and read up to two thirds
+// of a spacing off; taken on the first samples inside the opening, it rests on the rim wherever a line
+// crosses it at a slant. The sub-sampled least-squares fit (option 2) refitted its circle to the points
+// within twice the one-sigma error of its best candidate, which cut into the even spread on one side.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ostream>
+
+#include "feature/feat_hole.h"
+#include "tests/feature/extraction_expectations.h"
+#include "tests/support/synthetic_scan.h"
+
+namespace ZELM {
+namespace {
+
+using testing_support::PlateWithHole;
+using testing_support::ScanOptions;
+
+struct CoarseCase {
+    const char* name;
+    int fitOption;
+    double radius;
+    double pointSpacing;
+    double lineSpacing;
+    double sigma;
+    double lineAngle;
+    double tiltX;
+    double tiltY;
+    double gridPhase; // of a point spacing along the lines, and of a line spacing across them
+    std::uint64_t seed;
+};
+
+void PrintTo(const CoarseCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class HoleAtCoarseSpacingOverTheRange : public ::testing::TestWithParam<CoarseCase> {};
+
+TEST_P(HoleAtCoarseSpacingOverTheRange, CentreWithinGoalAndRadiusWithinASpacing) {
+    const CoarseCase& c = GetParam();
+    ScanOptions options;
+    options.pose = testing_support::makePose(c.tiltX, c.tiltY, MathVector(812345.0, -456789.0, 623456.0));
+    options.pointSpacing = c.pointSpacing;
+    options.lineSpacing = c.lineSpacing;
+    options.noiseSigma = c.sigma;
+    options.noiseAlongWorldZ = true;
+    options.lineAngleDegrees = c.lineAngle;
+    options.gridOffsetX = c.gridPhase * c.pointSpacing;
+    options.gridOffsetY = c.gridPhase * c.lineSpacing;
+    options.outlierFraction = 0.003;
+    options.outlierDistance = 1500.0;
+    options.seed = c.seed;
+    const auto scan = testing_support::scanPlateWithHole(PlateWithHole{c.radius + 6000.0, c.radius}, options);
+    _FeatHole<double> nominal;
+    nominal.setFitOption(c.fitOption);
+
+    const auto result = nominal.extract(*scan);
+
+    const auto& hole = dynamic_cast<const _FeatHole<double>&>(*result);
+    EXPECT_LT(test::distanceBetween(hole.getLocation(), options.pose.getTranslation()), 25.0);
+    EXPECT_NEAR(hole.getRadius(), c.radius, c.pointSpacing);
+}
+
+// Before: circumscribed centres 25 to 51 um off (the large hole and the option 0 rows guard), least
+// squares 29 and 43 um.
+INSTANTIATE_TEST_SUITE_P(
+    FitsAndSpacings, HoleAtCoarseSpacingOverTheRange,
+    ::testing::Values(
+        CoarseCase{"CircumscribedMedium53", 1, 5100.0, 53.0, 556.0, 2.5, 30.0, 5.0, 3.0, 0.5, 21},
+        CoarseCase{"CircumscribedSmall147Tilted", 1, 2400.0, 147.0, 231.0, 12.4, 19.9, 20.0, -20.0, 0.7, 22},
+        CoarseCase{"CircumscribedSmall97", 1, 2000.0, 97.0, 537.0, 3.2, 57.8, 6.0, 5.0, 0.1, 23},
+        CoarseCase{"CircumscribedMedium118Tilted", 1, 4900.0, 118.0, 425.0, 4.0, 49.7, 24.0, 24.0, 0.7, 24},
+        CoarseCase{"CircumscribedLarge73", 1, 9900.0, 73.0, 686.0, 6.2, 29.0, 1.0, 0.5, 0.1, 25},
+        CoarseCase{"CircumscribedSmall38", 1, 4100.0, 38.0, 742.0, 2.4, 3.9, 13.0, 12.0, 0.2, 26},
+        CoarseCase{"CircumscribedLarge123Tilted", 1, 7900.0, 123.0, 306.0, 12.1, 7.5, 19.0, 19.0, 0.5, 27},
+        CoarseCase{"LeastSquaresSmall147Tilted", 2, 2400.0, 147.0, 231.0, 12.4, 19.9, 20.0, -20.0, 0.2, 22},
+        CoarseCase{"LeastSquaresSmall133", 2, 2100.0, 133.0, 221.0, 4.0, 48.3, 6.0, 5.0, 0.4, 28},
+        CoarseCase{"LeastSquaresMedium53", 2, 5100.0, 53.0, 556.0, 2.5, 30.0, 5.0, 3.0, 0.5, 21},
+        CoarseCase{"InscribedSmall133", 0, 2100.0, 133.0, 221.0, 4.0, 48.3, 6.0, 5.0, 0.4, 28},
+        CoarseCase{"InscribedLarge123Tilted", 0, 7900.0, 123.0, 306.0, 12.1, 7.5, 19.0, 19.0, 0.5, 27}),
+    [](const ::testing::TestParamInfo<CoarseCase>& info) { return info.param.name; });
+
+} // namespace
+} // namespace ZELM
