@@ -41,6 +41,8 @@ constexpr const char* kNoProfileNearLocation =
     "Cylinder-fit: No scan line crosses the axis within half the length of the location.";
 constexpr const char* kNoProfiles = "Cylinder-fit: Fewer than two scan lines cross the cylinder.";
 constexpr const char* kNoConvergence = "Cylinder-fit: Unable to extract feature within max. iterations";
+constexpr const char* kAxisAtChance =
+    "Cylinder-fit: The scan lines cover too little of the cylinder to fix its axis.";
 constexpr int kSelected = 100;
 constexpr int kSetAside = 1;
 // Profiles oblique to the axis are flattened in the frame of the previous axis, which takes only about
@@ -381,10 +383,11 @@ public:
         _markJumpPointsOnSurface(first, 5.0 * pointSpacing_, kSelected, kSetAside);
         startAxis(set);
         const _GeoLine<double> start = axis_;
-        if (!iterateProfiles(set)) {
+        const bool settled = iterateProfiles(set);
+        if (!settled) {
             axis_ = restartAlong(start.getDirection());
         }
-        refine();
+        refine(settled);
         return finish(scratch);
     }
 
@@ -420,16 +423,34 @@ private:
 
     // The least-squares axis over the surfaces that gave an axis, then the radius and statistics about
     // it of the last of them, as the profiles' fit gives them.
-    void refine() {
-        if (!_refineCylinderAxis(counted_, kSelected, parameters_.maxIterations, axis_)) {
+    void refine(bool settled) {
+        const std::optional<CylinderAxisFit> fit =
+            _refineCylinderAxis(counted_, kSelected, parameters_.maxIterations, axis_);
+        if (!fit) {
             throw EFeatFeatureNotFound(kNoConvergence);
         }
+        // Points that fix the axis no better than their own noise (a few lines along it) leave it to chance.
+        if (!(fit->spread <= fit->noise)) {
+            throw EFeatFeatureNotFound(kAxisAtChance);
+        }
+        if (!settled && !restartHolds(*fit)) {
+            throw EFeatFeatureNotFound(kNoConvergence);
+        }
+        axis_ = fit->axis;
         const ProjectionFunctor projection(&_projectOntoAxis);
         const _ScanSurface<double>& last = *counted_.back();
         radius_ = _meanDistanceFromAxis(last, kSelected, radius_, axis_.getPoint(), axis_.getDirection(),
                                         projection);
         _cylinderStatistics(last, kSelected, radius_, axis_.getPoint(), axis_.getDirection(), projection,
                             statistics_);
+    }
+
+    // Where the profiles' circles never settled, the least-squares axis stands only on the whole scan (not
+    // a few lines kept by the length, which may lie along a thin cylinder as well) and where the cylinder
+    // fits its points within twice their noise along the lines (not a surface beside it taken in too).
+    bool restartHolds(const CylinderAxisFit& fit) const {
+        const bool framesSelected = hasSearchRegion() && nominal_.getLength() > 0.0;
+        return !framesSelected && fit.noise <= 2.0 * _noiseAlongLines(counted_, kSelected);
     }
 
     bool hasSearchRegion() const { return searchRadius_ > 0.0; }

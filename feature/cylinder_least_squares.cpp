@@ -89,7 +89,7 @@ public:
         }
     }
 
-    bool solve(double step[4]) const {
+    bool solve(double step[4], double spread[4]) const {
         if (n_ < 5) {
             return false;
         }
@@ -105,6 +105,7 @@ public:
             return false;
         }
         for (int i = 0; i < 4; ++i) {
+            spread[i] = std::sqrt(std::max(0.0, inverse[i][i]));
             step[i] = 0.0;
             for (int j = 0; j < 4; ++j)
                 step[i] += inverse[i][j] * right[j];
@@ -126,6 +127,7 @@ private:
 struct StepResult {
     bool solved = false;
     double step[4] = {};
+    double spread[4] = {};  // of each unknown, per unit of noise
     double meanAlong = 0.0; // where the kept points lie along the axis, from the frame's origin
     double extent = 0.0;    // the farthest of them from there
     double noise = 0.0;
@@ -151,7 +153,7 @@ StepResult step(const AxisFrame& frame, const std::vector<MathVector>& points,
         farthest = std::max(farthest, std::abs(s));
     }
     StepResult result;
-    result.solved = sums.solve(result.step);
+    result.solved = sums.solve(result.step, result.spread);
     result.meanAlong = count > 0.0 ? sumAlong / count : 0.0;
     result.extent = farthest;
     result.noise = band.halfWidth / kRejectionInNoise;
@@ -179,6 +181,31 @@ bool circleCentre(const double sums[3][3], const double right[3], double& cx, do
 }
 
 } // namespace
+
+double _noiseAlongLines(const CylinderSurfaces& surfaces, int minLevel) {
+    // The third difference of evenly spaced points on a smooth curve is next to nothing; of independent
+    // noise it has 20 times the variance.
+    std::vector<double> differences;
+    std::vector<MathVector> line;
+    for (const _ScanSurface<double>* surface : surfaces) {
+        _forEachScanLine(*surface, [&](const _ScanLine<double>& scanLine) {
+            line.clear();
+            _forEachFitPoint(scanLine, [&](const _FeatScanPoint<double>& point) {
+                if (point.level >= minLevel) {
+                    line.push_back(_coordinates(point));
+                }
+            });
+            for (std::size_t i = 3; i < line.size(); ++i) {
+                differences.push_back(
+                    (line[i] - 3.0 * line[i - 1] + 3.0 * line[i - 2] - line[i - 3]).length());
+            }
+        });
+    }
+    if (differences.empty()) {
+        return 0.0;
+    }
+    return kNoiseFromMedian * median(differences) / std::sqrt(20.0);
+}
 
 std::optional<_GeoLine<double>> _cylinderAxisAlong(const CylinderSurfaces& surfaces, int minLevel,
                                                    const MathVector& direction) {
@@ -210,19 +237,19 @@ std::optional<_GeoLine<double>> _cylinderAxisAlong(const CylinderSurfaces& surfa
     return _GeoLine<double>(_GeoPoint<double>(frame.origin + cx * frame.u + cy * frame.v), frame.w);
 }
 
-bool _refineCylinderAxis(const CylinderSurfaces& surfaces, int minLevel, int maxIterations,
-                         _GeoLine<double>& axis) {
+std::optional<CylinderAxisFit> _refineCylinderAxis(const CylinderSurfaces& surfaces, int minLevel,
+                                                   int maxIterations, const _GeoLine<double>& start) {
     const std::vector<MathVector> points = selectedPoints(surfaces, minLevel);
     std::vector<double> distances;
     std::vector<double> scratch;
-    MathVector point = axis.getPoint().getCoordinates();
-    MathVector direction = axis.getDirection();
+    MathVector point = start.getPoint().getCoordinates();
+    MathVector direction = start.getDirection();
     for (int k = 0; k < maxIterations; ++k) {
         const AxisFrame frame(point, direction);
         distancesFrom(frame, points, distances);
         const StepResult result = step(frame, points, distances, bandOf(distances, scratch));
         if (!result.solved) {
-            return false;
+            return std::nullopt;
         }
         const double* d = result.step;
         point = frame.origin + d[0] * frame.u + d[1] * frame.v;
@@ -233,11 +260,14 @@ bool _refineCylinderAxis(const CylinderSurfaces& surfaces, int minLevel, int max
         const double moved = std::hypot(d[0], d[1]) + std::hypot(d[2], d[3]) * result.extent;
         const double rest = std::max(0.01 * result.noise, 1e-6 * result.radius);
         if (moved <= rest) {
-            axis = _GeoLine<double>(_GeoPoint<double>(point), direction);
-            return true;
+            // The axis' spread at the ends of the points, from the noise through the normal equations.
+            const double placeSpread = std::hypot(result.spread[0], result.spread[1]);
+            const double tiltSpread = std::hypot(result.spread[2], result.spread[3]) * result.extent;
+            return CylinderAxisFit{_GeoLine<double>(_GeoPoint<double>(point), direction), result.noise,
+                                   result.noise * (placeSpread + tiltSpread), result.extent};
         }
     }
-    return false;
+    return std::nullopt;
 }
 
 } // namespace ZELM

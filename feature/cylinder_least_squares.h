@@ -21,11 +21,21 @@ using CylinderSurfaces = std::vector<const _ScanSurface<double>*>;
 std::optional<_GeoLine<double>> _cylinderAxisAlong(const CylinderSurfaces& surfaces, int minLevel,
                                                    const MathVector& direction);
 
+// The noise of the points of level minLevel or more along their lines (1.4826 times the median third
+// difference, over the square root of 20); 0 when no line has four such points.
+double _noiseAlongLines(const CylinderSurfaces& surfaces, int minLevel);
+
+struct CylinderAxisFit {
+    _GeoLine<double> axis;
+    double noise;  // of the points about the cylinder: 1.4826 times their median deviation
+    double spread; // of the axis at the ends of the points, that noise carried through the fit
+    double extent; // the farthest kept point from the axis point, along the axis
+};
+
 // Gauss-Newton on the points' distances from the axis, the radius their mean; points beyond five times
-// the noise (1.4826 times the median deviation) are set aside before each step. The axis is moved to the
-// result when the steps come to rest (a step under a hundredth of the noise, or of a millionth of the
-// radius, over the points' extent) within maxIterations; false leaves it as it was.
-bool _refineCylinderAxis(const CylinderSurfaces& surfaces, int minLevel, int maxIterations,
-                         _GeoLine<double>& axis);
+// the noise are set aside before each step. Nothing when the steps do not come to rest (a step under a
+// hundredth of the noise, or a millionth of the radius, over the points' extent) within maxIterations.
+std::optional<CylinderAxisFit> _refineCylinderAxis(const CylinderSurfaces& surfaces, int minLevel,
+                                                   int maxIterations, const _GeoLine<double>& start);
 
 } // namespace ZELM
