@@ -1,9 +1,9 @@
 #pragma once
 
-// The cylinder's axis by least squares over its points. The circles of the profiles find the axis only
-// where the scan lines cross it squarely: the more obliquely they cross, the more each circle leans with
-// the previous axis' error, and below about 30 degrees the axis they give follows the previous one almost
-// as it is, so the iteration stops short of the axis or never settles. The distances of the points from
+// The cylinder's axis by least squares over its points. The circles of the profiles land on the axis at
+// once only where the scan lines cross it squarely: the more obliquely they cross, the more each circle
+// leans with the previous axis' error, so below about 30 degrees the iteration stops tens of micrometres
+// short of the axis, and below about 20 it overshoots and never settles. The distances of the points from
 // the axis pin it wherever the points cover the cylinder, however the lines cross it.
 #include <optional>
 #include <vector>

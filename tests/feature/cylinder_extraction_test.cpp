@@ -334,6 +334,54 @@ INSTANTIATE_TEST_SUITE_P(AnglesRadiiAndCoverage, CylinderAtAnyCrossing,
                                            CrossingCase{"Across", 90.0, 3000.0, 180.0}),
                          [](const ::testing::TestParamInfo<CrossingCase>& info) { return info.param.name; });
 
+struct UnfixedCase {
+    const char* name;
+    double angleToLines; // degrees
+    double radius;
+    bool plateBelow;
+    double length; // of the nominal; with a search radius of 1.5 radii when above 0
+    std::uint64_t seed;
+};
+
+void PrintTo(const UnfixedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CylinderNotFixedByItsPoints : public ::testing::TestWithParam<UnfixedCase> {};
+
+// Where the profiles' circles never settle and the points leave the cylinder open (a plate beside it
+// taken in, or the few lines a length keeps running nearly along a thin cylinder that fits them as
+// well), the user reads the cylinder's own error rather than an axis millimetres off.
+TEST_P(CylinderNotFixedByItsPoints, IsRefusedWithTheCylindersOwnError) {
+    const UnfixedCase& c = GetParam();
+    ScanOptions options;
+    options.pose = makePose(14.0, -9.0, MathVector(812345.0, -456789.0, 623456.0));
+    options.pointSpacing = c.plateBelow ? 100.0 : 60.0;
+    options.lineSpacing = c.plateBelow ? 400.0 : 300.0;
+    options.noiseSigma = c.plateBelow ? 5.0 : 8.0;
+    options.noiseAlongWorldZ = true;
+    options.outlierFraction = c.plateBelow ? 0.0 : 0.003;
+    options.outlierDistance = 1500.0;
+    options.seed = c.seed;
+    const CylinderAcrossLines shape{c.radius, c.angleToLines, c.plateBelow ? kHalfWidth : 15000.0,
+                                    c.plateBelow, c.plateBelow ? 180.0 : 150.0};
+    const auto scan = scanCylinder(shape, options);
+    const MathVector axis = turned(options.pose, cylinderAxisDirection(shape));
+    _FeatCylinder<double> nominal(_GeoPoint<double>(options.pose.getTranslation()), axis, c.radius, c.length);
+    if (c.length > 0.0)
+        nominal.setSearchRadius(1.5 * c.radius);
+
+    test::expectFeatureErrorCopy(
+        [&] { nominal.extract(*scan); },
+        test::featureNotFoundText("Cylinder-fit: Unable to extract feature within max. iterations"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scans, CylinderNotFixedByItsPoints,
+                         ::testing::Values(UnfixedCase{"PlateBeside", 20.0, 5000.0, true, 0.0, 3},
+                                           UnfixedCase{"FewLinesAlongAThinCylinder", 3.0, 3000.0, false,
+                                                       20000.0, 24}),
+                         [](const ::testing::TestParamInfo<UnfixedCase>& info) { return info.param.name; });
+
 struct NoProfileCase {
     const char* name;
     double angleToLines;
