@@ -41,8 +41,7 @@ constexpr const char* kNoProfileNearLocation =
     "Cylinder-fit: No scan line crosses the axis within half the length of the location.";
 constexpr const char* kNoProfiles = "Cylinder-fit: Fewer than two scan lines cross the cylinder.";
 constexpr const char* kNoConvergence = "Cylinder-fit: Unable to extract feature within max. iterations";
-constexpr const char* kAxisAtChance =
-    "Cylinder-fit: The scan lines cover too little of the cylinder to fix its axis.";
+
 constexpr int kSelected = 100;
 constexpr int kSetAside = 1;
 // Profiles oblique to the axis are flattened in the frame of the previous axis, which takes only about
@@ -428,10 +427,6 @@ private:
             _refineCylinderAxis(counted_, kSelected, parameters_.maxIterations, axis_);
         if (!fit) {
             throw EFeatFeatureNotFound(kNoConvergence);
-        }
-        // Points that fix the axis no better than their own noise (a few lines along it) leave it to chance.
-        if (!(fit->spread <= fit->noise)) {
-            throw EFeatFeatureNotFound(kAxisAtChance);
         }
         if (!settled && !restartHolds(*fit)) {
             throw EFeatFeatureNotFound(kNoConvergence);

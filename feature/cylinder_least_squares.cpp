@@ -89,7 +89,7 @@ public:
         }
     }
 
-    bool solve(double step[4], double spread[4]) const {
+    bool solve(double step[4]) const {
         if (n_ < 5) {
             return false;
         }
@@ -105,7 +105,6 @@ public:
             return false;
         }
         for (int i = 0; i < 4; ++i) {
-            spread[i] = std::sqrt(std::max(0.0, inverse[i][i]));
             step[i] = 0.0;
             for (int j = 0; j < 4; ++j)
                 step[i] += inverse[i][j] * right[j];
@@ -127,7 +126,6 @@ private:
 struct StepResult {
     bool solved = false;
     double step[4] = {};
-    double spread[4] = {};  // of each unknown, per unit of noise
     double meanAlong = 0.0; // where the kept points lie along the axis, from the frame's origin
     double extent = 0.0;    // the farthest of them from there
     double noise = 0.0;
@@ -153,7 +151,7 @@ StepResult step(const AxisFrame& frame, const std::vector<MathVector>& points,
         farthest = std::max(farthest, std::abs(s));
     }
     StepResult result;
-    result.solved = sums.solve(result.step, result.spread);
+    result.solved = sums.solve(result.step);
     result.meanAlong = count > 0.0 ? sumAlong / count : 0.0;
     result.extent = farthest;
     result.noise = band.halfWidth / kRejectionInNoise;
@@ -260,11 +258,7 @@ std::optional<CylinderAxisFit> _refineCylinderAxis(const CylinderSurfaces& surfa
         const double moved = std::hypot(d[0], d[1]) + std::hypot(d[2], d[3]) * result.extent;
         const double rest = std::max(0.01 * result.noise, 1e-6 * result.radius);
         if (moved <= rest) {
-            // The axis' spread at the ends of the points, from the noise through the normal equations.
-            const double placeSpread = std::hypot(result.spread[0], result.spread[1]);
-            const double tiltSpread = std::hypot(result.spread[2], result.spread[3]) * result.extent;
-            return CylinderAxisFit{_GeoLine<double>(_GeoPoint<double>(point), direction), result.noise,
-                                   result.noise * (placeSpread + tiltSpread), result.extent};
+            return CylinderAxisFit{_GeoLine<double>(_GeoPoint<double>(point), direction), result.noise};
         }
     }
     return std::nullopt;

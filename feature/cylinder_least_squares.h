@@ -27,9 +27,7 @@ double _noiseAlongLines(const CylinderSurfaces& surfaces, int minLevel);
 
 struct CylinderAxisFit {
     _GeoLine<double> axis;
-    double noise;  // of the points about the cylinder: 1.4826 times their median deviation
-    double spread; // of the axis at the ends of the points, that noise carried through the fit
-    double extent; // the farthest kept point from the axis point, along the axis
+    double noise; // of the points about the cylinder: 1.4826 times their median deviation
 };
 
 // Gauss-Newton on the points' distances from the axis, the radius their mean; points beyond five times
