@@ -14,6 +14,8 @@
 #include "core/geo_functions.h"
 #include "core/scan_frame.h"
 #include "errors/rv_exception.h"
+#include "feature/cylinder_least_squares.h"
+#include "feature/cylinder_start_direction.h"
 #include "feature/feat_cylinder.h"
 #include "feature/feat_extraction.h"
 #include "feature/feat_result_record.h"
@@ -38,6 +40,8 @@ namespace {
 constexpr const char* kNoProfileNearLocation =
     "Cylinder-fit: No scan line crosses the axis within half the length of the location.";
 constexpr const char* kNoProfiles = "Cylinder-fit: Fewer than two scan lines cross the cylinder.";
+constexpr const char* kNoConvergence = "Cylinder-fit: Unable to extract feature within max. iterations";
+
 constexpr int kSelected = 100;
 constexpr int kSetAside = 1;
 // Profiles oblique to the axis are flattened in the frame of the previous axis, which takes only about
@@ -377,23 +381,73 @@ public:
         const _ScanSurface<double>& first = *set.surfaces.front();
         _markJumpPointsOnSurface(first, 5.0 * pointSpacing_, kSelected, kSetAside);
         startAxis(set);
+        const _GeoLine<double> start = axis_;
+        const bool settled = iterateProfiles(set);
+        if (!settled) {
+            axis_ = restartAlong(start.getDirection());
+        }
+        refine(settled);
+        return finish(scratch);
+    }
+
+private:
+    // The profiles' circles until the axis point and direction stop moving; false when they never do.
+    bool iterateProfiles(const _ScanSet<double>& set) {
+        const _ScanSurface<double>& first = *set.surfaces.front();
         _GeoPoint<double> previousPoint;
         for (int k = 0; k < parameters_.maxIterations; ++k) {
             const _GeoLine<double> previous = axis_;
             fitSurfaces(set, previous);
             if (k > 0 && _distance(previousPoint, axis_.getPoint()) <= parameters_.convergeTolerance &&
                 axisTurn(previous, axis_) <= kAxisTurnTolerance) {
-                return finish(scratch);
+                return true;
             }
             _setPointLevel(set, 1, kSelected);
             restoreSearchRegion(set);
             _markJumpPointsOnSurface(first, 10.0 * pointSpacing_, kSelected, kSetAside);
             previousPoint = axis_.getPoint();
         }
-        throw EFeatFeatureNotFound("Cylinder-fit: Unable to extract feature within max. iterations");
+        return false;
     }
 
-private:
+    // Where the profiles' circles lead nowhere, the start direction with the circle the points show
+    // along it.
+    _GeoLine<double> restartAlong(const MathVector& direction) const {
+        const std::optional<_GeoLine<double>> axis = _cylinderAxisAlong(counted_, kSelected, direction);
+        if (!axis) {
+            throw EFeatFeatureNotFound(kNoConvergence);
+        }
+        return *axis;
+    }
+
+    // The least-squares axis over the surfaces that gave an axis, then the radius and statistics about
+    // it of the last of them, as the profiles' fit gives them.
+    void refine(bool settled) {
+        const std::optional<CylinderAxisFit> fit =
+            _refineCylinderAxis(counted_, kSelected, parameters_.maxIterations, axis_);
+        if (!fit) {
+            throw EFeatFeatureNotFound(kNoConvergence);
+        }
+        if (!settled && !restartHolds(*fit)) {
+            throw EFeatFeatureNotFound(kNoConvergence);
+        }
+        axis_ = fit->axis;
+        const ProjectionFunctor projection(&_projectOntoAxis);
+        const _ScanSurface<double>& last = *counted_.back();
+        radius_ = _meanDistanceFromAxis(last, kSelected, radius_, axis_.getPoint(), axis_.getDirection(),
+                                        projection);
+        _cylinderStatistics(last, kSelected, radius_, axis_.getPoint(), axis_.getDirection(), projection,
+                            statistics_);
+    }
+
+    // Where the profiles' circles never settled, the least-squares axis stands only on the whole scan (not
+    // a few lines kept by the length, which may lie along a thin cylinder as well) and where the cylinder
+    // fits its points within twice their noise along the lines (not a surface beside it taken in too).
+    bool restartHolds(const CylinderAxisFit& fit) const {
+        const bool framesSelected = hasSearchRegion() && nominal_.getLength() > 0.0;
+        return !framesSelected && fit.noise <= 2.0 * _noiseAlongLines(counted_, kSelected);
+    }
+
     bool hasSearchRegion() const { return searchRadius_ > 0.0; }
     _GeoLine<double> nominalAxis() const {
         return _GeoLine<double>(nominal_.getLocation(), nominal_.getDirection());
@@ -401,7 +455,8 @@ private:
 
     void measureSpacing(const _ScanSet<double>& set) {
         pointSpacing_ = _computePointSpacing(set);
-        if (_computeLineSpacing(set) < 0.0) {
+        lineSpacing_ = _computeLineSpacing(set);
+        if (lineSpacing_ < 0.0) {
             throw EFeatInsufficientData("Cylinder-fit: Not enough data to compute line spacing.");
         }
     }
@@ -440,6 +495,10 @@ private:
             if (sum.count() == 0) {
                 firstPlane_ = firstPlane;
             }
+            if (const std::optional<MathVector> direction =
+                    _cylinderDirectionFromNormals(*surface, kSelected, lineSpacing_)) {
+                axis.setDirection(*direction);
+            }
             sum.add(axis);
         }
         axis_ = sum.mean();
@@ -447,17 +506,45 @@ private:
 
     void fitSurfaces(const _ScanSet<double>& set, const _GeoLine<double>& previous) {
         AxisSum sum;
+        counted_.clear();
         for (const _ScanSurface<double>* surface : set.surfaces) {
             _GeoLine<double> axis;
             if (_fitCylinderToSurface(*surface, kSelected, previous, axis, radius_, statistics_,
                                       nominal_.getIntermediateResult()) == 0) {
                 sum.add(axis);
+                counted_.push_back(surface);
             }
         }
         if (sum.count() == 0) {
             throw EFeatFeatureNotFound("Cylinder-fit: No cylinder feature found in scan data.");
         }
         axis_ = sum.mean();
+    }
+
+    // Midway between the axis' crossings of the first and the last profile plane. An axis nearly along
+    // the profiles crosses their planes far beyond the points, where its least tilt takes it off the
+    // cylinder; there, and where it crosses them nowhere, the axis point midway along the points.
+    _GeoPoint<double> locationBetweenProfiles() const {
+        const MathVector origin = axis_.getPoint().getCoordinates();
+        const MathVector& direction = axis_.getDirection();
+        double low = INFINITY, high = -INFINITY;
+        for (const _ScanSurface<double>* surface : counted_) {
+            forEachSelectedPoint(*surface, kSelected, [&](const _FeatScanPoint<double>& point) {
+                const double along = (_coordinates(point) - origin).dot(direction);
+                low = std::min(low, along);
+                high = std::max(high, along);
+            });
+        }
+        try {
+            const _GeoPoint<double> midway =
+                _midPoint(_intersect(axis_, lastPlane_), _intersect(axis_, firstPlane_));
+            const double along = (midway.getCoordinates() - origin).dot(direction);
+            if (along >= low && along <= high) {
+                return midway;
+            }
+        } catch (const EGeoLineParallelToPlane&) {
+        }
+        return _GeoPoint<double>(origin + 0.5 * (low + high) * direction);
     }
 
     std::unique_ptr<_FeatCommon<double>> finish(FeatScratch<_ScanSet<double>>& scratch) {
@@ -467,7 +554,7 @@ private:
             axis.setPoint(_intersect(axis, nominalPlane));
             axis.setDirection(_orientAlong(axis.getDirection(), nominal_.getDirection()));
         } else {
-            axis.setPoint(_midPoint(_intersect(axis, lastPlane_), _intersect(axis, firstPlane_)));
+            axis.setPoint(locationBetweenProfiles());
         }
         scratch.release();
         auto result = _newResultRecord<_FeatCylinder<double>>(axis.getPoint(), axis.getDirection(), radius_,
@@ -480,11 +567,13 @@ private:
     const CylinderParameters parameters_;
     const double searchRadius_;
     double pointSpacing_ = 0.0;
+    double lineSpacing_ = 0.0;
     _GeoLine<double> axis_;        // A
     _GeoPlane<double> firstPlane_; // of the first surface
     _GeoPlane<double> lastPlane_;  // of the last surface
     double radius_ = 0.0;
     MathStat<double> statistics_;
+    CylinderSurfaces counted_; // the surfaces that gave an axis in the last iteration
 };
 
 } // namespace

@@ -276,6 +276,112 @@ INSTANTIATE_TEST_SUITE_P(AnglesPosesAndGrids, ObliqueCylinder,
                                            ObliqueCase{"TiltedFarMinus40Shifted", -40.0, true, 113.0, false}),
                          [](const ::testing::TestParamInfo<ObliqueCase>& info) { return info.param.name; });
 
+struct CrossingCase {
+    const char* name;
+    double angleToLines; // degrees
+    double radius;
+    double coverage; // degrees of the arc the scanner sees
+};
+
+void PrintTo(const CrossingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CylinderAtAnyCrossing : public ::testing::TestWithParam<CrossingCase> {};
+
+// However obliquely the lines cross the axis, a cylinder they cover is measured within 25 um of its axis,
+// 0.1 degree of its direction and 60 um of its radius: on a tilted part far from the origin, with
+// scanner noise, outliers along the view axis and a reflection on one line.
+TEST_P(CylinderAtAnyCrossing, IsMeasuredWithinTheGoal) {
+    const CrossingCase& c = GetParam();
+    ScanOptions options;
+    options.pose = makePose(14.0, -9.0, MathVector(812345.0, -456789.0, 623456.0));
+    options.pointSpacing = 60.0;
+    options.lineSpacing = 300.0;
+    options.noiseSigma = 8.0;
+    options.noiseAlongWorldZ = true;
+    options.outlierFraction = 0.003;
+    options.outlierDistance = 1500.0;
+    options.burstCount = 20;
+    options.burstDistance = 300.0;
+    options.seed = 23;
+    const CylinderAcrossLines shape{c.radius, c.angleToLines, std::max(3.0 * c.radius, 15000.0), false,
+                                    c.coverage};
+    const auto scan = scanCylinder(shape, options);
+    const MathVector through = options.pose.getTranslation();
+    const MathVector axis = turned(options.pose, cylinderAxisDirection(shape));
+    _FeatCylinder<double> nominal(_GeoPoint<double>(through), axis, c.radius, 0.0);
+
+    const auto result = nominal.extract(*scan);
+
+    const _FeatCylinder<double>& cylinder = asCylinder(result);
+    const MathVector off = cylinder.getLocation().getCoordinates() - through;
+    EXPECT_LT((off - off.dot(axis) * axis).length(), 25.0);
+    const double degrees =
+        std::acos(std::min(1.0, std::abs(cylinder.getDirection().dot(axis)))) * 180.0 / std::numbers::pi;
+    EXPECT_LT(degrees, 0.1);
+    EXPECT_NEAR(cylinder.getRadius(), c.radius, 60.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(AnglesRadiiAndCoverage, CylinderAtAnyCrossing,
+                         ::testing::Values(CrossingCase{"AlongTheLines", 0.0, 8000.0, 150.0},
+                                           CrossingCase{"At2Degrees", 2.0, 4500.0, 120.0},
+                                           CrossingCase{"At8Degrees", 8.0, 6000.0, 170.0},
+                                           CrossingCase{"At18DegreesSmall", 18.0, 3000.0, 175.0},
+                                           CrossingCase{"At20Degrees", 20.0, 8000.0, 170.0},
+                                           CrossingCase{"At22DegreesNarrowArc", 22.0, 5000.0, 90.0},
+                                           CrossingCase{"At60Degrees", 60.0, 10000.0, 110.0},
+                                           CrossingCase{"Across", 90.0, 3000.0, 180.0}),
+                         [](const ::testing::TestParamInfo<CrossingCase>& info) { return info.param.name; });
+
+struct UnfixedCase {
+    const char* name;
+    double angleToLines; // degrees
+    double radius;
+    bool plateBelow;
+    double length; // of the nominal; with a search radius of 1.5 radii when above 0
+    std::uint64_t seed;
+};
+
+void PrintTo(const UnfixedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CylinderNotFixedByItsPoints : public ::testing::TestWithParam<UnfixedCase> {};
+
+// Where the profiles' circles never settle and the points leave the cylinder open (a plate beside it
+// taken in, or the few lines a length keeps running nearly along a thin cylinder that fits them as
+// well), the user reads the cylinder's own error rather than an axis millimetres off.
+TEST_P(CylinderNotFixedByItsPoints, IsRefusedWithTheCylindersOwnError) {
+    const UnfixedCase& c = GetParam();
+    ScanOptions options;
+    options.pose = makePose(14.0, -9.0, MathVector(812345.0, -456789.0, 623456.0));
+    options.pointSpacing = c.plateBelow ? 100.0 : 60.0;
+    options.lineSpacing = c.plateBelow ? 400.0 : 300.0;
+    options.noiseSigma = c.plateBelow ? 5.0 : 8.0;
+    options.noiseAlongWorldZ = true;
+    options.outlierFraction = c.plateBelow ? 0.0 : 0.003;
+    options.outlierDistance = 1500.0;
+    options.seed = c.seed;
+    const CylinderAcrossLines shape{c.radius, c.angleToLines, c.plateBelow ? kHalfWidth : 15000.0,
+                                    c.plateBelow, c.plateBelow ? 180.0 : 150.0};
+    const auto scan = scanCylinder(shape, options);
+    const MathVector axis = turned(options.pose, cylinderAxisDirection(shape));
+    _FeatCylinder<double> nominal(_GeoPoint<double>(options.pose.getTranslation()), axis, c.radius, c.length);
+    if (c.length > 0.0)
+        nominal.setSearchRadius(1.5 * c.radius);
+
+    test::expectFeatureErrorCopy(
+        [&] { nominal.extract(*scan); },
+        test::featureNotFoundText("Cylinder-fit: Unable to extract feature within max. iterations"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scans, CylinderNotFixedByItsPoints,
+                         ::testing::Values(UnfixedCase{"PlateBeside", 20.0, 5000.0, true, 0.0, 3},
+                                           UnfixedCase{"FewLinesAlongAThinCylinder", 3.0, 3000.0, false,
+                                                       20000.0, 24}),
+                         [](const ::testing::TestParamInfo<UnfixedCase>& info) { return info.param.name; });
+
 struct NoProfileCase {
     const char* name;
     double angleToLines;
