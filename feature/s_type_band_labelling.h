@@ -37,7 +37,8 @@ void _labelBand(const _ScanSet<double>& set, const _GeoPlaneBoxVol<double>& band
     const _BandTest test(band);
     _forEachFitPoint(set, [&](_FeatScanPoint<double>& point) {
         if (point.level >= minLevel)
-            _relabel(point, test.contains(_coordinates(point)) != outsideTest ? _kSTypeSelected : _kSTypeAside);
+            _relabel(point,
+                     test.contains(_coordinates(point)) != outsideTest ? _kSTypeSelected : _kSTypeAside);
         then(point);
     });
 }

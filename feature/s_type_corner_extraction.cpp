@@ -21,6 +21,10 @@
 #include "feature/feat_result_record.h"
 #include "feature/feat_s_type_corner.h"
 #include "feature/s_type_band_labelling.h"
+#include "feature/s_type_face_noise_fit.h"
+#include "feature/s_type_fillet_reach.h"
+#include "feature/s_type_outer_faces.h"
+#include "feature/s_type_profile_check.h"
 #include "feature/straightest_window.h"
 #include "feature/within_scan_extent.h"
 #include "fit/feat_threshold.h"
@@ -40,6 +44,9 @@ constexpr int kSelected = _kSTypeSelected;
 constexpr int kAside = _kSTypeAside;
 // Rounds of refitting the faces apart: a face that starts a few degrees off needs more than one.
 constexpr int kApartPasses = 3;
+// Each round sets aside more of a rounded corner's points, which moves the corner line and the reach
+// about it: a wide fillet takes a few more rounds to settle.
+constexpr int kMostApartPasses = 10;
 // Faces closer to parallel than this (the sine of their angle) meet, if at all, far beyond the data;
 // a line from them would be noise.
 constexpr double kLeastFaceAngleSine = 1e-3;
@@ -120,12 +127,20 @@ public:
             face2_ = planeAcrossScanPlane(l2, lineA_);
         } else {
             reserveViews();
-            const unsigned k = static_cast<unsigned>(meanPoints_ * 0.3333333333333333);
-            robustFaceAtLineEnds(k, 0, face1_);
-            robustFaceAtLineEnds(k, 1, face2_);
+            if (_gatherOuterFaces(first_, kSelected, meanPoints_, lineA_.getNormal(), outer1_, outer2_)) {
+                robustFaceOfView(outer1_, face1_);
+                robustFaceOfView(outer2_, face2_);
+            } else {
+                const unsigned k = static_cast<unsigned>(meanPoints_ * 0.3333333333333333);
+                robustFaceAtLineEnds(k, 0, face1_);
+                robustFaceAtLineEnds(k, 1, face2_);
+            }
         }
         alignOuterNormals();
-        const double h = 2.0 * planeThreshold_;
+        // The bands keep the middle third of the step clear: on a step shallower than four plane thresholds
+        // two bands of twice the threshold would take in the whole middle face, and strays would be all
+        // that is left to find it from.
+        const double h = std::min(2.0 * planeThreshold_, separation() * 0.3333333333333333);
         const _GeoPlaneBoxVol<double> band1(face1_, h);
         const _GeoPlaneBoxVol<double> band2(face2_, h);
         if (singleLine_) {
@@ -141,9 +156,13 @@ public:
         }
         // The refits solve their normals afresh; the stretch search needs them on one side again.
         alignOuterNormals();
-        clearance_ =
-            (distanceFromPlane(face1_.getPoint(), face2_) + distanceFromPlane(face2_.getPoint(), face1_)) *
-            0.5 * 0.3333333333333333;
+        clearance_ = separation() * 0.3333333333333333;
+    }
+
+    // The mean distance between the outer faces.
+    double separation() const {
+        return (distanceFromPlane(face1_.getPoint(), face2_) + distanceFromPlane(face2_.getPoint(), face1_)) *
+               0.5;
     }
 
     // Every scan line keeps the points near the straightest window of its stretch between the faces.
@@ -168,6 +187,13 @@ public:
         requireFacesFitTheScan();
         corner1_ = cornerLine(face1_);
         corner2_ = cornerLine(face2_);
+        // A single line's faces are lines through all their points, not fitted within the noise.
+        if (!singleLine_) {
+            measureFillets();
+            _requireMiddleHoldsStep(set_, {face1_, face2_, middle_, fillet1_, fillet2_},
+                                    2.0 * planeThreshold_);
+            requireOrientationSet();
+        }
         orientation1_ = cornerOrientation(face1_, middle_, corner1_);
         orientation2_ = cornerOrientation(face2_, middle_, corner2_);
     }
@@ -220,6 +246,14 @@ private:
                         _OutlierLevels::Leave);
         // The fit's outliers are candidates of the other end and of the bands again.
         _setLevel(lineEnds_, kSelected);
+    }
+
+    // The plane of a view's points, fitted robustly; the fit's outliers are candidates again after it.
+    void robustFaceOfView(_FitPointView& view, _GeoPlane<double>& face) {
+        MathStat<double> statistics;
+        _robustFitPlane(view.set(), face, statistics, kSelected, planeThreshold_, nullptr,
+                        _OutlierLevels::Leave);
+        _setLevel(view, kSelected);
     }
 
     // Where the last k + 1 selected points of the line start (the line's size when it has none).
@@ -386,9 +420,10 @@ private:
     // point is by now (the stretch search sets every level of a line it fits a window in, and no level of
     // another line).
     void refitFacesApartInViews() {
-        for (int pass = 0; pass < kApartPasses; ++pass) {
+        for (int pass = 0; pass < kApartPasses || (pass < kMostApartPasses && !filletsSettled()); ++pass) {
             refitOuterFacesApart(_OutlierLevels::Leave);
             refitMiddleApartInView();
+            measureFillets();
         }
         refitOuterFacesApart(_OutlierLevels::Restore);
         alignOuterNormals();
@@ -408,6 +443,8 @@ private:
             if (point.level < 1)
                 return;
             const MathVector& p = _coordinates(point);
+            if (inFillet(p))
+                return;
             if (in1.contains(p) && !(std::abs(offsetMiddle.of(p)) < std::abs(offset1.of(p)))) {
                 _relabel(point, kSelected);
                 outer1_.add(&point);
@@ -418,8 +455,39 @@ private:
         });
         _robustFitPlane(outer1_.set(), face1_, statistics1_, kSelected, planeThreshold_, &firstStep,
                         _OutlierLevels::Leave);
+        _fitFaceWithinNoise(outer1_, face1_, statistics1_);
         refitSecondBand(face2_, statistics2_, secondOutliers);
+        _fitFaceWithinNoise(outer2_, face2_, statistics2_);
     }
+
+    // The reach of each rounded corner about the corner lines of the faces as they now stand; its points
+    // take part in no face's fit.
+    void measureFillets() {
+        previousReach1_ = fillet1_.reach;
+        previousReach2_ = fillet2_.reach;
+        fillet1_ = _filletZone(set_, face1_, middle_, kLeastFaceAngleSine);
+        fillet2_ = _filletZone(set_, face2_, middle_, kLeastFaceAngleSine);
+    }
+
+    // Each face's tilt about its corner line, from the points its last fit kept.
+    void requireOrientationSet() const {
+        const double outer =
+            std::max(_tiltUncertainty(outer1_.set(), kSelected, face1_, corner1_.getDirection(),
+                                      statistics1_.getOneSigmaError()),
+                     _tiltUncertainty(outer2_.set(), kSelected, face2_, corner2_.getDirection(),
+                                      statistics2_.getOneSigmaError()));
+        _requireOrientationSet(outer, _tiltUncertainty(middleView_.set(), kSelected, middle_,
+                                                       corner1_.getDirection(),
+                                                       statisticsMiddle_.getOneSigmaError()));
+    }
+
+    // Whether the last round moved neither reach by more than a hundredth of it.
+    bool filletsSettled() const {
+        return std::abs(fillet1_.reach - previousReach1_) <= 0.01 * fillet1_.reach &&
+               std::abs(fillet2_.reach - previousReach2_) <= 0.01 * fillet2_.reach;
+    }
+
+    bool inFillet(const MathVector& p) const { return fillet1_.contains(p) || fillet2_.contains(p); }
 
     void refitMiddleApartInView() {
         const PlaneOffset offset1(face1_);
@@ -430,7 +498,8 @@ private:
         _forEachFitPoint(middleSelection_.set(), [&](_FeatScanPoint<double>& point) {
             const MathVector& p = _coordinates(point);
             const double own = std::abs(offsetMiddle.of(p));
-            const bool nearerOuter = std::abs(offset1.of(p)) < own || std::abs(offset2.of(p)) < own;
+            const bool nearerOuter =
+                std::abs(offset1.of(p)) < own || std::abs(offset2.of(p)) < own || inFillet(p);
             _relabel(point, nearerOuter ? kAside : kSelected);
             firstStep.take(point);
             if (!nearerOuter)
@@ -438,6 +507,7 @@ private:
         });
         _robustFitPlane(middleView_.set(), middle_, statisticsMiddle_, kSelected, 0.0, &firstStep,
                         _OutlierLevels::Leave);
+        _fitFaceWithinNoise(middleView_, middle_, statisticsMiddle_);
     }
 
     // A selected point joins the middle face's selection, and the fit's first plane.
@@ -532,6 +602,10 @@ private:
     _GeoPlane<double> face1_;
     _GeoPlane<double> face2_;
     _GeoPlane<double> middle_;
+    _STypeFilletZone fillet1_;
+    _STypeFilletZone fillet2_;
+    double previousReach1_ = 0.0;
+    double previousReach2_ = 0.0;
     _GeoLine<double> corner1_;
     _GeoLine<double> corner2_;
     MathVector orientation1_;

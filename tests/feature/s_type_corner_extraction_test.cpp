@@ -196,35 +196,6 @@ INSTANTIATE_TEST_SUITE_P(Scans, STypeCornerScannedStep, ::testing::ValuesIn(kSca
                              return info.param.name;
                          });
 
-// Lines at 30 degrees to a long shallow middle face: many lines end on the middle face, the end face
-// taken from the line ends misses the part, and the result would be millimetres off.
-TEST(STypeCornerFailure, FacesThatMissTheScanAreRefused) {
-    const auto scan = scanProfile(stepProfile(sharpStep(30.0)), lineScanner(30.0, 27));
-    test::expectSameError([&] { _FeatSTypeCorner<double>().extract(*scan); },
-                          [] {
-                              throw EFeatException(
-                                  EFeatFeatureNotFound("STypeCorner-fit: The faces found leave more "
-                                                       "than a quarter of the points off the profile"));
-                          });
-}
-
-// A 20 mm wide scan with lines 30 degrees off square: lines near the scan's sides start or end on the
-// middle face, and the faces from the line ends meet hundreds of millimetres away. A corner line outside
-// the scan data is refused, never reported.
-TEST(STypeCornerFailure, ACornerLineOutsideTheScanIsRefused) {
-    StepShape step = sharpStep(45.0);
-    step.halfWidth = 10000.0;
-    ScanOptions options = lineScanner(30.0, 1);
-    options.lineSpacing = 250.0;
-    options.gridOffsetX = options.gridOffsetY = 0.0;
-    const auto scan = scanProfile(stepProfile(step), options);
-    test::expectSameError([&] { _FeatSTypeCorner<double>().extract(*scan); },
-                          [] {
-                              throw EFeatException(EFeatFeatureNotFound(
-                                  "STypeCorner-fit: The corner line found lies outside the scan data"));
-                          });
-}
-
 TEST(STypeCornerFailure, StraightFirstLineHasNoBoundingPlane) {
     ScanOptions options = stepScanner(MathMatrix(), false, 1);
     const StepShape step;
