@@ -20,6 +20,7 @@
 #include "feature/feat_extraction.h"
 #include "feature/feat_result_record.h"
 #include "feature/feat_s_type_corner.h"
+#include "feature/plane_offset.h"
 #include "feature/s_type_band_labelling.h"
 #include "feature/s_type_face_noise_fit.h"
 #include "feature/s_type_fillet_reach.h"
@@ -50,28 +51,12 @@ constexpr int kMostApartPasses = 10;
 // Faces closer to parallel than this (the sine of their angle) meet, if at all, far beyond the data;
 // a line from them would be noise.
 constexpr double kLeastFaceAngleSine = 1e-3;
-// Share of the points within the line threshold of one of the three faces found, below which they are
-// not the faces of the scan. Right results leave only the outliers off (over 99.7% on at 0.2%
-// outliers); faces taken from line ends beyond the step left some 60% on.
-constexpr double kLeastShareOnFaces = 0.75;
 constexpr char kNoBoundingPlanes[] =
     "STypeCorner-fit: Unable to extract bounding plane(s) from empty scan line(s)";
 
 double signedOffset(const MathVector& p, const _GeoPlane<double>& plane) {
     return plane.getNormal().dot(p) - plane.getNormal().dot(_vectorOf(plane.getPoint()));
 }
-
-// signedOffset with the plane's own term taken once, for walks over many points.
-class PlaneOffset {
-public:
-    explicit PlaneOffset(const _GeoPlane<double>& plane)
-        : n_(plane.getNormal()), c_(n_.dot(_vectorOf(plane.getPoint()))) {}
-    double of(const MathVector& p) const { return n_.dot(p) - c_; }
-
-private:
-    MathVector n_;
-    double c_;
-};
 
 double distanceFromPlane(const _GeoPoint<double>& p, const _GeoPlane<double>& plane) {
     return _distance(p, _project(p, plane));
@@ -184,7 +169,7 @@ public:
     void fitMiddleFace() {
         refitMiddle();
         refitFacesApart();
-        requireFacesFitTheScan();
+        _requireFacesHoldTheScan(set_, face1_, face2_, middle_, lineThreshold_);
         corner1_ = cornerLine(face1_);
         corner2_ = cornerLine(face2_);
         // A single line's faces are lines through all their points, not fitted within the noise.
@@ -266,28 +251,6 @@ private:
                 ++taken;
             }
         return from;
-    }
-
-    // On a stepped profile nearly every point lies on one of the three faces. Lines at a steep angle to
-    // the step can start or end beyond it, and the faces taken from their ends then miss the part: the
-    // result would be far off with nothing to show for it.
-    void requireFacesFitTheScan() const {
-        const PlaneOffset offset1(face1_);
-        const PlaneOffset offset2(face2_);
-        const PlaneOffset offsetMiddle(middle_);
-        long long on = 0;
-        long long all = 0;
-        _forEachFitPoint(set_, [&](const _FeatScanPoint<double>& point) {
-            const MathVector& p = _coordinates(point);
-            const double nearest =
-                std::min({std::abs(offset1.of(p)), std::abs(offset2.of(p)), std::abs(offsetMiddle.of(p))});
-            ++all;
-            if (nearest <= lineThreshold_)
-                ++on;
-        });
-        if (!(static_cast<double>(on) >= kLeastShareOnFaces * static_cast<double>(all)))
-            throw EFeatFeatureNotFound(
-                "STypeCorner-fit: The faces found leave more than a quarter of the points off the profile");
     }
 
     // Each outer face refitted to the points in its band, and the points outside both bands selected as
@@ -433,9 +396,9 @@ private:
         const double h = 2.0 * planeThreshold_;
         const _BandTest in1(_GeoPlaneBoxVol<double>(face1_, h));
         const _BandTest in2(_GeoPlaneBoxVol<double>(face2_, h));
-        const PlaneOffset offset1(face1_);
-        const PlaneOffset offset2(face2_);
-        const PlaneOffset offsetMiddle(middle_);
+        const _PlaneOffset offset1(face1_);
+        const _PlaneOffset offset2(face2_);
+        const _PlaneOffset offsetMiddle(middle_);
         _PlaneStepSums firstStep(kSelected, _planeFitThresholdOrSystem(planeThreshold_));
         outer1_.clear();
         outer2_.clear();
@@ -490,9 +453,9 @@ private:
     bool inFillet(const MathVector& p) const { return fillet1_.contains(p) || fillet2_.contains(p); }
 
     void refitMiddleApartInView() {
-        const PlaneOffset offset1(face1_);
-        const PlaneOffset offset2(face2_);
-        const PlaneOffset offsetMiddle(middle_);
+        const _PlaneOffset offset1(face1_);
+        const _PlaneOffset offset2(face2_);
+        const _PlaneOffset offsetMiddle(middle_);
         _PlaneStepSums firstStep(kSelected, _planeFitThresholdOrSystem(0.0));
         middleView_.clear();
         _forEachFitPoint(middleSelection_.set(), [&](_FeatScanPoint<double>& point) {

@@ -1,4 +1,5 @@
-// S-type profile check: the middle face found must hold the step's points between the outer faces.
+// S-type profile checks: the faces found must hold the scan's points, the middle face the step's points
+// between the outer faces, and their noise must set the corner's orientation.
 #include "feature/s_type_profile_check.h"
 
 #include <algorithm>
@@ -6,29 +7,23 @@
 #include <vector>
 
 #include "errors/rv_exception.h"
+#include "feature/plane_offset.h"
 #include "fit/fit_point_walk.h"
 
 namespace ZELM {
 
 namespace {
 
+// Share of the points within the line threshold of one of the three faces found, below which they are
+// not the faces of the scan. Right results leave only the outliers off (over 99.7% on at 0.2%
+// outliers); faces taken from line ends beyond the step left some 60% on.
+constexpr double kLeastShareOnFaces = 0.75;
 constexpr double kProfileNoiseScales = 5.0;
 constexpr double kGaussianScale = 1.4826; // sigma per median |residual|
 constexpr long long kLargestOffShare = 4;
 // The S-type corner's orientation is given to a tenth of a degree, or not at all.
 constexpr double kOrientationAccuracy = 0.1 * 3.14159265358979323846 / 180.0;
 constexpr double kOrientationScales = 3.0;
-
-class Offset {
-public:
-    explicit Offset(const _GeoPlane<double>& plane)
-        : n_(plane.getNormal()), c_(n_.dot(_vectorOf(plane.getPoint()))) {}
-    double of(const MathVector& p) const { return n_.dot(p) - c_; }
-
-private:
-    MathVector n_;
-    double c_;
-};
 
 double robustScale(std::vector<double>& magnitudes) {
     if (magnitudes.empty())
@@ -41,9 +36,9 @@ double robustScale(std::vector<double>& magnitudes) {
 } // namespace
 
 void _requireMiddleHoldsStep(const _ScanSet<double>& set, const _STypeStepFaces& faces, double outerBand) {
-    const Offset start(faces.start);
-    const Offset end(faces.end);
-    const Offset middle(faces.middle);
+    const _PlaneOffset start(faces.start);
+    const _PlaneOffset end(faces.end);
+    const _PlaneOffset middle(faces.middle);
     const auto inCorner = [&](const MathVector& p) {
         return faces.startFillet.contains(p) || faces.endFillet.contains(p);
     };
@@ -114,6 +109,27 @@ void _requireOrientationSet(double outerTilt, double middleTilt) {
     if (!(kOrientationScales * uncertainty <= kOrientationAccuracy))
         throw EFeatFeatureNotFound("STypeCorner-fit: The faces found are too narrow for their noise to set "
                                    "the corner's orientation");
+}
+
+void _requireFacesHoldTheScan(const _ScanSet<double>& set, const _GeoPlane<double>& start,
+                              const _GeoPlane<double>& end, const _GeoPlane<double>& middle,
+                              double lineThreshold) {
+    const _PlaneOffset offsetStart(start);
+    const _PlaneOffset offsetEnd(end);
+    const _PlaneOffset offsetMiddle(middle);
+    long long on = 0;
+    long long all = 0;
+    _forEachFitPoint(set, [&](const _FeatScanPoint<double>& point) {
+        const MathVector& p = _coordinates(point);
+        const double nearest =
+            std::min({std::abs(offsetStart.of(p)), std::abs(offsetEnd.of(p)), std::abs(offsetMiddle.of(p))});
+        ++all;
+        if (nearest <= lineThreshold)
+            ++on;
+    });
+    if (!(static_cast<double>(on) >= kLeastShareOnFaces * static_cast<double>(all)))
+        throw EFeatFeatureNotFound(
+            "STypeCorner-fit: The faces found leave more than a quarter of the points off the profile");
 }
 
 } // namespace ZELM

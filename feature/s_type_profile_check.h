@@ -15,6 +15,13 @@ struct _STypeStepFaces {
     const _STypeFilletZone& endFillet;
 };
 
+// Raises EFeatFeatureNotFound unless three in four of the set's points lie within `lineThreshold` of one
+// of the three faces found: on a stepped profile nearly every point does, while lines at a steep angle
+// to the step can start or end beyond it, and faces taken from their ends miss the part.
+void _requireFacesHoldTheScan(const _ScanSet<double>& set, const _GeoPlane<double>& start,
+                              const _GeoPlane<double>& end, const _GeoPlane<double>& middle,
+                              double lineThreshold);
+
 // Raises EFeatFeatureNotFound unless the middle face found holds the points that lie between the outer
 // faces. The scan's noise is read from the outer faces (a robust scale of the residuals of the points
 // nearest each, within `outerBand`; the quieter face, as a face taken partly from another face's points
