@@ -15,7 +15,6 @@ namespace {
 // residual of a million-point fit would cost more than the fit's own passes.
 constexpr int kBinShift = 19;
 constexpr std::size_t kBins = (std::uint32_t(0x7f800000) >> kBinShift) + 1; // up to +infinity
-constexpr std::size_t kBinnedFrom = 16384; // residuals; below, clearing the bins costs more than they save
 
 std::uint32_t binOf(float r) {
     return std::bit_cast<std::uint32_t>(r) >> kBinShift;

@@ -30,6 +30,9 @@ public:
     static constexpr double kGaussianScale = 1.4826; // sigma of Gaussian noise per median |residual|
     static constexpr double kExactShare = 0x1p-40;   // of the largest coordinate
     static constexpr std::size_t kLeastNoisyPoints = 10;
+    // From this many residuals the median is selected within its bin of a histogram of their bits; below,
+    // clearing the bins costs more than they save.
+    static constexpr std::size_t kBinnedFrom = 16384;
     static constexpr std::size_t kLargestStrayShare = 25; // at most one point in 25 beyond the band
 
     // `expected`: about how many residuals will be taken (one allocation for the whole fit).

@@ -186,6 +186,16 @@ TEST_P(NoiseBandRule, GivesTheRulesBand) {
 INSTANTIATE_TEST_SUITE_P(Cases, NoiseBandRule, ::testing::ValuesIn(kRuleCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The table takes both ways to the median: selection among all residuals and selection within a bin.
+TEST(NoiseBandRuleTable, TakesBothWaysToTheMedian) {
+    int selected = 0;
+    int binned = 0;
+    for (const RuleCase& c : kRuleCases)
+        (std::size_t(c.count) < _NoiseBandCut::kBinnedFrom ? selected : binned) += 1;
+    EXPECT_GE(selected, 3);
+    EXPECT_GE(binned, 3);
+}
+
 // ---- every robust fit against truth, with strays within its threshold on one side of one end
 
 // Pushes every `every`-th point of the first third of the points off the shape by `distance` along
