@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <numbers>
 
 #include "core/geo_cylinder_open.h"
 #include "core/geo_cylinder_open_vol.h"
@@ -19,6 +20,7 @@
 #include "feature/feat_extraction.h"
 #include "feature/feat_result_record.h"
 #include "feature/feat_round_slot.h"
+#include "feature/round_slot_axis_error.h"
 #include "feature/round_slot_simplex_fit.h"
 #include "feature/sheet_opening_frame.h"
 #include "feature/slot_edge_lines.h"
@@ -40,6 +42,10 @@ constexpr double kWholeNeighbourhood = 50000.0;
 constexpr double kFirstLeastGapOfSpacings = 40.0;
 constexpr double kLeastGapOfSpacings = 4.0;
 constexpr const char* kNoEdgeLines = "RoundSlot-fit: Unable to extract slot edge lines";
+constexpr const char* kAxisNotSet = "RoundSlot-fit: Too few edge points on the sides to set the axis";
+// The axis's accuracy, 0.1 degrees, and a quarter over it: short sides at coarse spacing whose standard
+// error is a little over the accuracy still hold the axis within it on most scans.
+constexpr double kAxisErrorLimit = 1.25 * 0.1 * std::numbers::pi / 180.0;
 
 struct RoundSlotParameters {
     int maxIterations;
@@ -136,6 +142,8 @@ public:
                     !endArcsHoldPoints(*boundary.forResult, centre_, axis_.getDirection(), plane_.getNormal(),
                                        overallLength_, radius_, 2.0 * lineThreshold_.getValue()))
                     throw EFeatFeatureNotFound("RoundSlot-fit: Unable to fit slot end arcs");
+                if (!axisSet(*boundary.forResult))
+                    throw EFeatFeatureNotFound(kAxisNotSet);
                 return finish(scratch, *boundary.forResult);
             }
             relabel(set);
@@ -151,8 +159,9 @@ private:
     // sampling gaps would count. Not on the first pass: over the whole search region, gaps that outliers
     // open in a tilted sheet would count too. There, at fine spacing, 40 point spacings (under a
     // millimetre at 22 um) let such gaps through, and their stray boundary points outnumbered a side's:
-    // with the nominal's width the first pass's least gap is at least a third of it, shrinking with the
-    // spacings' gap while no opening is found.
+    // with the nominal's width the first pass's least gap is at least a third of it, and at coarse
+    // spacing at most half of it (narrow slots lost the chords across their end arcs), shrinking with
+    // the spacings' gap while no opening is found.
     double leastGap() const {
         if (!(width_ > 0.0)) {
             const double nominalWidth = nominal_.getWidth();
@@ -160,9 +169,13 @@ private:
                 return edgeDistance_;
             const double first = kFirstLeastGapOfSpacings * pointSpacing_;
             const double shrunk = first > 0.0 ? edgeDistance_ / first : 1.0;
-            return std::max(edgeDistance_, shrunk * nominalWidth / 3.0);
+            return shrunk * std::max(nominalWidth / 3.0, std::min(first, nominalWidth / 2.0));
         }
-        return std::min(edgeDistance_, std::max(width_ / 3.0, kLeastGapOfSpacings * pointSpacing_));
+        return std::min(edgeDistance_, gapOfOpening(width_));
+    }
+
+    double gapOfOpening(double width) const {
+        return std::max(width / 3.0, kLeastGapOfSpacings * pointSpacing_);
     }
 
     // The boundary search lists a side's points line after line, one line spacing over the sine of the
@@ -174,6 +187,21 @@ private:
         const double spacingGap = 2.0 * std::max(pointSpacing_, lineSpacing_);
         const double width = width_ > 0.0 ? width_ : nominal_.getWidth();
         return width > 0.0 ? std::max(spacingGap, width / 2.0) : spacingGap;
+    }
+
+    // Short sides under sparse lines and noise leave the axis free by more than its accuracy, as they
+    // do a least-squares outline of the same points (0.15 to 0.5 degrees off on small slots at coarse
+    // spacing): the axis is refused where its standard error from the boundary points about the outline
+    // exceeds the limit. The parallel-edges road takes the axis from the sides alone, so only their
+    // points count there; the all-edges road fits the end arcs too.
+    bool axisSet(const _ScanLine<double>& boundary) const {
+        const RoundSlotOutline outline{centre_, axis_.getDirection(), plane_.getNormal(), overallLength_,
+                                       radius_};
+        const SlotAxisFrom from =
+            nominal_.getFitOption() == 1 ? SlotAxisFrom::WholeOutline : SlotAxisFrom::Sides;
+        const double error = _roundSlotAxisStandardError(boundary, outline, 2.0 * lineThreshold_.getValue(),
+                                                         pointSpacing_, from);
+        return error <= kAxisErrorLimit;
     }
 
     void setUp(_ScanSet<double>& set) {

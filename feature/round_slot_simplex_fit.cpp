@@ -8,6 +8,7 @@
 #include "core/geo_direction.h"
 #include "core/geo_functions.h"
 #include "errors/rv_exception.h"
+#include "fit/fit_point_walk.h"
 #include "platform/zelmgeom/downhill_simplex.h"
 
 namespace ZELM {
@@ -40,6 +41,23 @@ struct ZoneSums {
     double sigmaE() const { return std::sqrt(std::max(0.0, sumE2 / count - meanE() * meanE())); }
 };
 
+// The extraction gives isolated boundary points (the gaps outliers open in the sheet) a lower level.
+// The longest chord and the outline fit took them too: a stray point 2 mm beyond a narrow slot's tip,
+// where few lines cross the arcs, set the chord and stretched the slot to it. They are set aside
+// where at least three points of the kept level remain.
+constexpr int kKeptLevel = 100;
+
+std::vector<const _ScanPoint<double>*> keptPoints(const _ScanLine<double>& line) {
+    std::vector<const _ScanPoint<double>*> kept;
+    kept.reserve(line.points.size());
+    for (const _ScanPoint<double>* point : line.points)
+        if (_fitPoint(const_cast<_ScanPoint<double>*>(point)).level >= kKeptLevel)
+            kept.push_back(point);
+    if (kept.size() < 3)
+        kept.assign(line.points.begin(), line.points.end());
+    return kept;
+}
+
 } // namespace
 
 double _buildInitialSimplex(double* x, double** simplex, double* values, unsigned n,
@@ -61,7 +79,7 @@ double _buildInitialSimplex(double* x, double** simplex, double* values, unsigne
 void _RoundSlotSimplexFit::setFitPoints(const _ScanLine<double>& points) {
     points_.clear();
     points_.reserve(points.points.size());
-    for (const _ScanPoint<double>* point : points.points)
+    for (const _ScanPoint<double>* point : keptPoints(points))
         points_.push_back(point->getPoint().getCoordinates());
 }
 
@@ -102,16 +120,16 @@ double _RoundSlotSimplexFit::_roundSlotObjective(double* p) {
 }
 
 void _RoundSlotSimplexFit::start(const _ScanLine<double>& fitPoints, _GeoLine<double>& axis) {
-    const std::vector<_ScanPoint<double>*>& points = fitPoints.points;
-    if (points.size() < 3)
+    if (fitPoints.points.size() < 3)
         throw EFeatSlotEdgeLineNotFound("Too few edge points for extracting line segments");
+    const std::vector<const _ScanPoint<double>*> points = keptPoints(fitPoints);
     std::size_t first = 0;
     std::size_t second = 1;
     double longest = -1.0;
     for (std::size_t i = 0; i < points.size(); ++i) {
-        const MathVector& pi = points[i]->position().getCoordinates();
+        const MathVector pi = points[i]->getPoint().getCoordinates();
         for (std::size_t j = i + 1; j < points.size(); ++j) {
-            const double d = (pi - points[j]->position().getCoordinates()).length();
+            const double d = (pi - points[j]->getPoint().getCoordinates()).length();
             if (d > longest) {
                 longest = d;
                 first = i;

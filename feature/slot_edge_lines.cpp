@@ -71,6 +71,26 @@ double alongExtent(const std::vector<Reach>& reaches, const _GeoLine<double>& li
     return to - from;
 }
 
+// Lines tangent to the tips of the end arcs hold the arcs' points within the band, over the span
+// 2 sqrt(2 r b) of an arc of radius r in the band b: with the sides a few degrees off the lines the tips
+// are crossed by many lines and hold more points than the sides, and gaps that outliers open in the
+// sheet beyond the slot can lengthen the outline's reach along them past their distance. A pair of sides
+// holds points over the straight part too; a pair whose points on either line span no more than the
+// arcs of a slot as wide as the pair lies apart is a pair of tips.
+struct Span {
+    double from = INFINITY;
+    double to = -INFINITY;
+    void add(double x) {
+        from = std::min(from, x);
+        to = std::max(to, x);
+    }
+    double length() const { return to > from ? to - from : 0.0; }
+};
+
+double arcSpan(const _GeoLine<double> (&pair)[2], double band) {
+    return 2.0 * std::sqrt(distanceFromLine(pair[1].getPoint(), pair[0]) * band);
+}
+
 struct Pair {
     _GeoLine<double> lines[2];
     double sum = 0.0;
@@ -104,13 +124,19 @@ bool scoreWindow(const _ScanLine<double>& line, const std::vector<_ScanPoint<dou
         return false;
     pair.sum = 0.0;
     pair.count = 0;
+    Span spans[2];
     for (const _ScanPoint<double>* point : line.points) {
-        const double e = nearerDistance(point->getPoint(), pair.lines);
+        const _GeoPoint<double> p = point->getPoint();
+        const double d[2] = {distanceFromLine(p, pair.lines[0]), distanceFromLine(p, pair.lines[1])};
+        const double e = std::min(d[0], d[1]);
         pair.sum += e;
         if (e <= t2)
             ++pair.count;
+        for (int k = 0; k < 2; ++k)
+            if (d[k] <= t2)
+                spans[k].add((p - pair.lines[0].getPoint()).dot(pair.lines[0].getDirection()));
     }
-    return true;
+    return std::min(spans[0].length(), spans[1].length()) > arcSpan(pair.lines, t2);
 }
 
 bool betterThan(const Pair& candidate, const Pair& best) {

@@ -97,6 +97,7 @@ TEST_P(SlotOverTheRange, IsRightOrRefused) {
         const std::string text = e.what();
         EXPECT_TRUE(text == roundText("Unable to extract slot edge lines") ||
                     text == roundText("Unable to fit slot end arcs") ||
+                    text == roundText("Too few edge points on the sides to set the axis") ||
                     text == squareText("Unable to extract line segments from edge points"))
             << text;
         return;

@@ -1,0 +1,166 @@
+// How well a round slot's boundary points set its axis: the linearised least-squares covariance of the
+// outline about the fitted one, from the points' own scatter (noise and the grid's steps) and spread.
+#include "feature/round_slot_axis_error.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+#include <vector>
+
+namespace ZELM {
+
+namespace {
+
+// Parameters of the outline: centre offset along and across the axis, turn, straight length, radius.
+constexpr int kParameters = 5;
+constexpr int kTurn = 2;
+
+// The sides alone fix only the offset across, the turn and the radius (the width between them).
+constexpr bool kFixedBySides[kParameters] = {false, true, true, false, true};
+
+struct NormalSystem {
+    double m[kParameters][kParameters] = {};
+    double gradient[kParameters] = {}; // J^T e
+    double sumOfSquares = 0.0;
+    int count = 0;
+
+    void add(const double (&j)[kParameters], double e) {
+        for (int u = 0; u < kParameters; ++u) {
+            for (int v = 0; v < kParameters; ++v)
+                m[u][v] += j[u] * j[v];
+            gradient[u] += j[u] * e;
+        }
+        sumOfSquares += e * e;
+        ++count;
+    }
+};
+
+// A point's residual and its derivatives by the parameters.
+struct Row {
+    double j[kParameters];
+    double e;
+};
+
+// A stray boundary point within the band (a burst or a near-surface outlier beside a side, 76 um off
+// where the side's points lie within a micrometre) would set the residuals' variance alone: the points
+// farther than a few robust scales (the median absolute residual as a normal deviation) are left out,
+// but never those within a point spacing, the grid's own steps (on noiseless data the sides' points lie
+// exactly on the outline, and the arcs' points would all have been left out).
+constexpr double kRobustScales = 3.0;
+constexpr double kMadToSigma = 1.4826;
+
+double robustScale(const std::vector<Row>& rows) {
+    if (rows.empty())
+        return 0.0;
+    std::vector<double> sizes;
+    sizes.reserve(rows.size());
+    for (const Row& row : rows)
+        sizes.push_back(std::abs(row.e));
+    const auto middle = sizes.begin() + static_cast<std::ptrdiff_t>(sizes.size() / 2);
+    std::nth_element(sizes.begin(), middle, sizes.end());
+    return kMadToSigma * *middle;
+}
+
+// Residual and its derivatives by the parameters for a point at (u along, v across) of the outline's
+// centre, h the half straight length; false for a point of an end arc where the arcs are not used.
+bool residual(double u, double v, double h, double r, SlotAxisFrom from, double (&j)[kParameters],
+              double& e) {
+    if (std::abs(u) <= h) {
+        const double s = v < 0.0 ? -1.0 : 1.0;
+        e = std::abs(v) - r;
+        const double row[kParameters] = {0.0, -s, -s * u, 0.0, -1.0};
+        std::copy(row, row + kParameters, j);
+        return true;
+    }
+    if (from == SlotAxisFrom::Sides)
+        return false;
+    const double end = u > 0.0 ? h : -h;
+    const double d = std::hypot(u - end, v);
+    if (!(d > 0.0))
+        return false;
+    const double nu = (u - end) / d;
+    const double nv = v / d;
+    e = d - r;
+    const double row[kParameters] = {-nu, -nv, -end * nv, -nu * (u > 0.0 ? 0.5 : -0.5), -1.0};
+    std::copy(row, row + kParameters, j);
+    return true;
+}
+
+// The solution of the normal equations restricted to the parameters in use for the right-hand side
+// `rhs` (over all parameters), by Gauss-Jordan elimination with partial pivoting; false when the matrix
+// is singular.
+bool solveNormal(const NormalSystem& system, SlotAxisFrom from, const double (&rhs)[kParameters],
+                 double (&x)[kParameters]) {
+    int index[kParameters];
+    int n = 0;
+    for (int p = 0; p < kParameters; ++p)
+        if (from == SlotAxisFrom::WholeOutline || kFixedBySides[p])
+            index[n++] = p;
+    double a[kParameters][kParameters + 1];
+    double scale = 0.0;
+    for (int u = 0; u < n; ++u) {
+        for (int v = 0; v < n; ++v)
+            a[u][v] = system.m[index[u]][index[v]];
+        a[u][n] = rhs[index[u]];
+        scale = std::max(scale, std::abs(a[u][u]));
+    }
+    for (int c = 0; c < n; ++c) {
+        int pivot = c;
+        for (int u = c + 1; u < n; ++u)
+            if (std::abs(a[u][c]) > std::abs(a[pivot][c]))
+                pivot = u;
+        if (!(std::abs(a[pivot][c]) > 1e-12 * scale))
+            return false;
+        std::swap(a[c], a[pivot]);
+        for (int u = 0; u < n; ++u) {
+            if (u == c)
+                continue;
+            const double f = a[u][c] / a[c][c];
+            for (int v = c; v <= n; ++v)
+                a[u][v] -= f * a[c][v];
+        }
+    }
+    std::fill(x, x + kParameters, 0.0);
+    for (int u = 0; u < n; ++u)
+        x[index[u]] = a[u][n] / a[u][u];
+    return true;
+}
+
+} // namespace
+
+double _roundSlotAxisStandardError(const _ScanLine<double>& boundary, const RoundSlotOutline& outline,
+                                   double band, double pointSpacing, SlotAxisFrom from) {
+    const MathVector across = outline.normal.cross(outline.along);
+    const double h = std::max(0.0, outline.overallLength / 2.0 - outline.radius);
+    std::vector<Row> rows;
+    rows.reserve(boundary.points.size());
+    for (const _ScanPoint<double>* point : boundary.points) {
+        const MathVector w = point->getPoint() - outline.centre;
+        Row row;
+        if (residual(w.dot(outline.along), w.dot(across), h, outline.radius, from, row.j, row.e) &&
+            std::abs(row.e) <= band)
+            rows.push_back(row);
+    }
+    const double limit = std::max(kRobustScales * robustScale(rows), pointSpacing);
+    NormalSystem system;
+    for (const Row& row : rows)
+        if (std::abs(row.e) <= limit)
+            system.add(row.j, row.e);
+    const int used = from == SlotAxisFrom::Sides ? 3 : kParameters;
+    double turnColumn[kParameters];
+    double step[kParameters];
+    double unit[kParameters] = {};
+    unit[kTurn] = 1.0;
+    if (system.count <= used || !solveNormal(system, from, unit, turnColumn) ||
+        !solveNormal(system, from, system.gradient, step))
+        return std::numeric_limits<double>::infinity();
+    // The residuals of the least-squares outline of these points, one Gauss-Newton step from the given one.
+    double squares = system.sumOfSquares;
+    for (int p = 0; p < kParameters; ++p)
+        squares -= system.gradient[p] * step[p];
+    const double variance = std::max(0.0, squares) / static_cast<double>(system.count - used);
+    return std::sqrt(variance * turnColumn[kTurn]);
+}
+
+} // namespace ZELM
