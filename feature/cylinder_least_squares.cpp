@@ -89,7 +89,9 @@ public:
         }
     }
 
-    bool solve(double step[4]) const {
+    // The step, and the diagonal of the inverse normal matrix: the variances of the step per unit
+    // variance of the distances.
+    bool solve(double step[4], double spread[4]) const {
         if (n_ < 5) {
             return false;
         }
@@ -108,6 +110,7 @@ public:
             step[i] = 0.0;
             for (int j = 0; j < 4; ++j)
                 step[i] += inverse[i][j] * right[j];
+            spread[i] = inverse[i][i];
             if (!std::isfinite(step[i])) {
                 return false;
             }
@@ -126,6 +129,7 @@ private:
 struct StepResult {
     bool solved = false;
     double step[4] = {};
+    double spread[4] = {};
     double meanAlong = 0.0; // where the kept points lie along the axis, from the frame's origin
     double extent = 0.0;    // the farthest of them from there
     double noise = 0.0;
@@ -151,7 +155,7 @@ StepResult step(const AxisFrame& frame, const std::vector<MathVector>& points,
         farthest = std::max(farthest, std::abs(s));
     }
     StepResult result;
-    result.solved = sums.solve(result.step);
+    result.solved = sums.solve(result.step, result.spread);
     result.meanAlong = count > 0.0 ? sumAlong / count : 0.0;
     result.extent = farthest;
     result.noise = band.halfWidth / kRejectionInNoise;
@@ -258,7 +262,9 @@ std::optional<CylinderAxisFit> _refineCylinderAxis(const CylinderSurfaces& surfa
         const double moved = std::hypot(d[0], d[1]) + std::hypot(d[2], d[3]) * result.extent;
         const double rest = std::max(0.01 * result.noise, 1e-6 * result.radius);
         if (moved <= rest) {
-            return CylinderAxisFit{_GeoLine<double>(_GeoPoint<double>(point), direction), result.noise};
+            const double* q = result.spread;
+            return CylinderAxisFit{_GeoLine<double>(_GeoPoint<double>(point), direction), result.noise,
+                                   result.noise * std::sqrt(q[0] + q[1]), result.noise * std::sqrt(q[2] + q[3])};
         }
     }
     return std::nullopt;
