@@ -31,7 +31,13 @@ struct AxisFrame {
 };
 
 std::vector<MathVector> selectedPoints(const CylinderSurfaces& surfaces, int minLevel) {
+    // Room for every point first: grown point by point, the copy of a large scan costs more than the fit.
+    std::size_t count = 0;
+    for (const _ScanSurface<double>* surface : surfaces) {
+        _forEachScanLine(*surface, [&](const _ScanLine<double>& line) { count += line.points.size(); });
+    }
     std::vector<MathVector> points;
+    points.reserve(count);
     for (const _ScanSurface<double>* surface : surfaces) {
         _forEachScanLine(*surface, [&](const _ScanLine<double>& line) {
             _forEachFitPoint(line, [&](const _FeatScanPoint<double>& point) {
