@@ -242,7 +242,8 @@ std::vector<double> cylinderErrors(const CylinderCase& c, bool withLength, bool 
     const MathMatrix& pose = c.scene.options.pose;
     const MathVector partAxis = testing_support::cylinderAxisDirection(c.shape);
     if (yardstick) {
-        const CylinderEstimate fit = fitCylinderInPart(*scan, pose, partAxis, c.shape.radius, 300.0);
+        const CylinderEstimate fit =
+            fitCylinderInPart(*scan, pose, partAxis, c.shape.radius, 300.0, withLength ? c.length / 2.0 : 0.0);
         return {distanceFromLine(fit.through, MathVector(), partAxis), angleDegrees(fit.along, partAxis, true),
                 fit.radius - c.shape.radius};
     }
@@ -415,6 +416,7 @@ std::vector<KindSweep> openingRangeSweeps() {
         cylinderRange("range cylinder", false, false),
         cylinderRange("range cylinder yard", false, true),
         cylinderRange("range cylinder length", true, false),
+        cylinderRange("range cylinder length yard", true, true),
         smallCylinderSweep(),
         holeRange("range hole 0", 0, false),
         holeRange("range hole 1", 1, false),
