@@ -49,6 +49,13 @@ constexpr int kSetAside = 1;
 // the axis is still tenths of a degree off. The fit goes on until the axis has also stopped turning.
 constexpr double kAxisTurnTolerance = 5e-4; // radians
 
+// What the least-squares restart must meet (see restartHolds).
+constexpr double kWholeScanNoiseRatio = 2.0;
+constexpr double kKeptLinesNoiseRatio = 1.25;
+constexpr double kStandardErrors = 2.0;
+constexpr double kPlaceAccuracy = 25.0;                                        // um
+constexpr double kDirectionAccuracy = 0.1 * 3.14159265358979323846 / 180.0; // radians
+
 double axisTurn(const _GeoLine<double>& before, const _GeoLine<double>& after) {
     return std::acos(std::min(1.0, std::abs(before.getDirection().dot(after.getDirection()))));
 }
@@ -440,12 +447,17 @@ private:
                             statistics_);
     }
 
-    // Where the profiles' circles never settled, the least-squares axis stands only on the whole scan (not
-    // a few lines kept by the length, which may lie along a thin cylinder as well) and where the cylinder
-    // fits its points within twice their noise along the lines (not a surface beside it taken in too).
+    // Where the profiles' circles never settled, the least-squares axis stands only where it explains the
+    // points and they fix it. It must fit them within twice their noise along the lines (not a surface
+    // beside it taken in too); where a length keeps only some lines, within a quarter above that noise,
+    // since a thin cylinder along a few kept lines fits them nearly as well. And twice its standard errors
+    // must stay within the kind's accuracy, which a narrow arc of few lines does not give.
     bool restartHolds(const CylinderAxisFit& fit) const {
         const bool framesSelected = hasSearchRegion() && nominal_.getLength() > 0.0;
-        return !framesSelected && fit.noise <= 2.0 * _noiseAlongLines(counted_, kSelected);
+        const double noiseRatio = framesSelected ? kKeptLinesNoiseRatio : kWholeScanNoiseRatio;
+        return fit.noise <= noiseRatio * _noiseAlongLines(counted_, kSelected) &&
+               kStandardErrors * fit.placeError <= kPlaceAccuracy &&
+               kStandardErrors * fit.directionError <= kDirectionAccuracy;
     }
 
     bool hasSearchRegion() const { return searchRadius_ > 0.0; }

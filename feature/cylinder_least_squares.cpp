@@ -31,7 +31,13 @@ struct AxisFrame {
 };
 
 std::vector<MathVector> selectedPoints(const CylinderSurfaces& surfaces, int minLevel) {
+    // Room for every point first: grown point by point, the copy of a large scan costs more than the fit.
+    std::size_t count = 0;
+    for (const _ScanSurface<double>* surface : surfaces) {
+        _forEachScanLine(*surface, [&](const _ScanLine<double>& line) { count += line.points.size(); });
+    }
     std::vector<MathVector> points;
+    points.reserve(count);
     for (const _ScanSurface<double>* surface : surfaces) {
         _forEachScanLine(*surface, [&](const _ScanLine<double>& line) {
             _forEachFitPoint(line, [&](const _FeatScanPoint<double>& point) {
@@ -89,7 +95,9 @@ public:
         }
     }
 
-    bool solve(double step[4]) const {
+    // The step, and the diagonal of the inverse normal matrix: the variances of the step per unit
+    // variance of the distances.
+    bool solve(double step[4], double spread[4]) const {
         if (n_ < 5) {
             return false;
         }
@@ -108,6 +116,7 @@ public:
             step[i] = 0.0;
             for (int j = 0; j < 4; ++j)
                 step[i] += inverse[i][j] * right[j];
+            spread[i] = inverse[i][i];
             if (!std::isfinite(step[i])) {
                 return false;
             }
@@ -126,6 +135,7 @@ private:
 struct StepResult {
     bool solved = false;
     double step[4] = {};
+    double spread[4] = {};
     double meanAlong = 0.0; // where the kept points lie along the axis, from the frame's origin
     double extent = 0.0;    // the farthest of them from there
     double noise = 0.0;
@@ -151,7 +161,7 @@ StepResult step(const AxisFrame& frame, const std::vector<MathVector>& points,
         farthest = std::max(farthest, std::abs(s));
     }
     StepResult result;
-    result.solved = sums.solve(result.step);
+    result.solved = sums.solve(result.step, result.spread);
     result.meanAlong = count > 0.0 ? sumAlong / count : 0.0;
     result.extent = farthest;
     result.noise = band.halfWidth / kRejectionInNoise;
@@ -258,7 +268,9 @@ std::optional<CylinderAxisFit> _refineCylinderAxis(const CylinderSurfaces& surfa
         const double moved = std::hypot(d[0], d[1]) + std::hypot(d[2], d[3]) * result.extent;
         const double rest = std::max(0.01 * result.noise, 1e-6 * result.radius);
         if (moved <= rest) {
-            return CylinderAxisFit{_GeoLine<double>(_GeoPoint<double>(point), direction), result.noise};
+            const double* q = result.spread;
+            return CylinderAxisFit{_GeoLine<double>(_GeoPoint<double>(point), direction), result.noise,
+                                   result.noise * std::sqrt(q[0] + q[1]), result.noise * std::sqrt(q[2] + q[3])};
         }
     }
     return std::nullopt;

@@ -28,6 +28,9 @@ double _noiseAlongLines(const CylinderSurfaces& surfaces, int minLevel);
 struct CylinderAxisFit {
     _GeoLine<double> axis;
     double noise; // of the points about the cylinder: 1.4826 times their median deviation
+    // Standard errors from that noise: of the axis' place amid the points and of its direction (radians).
+    double placeError;
+    double directionError;
 };
 
 // Gauss-Newton on the points' distances from the axis, the radius their mean; points beyond five times

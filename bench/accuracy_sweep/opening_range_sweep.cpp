@@ -217,53 +217,67 @@ KindSweep slotRange(const char* kind, SlotRoad road, bool yardstick) {
 struct CylinderCase {
     testing_support::CylinderAcrossLines shape;
     Scene scene;
+    double length; // of the nominal, for the rows that give one
 };
 
+// Coverage beyond what one scanner sees (about half the cylinder) comes from several views, each of at
+// most 180 degrees, merged into one set.
 CylinderCase drawCylinder(std::uint64_t seed) {
     std::mt19937_64 random(seed);
     CylinderCase c;
     c.scene = drawScene(random, 90.0);
     c.shape.radius = logUniform(random, 3000.0, 40000.0);
-    c.shape.coverageDegrees = uniform(random, 90.0, 180.0);
+    c.shape.coverageDegrees = uniform(random, 90.0, 360.0);
+    c.shape.views = static_cast<int>(std::ceil(c.shape.coverageDegrees / 180.0));
     c.shape.angleToLinesDegrees = c.scene.lineAngle;
     c.shape.halfWidth = std::max(3.0 * c.shape.radius, 15000.0);
-    c.scene.tilt = std::min(c.scene.tilt, 90.0 - c.shape.coverageDegrees / 2.0);
+    c.scene.tilt = std::min(c.scene.tilt, 90.0 - c.shape.coverageDegrees / c.shape.views / 2.0);
     c.scene.options.lineAngleDegrees = 0.0;
+    c.length = uniform(random, 0.3, 1.0) * 2.0 * c.shape.halfWidth;
     return c;
 }
 
-std::vector<double> cylinderErrors(const CylinderCase& c, bool yardstick) {
+std::vector<double> cylinderErrors(const CylinderCase& c, bool withLength, bool yardstick) {
     const auto scan = testing_support::scanCylinder(c.shape, c.scene.options);
     const MathMatrix& pose = c.scene.options.pose;
     const MathVector partAxis = testing_support::cylinderAxisDirection(c.shape);
     if (yardstick) {
-        const CylinderEstimate fit = fitCylinderInPart(*scan, pose, partAxis, c.shape.radius, 300.0);
+        const CylinderEstimate fit =
+            fitCylinderInPart(*scan, pose, partAxis, c.shape.radius, 300.0, withLength ? c.length / 2.0 : 0.0);
         return {distanceFromLine(fit.through, MathVector(), partAxis), angleDegrees(fit.along, partAxis, true),
                 fit.radius - c.shape.radius};
     }
     const MathVector through = pose.getTranslation();
     const MathVector along = turned(pose, partAxis);
-    _FeatCylinder<double> nominal(_GeoPoint<double>(through), along, c.shape.radius, 0.0);
+    _FeatCylinder<double> nominal(_GeoPoint<double>(through), along, c.shape.radius, withLength ? c.length : 0.0);
+    if (withLength)
+        nominal.setSearchRadius(1.5 * c.shape.radius);
     const auto result = nominal.extract(*scan);
     const auto& cylinder = dynamic_cast<const _FeatCylinder<double>&>(*result);
     return {distanceFromLine(cylinder.getLocation().getCoordinates(), through, along),
             angleDegrees(cylinder.getDirection(), along, true), cylinder.getRadius() - c.shape.radius};
 }
 
-KindSweep cylinderRange(const char* kind, bool yardstick) {
+KindSweep cylinderRange(const char* kind, bool withLength, bool yardstick) {
     KindSweep sweep;
     sweep.kind = kind;
     sweep.measures = {{"axis place [um]", 25.0}, {"axis [deg]", 0.1}, {"radius [um]", 60.0}};
-    sweep.run = [yardstick](const Condition& condition) {
+    sweep.run = [withLength, yardstick](const Condition& condition) {
         const CylinderCase c = drawCylinder(condition.seed);
-        return named(measure([&] { return cylinderErrors(c, yardstick); }));
+        return named(measure([&] { return cylinderErrors(c, withLength, yardstick); }));
     };
-    sweep.conditions = [] {
-        return seeds(9001, [](std::uint64_t seed) {
+    sweep.conditions = [withLength] {
+        return seeds(9001, [withLength](std::uint64_t seed) {
             const CylinderCase c = drawCylinder(seed);
-            char size[48];
-            std::snprintf(size, sizeof size, "r%.1f cov%.0f", c.shape.radius / 1000.0, c.shape.coverageDegrees);
-            return describe(c.scene, size);
+            char size[64];
+            std::snprintf(size, sizeof size, "r%.1f cov%.0f/%d", c.shape.radius / 1000.0, c.shape.coverageDegrees,
+                          c.shape.views);
+            std::string name = describe(c.scene, size);
+            if (withLength) {
+                std::snprintf(size, sizeof size, " len %.1f", c.length / 1000.0);
+                name += size;
+            }
+            return name;
         });
     };
     return sweep;
@@ -399,8 +413,10 @@ std::vector<KindSweep> openingRangeSweeps() {
         slotRange("range round slot 1 yard", SlotRoad::RoundSimplex, true),
         slotRange("range square slot", SlotRoad::Square, false),
         slotRange("range square slot yard", SlotRoad::Square, true),
-        cylinderRange("range cylinder", false),
-        cylinderRange("range cylinder yard", true),
+        cylinderRange("range cylinder", false, false),
+        cylinderRange("range cylinder yard", false, true),
+        cylinderRange("range cylinder length", true, false),
+        cylinderRange("range cylinder length yard", true, true),
         smallCylinderSweep(),
         holeRange("range hole 0", 0, false),
         holeRange("range hole 1", 1, false),

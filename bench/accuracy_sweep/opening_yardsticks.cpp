@@ -195,19 +195,31 @@ std::array<double, 4> fitHexagonOutline(const std::vector<PlanePoint>& points, d
 }
 
 CylinderEstimate fitCylinderInPart(const _ScanSet<double>& scan, const MathMatrix& pose, const MathVector& along,
-                                   double radius, double nearSurface) {
+                                   double radius, double nearSurface, double halfLength) {
     const MathMatrix toPart = pose.inverse();
     const MathVector w = along / along.length();
     const MathVector u(-w.y, w.x, 0.0);
     const MathVector v(0.0, 0.0, 1.0);
     std::vector<MathVector> points;
-    _forEachScanLine(scan, [&](const _ScanLine<double>& line) {
-        for (const _ScanPoint<double>* point : line.points) {
-            const MathVector p = inPart(toPart, *point);
+    std::vector<MathVector> line;
+    const auto takeLine = [&](const _ScanLine<double>& scanLine) {
+        line.clear();
+        double y = 0.0;
+        for (const _ScanPoint<double>* point : scanLine.points) {
+            line.push_back(inPart(toPart, *point));
+            y += line.back().y;
+        }
+        // The line's plane y = its mean y meets the axis t w where t w.y = y.
+        if (halfLength > 0.0 && !(std::abs(y / static_cast<double>(line.size())) <= halfLength * std::abs(w.y)))
+            return;
+        for (const MathVector& p : line)
             if (std::abs((p - p.dot(w) * w).length() - radius) <= nearSurface)
                 points.push_back(p);
-        }
-    });
+    };
+    if (halfLength > 0.0)
+        _forEachScanLine(*scan.surfaces.front(), takeLine);
+    else
+        _forEachScanLine(scan, takeLine);
     if (points.size() < 10)
         throw std::runtime_error("yardstick: too few surface points");
     // Offsets of the axis along u and v, its tilt towards u and v, radius.

@@ -44,8 +44,10 @@ struct CylinderEstimate {
     double radius = 0.0;
 };
 
-// The scan's points within nearSurface of the true cylinder (part frame), fitted by least squares.
+// The scan's points within nearSurface of the true cylinder (part frame), fitted by least squares. With
+// halfLength above 0, as a cylinder given a length takes them: only the lines of the first surface whose
+// plane (along the lines, x, and the view, z) crosses the axis within halfLength of the part's origin.
 CylinderEstimate fitCylinderInPart(const _ScanSet<double>& scan, const MathMatrix& pose, const MathVector& along,
-                                   double radius, double nearSurface);
+                                   double radius, double nearSurface, double halfLength = 0.0);
 
 } // namespace ZELM::accuracy_sweep

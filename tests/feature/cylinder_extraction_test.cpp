@@ -280,7 +280,9 @@ struct CrossingCase {
     const char* name;
     double angleToLines; // degrees
     double radius;
-    double coverage; // degrees of the arc the scanner sees
+    double coverage; // degrees of the arc the scanners see
+    int views = 1;   // scanners about the axis, each seeing its share of the coverage
+    double length = 0.0; // of the nominal; with a search radius of 1.5 radii when above 0
 };
 
 void PrintTo(const CrossingCase& c, std::ostream* os) {
@@ -291,7 +293,9 @@ class CylinderAtAnyCrossing : public ::testing::TestWithParam<CrossingCase> {};
 
 // However obliquely the lines cross the axis, a cylinder they cover is measured within 25 um of its axis,
 // 0.1 degree of its direction and 60 um of its radius: on a tilted part far from the origin, with
-// scanner noise, outliers along the view axis and a reflection on one line.
+// scanner noise, outliers along the view axis and a reflection on one line; seen from one place or
+// all round from several, and with a length that keeps only the lines crossing the axis near the
+// location.
 TEST_P(CylinderAtAnyCrossing, IsMeasuredWithinTheGoal) {
     const CrossingCase& c = GetParam();
     ScanOptions options;
@@ -306,11 +310,13 @@ TEST_P(CylinderAtAnyCrossing, IsMeasuredWithinTheGoal) {
     options.burstDistance = 300.0;
     options.seed = 23;
     const CylinderAcrossLines shape{c.radius, c.angleToLines, std::max(3.0 * c.radius, 15000.0), false,
-                                    c.coverage};
+                                    c.coverage, c.views};
     const auto scan = scanCylinder(shape, options);
     const MathVector through = options.pose.getTranslation();
     const MathVector axis = turned(options.pose, cylinderAxisDirection(shape));
-    _FeatCylinder<double> nominal(_GeoPoint<double>(through), axis, c.radius, 0.0);
+    _FeatCylinder<double> nominal(_GeoPoint<double>(through), axis, c.radius, c.length);
+    if (c.length > 0.0)
+        nominal.setSearchRadius(1.5 * c.radius);
 
     const auto result = nominal.extract(*scan);
 
@@ -331,7 +337,14 @@ INSTANTIATE_TEST_SUITE_P(AnglesRadiiAndCoverage, CylinderAtAnyCrossing,
                                            CrossingCase{"At20Degrees", 20.0, 8000.0, 170.0},
                                            CrossingCase{"At22DegreesNarrowArc", 22.0, 5000.0, 90.0},
                                            CrossingCase{"At60Degrees", 60.0, 10000.0, 110.0},
-                                           CrossingCase{"Across", 90.0, 3000.0, 180.0}),
+                                           CrossingCase{"Across", 90.0, 3000.0, 180.0},
+                                           CrossingCase{"AllRoundAt5Degrees", 5.0, 6000.0, 360.0, 2},
+                                           CrossingCase{"ThreeViewsAt40Degrees", 40.0, 20000.0, 300.0, 3},
+                                           CrossingCase{"LengthAt5Degrees", 5.0, 8000.0, 150.0, 1, 40000.0},
+                                           CrossingCase{"LengthAt10DegreesSmall", 10.0, 4000.0, 170.0, 1, 25000.0},
+                                           CrossingCase{"LengthAt18DegreesAllRound", 18.0, 12000.0, 300.0, 2,
+                                                        60000.0},
+                                           CrossingCase{"LengthAt22Degrees", 22.0, 5000.0, 120.0, 1, 20000.0}),
                          [](const ::testing::TestParamInfo<CrossingCase>& info) { return info.param.name; });
 
 struct UnfixedCase {
@@ -350,8 +363,9 @@ void PrintTo(const UnfixedCase& c, std::ostream* os) {
 class CylinderNotFixedByItsPoints : public ::testing::TestWithParam<UnfixedCase> {};
 
 // Where the profiles' circles never settle and the points leave the cylinder open (a plate beside it
-// taken in, or the few lines a length keeps running nearly along a thin cylinder that fits them as
-// well), the user reads the cylinder's own error rather than an axis millimetres off.
+// taken in, the few lines a length keeps running nearly along a thin cylinder that fits them as well,
+// or showing so narrow an arc that they place the axis only to tens of micrometres), the user reads the
+// cylinder's own error rather than an axis off by millimetres or by more than the kind's accuracy.
 TEST_P(CylinderNotFixedByItsPoints, IsRefusedWithTheCylindersOwnError) {
     const UnfixedCase& c = GetParam();
     ScanOptions options;
@@ -379,7 +393,8 @@ TEST_P(CylinderNotFixedByItsPoints, IsRefusedWithTheCylindersOwnError) {
 INSTANTIATE_TEST_SUITE_P(Scans, CylinderNotFixedByItsPoints,
                          ::testing::Values(UnfixedCase{"PlateBeside", 20.0, 5000.0, true, 0.0, 3},
                                            UnfixedCase{"FewLinesAlongAThinCylinder", 3.0, 3000.0, false,
-                                                       20000.0, 24}),
+                                                       20000.0, 24},
+                                           UnfixedCase{"NarrowArcOfFewLines", 3.0, 3000.0, false, 20000.0, 25}),
                          [](const ::testing::TestParamInfo<UnfixedCase>& info) { return info.param.name; });
 
 struct NoProfileCase {
