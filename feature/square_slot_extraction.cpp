@@ -19,6 +19,7 @@
 #include "feature/feat_extraction.h"
 #include "feature/feat_result_record.h"
 #include "feature/feat_square_slot.h"
+#include "feature/off_plane_spikes.h"
 #include "feature/sheet_opening_frame.h"
 #include "feature/slot_fit_figures.h"
 #include "feature/square_slot_outline.h"
@@ -92,23 +93,9 @@ _GeoLine<double> sideLine(const std::vector<_GeoPoint<double>>& points) {
     }
 }
 
+constexpr double kLeastGapOfSpacings = 4.0;
 constexpr double kLeastCrossingLines = 3.0;
-
-// The mean direction of the scan lines, each from its first to its last point turned to agree with the
-// first line; zero without a line of two distinct points.
-MathVector meanLineDirection(const _ScanSet<double>& set) {
-    MathVector sum(0.0, 0.0, 0.0);
-    _forEachScanLine(set, [&](const _ScanLine<double>& line) {
-        if (line.points.size() < 2)
-            return;
-        MathVector d = line.points.back()->getPoint() - line.points.front()->getPoint();
-        if (d.dot(sum) < 0.0)
-            d = -d;
-        sum = sum + d;
-    });
-    const double length = sum.length();
-    return length > 0.0 ? (1.0 / length) * sum : sum;
-}
+constexpr double kLeastEndCrossingLines = 2.0;
 
 // The state of one square slot extraction between its steps.
 class SquareSlotFit {
@@ -126,8 +113,9 @@ public:
         for (int k = 0; k < parameters_.maxIterations && !accepted; ++k) {
             figures.iterations = k + 1;
             surfaceBand_ = _openingResidualLimit(k, nominal_.getExtrusion(), surfaceBand_);
+            setAsideOffPlanePoints(set);
             OpeningBoundaryPoints boundary =
-                _collectOpeningBoundaryPoints(set, plane_, edgeDistance_, surfaceBand_);
+                _collectOpeningBoundaryPoints(set, plane_, leastGap(), surfaceBand_);
             if (boundary.forFit->points.empty() && oneSurface) {
                 edgeDistance_ *= 0.8;
                 continue;
@@ -170,8 +158,28 @@ private:
         if (lineSpacing_ < 0.0)
             throw EFeatInsufficientData("SquareSlot-fit: Not enough data to compute line spacing.");
         edgeDistance_ = 20.0 * pointSpacing_;
-        lineDirection_ = meanLineDirection(set);
+        lineDirection_ = _meanScanLineDirection(set);
         _fitOpeningFirstPlane(nominal_, set, plane_, workingStatistics_, planeThreshold_.getValue());
+    }
+
+    // 20 point spacings at coarse spacing reach across most of a small slot: lines crossing near its
+    // corners gave no boundary points, and a short slot's axis rested on the few lines across its middle
+    // (0.2 deg off). Once an outline is fitted, the least gap is also held to a third of its width, but
+    // not below a few point spacings, where sampling gaps would count.
+    double leastGap() const {
+        if (!(width_ > 0.0))
+            return edgeDistance_;
+        return std::min(edgeDistance_, std::max(width_ / 3.0, kLeastGapOfSpacings * pointSpacing_));
+    }
+
+    // As the hole: strays off the sheet along a tilted view stand sideways of their place in the plane,
+    // where the boundary search takes them for the rim (a slot tilted 41 degrees read 28 um off).
+    void setAsideOffPlanePoints(_ScanSet<double>& set) const {
+        const double extrusion = nominal_.getExtrusion();
+        const double limit = extrusion > 0.0
+                                 ? std::max(planeThreshold_.getValue(), _openingExtrusionLimit(extrusion))
+                                 : planeThreshold_.getValue();
+        _setAsideOffPlaneSpikes(set, plane_, limit, pointSpacing_);
     }
 
     // One pair of parallel sides among the points the previous pair left.
@@ -290,20 +298,25 @@ private:
             throw EFeatFeatureNotFound(kNoSegments);
         const MathVector along = std::cos(q->turn) * u + std::sin(q->turn) * v;
         const MathVector across = -std::sin(q->turn) * u + std::cos(q->turn) * v;
-        if (!crossedByLines(along, 2.0 * q->halfAlong) || !crossedByLines(across, 2.0 * q->halfAcross))
+        const bool alongLonger = q->halfAlong >= q->halfAcross;
+        const double leastAlong = alongLonger ? kLeastCrossingLines : kLeastEndCrossingLines;
+        const double leastAcross = alongLonger ? kLeastEndCrossingLines : kLeastCrossingLines;
+        if (!crossedByLines(along, 2.0 * q->halfAlong, leastAlong) ||
+            !crossedByLines(across, 2.0 * q->halfAcross, leastAcross))
             throw EFeatFeatureNotFound(kNoSegments);
         const _GeoPoint<double> centre = origin + q->x * u + q->y * v;
         setPair(pairs_[0], centre, along, 2.0 * q->halfAcross);
         setPair(pairs_[1], centre, across, 2.0 * q->halfAlong);
     }
 
-    // A side of this length along this direction crossed by at least three scan lines (as many as a side
-    // needs points of its own): nearer along the lines, its boundary points are the few a grazing line
-    // gives, scattered over the noise and the spacing (an end 1.4 degrees off the lines read the slot
-    // 55 um off on two such points), and the other sides' corners.
-    bool crossedByLines(const MathVector& direction, double length) const {
+    // A side of this length along this direction crossed by at least this many scan lines: nearer along
+    // the lines, its boundary points are the few a grazing line gives, scattered over the noise and the
+    // spacing, and the other sides' corners. The long sides set the axis and need three; an end only
+    // places itself along the axis the long sides set, and two lines across it do (one left a slot
+    // 55 um off on a grazing line's points).
+    bool crossedByLines(const MathVector& direction, double length, double least) const {
         const double sine = direction.cross(lineDirection_).length() / direction.length();
-        return length * sine >= kLeastCrossingLines * lineSpacing_;
+        return length * sine >= least * lineSpacing_;
     }
 
     // The ends' start: on either hand along the first pair, the innermost gathering of points between
