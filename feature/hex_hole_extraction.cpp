@@ -49,6 +49,7 @@ constexpr double kSixtyDegrees = 3.141592653589793 * 0.3333333333333333;
 constexpr unsigned kEnoughApothemPoints = 6;
 constexpr int kCorridorRounds = 3;
 constexpr double kCorridorWidening = 1.5;
+constexpr double kLeastGapOfSpacings = 4.0;
 
 struct HexHoleParameters {
     double convergeTolerance;
@@ -351,7 +352,8 @@ double sideShiftVariance(const SideSpread (&sides)[6], const Hexagon& h, const d
         if (side.count == 0)
             continue;
         const double a = h.turn + k * kSixtyDegrees;
-        const double reach = grid.pointSpacing * std::abs(std::cos(a) * grid.lineX + std::sin(a) * grid.lineY);
+        const double reach =
+            grid.pointSpacing * std::abs(std::cos(a) * grid.lineX + std::sin(a) * grid.lineY);
         const double unfilled = std::max(0.0, reach - (side.high - side.low));
         for (int e = 0; e < 2; ++e) {
             double shift = 0.0;
@@ -431,7 +433,7 @@ public:
             residualLimit_ = _openingResidualLimit(iteration, nominal_.getExtrusion(), residualLimit_);
             setAsideOffPlanePoints(set);
             OpeningBoundaryPoints boundary =
-                _collectOpeningBoundaryPoints(set, plane_, minGap_, residualLimit_);
+                _collectOpeningBoundaryPoints(set, plane_, leastGap(), residualLimit_);
             if (boundary.forFit->points.empty()) {
                 if (set.surfaces.size() == 1) {
                     minGap_ *= 0.8;
@@ -457,6 +459,16 @@ private:
         residualLimit_ = _openingExtrusionLimit(nominal_.getExtrusion());
     }
 
+    // 20 point spacings at coarse spacing reach across most of a small hexagon: the lines across its
+    // corners gave no boundary points. Once a circle is fitted, the least gap is also held to a third of
+    // the inscribed diameter, but not below a few point spacings, where sampling gaps would count.
+    double leastGap() const {
+        const double apothem = circle_.getRadius();
+        if (!hasPrevious_ || !(apothem > 0.0))
+            return minGap_;
+        return std::min(minGap_, std::max(2.0 * apothem / 3.0, kLeastGapOfSpacings * pointSpacing_));
+    }
+
     // As the hole: strays off the sheet would open gaps of their own where the boundary search looks.
     void setAsideOffPlanePoints(_ScanSet<double>& set) const {
         const double extrusion = nominal_.getExtrusion();
@@ -479,7 +491,8 @@ private:
         const PlanePoints all = planePositions(boundary);
         const MathVector line = toFrame.apply(lineDirection_) - toFrame.apply(MathVector(0.0, 0.0, 0.0));
         const double inPlane = std::hypot(line.x, line.y);
-        grid_ = {pointSpacing_, inPlane > 0.0 ? line.x / inPlane : 0.0, inPlane > 0.0 ? line.y / inPlane : 0.0};
+        grid_ = {pointSpacing_, inPlane > 0.0 ? line.x / inPlane : 0.0,
+                 inPlane > 0.0 ? line.y / inPlane : 0.0};
         const FeatLocalLineFitThreshold lineThreshold;
         _GeoLine<double> side;
         MathStat<double> sideStatistics;

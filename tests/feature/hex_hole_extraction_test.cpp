@@ -260,7 +260,10 @@ TEST_P(HexHoleOverTheRange, CentreAndApothem) {
 // degrees off, and the hexagon fitted in its band rested on the wrong points); the next two were refused
 // with "HexHole-fit: Most edge points lie off the hexagon" (the circle so placed left the rim), the fourth
 // read 26 um off, and the fifth was refused with "HexHole-fit: Unable to extract line segment from edge
-// points" (seven lines across: no three boundary points in a row on any side).
+// points" (seven lines across: no three boundary points in a row on any side). The last two, 5 mm
+// across at 129 and 148 um spacing, were refused with "HexHole-fit: Too few edge points on the sides to
+// place the centre": the boundary search's least gap of 20 point spacings took only the chords near the
+// middle, and none across the corners.
 INSTANTIATE_TEST_SUITE_P(
     TiltsSpacingsAndStrays, HexHoleOverTheRange,
     ::testing::Values(RangeHexCase{"ThirteenLinesAcross", 2949.92, 36.983, -18.5632, 35.4990, 92.583, 448.269,
@@ -272,7 +275,12 @@ INSTANTIATE_TEST_SUITE_P(
                       RangeHexCase{"CoarseNearSurfaceStrays", 11380.96, 28.458, -3.9068, 17.1227, 146.972,
                                    147.976, 8.757, 29.30, 143.39, 2236672568160516131ULL, 50.0, 500.0},
                       RangeHexCase{"SevenLinesAcross", 2708.12, 9.2125, -4.3046, -20.2183, 26.428, 792.585,
-                                   13.653, 21.56, 214.19, 17385362626776234458ULL, 50.0, 500.0}),
+                                   13.653, 21.56, 214.19, 17385362626776234458ULL, 50.0, 500.0},
+                      RangeHexCase{"SmallAtCoarsestPoints", 2571.66, 35.555, -24.3010, -7.7112, 128.614,
+                                   193.950, 13.544, 107.64, 178.31, 3416521554674890169ULL, 50.0, 500.0},
+                      RangeHexCase{"SmallAtCoarsestPointsBurst", 2805.47, 11.587, -2.4266, -6.7140, 148.290,
+                                   181.184, 13.682, 97.15, 148.07, 12484000505828108451ULL, 0.0, 1500.0, 0.0,
+                                   20, 0.6076}),
     [](const ::testing::TestParamInfo<RangeHexCase>& info) { return info.param.name; });
 
 class HexHoleSidesInPhase : public ::testing::TestWithParam<RangeHexCase> {};
@@ -290,13 +298,15 @@ TEST_P(HexHoleSidesInPhase, IsRefused) {
         test::featureNotFoundText("HexHole-fit: Too few edge points on the sides to place the centre"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    CoarseSpacings, HexHoleSidesInPhase,
-    ::testing::Values(RangeHexCase{"SidesAlongTheLinesWithDropouts", 5181.05, 0.493, -39.9097, 13.6563, 135.974,
-                                   472.965, 11.906, 37.75, 468.73, 15219996054071055755ULL, 0.0, 1500.0, 231.50},
-                      RangeHexCase{"SmallHexagonWithABurst", 2998.45, 57.794, 7.7635, -0.3200, 97.289, 537.224,
-                                   3.164, 43.35, 402.91, 12694109962676653679ULL, 0.0, 1500.0, 0.0, 20, 0.4395}),
-    [](const ::testing::TestParamInfo<RangeHexCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(CoarseSpacings, HexHoleSidesInPhase,
+                         ::testing::Values(RangeHexCase{"SidesAlongTheLinesWithDropouts", 5181.05, 0.493,
+                                                        -39.9097, 13.6563, 135.974, 472.965, 11.906, 37.75,
+                                                        468.73, 15219996054071055755ULL, 0.0, 1500.0, 231.50},
+                                           RangeHexCase{"SmallHexagonWithABurst", 2998.45, 57.794, 7.7635,
+                                                        -0.3200, 97.289, 537.224, 3.164, 43.35, 402.91,
+                                                        12694109962676653679ULL, 0.0, 1500.0, 0.0, 20,
+                                                        0.4395}),
+                         [](const ::testing::TestParamInfo<RangeHexCase>& info) { return info.param.name; });
 
 struct HexCase {
     const char* name;

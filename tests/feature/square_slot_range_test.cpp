@@ -126,12 +126,13 @@ INSTANTIATE_TEST_SUITE_P(
                                 burst(20, 0.5522, 300.0, 0.0, 1500.0)},
                       RangeCase{"Tilted44FinePoints", 16347.5, 5955.6, 17.23, 4.576, -43.750, 21.88, 404.26,
                                 12.15, 8.10, 20.34, 7876449783127668351ULL, dropouts(488.16)},
-                      RangeCase{"EndsCrossedByTwoLines", 32590.3, 12771.4, 81.61, 11.909, 2.196, 64.13, 780.45,
-                                7.55, 59.60, 267.48, 9112251911089550319ULL, burst(0, 0.5, 0.0, 50.0, 500.0)},
+                      RangeCase{"EndsCrossedByTwoLines", 32590.3, 12771.4, 81.61, 11.909, 2.196, 64.13,
+                                780.45, 7.55, 59.60, 267.48, 9112251911089550319ULL,
+                                burst(0, 0.5, 0.0, 50.0, 500.0)},
                       RangeCase{"StraysOffASteepTilt", 12948.9, 4503.2, 79.39, -40.495, -6.299, 24.90, 183.25,
                                 4.82, 8.53, 43.68, 6329758245900493236ULL, farOutliers(1500.0)},
-                      RangeCase{"NarrowSlotCoarsePoints", 7723.4, 3450.1, 20.29, 3.413, -2.275, 122.05, 274.02,
-                                10.75, 20.13, 219.03, 113073317767229778ULL, dropouts(286.54)}),
+                      RangeCase{"NarrowSlotCoarsePoints", 7723.4, 3450.1, 20.29, 3.413, -2.275, 122.05,
+                                274.02, 10.75, 20.13, 219.03, 113073317767229778ULL, dropouts(286.54)}),
     [](const ::testing::TestParamInfo<RangeCase>& info) { return info.param.name; });
 
 class SquareSlotSideAlongTheLines : public ::testing::TestWithParam<RangeCase> {};
