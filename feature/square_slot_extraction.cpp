@@ -3,6 +3,7 @@
 // slot until the centre stops moving.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <numbers>
 #include <optional>
@@ -125,8 +126,10 @@ public:
                                     1);
             meanPlaneDistance_ = _projectOpeningPointsOntoPlane(*boundary.forFit, plane_);
             const std::vector<_GeoPoint<double>> projected = positions(*boundary.forFit);
-            findPair(*boundary.forFit, pairs_[0]);
+            const bool fromSpread = findFirstPair(*boundary.forFit, projected);
             refitSides(projected, pairs_[0]);
+            if (fromSpread)
+                pairs_[0].statistics = pairStatistics(projected, pairs_[0]);
             const bool secondPair = findSecondPair(*boundary.forFit, projected);
             boundary.forFit.reset();
             fitOutline(projected, secondPair);
@@ -180,6 +183,95 @@ private:
                                  ? std::max(planeThreshold_.getValue(), _openingExtrusionLimit(extrusion))
                                  : planeThreshold_.getValue();
         _setAsideOffPlaneSpikes(set, plane_, limit, pointSpacing_);
+    }
+
+    // The segment search takes windows of three boundary points in their order; where the scan lines
+    // cross the ends at a few degrees (a slot 70 to 85 degrees to the lines), it can find no pair even
+    // with a hundred lines across the long sides. The long sides then come from the points' own spread:
+    // their principal axis through their mean, and half the width the median distance from it of the
+    // points along the middle half of the length (the long sides' points).
+    // True when the pair came from the spread.
+    bool findFirstPair(_ScanLine<double>& fitPoints, const std::vector<_GeoPoint<double>>& points) {
+        try {
+            findPair(fitPoints, pairs_[0]);
+            return false;
+        } catch (const EFeatFeatureNotFound&) {
+            if (!pairFromSpread(points, pairs_[0]))
+                throw;
+            return true;
+        }
+    }
+
+    // The statistics the segment search would give the pair: the points' distances from the nearer side,
+    // those within the search's band.
+    MathStat<double> pairStatistics(const std::vector<_GeoPoint<double>>& points,
+                                    const SidePair& pair) const {
+        const double band = kSegmentBandOfThreshold * lineThreshold_.getValue();
+        const MathVector across = pair.midLine.getDirection().cross(plane_.getNormal()).normalize();
+        double sum = 0.0, sumOfSquares = 0.0, sumOfMagnitudes = 0.0;
+        double low = INFINITY, high = -INFINITY, largest = 0.0;
+        std::uint32_t n = 0;
+        for (const _GeoPoint<double>& p : points) {
+            const double offset = std::abs((p - pair.midLine.getPoint()).dot(across));
+            const double r = offset - pair.separation / 2.0;
+            if (std::abs(r) > band)
+                continue;
+            ++n;
+            sum += r;
+            sumOfSquares += r * r;
+            sumOfMagnitudes += std::abs(r);
+            low = std::min(low, r);
+            high = std::max(high, r);
+            largest = std::max(largest, std::abs(r));
+        }
+        if (n == 0)
+            return MathStat<double>();
+        const double mean = sum / n;
+        const double sigma = std::sqrt(std::max(0.0, sumOfSquares / n - mean * mean));
+        return MathStat<double>(n, mean, high, low, sumOfMagnitudes / n, sigma, largest);
+    }
+
+    bool pairFromSpread(const std::vector<_GeoPoint<double>>& points, SidePair& pair) const {
+        if (points.size() < 6)
+            return false;
+        MathVector mean(0.0, 0.0, 0.0);
+        for (const _GeoPoint<double>& p : points)
+            mean = mean + p.getCoordinates();
+        mean = (1.0 / static_cast<double>(points.size())) * mean;
+        const MathVector& n = plane_.getNormal();
+        MathVector e1 = n.cross(std::abs(n.x) < 0.9 ? MathVector(1.0, 0.0, 0.0) : MathVector(0.0, 1.0, 0.0));
+        e1.normalize();
+        const MathVector e2 = n.cross(e1);
+        double sxx = 0.0, sxy = 0.0, syy = 0.0;
+        for (const _GeoPoint<double>& p : points) {
+            const MathVector d = p.getCoordinates() - mean;
+            const double x = d.dot(e1), y = d.dot(e2);
+            sxx += x * x;
+            sxy += x * y;
+            syy += y * y;
+        }
+        const double angle = 0.5 * std::atan2(2.0 * sxy, sxx - syy);
+        const MathVector u = std::cos(angle) * e1 + std::sin(angle) * e2;
+        const MathVector v = n.cross(u);
+        double reach = 0.0;
+        for (const _GeoPoint<double>& p : points)
+            reach = std::max(reach, std::abs((p.getCoordinates() - mean).dot(u)));
+        std::vector<double> across;
+        for (const _GeoPoint<double>& p : points) {
+            const MathVector d = p.getCoordinates() - mean;
+            if (std::abs(d.dot(u)) < reach / 2.0)
+                across.push_back(std::abs(d.dot(v)));
+        }
+        if (across.size() < 4)
+            return false;
+        std::nth_element(across.begin(), across.begin() + across.size() / 2, across.end());
+        const double half = across[across.size() / 2];
+        if (!(half > kSegmentBandOfThreshold * lineThreshold_.getValue()))
+            return false;
+        pair.midLine = _GeoLine<double>(_GeoPoint<double>(mean), u);
+        pair.separation = 2.0 * half;
+        pair.sidePlane = _GeoPlane<double>(pair.midLine.getPoint(), v);
+        return true;
     }
 
     // One pair of parallel sides among the points the previous pair left.
