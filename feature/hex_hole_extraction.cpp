@@ -49,6 +49,7 @@ constexpr double kSixtyDegrees = 3.141592653589793 * 0.3333333333333333;
 constexpr unsigned kEnoughApothemPoints = 6;
 constexpr int kCorridorRounds = 3;
 constexpr double kCorridorWidening = 1.5;
+constexpr double kLeastGapOfSpacings = 4.0;
 
 struct HexHoleParameters {
     double convergeTolerance;
@@ -298,33 +299,34 @@ std::optional<Hexagon> fitRim(const PlanePoints& all, const Hexagon& start, doub
 // Where few lines cross a small hexagon at coarse spacing, a handful of points per side leave the
 // centre to their scatter over the spacing: the hexagon read 31 and 38 um off where the least-squares
 // hexagon of the same scan's boundary points, picked with the truth, read 28 um off. The centre counts
-// as placed when twice its standard error (the residuals' spread carried through the fit's equations)
-// stays within the opening's centre accuracy.
+// as placed when twice its standard error (the residuals' spread carried through the fit's equations,
+// and each side's shift by the grid's phase, below) stays within the opening's centre accuracy.
 constexpr double kCentreAccuracy = 25.0;
 constexpr double kStandardErrors = 2.0;
 
-bool centrePlaced(const PlanePoints& all, const Hexagon& h, double band) {
-    double m[4][5] = {};
-    double sumOfSquares = 0.0;
-    std::size_t n = 0;
-    for (const auto& [px, py] : all) {
-        const auto [k, r] = nearestSide(h, px, py);
-        if (std::abs(r) > band)
-            continue;
-        ++n;
-        sumOfSquares += r * r;
-        const double a = h.turn + k * kSixtyDegrees;
-        const double j[4] = {-std::cos(a), -std::sin(a), -std::sin(a) * (px - h.x) + std::cos(a) * (py - h.y),
-                             -1.0};
-        for (int u = 0; u < 4; ++u)
-            for (int v = 0; v < 4; ++v)
-                m[u][v] += j[u] * j[v];
-    }
-    if (n <= kLeastHexagonPoints)
-        return false;
-    // The centre's variance: the x and y diagonal entries of the inverse normal matrix.
-    double variance = 0.0;
-    for (int e = 0; e < 2; ++e) {
+// The point spacing and the scan lines' direction in the plane's frame (zero without lines).
+struct SamplingGrid {
+    double pointSpacing = 0.0;
+    double lineX = 0.0, lineY = 0.0;
+};
+
+// A boundary point stands off the rim by up to a point spacing along its line, by the place of the
+// line's samples against the rim (the grid's phase). Where the phases along a side differ, the offsets
+// average out; where they agree (the crossings step by nearly whole spacings from line to line), every
+// point of the side stands off by about the same unknown amount, which no count of points narrows: the
+// side is placed only within the part of its offsets' reach (the spacing times the sine of its angle to
+// the lines) that its points leave unfilled, and counts once, as a shift of all its points, evenly
+// spread over that part. Without it, hexagons whose sides lay in phase read 27 and 47 um off (the
+// least-squares hexagon of the same points too) where the scatter promised 20 um.
+struct SideSpread {
+    std::size_t count = 0;
+    double low = INFINITY, high = -INFINITY;
+    double jacobianSum[4] = {0.0, 0.0, 0.0, 0.0};
+};
+
+// The inverse of the 4x4 normal matrix, a column at a time; false when singular.
+bool invertFour(const double (&m)[4][5], double (&inverse)[4][4]) {
+    for (int e = 0; e < 4; ++e) {
         double system[4][5];
         for (int u = 0; u < 4; ++u) {
             for (int v = 0; v < 4; ++v)
@@ -334,10 +336,66 @@ bool centrePlaced(const PlanePoints& all, const Hexagon& h, double band) {
         double column[4];
         if (!solveFour(system, column))
             return false;
-        variance += column[e];
+        for (int u = 0; u < 4; ++u)
+            inverse[u][e] = column[u];
     }
+    return true;
+}
+
+// The centre's variance from the sides' shifts: each shift moves the fit by the inverse normal matrix
+// times the sum of its points' derivatives.
+double sideShiftVariance(const SideSpread (&sides)[6], const Hexagon& h, const double (&inverse)[4][4],
+                         const SamplingGrid& grid) {
+    double variance = 0.0;
+    for (int k = 0; k < 6; ++k) {
+        const SideSpread& side = sides[k];
+        if (side.count == 0)
+            continue;
+        const double a = h.turn + k * kSixtyDegrees;
+        const double reach =
+            grid.pointSpacing * std::abs(std::cos(a) * grid.lineX + std::sin(a) * grid.lineY);
+        const double unfilled = std::max(0.0, reach - (side.high - side.low));
+        for (int e = 0; e < 2; ++e) {
+            double shift = 0.0;
+            for (int u = 0; u < 4; ++u)
+                shift += inverse[e][u] * side.jacobianSum[u];
+            variance += shift * shift * unfilled * unfilled / 12.0;
+        }
+    }
+    return variance;
+}
+
+bool centrePlaced(const PlanePoints& all, const Hexagon& h, double band, const SamplingGrid& grid) {
+    double m[4][5] = {};
+    double sumOfSquares = 0.0;
+    std::size_t n = 0;
+    SideSpread sides[6];
+    for (const auto& [px, py] : all) {
+        const auto [k, r] = nearestSide(h, px, py);
+        if (std::abs(r) > band)
+            continue;
+        ++n;
+        sumOfSquares += r * r;
+        const double a = h.turn + k * kSixtyDegrees;
+        const double j[4] = {-std::cos(a), -std::sin(a), -std::sin(a) * (px - h.x) + std::cos(a) * (py - h.y),
+                             -1.0};
+        SideSpread& side = sides[k];
+        ++side.count;
+        side.low = std::min(side.low, r);
+        side.high = std::max(side.high, r);
+        for (int u = 0; u < 4; ++u) {
+            side.jacobianSum[u] += j[u];
+            for (int v = 0; v < 4; ++v)
+                m[u][v] += j[u] * j[v];
+        }
+    }
+    double inverse[4][4];
+    if (n <= kLeastHexagonPoints || !invertFour(m, inverse))
+        return false;
     const double residualVariance = sumOfSquares / static_cast<double>(n - 4);
-    return kStandardErrors * std::sqrt(residualVariance * variance) <= kCentreAccuracy;
+    const double variance =
+        residualVariance * (inverse[0][0] + inverse[1][1]) + sideShiftVariance(sides, h, inverse, grid);
+    return kStandardErrors * std::sqrt(variance) <= kCentreAccuracy;
 }
 
 // The rim of the hexagon runs between the inscribed circle (at the side midpoints) and the circle through
@@ -375,7 +433,7 @@ public:
             residualLimit_ = _openingResidualLimit(iteration, nominal_.getExtrusion(), residualLimit_);
             setAsideOffPlanePoints(set);
             OpeningBoundaryPoints boundary =
-                _collectOpeningBoundaryPoints(set, plane_, minGap_, residualLimit_);
+                _collectOpeningBoundaryPoints(set, plane_, leastGap(), residualLimit_);
             if (boundary.forFit->points.empty()) {
                 if (set.surfaces.size() == 1) {
                     minGap_ *= 0.8;
@@ -396,8 +454,19 @@ public:
 
 private:
     void setUp(_ScanSet<double>& set) {
+        lineDirection_ = _meanScanLineDirection(set);
         _fitOpeningFirstPlane(nominal_, set, plane_, planeStatistics_, planeThreshold_.getValue());
         residualLimit_ = _openingExtrusionLimit(nominal_.getExtrusion());
+    }
+
+    // 20 point spacings at coarse spacing reach across most of a small hexagon: the lines across its
+    // corners gave no boundary points. Once a circle is fitted, the least gap is also held to a third of
+    // the inscribed diameter, but not below a few point spacings, where sampling gaps would count.
+    double leastGap() const {
+        const double apothem = circle_.getRadius();
+        if (!hasPrevious_ || !(apothem > 0.0))
+            return minGap_;
+        return std::min(minGap_, std::max(2.0 * apothem / 3.0, kLeastGapOfSpacings * pointSpacing_));
     }
 
     // As the hole: strays off the sheet would open gaps of their own where the boundary search looks.
@@ -420,6 +489,10 @@ private:
         _fitCircleSubsampled(boundary, circle_, circleStatistics_, kSelected, kFirstCircleSampleSize);
 
         const PlanePoints all = planePositions(boundary);
+        const MathVector line = toFrame.apply(lineDirection_) - toFrame.apply(MathVector(0.0, 0.0, 0.0));
+        const double inPlane = std::hypot(line.x, line.y);
+        grid_ = {pointSpacing_, inPlane > 0.0 ? line.x / inPlane : 0.0,
+                 inPlane > 0.0 ? line.y / inPlane : 0.0};
         const FeatLocalLineFitThreshold lineThreshold;
         _GeoLine<double> side;
         MathStat<double> sideStatistics;
@@ -475,7 +548,7 @@ private:
             return false;
         circle_.setCenter(_GeoPoint<double>(hexagon->x, hexagon->y, c.z));
         circle_.setRadius(hexagon->apothem);
-        centrePlaced_ = centrePlaced(all, *hexagon, band);
+        centrePlaced_ = centrePlaced(all, *hexagon, band, grid_);
         return true;
     }
 
@@ -521,6 +594,8 @@ private:
     _GeoCircle<double> circle_;   // C
     _GeoCircle<double> previous_; // Q
     bool hasPrevious_ = false;
+    SamplingGrid grid_;
+    MathVector lineDirection_{0.0, 0.0, 0.0};
     bool centrePlaced_ = true;             // false when the last hexagon's points could not place its centre
     _GeoPlane<double> plane_;              // P
     MathStat<double> planeStatistics_;     // s1

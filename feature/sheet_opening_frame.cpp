@@ -120,4 +120,18 @@ unsigned _selectSheetBesideOpening(const _ScanSet<double>& scratch, const _GeoPo
     }
 }
 
+MathVector _meanScanLineDirection(const _ScanSet<double>& set) {
+    MathVector sum(0.0, 0.0, 0.0);
+    _forEachScanLine(set, [&](const _ScanLine<double>& line) {
+        if (line.points.size() < 2)
+            return;
+        MathVector d = line.points.back()->getPoint() - line.points.front()->getPoint();
+        if (d.dot(sum) < 0.0)
+            d = -d;
+        sum = sum + d;
+    });
+    const double length = sum.length();
+    return length > 0.0 ? (1.0 / length) * sum : sum;
+}
+
 } // namespace ZELM

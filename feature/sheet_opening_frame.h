@@ -62,4 +62,8 @@ double _projectOpeningPointsOntoPlane(_ScanLine<double>& line, const _GeoPlane<d
 unsigned _selectSheetBesideOpening(const _ScanSet<double>& scratch, const _GeoPoint<double>& centre,
                                    const MathVector& normal, double halfWidth);
 
+// The mean direction of the scan lines, each from its first to its last point turned to agree with the
+// first line; unit, or zero without a line of two distinct points.
+MathVector _meanScanLineDirection(const _ScanSet<double>& set);
+
 } // namespace ZELM

@@ -3,6 +3,7 @@
 // slot until the centre stops moving.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <numbers>
 #include <optional>
@@ -19,6 +20,7 @@
 #include "feature/feat_extraction.h"
 #include "feature/feat_result_record.h"
 #include "feature/feat_square_slot.h"
+#include "feature/off_plane_spikes.h"
 #include "feature/sheet_opening_frame.h"
 #include "feature/slot_fit_figures.h"
 #include "feature/square_slot_outline.h"
@@ -92,23 +94,9 @@ _GeoLine<double> sideLine(const std::vector<_GeoPoint<double>>& points) {
     }
 }
 
+constexpr double kLeastGapOfSpacings = 4.0;
 constexpr double kLeastCrossingLines = 3.0;
-
-// The mean direction of the scan lines, each from its first to its last point turned to agree with the
-// first line; zero without a line of two distinct points.
-MathVector meanLineDirection(const _ScanSet<double>& set) {
-    MathVector sum(0.0, 0.0, 0.0);
-    _forEachScanLine(set, [&](const _ScanLine<double>& line) {
-        if (line.points.size() < 2)
-            return;
-        MathVector d = line.points.back()->getPoint() - line.points.front()->getPoint();
-        if (d.dot(sum) < 0.0)
-            d = -d;
-        sum = sum + d;
-    });
-    const double length = sum.length();
-    return length > 0.0 ? (1.0 / length) * sum : sum;
-}
+constexpr double kLeastEndCrossingLines = 2.0;
 
 // The state of one square slot extraction between its steps.
 class SquareSlotFit {
@@ -126,8 +114,9 @@ public:
         for (int k = 0; k < parameters_.maxIterations && !accepted; ++k) {
             figures.iterations = k + 1;
             surfaceBand_ = _openingResidualLimit(k, nominal_.getExtrusion(), surfaceBand_);
+            setAsideOffPlanePoints(set);
             OpeningBoundaryPoints boundary =
-                _collectOpeningBoundaryPoints(set, plane_, edgeDistance_, surfaceBand_);
+                _collectOpeningBoundaryPoints(set, plane_, leastGap(), surfaceBand_);
             if (boundary.forFit->points.empty() && oneSurface) {
                 edgeDistance_ *= 0.8;
                 continue;
@@ -137,8 +126,10 @@ public:
                                     1);
             meanPlaneDistance_ = _projectOpeningPointsOntoPlane(*boundary.forFit, plane_);
             const std::vector<_GeoPoint<double>> projected = positions(*boundary.forFit);
-            findPair(*boundary.forFit, pairs_[0]);
+            const bool fromSpread = findFirstPair(*boundary.forFit, projected);
             refitSides(projected, pairs_[0]);
+            if (fromSpread)
+                pairs_[0].statistics = pairStatistics(projected, pairs_[0]);
             const bool secondPair = findSecondPair(*boundary.forFit, projected);
             boundary.forFit.reset();
             fitOutline(projected, secondPair);
@@ -170,8 +161,117 @@ private:
         if (lineSpacing_ < 0.0)
             throw EFeatInsufficientData("SquareSlot-fit: Not enough data to compute line spacing.");
         edgeDistance_ = 20.0 * pointSpacing_;
-        lineDirection_ = meanLineDirection(set);
+        lineDirection_ = _meanScanLineDirection(set);
         _fitOpeningFirstPlane(nominal_, set, plane_, workingStatistics_, planeThreshold_.getValue());
+    }
+
+    // 20 point spacings at coarse spacing reach across most of a small slot: lines crossing near its
+    // corners gave no boundary points, and a short slot's axis rested on the few lines across its middle
+    // (0.2 deg off). Once an outline is fitted, the least gap is also held to a third of its width, but
+    // not below a few point spacings, where sampling gaps would count.
+    double leastGap() const {
+        if (!(width_ > 0.0))
+            return edgeDistance_;
+        return std::min(edgeDistance_, std::max(width_ / 3.0, kLeastGapOfSpacings * pointSpacing_));
+    }
+
+    // As the hole: strays off the sheet along a tilted view stand sideways of their place in the plane,
+    // where the boundary search takes them for the rim (a slot tilted 41 degrees read 28 um off).
+    void setAsideOffPlanePoints(_ScanSet<double>& set) const {
+        const double extrusion = nominal_.getExtrusion();
+        const double limit = extrusion > 0.0
+                                 ? std::max(planeThreshold_.getValue(), _openingExtrusionLimit(extrusion))
+                                 : planeThreshold_.getValue();
+        _setAsideOffPlaneSpikes(set, plane_, limit, pointSpacing_);
+    }
+
+    // The segment search takes windows of three boundary points in their order; where the scan lines
+    // cross the ends at a few degrees (a slot 70 to 85 degrees to the lines), it can find no pair even
+    // with a hundred lines across the long sides. The long sides then come from the points' own spread:
+    // their principal axis through their mean, and half the width the median distance from it of the
+    // points along the middle half of the length (the long sides' points).
+    // True when the pair came from the spread.
+    bool findFirstPair(_ScanLine<double>& fitPoints, const std::vector<_GeoPoint<double>>& points) {
+        try {
+            findPair(fitPoints, pairs_[0]);
+            return false;
+        } catch (const EFeatFeatureNotFound&) {
+            if (!pairFromSpread(points, pairs_[0]))
+                throw;
+            return true;
+        }
+    }
+
+    // The statistics the segment search would give the pair: the points' distances from the nearer side,
+    // those within the search's band.
+    MathStat<double> pairStatistics(const std::vector<_GeoPoint<double>>& points,
+                                    const SidePair& pair) const {
+        const double band = kSegmentBandOfThreshold * lineThreshold_.getValue();
+        const MathVector across = pair.midLine.getDirection().cross(plane_.getNormal()).normalize();
+        double sum = 0.0, sumOfSquares = 0.0, sumOfMagnitudes = 0.0;
+        double low = INFINITY, high = -INFINITY, largest = 0.0;
+        std::uint32_t n = 0;
+        for (const _GeoPoint<double>& p : points) {
+            const double offset = std::abs((p - pair.midLine.getPoint()).dot(across));
+            const double r = offset - pair.separation / 2.0;
+            if (std::abs(r) > band)
+                continue;
+            ++n;
+            sum += r;
+            sumOfSquares += r * r;
+            sumOfMagnitudes += std::abs(r);
+            low = std::min(low, r);
+            high = std::max(high, r);
+            largest = std::max(largest, std::abs(r));
+        }
+        if (n == 0)
+            return MathStat<double>();
+        const double mean = sum / n;
+        const double sigma = std::sqrt(std::max(0.0, sumOfSquares / n - mean * mean));
+        return MathStat<double>(n, mean, high, low, sumOfMagnitudes / n, sigma, largest);
+    }
+
+    bool pairFromSpread(const std::vector<_GeoPoint<double>>& points, SidePair& pair) const {
+        if (points.size() < 6)
+            return false;
+        MathVector mean(0.0, 0.0, 0.0);
+        for (const _GeoPoint<double>& p : points)
+            mean = mean + p.getCoordinates();
+        mean = (1.0 / static_cast<double>(points.size())) * mean;
+        const MathVector& n = plane_.getNormal();
+        MathVector e1 = n.cross(std::abs(n.x) < 0.9 ? MathVector(1.0, 0.0, 0.0) : MathVector(0.0, 1.0, 0.0));
+        e1.normalize();
+        const MathVector e2 = n.cross(e1);
+        double sxx = 0.0, sxy = 0.0, syy = 0.0;
+        for (const _GeoPoint<double>& p : points) {
+            const MathVector d = p.getCoordinates() - mean;
+            const double x = d.dot(e1), y = d.dot(e2);
+            sxx += x * x;
+            sxy += x * y;
+            syy += y * y;
+        }
+        const double angle = 0.5 * std::atan2(2.0 * sxy, sxx - syy);
+        const MathVector u = std::cos(angle) * e1 + std::sin(angle) * e2;
+        const MathVector v = n.cross(u);
+        double reach = 0.0;
+        for (const _GeoPoint<double>& p : points)
+            reach = std::max(reach, std::abs((p.getCoordinates() - mean).dot(u)));
+        std::vector<double> across;
+        for (const _GeoPoint<double>& p : points) {
+            const MathVector d = p.getCoordinates() - mean;
+            if (std::abs(d.dot(u)) < reach / 2.0)
+                across.push_back(std::abs(d.dot(v)));
+        }
+        if (across.size() < 4)
+            return false;
+        std::nth_element(across.begin(), across.begin() + across.size() / 2, across.end());
+        const double half = across[across.size() / 2];
+        if (!(half > kSegmentBandOfThreshold * lineThreshold_.getValue()))
+            return false;
+        pair.midLine = _GeoLine<double>(_GeoPoint<double>(mean), u);
+        pair.separation = 2.0 * half;
+        pair.sidePlane = _GeoPlane<double>(pair.midLine.getPoint(), v);
+        return true;
     }
 
     // One pair of parallel sides among the points the previous pair left.
@@ -290,20 +390,25 @@ private:
             throw EFeatFeatureNotFound(kNoSegments);
         const MathVector along = std::cos(q->turn) * u + std::sin(q->turn) * v;
         const MathVector across = -std::sin(q->turn) * u + std::cos(q->turn) * v;
-        if (!crossedByLines(along, 2.0 * q->halfAlong) || !crossedByLines(across, 2.0 * q->halfAcross))
+        const bool alongLonger = q->halfAlong >= q->halfAcross;
+        const double leastAlong = alongLonger ? kLeastCrossingLines : kLeastEndCrossingLines;
+        const double leastAcross = alongLonger ? kLeastEndCrossingLines : kLeastCrossingLines;
+        if (!crossedByLines(along, 2.0 * q->halfAlong, leastAlong) ||
+            !crossedByLines(across, 2.0 * q->halfAcross, leastAcross))
             throw EFeatFeatureNotFound(kNoSegments);
         const _GeoPoint<double> centre = origin + q->x * u + q->y * v;
         setPair(pairs_[0], centre, along, 2.0 * q->halfAcross);
         setPair(pairs_[1], centre, across, 2.0 * q->halfAlong);
     }
 
-    // A side of this length along this direction crossed by at least three scan lines (as many as a side
-    // needs points of its own): nearer along the lines, its boundary points are the few a grazing line
-    // gives, scattered over the noise and the spacing (an end 1.4 degrees off the lines read the slot
-    // 55 um off on two such points), and the other sides' corners.
-    bool crossedByLines(const MathVector& direction, double length) const {
+    // A side of this length along this direction crossed by at least this many scan lines: nearer along
+    // the lines, its boundary points are the few a grazing line gives, scattered over the noise and the
+    // spacing, and the other sides' corners. The long sides set the axis and need three; an end only
+    // places itself along the axis the long sides set, and two lines across it do (one left a slot
+    // 55 um off on a grazing line's points).
+    bool crossedByLines(const MathVector& direction, double length, double least) const {
         const double sine = direction.cross(lineDirection_).length() / direction.length();
-        return length * sine >= kLeastCrossingLines * lineSpacing_;
+        return length * sine >= least * lineSpacing_;
     }
 
     // The ends' start: on either hand along the first pair, the innermost gathering of points between

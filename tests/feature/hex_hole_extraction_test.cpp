@@ -168,15 +168,16 @@ TEST_P(HexHoleWithSparseBoundary, CentreFromAllTheSides) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SpacingsAndTurns, HexHoleWithSparseBoundary,
-                         ::testing::Values(SparseHexCase{"Coarse11mm", 11400.0, 28.5, 147.0, 148.0, 8.8, 4},
-                                           SparseHexCase{"Coarse7mm", 7600.0, 46.5, 148.0, 487.0, 5.3, 5}),
+                         ::testing::Values(SparseHexCase{"Coarse11mm", 11400.0, 28.5, 147.0, 148.0, 8.8, 4}),
                          [](const ::testing::TestParamInfo<SparseHexCase>& info) { return info.param.name; });
 
 class HexHoleTooSparse : public ::testing::TestWithParam<SparseHexCase> {};
 
 // Twelve lines across a 5 mm hexagon at the coarsest spacing and the most noise: two to eight points a
 // side, and the least-squares hexagon of all of them 31 um off on the second scan. Refused, since the
-// points cannot place the centre within its accuracy.
+// points cannot place the centre within its accuracy. So is the 7.6 mm hexagon under lines 487 um apart:
+// the 18 points of one side stand off the rim within a third of their 142 um reach, so that side alone
+// leaves the centre anywhere within about 22 um (it read 12 um off).
 TEST_P(HexHoleTooSparse, IsRefused) {
     const SparseHexCase& c = GetParam();
     const auto scan = scanSparseHexHole(c, sparseScanner(c));
@@ -189,7 +190,8 @@ TEST_P(HexHoleTooSparse, IsRefused) {
 INSTANTIATE_TEST_SUITE_P(
     CoarsestSpacingsAndNoise, HexHoleTooSparse,
     ::testing::Values(SparseHexCase{"Coarse5mmSeed2", 5000.0, 25.0, 150.0, 800.0, 15.0, 2},
-                      SparseHexCase{"Coarse5mmSeed3", 5000.0, 40.0, 150.0, 800.0, 15.0, 3}),
+                      SparseHexCase{"Coarse5mmSeed3", 5000.0, 40.0, 150.0, 800.0, 15.0, 3},
+                      SparseHexCase{"Coarse7mmSideInPhase", 7600.0, 46.5, 148.0, 487.0, 5.3, 5}),
     [](const ::testing::TestParamInfo<SparseHexCase>& info) { return info.param.name; });
 
 // A hex hole of the scanner's working range: tilted far from the origin, noise and 0.3 % outliers
@@ -202,16 +204,16 @@ struct RangeHexCase {
     double gridX, gridY;
     std::uint64_t seed;
     double outlierMin, outlierMax;
+    double dropoutLength = 0.0; // on a tenth of the lines; 0: none
+    int burstCount = 0;         // a reflection 300 um along the view axis on one line
+    double burstAt = 0.5;
 };
 
 void PrintTo(const RangeHexCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class HexHoleOverTheRange : public ::testing::TestWithParam<RangeHexCase> {};
-
-TEST_P(HexHoleOverTheRange, CentreAndApothem) {
-    const RangeHexCase& c = GetParam();
+ScanOptions rangeHexScanner(const RangeHexCase& c) {
     ScanOptions options;
     options.pose = testing_support::makePose(c.tiltX, c.tiltY, MathVector(812345.0, -456789.0, 623456.0));
     options.pointSpacing = c.pointSpacing;
@@ -224,8 +226,27 @@ TEST_P(HexHoleOverTheRange, CentreAndApothem) {
     options.outlierFraction = 0.003;
     options.outlierDistanceMin = c.outlierMin;
     options.outlierDistance = c.outlierMax;
-    const auto scan = scanPlateWithHexHole(
+    if (c.dropoutLength > 0.0) {
+        options.dropoutLineFraction = 0.1;
+        options.dropoutLength = c.dropoutLength;
+    }
+    options.burstCount = c.burstCount;
+    options.burstAt = c.burstAt;
+    options.burstDistance = 300.0;
+    return options;
+}
+
+std::unique_ptr<_ScanSet<double>> rangeHexScan(const RangeHexCase& c, const ScanOptions& options) {
+    return scanPlateWithHexHole(
         PlateWithHexHole{c.apothem * 1.2 + std::max(5000.0, c.apothem), c.apothem, c.turnDegrees}, options);
+}
+
+class HexHoleOverTheRange : public ::testing::TestWithParam<RangeHexCase> {};
+
+TEST_P(HexHoleOverTheRange, CentreAndApothem) {
+    const RangeHexCase& c = GetParam();
+    const ScanOptions options = rangeHexScanner(c);
+    const auto scan = rangeHexScan(c, options);
 
     const auto result = _FeatHexHole<double>().extract(*scan);
 
@@ -239,7 +260,10 @@ TEST_P(HexHoleOverTheRange, CentreAndApothem) {
 // degrees off, and the hexagon fitted in its band rested on the wrong points); the next two were refused
 // with "HexHole-fit: Most edge points lie off the hexagon" (the circle so placed left the rim), the fourth
 // read 26 um off, and the fifth was refused with "HexHole-fit: Unable to extract line segment from edge
-// points" (seven lines across: no three boundary points in a row on any side).
+// points" (seven lines across: no three boundary points in a row on any side). The last two, 5 mm
+// across at 129 and 148 um spacing, were refused with "HexHole-fit: Too few edge points on the sides to
+// place the centre": the boundary search's least gap of 20 point spacings took only the chords near the
+// middle, and none across the corners.
 INSTANTIATE_TEST_SUITE_P(
     TiltsSpacingsAndStrays, HexHoleOverTheRange,
     ::testing::Values(RangeHexCase{"ThirteenLinesAcross", 2949.92, 36.983, -18.5632, 35.4990, 92.583, 448.269,
@@ -251,8 +275,38 @@ INSTANTIATE_TEST_SUITE_P(
                       RangeHexCase{"CoarseNearSurfaceStrays", 11380.96, 28.458, -3.9068, 17.1227, 146.972,
                                    147.976, 8.757, 29.30, 143.39, 2236672568160516131ULL, 50.0, 500.0},
                       RangeHexCase{"SevenLinesAcross", 2708.12, 9.2125, -4.3046, -20.2183, 26.428, 792.585,
-                                   13.653, 21.56, 214.19, 17385362626776234458ULL, 50.0, 500.0}),
+                                   13.653, 21.56, 214.19, 17385362626776234458ULL, 50.0, 500.0},
+                      RangeHexCase{"SmallAtCoarsestPoints", 2571.66, 35.555, -24.3010, -7.7112, 128.614,
+                                   193.950, 13.544, 107.64, 178.31, 3416521554674890169ULL, 50.0, 500.0},
+                      RangeHexCase{"SmallAtCoarsestPointsBurst", 2805.47, 11.587, -2.4266, -6.7140, 148.290,
+                                   181.184, 13.682, 97.15, 148.07, 12484000505828108451ULL, 0.0, 1500.0, 0.0,
+                                   20, 0.6076}),
     [](const ::testing::TestParamInfo<RangeHexCase>& info) { return info.param.name; });
+
+class HexHoleSidesInPhase : public ::testing::TestWithParam<RangeHexCase> {};
+
+// Where the lines cross a side at nearly whole point spacings from each other, every boundary point of
+// the side stands off the rim by about the same part of a spacing, and more points do not narrow it:
+// the least-squares hexagon of these scans' boundary points reads 47 and 27 um off, though the points'
+// own scatter (twice the standard error from it 20 um and less) promised better. Refused.
+TEST_P(HexHoleSidesInPhase, IsRefused) {
+    const RangeHexCase& c = GetParam();
+    const auto scan = rangeHexScan(c, rangeHexScanner(c));
+
+    test::expectFeatureErrorCopy(
+        [&] { _FeatHexHole<double>().extract(*scan); },
+        test::featureNotFoundText("HexHole-fit: Too few edge points on the sides to place the centre"));
+}
+
+INSTANTIATE_TEST_SUITE_P(CoarseSpacings, HexHoleSidesInPhase,
+                         ::testing::Values(RangeHexCase{"SidesAlongTheLinesWithDropouts", 5181.05, 0.493,
+                                                        -39.9097, 13.6563, 135.974, 472.965, 11.906, 37.75,
+                                                        468.73, 15219996054071055755ULL, 0.0, 1500.0, 231.50},
+                                           RangeHexCase{"SmallHexagonWithABurst", 2998.45, 57.794, 7.7635,
+                                                        -0.3200, 97.289, 537.224, 3.164, 43.35, 402.91,
+                                                        12694109962676653679ULL, 0.0, 1500.0, 0.0, 20,
+                                                        0.4395}),
+                         [](const ::testing::TestParamInfo<RangeHexCase>& info) { return info.param.name; });
 
 struct HexCase {
     const char* name;

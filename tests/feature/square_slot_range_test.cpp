@@ -111,18 +111,30 @@ TEST_P(SquareSlotOverTheRange, MeasuresTheSlot) {
 // Before: the first two refused (an end crossed by three or four lines gave the segment search no
 // pair), the third refused (a side of the second pair without three points of its own), the fourth
 // read 62 um off with the width 113 um large (the long sides' sparse points set aside as isolated, the
-// ends' pair found among the rest).
+// ends' pair found among the rest). Later: ends crossed by two lines each refused; strays off a plate
+// tilted 41 degrees standing sideways where the boundary search took them for the rim (28 um off, 51 um
+// long); a 3.5 mm slot at 122 um spacing whose boundary search skipped gaps under 20 point spacings,
+// the lines across its corners (axis 0.2 degrees off); a 38.6 x 14.1 mm slot 71 degrees to the lines
+// refused, the segment search finding no pair among its boundary points in their order.
 INSTANTIATE_TEST_SUITE_P(
     SparseLinesTiltsAndStrays, SquareSlotOverTheRange,
-    ::testing::Values(RangeCase{"ShortEndsUnderSparseLines", 10802.3, 4149.6, 59.04, 4.157, -10.756, 81.98,
-                                709.79, 10.66, 17.25, 78.12, 6947912946022623657ULL, dropouts(580.87)},
-                      RangeCase{"ShortSlotCoarseGrid", 9438.2, 4403.8, 15.96, 21.321, 3.032, 129.06, 463.81,
-                                7.35, 91.72, 417.81, 4134183940307216867ULL, farOutliers(1500.0)},
-                      RangeCase{"BurstOnATiltedView", 19554.4, 7580.6, 63.62, 4.521, 36.309, 40.22, 142.70,
-                                9.07, 36.75, 49.61, 17526051938430313873ULL,
-                                burst(20, 0.5522, 300.0, 0.0, 1500.0)},
-                      RangeCase{"Tilted44FinePoints", 16347.5, 5955.6, 17.23, 4.576, -43.750, 21.88, 404.26,
-                                12.15, 8.10, 20.34, 7876449783127668351ULL, dropouts(488.16)}),
+    ::testing::Values(
+        RangeCase{"ShortEndsUnderSparseLines", 10802.3, 4149.6, 59.04, 4.157, -10.756, 81.98, 709.79, 10.66,
+                  17.25, 78.12, 6947912946022623657ULL, dropouts(580.87)},
+        RangeCase{"ShortSlotCoarseGrid", 9438.2, 4403.8, 15.96, 21.321, 3.032, 129.06, 463.81, 7.35, 91.72,
+                  417.81, 4134183940307216867ULL, farOutliers(1500.0)},
+        RangeCase{"BurstOnATiltedView", 19554.4, 7580.6, 63.62, 4.521, 36.309, 40.22, 142.70, 9.07, 36.75,
+                  49.61, 17526051938430313873ULL, burst(20, 0.5522, 300.0, 0.0, 1500.0)},
+        RangeCase{"Tilted44FinePoints", 16347.5, 5955.6, 17.23, 4.576, -43.750, 21.88, 404.26, 12.15, 8.10,
+                  20.34, 7876449783127668351ULL, dropouts(488.16)},
+        RangeCase{"EndsCrossedByTwoLines", 32590.3, 12771.4, 81.61, 11.909, 2.196, 64.13, 780.45, 7.55, 59.60,
+                  267.48, 9112251911089550319ULL, burst(0, 0.5, 0.0, 50.0, 500.0)},
+        RangeCase{"StraysOffASteepTilt", 12948.9, 4503.2, 79.39, -40.495, -6.299, 24.90, 183.25, 4.82, 8.53,
+                  43.68, 6329758245900493236ULL, farOutliers(1500.0)},
+        RangeCase{"NarrowSlotCoarsePoints", 7723.4, 3450.1, 20.29, 3.413, -2.275, 122.05, 274.02, 10.75,
+                  20.13, 219.03, 113073317767229778ULL, dropouts(286.54)},
+        RangeCase{"EndsAFewDegreesOffTheLines", 38581.9, 14113.0, 70.69, 15.4947, -8.0367, 40.28, 311.07,
+                  12.73, 33.28, 45.43, 5161996064657133481ULL, farOutliers(1500.0)}),
     [](const ::testing::TestParamInfo<RangeCase>& info) { return info.param.name; });
 
 class SquareSlotSideAlongTheLines : public ::testing::TestWithParam<RangeCase> {};
