@@ -243,17 +243,23 @@ void closeOnNoiseBand(const _ScanSet<double>& set, WorkingSphere& working, _GeoS
 // The algebraic sphere, made least-squares in the points' distances on the very points it was fitted to
 // (those set aside as strays are below the minimum level now). Started from the algebraic sphere moved
 // by its bias as its own sums and the points' noise give it, one step mostly settles it; the steps stop at
-// a hundredth of the noise, far below what the result can resolve.
+// a hundredth of the noise, far below what the result can resolve. What the first-order move leaves is of
+// second order in it: where the move itself is within a tenth of the noise (deep caps, many points), that
+// rest is below the steps' own limit and the pass over the points is spared.
 void finishGeometrically(const _ScanSet<double>& set, WorkingSphere& working, _GeoSphere<double>& sphere,
-                         const MathStat<double>& stat, int minLevel, const SphereFitSums& sums) {
+                         MathStat<double>& stat, int minLevel, const SphereFitSums& sums) {
     const double sigma = stat.getOneSigmaError();
     WorkingSphere finished = working;
     _unbiasAlgebraicSphere(sums, sigma * sigma, finished.centre, finished.radius);
-    if (!_finishSphereGeometrically(set, minLevel, working.band, 0.01 * sigma, finished.centre,
+    if (!_sphereBiasWithinSettledMove(working.centre, working.radius, finished.centre, finished.radius, sigma) &&
+        !_finishSphereGeometrically(set, minLevel, working.band, 0.01 * sigma, finished.centre,
                                     finished.radius))
         return;
     working = finished;
     storeSphere(sphere, working);
+    // The residual figures stay those of the points about the sphere before the finish (it moves it by
+    // little more than their noise); the mean is the radius the caller reports beside them.
+    stat.setMeanValue(working.radius);
 }
 
 } // namespace

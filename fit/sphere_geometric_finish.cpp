@@ -126,4 +126,12 @@ bool _finishSphereGeometrically(const _ScanSet<double>& set, int minLevel, doubl
     return true;
 }
 
+bool _sphereBiasWithinSettledMove(const MathVector& centre, double radius, const MathVector& unbiasedCentre,
+                                  double unbiasedRadius, double sigma) {
+    const double settled = 0.1 * sigma;
+    const MathVector move = unbiasedCentre - centre;
+    return std::abs(move.x) <= settled && std::abs(move.y) <= settled && std::abs(move.z) <= settled &&
+           std::abs(unbiasedRadius - radius) <= settled;
+}
+
 } // namespace ZELM

@@ -23,4 +23,9 @@ bool _finishSphereGeometrically(const _ScanSet<double>& set, int minLevel, doubl
 // points to the sphere. Unchanged when the sums leave the sphere's position singular.
 void _unbiasAlgebraicSphere(const SphereFitSums& sums, double meanSquare, MathVector& centre, double& radius);
 
+// Whether the first-order move from the algebraic sphere (centre, radius) to its unbiased start is within
+// a tenth of the points' noise sigma along every parameter, so that what it leaves needs no steps.
+bool _sphereBiasWithinSettledMove(const MathVector& centre, double radius, const MathVector& unbiasedCentre,
+                                  double unbiasedRadius, double sigma);
+
 } // namespace ZELM

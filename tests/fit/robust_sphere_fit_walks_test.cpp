@@ -99,7 +99,7 @@ void closeStepByStep(const _ScanSet<double>& set, _GeoSphere<double>& sphere, Ma
 
 // The finish: the points the last algebraic sphere was fitted to (level at least the minimum, within the
 // band) summed again, the start made from those sums, then the steps.
-void finishStepByStep(const _ScanSet<double>& set, _GeoSphere<double>& sphere, const MathStat<double>& stat,
+void finishStepByStep(const _ScanSet<double>& set, _GeoSphere<double>& sphere, MathStat<double>& stat,
                       int minLevel, double band, const _GeoPoint<double>& centre, double radius) {
     SphereFitSums sums(centre.getCoordinates());
     _forEachFitPoint(set, [&](const _FeatScanPoint<double>& point) {
@@ -110,10 +110,16 @@ void finishStepByStep(const _ScanSet<double>& set, _GeoSphere<double>& sphere, c
     });
     const double sigma = stat.getOneSigmaError();
     MathVector finished = centre.getCoordinates();
-    _unbiasAlgebraicSphere(sums, sigma * sigma, finished, radius);
-    if (_finishSphereGeometrically(set, minLevel, band, 0.01 * sigma, finished, radius)) {
+    double unbiasedRadius = radius;
+    _unbiasAlgebraicSphere(sums, sigma * sigma, finished, unbiasedRadius);
+    const MathVector move = finished - centre.getCoordinates();
+    const bool settled = std::abs(move.x) <= 0.1 * sigma && std::abs(move.y) <= 0.1 * sigma &&
+                         std::abs(move.z) <= 0.1 * sigma && std::abs(unbiasedRadius - radius) <= 0.1 * sigma;
+    radius = unbiasedRadius;
+    if (settled || _finishSphereGeometrically(set, minLevel, band, 0.01 * sigma, finished, radius)) {
         sphere.setCenter(_GeoPoint<double>(finished));
         sphere.setRadius(radius);
+        stat.setMeanValue(radius);
     }
 }
 
