@@ -1,5 +1,6 @@
 // Sphere extraction: the robust sphere fit (algebraic fits on a shell that narrows about the last
-// sphere) over level-100 copies of the scan, optionally limited to a search sphere about the nominal.
+// sphere, finished by least squared distances) over level-100 copies of the scan, optionally limited to
+// a search sphere about the nominal.
 #include <memory>
 
 #include "core/geo_sphere.h"

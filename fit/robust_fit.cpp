@@ -1,6 +1,7 @@
 // Robust sphere fit: algebraic sphere by normal equations, refitted on a shell of points around the
 // last sphere until the centre moves by no more than the convergence tolerance; then strays beyond the
-// shell's own noise band set aside and the sphere made once more.
+// shell's own noise band set aside, the sphere made once more, and finished as the sphere of least squared
+// distances to the points it was fitted to (the algebraic sphere alone is biased on shallow noisy caps).
 //
 // Each iteration walks the points once. The walk of iteration k applies the shell labels of
 // iteration k - 1, writes the residuals and statistics of iteration k (both need the same distance to
@@ -33,6 +34,7 @@
 #include "fit/fit_point_walk.h"
 #include "fit/fit_statistics.h"
 #include "fit/noise_band_cut.h"
+#include "fit/sphere_geometric_finish.h"
 #include "fit/sphere_shell_lanes.h"
 
 namespace ZELM {
@@ -199,7 +201,7 @@ void storeSphere(_GeoSphere<double>& sphere, const WorkingSphere& working) {
 // gathered by a lane walk; the walk that sets strays aside goes point by point on every machine, and the
 // one sum walk is the lanes' own, whose bits every machine shares.
 void closeOnNoiseBand(const _ScanSet<double>& set, WorkingSphere& working, _GeoSphere<double>& sphere,
-                      MathStat<double>& stat, int minLevel) {
+                      MathStat<double>& stat, int minLevel, SphereFitSums& sums) {
     const MathVector centre = working.centre;
     const double radius = working.radius;
     const auto kept = [&](const _FeatScanPoint<double>& point) {
@@ -230,12 +232,34 @@ void closeOnNoiseBand(const _ScanSet<double>& set, WorkingSphere& working, _GeoS
             shell.add(d, point.residual);
     });
     fillStatistics(stat, shell, radius);
-    const bool solved =
-        _solveSphereSums(sumSelected(set, minLevel, cutoff, centre), working.centre, working.radius);
+    sums = sumSelected(set, minLevel, cutoff, centre);
+    const bool solved = _solveSphereSums(sums, working.centre, working.radius);
     storeSphere(sphere, working);
     if (!solved) {
         throw EFeatExceededFitThreshold(SphereFitSingularityMessage);
     }
+}
+
+// The algebraic sphere, made least-squares in the points' distances on the very points it was fitted to
+// (those set aside as strays are below the minimum level now). Started from the algebraic sphere moved
+// by its bias as its own sums and the points' noise give it, one step mostly settles it; the steps stop at
+// a hundredth of the noise, far below what the result can resolve. What the first-order move leaves is of
+// second order in it: where the move itself is within a tenth of the noise (deep caps, many points), that
+// rest is below the steps' own limit and the pass over the points is spared.
+void finishGeometrically(const _ScanSet<double>& set, WorkingSphere& working, _GeoSphere<double>& sphere,
+                         MathStat<double>& stat, int minLevel, const SphereFitSums& sums) {
+    const double sigma = stat.getOneSigmaError();
+    WorkingSphere finished = working;
+    _unbiasAlgebraicSphere(sums, sigma * sigma, finished.centre, finished.radius);
+    if (!_sphereBiasWithinSettledMove(working.centre, working.radius, finished.centre, finished.radius, sigma) &&
+        !_finishSphereGeometrically(set, minLevel, working.band, 0.01 * sigma, finished.centre,
+                                    finished.radius))
+        return;
+    working = finished;
+    storeSphere(sphere, working);
+    // The residual figures stay those of the points about the sphere before the finish (it moves it by
+    // little more than their noise); the mean is the radius the caller reports beside them.
+    stat.setMeanValue(working.radius);
 }
 
 } // namespace
@@ -279,7 +303,8 @@ void robustFitIterations(const _ScanSet<double>& set, _GeoSphere<double>& sphere
         // The first fit takes every point, outliers included: it is never accepted before one fit of
         // a shell has been made.
         if (k > 0 && (working.centre - previousCentre).length() <= tolerance) {
-            closeOnNoiseBand(set, working, sphere, stat, minLevel);
+            closeOnNoiseBand(set, working, sphere, stat, minLevel, sums);
+            finishGeometrically(set, working, sphere, stat, minLevel, sums);
             break;
         }
         shell = walkShell(set, working, minLevel, x, k + 1 < maxIterations);

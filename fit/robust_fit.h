@@ -11,7 +11,8 @@ namespace ZELM {
 extern __attribute__((visibility("default"))) const char SphereFitSingularityMessage[];
 
 // Robust sphere fit over the points of the set whose level is at least minLevel: algebraic fits of a
-// shell of points around the last sphere until the centre stops moving. Writes the points' residuals
+// shell of points around the last sphere until the centre stops moving, then the sphere of least squared
+// distances to the points the last of them kept. Writes the points' residuals
 // and levels although the set is const. A threshold that is not greater than 0 falls back to the
 // process-wide sphere-fit threshold.
 __attribute__((visibility("default"))) void _robustFit(const _ScanSet<double>& set,

@@ -209,6 +209,8 @@ int main(int argc, char** argv) {
         sweeps.push_back(std::move(range));
     for (KindSweep& opening : openingRangeSweeps())
         sweeps.push_back(std::move(opening));
+    for (KindSweep& ball : sphereRangeSweeps())
+        sweeps.push_back(std::move(ball));
     std::printf("| kind               | measure              |     median |      worst |   goal | beyond "
                 "goal | refused    |\n");
     std::printf("|--------------------|----------------------|------------|------------|--------|------------"

@@ -77,6 +77,8 @@ struct KindSweep {
 
 // A sphere cap: a small ball seen as a shallow cap and a larger one seen as a deep one.
 KindSweep sphereSweep();
+// Balls of 3-25 mm seen as caps of 30-90 degrees over the working range, and their yardstick.
+std::vector<KindSweep> sphereRangeSweeps();
 
 // Plates and parts turned 0/30/60/90 degrees in their plane (the condition's line angle), flat at the
 // origin or tilted about a metre away, five grid offsets, sigma 5 um with 0.3% outliers.

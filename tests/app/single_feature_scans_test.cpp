@@ -199,10 +199,10 @@ TEST_F(SphereColouring, MergedSetsColourTheDocumentsPoints) {
     doc_->scanSets().push_back(sphereAt(kSphereCentre, 12000.0).release());
     doc_->scanSets().push_back(sphereAt(kSphereCentre, 13000.0).release());
     ui_.expectMessage("Merge all scan sets?", "Orbisk", MessageButtons::YesNo, MessageAnswer::Yes)
-        .expectResult("Center:\r\nX =       99.760 mm\r\nY =       49.878 mm\r\nZ =       20.671 mm\r\n\r\n"
-                      "Radius =       11.997 mm\r\n")
+        .expectResult("Center:\r\nX =      100.008 mm\r\nY =       50.006 mm\r\nZ =       19.987 mm\r\n\r\n"
+                      "Radius =       12.553 mm\r\n")
         .expectResult(
-            "Sphere Measurement:\r\n\r\nRadius Statistics:\r\n Avg. Radius =   11.997 mm\r\n\r\n"
+            "Sphere Measurement:\r\n\r\nRadius Statistics:\r\n Avg. Radius =   12.553 mm\r\n\r\n"
             " Total Points  =   4595\r\n\r\n Avg. Error    =  0.496 mm\r\n 1-sigma Error =  0.510 mm\r\n"
             " Max Error     =  0.720 mm\r\n");
     doc_->OnSphere();

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <ostream>
+#include <string>
 #include <typeinfo>
 #include <vector>
 
+#include "core/geo_sphere.h"
 #include "core/scan_set.h"
 #include "feature/feat_sphere.h"
 #include "fit/feat_scan_point.h"
@@ -146,6 +151,123 @@ TEST(SphereExtraction, FlatRingInThePlaneZZeroIsNotASphere) {
     test::expectFeatureErrorCopy([&] { _FeatSphere<double>().extract(*ring); },
                                  test::featureNotFoundText("Sphere-fit: Unable to extract feature"));
 }
+
+// Small balls seen as shallow caps with the noise of a line scanner at its limit, tilted and far from the
+// origin. The algebraic sphere alone shrinks the radius and moves the centre towards the cap here, by up
+// to several times the spread of the least-squares sphere of the same surface points; the extraction must
+// give that least-squares sphere.
+struct ShallowCap {
+    const char* name;
+    double radius;
+    double capDegrees;
+    double sigma;
+    double tiltX, tiltY;
+    std::uint64_t seed;
+    double outlierFraction = 0.0; // strays at 0.2-0.4 mm lie within the fit's band and are set aside
+    double outlierDistanceMin = 0.0;
+    double outlierDistance = 0.0;
+    double dropoutLineFraction = 0.0;
+};
+
+void PrintTo(const ShallowCap& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// Solves a x = b for a symmetric positive definite 4 x 4 matrix, by elimination.
+std::array<double, 4> solveNormal(std::array<std::array<double, 4>, 4> a, std::array<double, 4> b) {
+    for (int col = 0; col < 4; ++col) {
+        for (int row = col + 1; row < 4; ++row) {
+            const double f = a[row][col] / a[col][col];
+            for (int k = col; k < 4; ++k)
+                a[row][k] -= f * a[col][k];
+            b[row] -= f * b[col];
+        }
+    }
+    std::array<double, 4> x{};
+    for (int row = 3; row >= 0; --row) {
+        double t = b[row];
+        for (int k = row + 1; k < 4; ++k)
+            t -= a[row][k] * x[k];
+        x[row] = t / a[row][row];
+    }
+    return x;
+}
+
+// The yardstick: the sphere of least squared distances through the points within 0.1 mm of the true
+// ball, by Gauss-Newton steps from the truth.
+_GeoSphere<double> leastSquaresBall(const std::vector<MathVector>& scanned, const MathVector& centre,
+                                    double radius) {
+    std::vector<MathVector> surface;
+    for (const MathVector& p : scanned)
+        if (std::fabs((p - centre).length() - radius) < 100.0)
+            surface.push_back(p);
+    MathVector c = centre;
+    double r = radius;
+    for (int step = 0; step < 20; ++step) {
+        std::array<std::array<double, 4>, 4> a{};
+        std::array<double, 4> b{};
+        for (const MathVector& p : surface) {
+            const MathVector v = p - c;
+            const double d = v.length();
+            const double row[4] = {v.x / d, v.y / d, v.z / d, 1.0};
+            for (int i = 0; i < 4; ++i) {
+                for (int k = 0; k < 4; ++k)
+                    a[i][k] += row[i] * row[k];
+                b[i] += row[i] * (d - r);
+            }
+        }
+        const std::array<double, 4> x = solveNormal(a, b);
+        c = c + MathVector(x[0], x[1], x[2]);
+        r += x[3];
+    }
+    return _GeoSphere<double>(_GeoPoint<double>(c), r);
+}
+
+class ShallowNoisyCap : public ::testing::TestWithParam<ShallowCap> {};
+
+TEST_P(ShallowNoisyCap, GivesTheLeastSquaresSphereOfItsPoints) {
+    const ShallowCap& c = GetParam();
+    ScanOptions options;
+    options.pose = makePose(c.tiltX, c.tiltY, MathVector(412345.0, -256789.0, 323456.0));
+    options.pointSpacing = 25.0;
+    options.lineSpacing = 100.0;
+    options.noiseSigma = c.sigma;
+    options.noiseAlongWorldZ = true;
+    options.seed = c.seed;
+    options.outlierFraction = c.outlierFraction;
+    options.outlierDistanceMin = c.outlierDistanceMin;
+    options.outlierDistance = c.outlierDistance;
+    options.dropoutLineFraction = c.dropoutLineFraction;
+    options.dropoutLength = 600.0;
+    const auto scan = scanSphereCap(SphereCap{c.radius, c.capDegrees}, options);
+    const MathVector truth = options.pose.getTranslation();
+
+    const auto result = _FeatSphere<double>().extract(*scan);
+
+    const auto& sphere = dynamic_cast<const _FeatSphere<double>&>(*result);
+    const _GeoSphere<double> yardstick =
+        leastSquaresBall(testing_support::collectPoints(*scan), truth, c.radius);
+    // A few noise-tail points that the fit sets aside and the yardstick keeps move it by far less than a
+    // tenth of the noise.
+    EXPECT_LT(test::distanceBetween(sphere.getLocation(), yardstick.getCenter().getCoordinates()),
+              0.1 * c.sigma);
+    EXPECT_NEAR(sphere.getRadius(), yardstick.getRadius(), 0.1 * c.sigma);
+    EXPECT_LT(test::distanceBetween(sphere.getLocation(), truth), 25.0);
+    EXPECT_NEAR(sphere.getRadius(), c.radius, 25.0);
+}
+
+const ShallowCap kShallowCaps[] = {
+    {"Ball3mmCap30", 3000.0, 30.0, 15.0, 10.0, -20.0, 1},
+    {"Ball3mmCap35", 3000.0, 35.0, 12.0, -15.0, 30.0, 3},
+    {"Ball3p7mmCap33WithOutliersAndDropouts", 3700.0, 33.0, 14.7, 35.0, 0.0, 10, 0.01, 0.0, 1500.0, 0.3},
+    {"Ball3mmCap30WithNearSurfaceStrays", 3000.0, 30.0, 15.0, 10.0, -20.0, 8, 0.01, 200.0, 400.0, 0.0},
+    {"Ball5mmCap30WithOutliersAndDropouts", 5000.0, 30.0, 15.0, -20.0, 15.0, 9, 0.01, 0.0, 1500.0, 0.3},
+    {"Ball6p3mmCap30", 6300.0, 30.0, 15.0, 20.0, -35.0, 5},
+    {"Ball8mmCap30", 8000.0, 30.0, 10.0, 0.0, 40.0, 7},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, ShallowNoisyCap, ::testing::ValuesIn(kShallowCaps),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace ZELM

@@ -25,6 +25,7 @@
 #include "fit/fit_statistics.h"
 #include "fit/point_labelling.h"
 #include "fit/sphere_fit.h"
+#include "fit/sphere_geometric_finish.h"
 #include "fit/sphere_shell_lanes.h"
 #include "tests/fit/expect_throw.h"
 #include "tests/fit/fit_shapes.h"
@@ -96,8 +97,35 @@ void closeStepByStep(const _ScanSet<double>& set, _GeoSphere<double>& sphere, Ma
     sphere.setRadius(radius);
 }
 
+// The finish: the points the last algebraic sphere was fitted to (level at least the minimum, within the
+// band) summed again, the start made from those sums, then the steps.
+void finishStepByStep(const _ScanSet<double>& set, _GeoSphere<double>& sphere, MathStat<double>& stat,
+                      int minLevel, double band, const _GeoPoint<double>& centre, double radius) {
+    SphereFitSums sums(centre.getCoordinates());
+    _forEachFitPoint(set, [&](const _FeatScanPoint<double>& point) {
+        if (point.level >= minLevel && std::fabs(point.residual) <= band) {
+            const MathVector& p = _coordinates(point);
+            sums.add(p.x, p.y, p.z);
+        }
+    });
+    const double sigma = stat.getOneSigmaError();
+    MathVector finished = centre.getCoordinates();
+    double unbiasedRadius = radius;
+    _unbiasAlgebraicSphere(sums, sigma * sigma, finished, unbiasedRadius);
+    const MathVector move = finished - centre.getCoordinates();
+    const bool settled = std::abs(move.x) <= 0.1 * sigma && std::abs(move.y) <= 0.1 * sigma &&
+                         std::abs(move.z) <= 0.1 * sigma && std::abs(unbiasedRadius - radius) <= 0.1 * sigma;
+    radius = unbiasedRadius;
+    if (settled || _finishSphereGeometrically(set, minLevel, band, 0.01 * sigma, finished, radius)) {
+        sphere.setCenter(_GeoPoint<double>(finished));
+        sphere.setRadius(radius);
+        stat.setMeanValue(radius);
+    }
+}
+
 // The fit step by step as the algorithm states it, with one walk per step and the library's own
-// least-squares sphere and volume labelling: the fused walks must give exactly the same results.
+// least-squares sphere, geometric finish and volume labelling: the fused walks must give exactly the same
+// results.
 void stepByStepFit(const _ScanSet<double>& set, _GeoSphere<double>& sphere, MathStat<double>& stat,
                    int minLevel, double x) {
     const FeatAlgorithmParameters& parameters = *FeatAlgorithmParameters::instance();
@@ -143,6 +171,7 @@ void stepByStepFit(const _ScanSet<double>& set, _GeoSphere<double>& sphere, Math
         ASSERT_EQ(solved, 0);
         if (k > 0 && _distance(centre, previous) <= parameters.getSphereCenterConvergeTol()) {
             closeStepByStep(set, sphere, stat, minLevel, band, centre, radius);
+            finishStepByStep(set, sphere, stat, minLevel, band, centre, radius);
             return;
         }
         const double inner = std::max(0.0, radius - band);
