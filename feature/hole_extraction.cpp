@@ -20,6 +20,7 @@
 #include "feature/feat_hole.h"
 #include "feature/feat_result_record.h"
 #include "feature/off_plane_spikes.h"
+#include "feature/rim_chamfer.h"
 #include "feature/rim_samples.h"
 #include "feature/rim_stray_points.h"
 #include "feature/sheet_opening_frame.h"
@@ -144,6 +145,7 @@ public:
         for (int iteration = 0; iteration < parameters_.maxIterations; ++iteration) {
             residualLimit_ = _openingResidualLimit(iteration, nominal_.getExtrusion(), residualLimit_);
             setAsideOffPlanePoints(set);
+            _setAsideRimChamfer(set, plane_, nominal_.getOrientation(), leastGap(), kSelected);
             OpeningBoundaryPoints boundary =
                 _collectOpeningBoundaryPoints(set, plane_, leastGap(), residualLimit_);
             if (boundary.forFit->points.empty() || !fitBoundaryCircle(set, boundary)) {
