@@ -60,8 +60,9 @@ PlateWithHole burred(double radius, double height, double width, double gap) {
 class HoleWithChamferOrBurr : public ::testing::TestWithParam<RimCase> {};
 
 // Truth: the bore's axis; the radius where the surface leaves the sheet (a chamfer's top edge, the bore
-// under a burr), read up to a point spacing large (the last sheet points) and, on a chamfer, short by the
-// depth of three noise sigmas down its slope.
+// under a burr), read up to a point spacing large (the last sheet points) and, on a chamfer, short by up
+// to the depth of four noise sigmas down its slope (its points are set aside beyond three, and the
+// inscribed circle rests on the lines whose noise ended them early).
 TEST_P(HoleWithChamferOrBurr, CentreOnTheBoreAndRadiusWhereTheSheetEnds) {
     const RimCase& c = GetParam();
     ScanOptions options;
@@ -83,7 +84,7 @@ TEST_P(HoleWithChamferOrBurr, CentreOnTheBoreAndRadiusWhereTheSheetEnds) {
     const auto& hole = dynamic_cast<const _FeatHole<double>&>(*result);
     const double sheetEnds = c.shape.holeRadius + c.shape.chamferWidth;
     const double slope = std::tan(c.shape.chamferAngleDegrees * std::numbers::pi / 180.0);
-    const double short_ = c.shape.chamferWidth > 0.0 ? 3.0 * c.sigma / slope : 0.0;
+    const double short_ = c.shape.chamferWidth > 0.0 ? 4.0 * c.sigma / slope : 0.0;
     EXPECT_LT(test::distanceBetween(hole.getLocation(), options.pose.getTranslation()), 25.0);
     EXPECT_GT(hole.getRadius(), sheetEnds - short_ - 10.0);
     EXPECT_LT(hole.getRadius(), sheetEnds + c.pointSpacing);
@@ -105,6 +106,10 @@ INSTANTIATE_TEST_SUITE_P(
                 38.0, 28.0, 32},
         RimCase{"WideShallowChamferLarge", 2, chamfered(9000.0, 800.0, 30.0), 60.0, 300.0, 4.0, 10.0, -25.0, 10.0,
                 33},
+        RimCase{"NoisyShallowChamferInscribed", 0, chamfered(3000.0, 700.0, 32.0), 40.0, 250.0, 14.5, 15.0, 25.0,
+                20.0, 36},
+        RimCase{"NoisyShallowChamferCircumscribed", 1, chamfered(3000.0, 700.0, 32.0), 40.0, 250.0, 14.5, 15.0,
+                25.0, 20.0, 36},
         RimCase{"BurrAtTheRim", 0, burred(4000.0, 80.0, 150.0, 0.0), 50.0, 200.0, 5.0, 30.0, 25.0, -10.0, 34},
         RimCase{"BurrBesideTheRim", 1, burred(4000.0, 60.0, 200.0, 100.0), 50.0, 200.0, 5.0, 30.0, 25.0, -10.0,
                 35}));
