@@ -16,10 +16,12 @@
 #include "core/scan_line.h"
 #include "core/scan_set.h"
 #include "errors/rv_exception.h"
+#include "feature/circle_centre_error.h"
 #include "feature/feat_extraction.h"
 #include "feature/feat_hole.h"
 #include "feature/feat_result_record.h"
 #include "feature/off_plane_spikes.h"
+#include "feature/rim_chamfer.h"
 #include "feature/rim_samples.h"
 #include "feature/rim_stray_points.h"
 #include "feature/sheet_opening_frame.h"
@@ -131,6 +133,14 @@ double shareOnRim(const _ScanLine<double>& boundary, const _GeoCircle<double>& c
     return counted > 0 ? static_cast<double>(on) / static_cast<double>(counted) : 0.0;
 }
 
+// Where few lines cross a small hole at coarse spacing, a handful of boundary points leave the centre to
+// their scatter over the spacing (36 um off, and over 100 um where a least-squares circle on the same
+// points is off too). The centre counts as placed while the standard error a least-squares circle on the
+// rim's points would have stays within the opening's centre accuracy. Their scatter is the grid's phase
+// more than noise, and over a rim crossed by many lines it cancels better than chance: twice the error
+// refused a 10 mm hole under 0.4 mm lines at 0.2 mm spacing that every fit measures.
+constexpr double kCentreAccuracy = 25.0;
+
 // The state of one hole extraction between its steps.
 template <class T> class _HoleFit {
 public:
@@ -144,6 +154,7 @@ public:
         for (int iteration = 0; iteration < parameters_.maxIterations; ++iteration) {
             residualLimit_ = _openingResidualLimit(iteration, nominal_.getExtrusion(), residualLimit_);
             setAsideOffPlanePoints(set);
+            _setAsideRimChamfer(set, plane_, nominal_.getOrientation(), leastGap(), kSelected);
             OpeningBoundaryPoints boundary =
                 _collectOpeningBoundaryPoints(set, plane_, leastGap(), residualLimit_);
             if (boundary.forFit->points.empty() || !fitBoundaryCircle(set, boundary)) {
@@ -247,6 +258,8 @@ private:
     std::unique_ptr<_FeatCommon<T>> finish(FeatScratch<_ScanSet<T>>& scratch, const _ScanLine<T>& boundary) {
         if (shareOnRim(boundary, circle_, 2.0 * pointSpacing_) < kLeastShareOnRim)
             throw EFeatFeatureNotFound("Hole-fit: Most edge points lie off the circle");
+        if (_circleCentreStandardError(boundary, circle_, 2.0 * pointSpacing_) > kCentreAccuracy)
+            throw EFeatFeatureNotFound("Hole-fit: Too few edge points to place the centre");
         for (const _ScanPoint<T>* point : boundary.points) {
             nominal_.getIntermediateResult().add(new _GeoPoint<T>(point->getPoint()));
         }

@@ -130,7 +130,10 @@ TEST_P(HoleAtCoarseSpacing, CentreWithinGoal) {
     try {
         result = nominal.extract(*scan);
     } catch (const EFeatException& e) {
-        EXPECT_EQ(std::string(e.what()), test::featureNotFoundText("Hole-fit: Most edge points lie off the circle"));
+        const std::string what = e.what();
+        EXPECT_TRUE(what == test::featureNotFoundText("Hole-fit: Most edge points lie off the circle") ||
+                    what == test::featureNotFoundText("Hole-fit: Too few edge points to place the centre"))
+            << what;
         return;
     }
     EXPECT_LT(test::distanceBetween(result->getLocation(), options.pose.getTranslation()), 25.0);

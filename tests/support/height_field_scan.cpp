@@ -59,6 +59,18 @@ struct Dropout {
 
 std::unique_ptr<_ScanSet<double>> scanHeightField(double halfWidth, const HeightField& height,
                                                   const ScanOptions& options) {
+    return scanAlongRays(
+        halfWidth,
+        [&](double x, double y) -> std::optional<MathVector> {
+            const std::optional<double> z = height(x, y);
+            if (!z)
+                return std::nullopt;
+            return MathVector(x, y, *z);
+        },
+        options);
+}
+
+std::unique_ptr<_ScanSet<double>> scanAlongRays(double halfWidth, const RayHit& hit, const ScanOptions& options) {
     Noise noise(options.seed);
     const double turn = options.lineAngleDegrees * std::numbers::pi / 180.0;
     const double c = std::cos(turn), s = std::sin(turn);
@@ -83,8 +95,8 @@ std::unique_ptr<_ScanSet<double>> scanHeightField(double halfWidth, const Height
             for (int i = 0; i < steps; ++i) {
                 const double u = -halfWidth + i * options.pointSpacing + options.gridOffsetX;
                 const double x = c * u - s * v, y = s * u + c * v;
-                const std::optional<double> z = height(x, y);
-                if (!z)
+                const std::optional<MathVector> seenAt = hit(x, y);
+                if (!seenAt)
                     continue;
                 double offset = options.noiseSigma * noise.normal();
                 if (noise.uniform() < options.outlierFraction)
@@ -95,7 +107,7 @@ std::unique_ptr<_ScanSet<double>> scanHeightField(double halfWidth, const Height
                     offset += options.burstDistance;
                     --burstLeft;
                 }
-                seen.push_back(pose.apply(MathVector(x, y, *z) + offset * viewAxis));
+                seen.push_back(pose.apply(*seenAt + offset * viewAxis));
             }
             auto frame = std::make_unique<_ScanFrame<double>>();
             frame->index = k;

@@ -16,4 +16,11 @@ using HeightField = std::function<std::optional<double>(double x, double y)>;
 std::unique_ptr<_ScanSet<double>> scanHeightField(double halfWidth, const HeightField& height,
                                                   const ScanOptions& options);
 
+// The point of the part that the scanner's ray through (x, y, 0) meets first, or nothing.
+using RayHit = std::function<std::optional<MathVector>(double x, double y)>;
+
+// As scanHeightField, each sample being where its ray meets the part: for shapes a height field over
+// the part's plane cannot hold (faces the tilted view grazes or hides).
+std::unique_ptr<_ScanSet<double>> scanAlongRays(double halfWidth, const RayHit& hit, const ScanOptions& options);
+
 } // namespace ZELM::testing_support

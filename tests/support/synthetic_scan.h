@@ -57,10 +57,20 @@ struct SphereCap {
 };
 
 // Plate in the plane z = 0, a square of half width halfWidth about the origin with a round hole
-// of the given radius at the origin.
+// of the given radius at the origin. Its rim may carry a chamfer (a cone from the sheet down to the
+// bore, chamferWidth wide across the sheet, so its top edge stands at holeRadius + chamferWidth) or a
+// burr (a lip of rounded section, burrHeight high and burrWidth wide, burrGap outside the rim or the
+// chamfer's top edge). With either, each sample is where the scanner's ray (world z, seen in the part
+// turned by the pose) meets the part, so the tilted view grazes or hides one side of the chamfer and
+// the burr shades the sheet behind it; the bore wall is not seen, as without them.
 struct PlateWithHole {
     double halfWidth = 20000.0;
     double holeRadius = 5000.0;
+    double chamferWidth = 0.0;
+    double chamferAngleDegrees = 45.0; // to the sheet
+    double burrHeight = 0.0;
+    double burrWidth = 100.0;
+    double burrGap = 0.0;
 };
 
 // Convex corner at the origin: the solid lies where n . p <= 0 for all three normals (each with a

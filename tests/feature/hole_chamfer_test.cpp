@@ -1,0 +1,118 @@
+// Holes whose rim is chamfered or burred, on tilted plates seen along the scanner's view. A chamfer's
+// points were taken as sheet: the boundary points stood at its foot where the view sees it and at its
+// top edge where the tilted view loses it, so the radius read the bore and the centre moved by up to half the
+// chamfer's width towards the hidden side. The chamfer's runs below the sheet now make way for the
+// opening, and the boundary stands where the surface leaves the sheet; a burr's lip stands on the sheet
+// and the bore stays the opening.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <ostream>
+
+#include "feature/feat_hole.h"
+#include "tests/feature/extraction_expectations.h"
+#include "tests/support/synthetic_scan.h"
+
+namespace ZELM {
+namespace {
+
+using testing_support::PlateWithHole;
+using testing_support::ScanOptions;
+
+struct RimCase {
+    const char* name;
+    int fitOption;
+    PlateWithHole shape;
+    double pointSpacing;
+    double lineSpacing;
+    double sigma;
+    double lineAngle;
+    double tiltX;
+    double tiltY;
+    std::uint64_t seed;
+};
+
+void PrintTo(const RimCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+PlateWithHole chamfered(double radius, double width, double angle) {
+    PlateWithHole shape;
+    shape.holeRadius = radius;
+    shape.halfWidth = radius + 6000.0;
+    shape.chamferWidth = width;
+    shape.chamferAngleDegrees = angle;
+    return shape;
+}
+
+PlateWithHole burred(double radius, double height, double width, double gap) {
+    PlateWithHole shape;
+    shape.holeRadius = radius;
+    shape.halfWidth = radius + 6000.0;
+    shape.burrHeight = height;
+    shape.burrWidth = width;
+    shape.burrGap = gap;
+    return shape;
+}
+
+class HoleWithChamferOrBurr : public ::testing::TestWithParam<RimCase> {};
+
+// Truth: the bore's axis; the radius where the surface leaves the sheet (a chamfer's top edge, the bore
+// under a burr), read up to a point spacing large (the last sheet points) and, on a chamfer, short by up
+// to the depth of four noise sigmas down its slope (its points are set aside beyond three, and the
+// inscribed circle rests on the lines whose noise ended them early).
+TEST_P(HoleWithChamferOrBurr, CentreOnTheBoreAndRadiusWhereTheSheetEnds) {
+    const RimCase& c = GetParam();
+    ScanOptions options;
+    options.pose = testing_support::makePose(c.tiltX, c.tiltY, MathVector(812345.0, -456789.0, 623456.0));
+    options.pointSpacing = c.pointSpacing;
+    options.lineSpacing = c.lineSpacing;
+    options.noiseSigma = c.sigma;
+    options.noiseAlongWorldZ = true;
+    options.lineAngleDegrees = c.lineAngle;
+    options.outlierFraction = 0.003;
+    options.outlierDistance = 1500.0;
+    options.seed = c.seed;
+    const auto scan = testing_support::scanPlateWithHole(c.shape, options);
+    _FeatHole<double> nominal;
+    nominal.setFitOption(c.fitOption);
+
+    const auto result = nominal.extract(*scan);
+
+    const auto& hole = dynamic_cast<const _FeatHole<double>&>(*result);
+    const double sheetEnds = c.shape.holeRadius + c.shape.chamferWidth;
+    const double slope = std::tan(c.shape.chamferAngleDegrees * std::numbers::pi / 180.0);
+    const double short_ = c.shape.chamferWidth > 0.0 ? 4.0 * c.sigma / slope : 0.0;
+    EXPECT_LT(test::distanceBetween(hole.getLocation(), options.pose.getTranslation()), 25.0);
+    EXPECT_GT(hole.getRadius(), sheetEnds - short_ - 10.0);
+    EXPECT_LT(hole.getRadius(), sheetEnds + c.pointSpacing);
+}
+
+// Before: radii short by the chamfer's width (0.3 to 0.8 mm); centres off by up to half its width where
+// the tilt and the chamfer's angle pass a right angle and the view loses one side.
+INSTANTIATE_TEST_SUITE_P(
+    RimsAndFits, HoleWithChamferOrBurr,
+    ::testing::Values(
+        RimCase{"ChamferInscribed", 0, chamfered(4000.0, 500.0, 45.0), 50.0, 200.0, 5.0, 20.0, 20.0, 15.0, 31},
+        RimCase{"ChamferCircumscribed", 1, chamfered(4000.0, 500.0, 45.0), 50.0, 200.0, 5.0, 20.0, 20.0, 15.0, 31},
+        RimCase{"ChamferLeastSquares", 2, chamfered(4000.0, 500.0, 45.0), 50.0, 200.0, 5.0, 20.0, 20.0, 15.0, 31},
+        RimCase{"SteepChamferHiddenByTheTilt", 0, chamfered(3000.0, 800.0, 60.0), 40.0, 150.0, 3.0, 40.0,
+                38.0, 28.0, 32},
+        RimCase{"SteepChamferHiddenCircumscribed", 1, chamfered(3000.0, 800.0, 60.0), 40.0, 150.0, 3.0, 40.0,
+                38.0, 28.0, 32},
+        RimCase{"SteepChamferHiddenLeastSquares", 2, chamfered(3000.0, 800.0, 60.0), 40.0, 150.0, 3.0, 40.0,
+                38.0, 28.0, 32},
+        RimCase{"WideShallowChamferLarge", 2, chamfered(9000.0, 800.0, 30.0), 60.0, 300.0, 4.0, 10.0, -25.0, 10.0,
+                33},
+        RimCase{"NoisyShallowChamferInscribed", 0, chamfered(3000.0, 700.0, 32.0), 40.0, 250.0, 14.5, 15.0, 25.0,
+                20.0, 36},
+        RimCase{"NoisyShallowChamferCircumscribed", 1, chamfered(3000.0, 700.0, 32.0), 40.0, 250.0, 14.5, 15.0,
+                25.0, 20.0, 36},
+        RimCase{"BurrAtTheRim", 0, burred(4000.0, 80.0, 150.0, 0.0), 50.0, 200.0, 5.0, 30.0, 25.0, -10.0, 34},
+        RimCase{"BurrBesideTheRim", 1, burred(4000.0, 60.0, 200.0, 100.0), 50.0, 200.0, 5.0, 30.0, 25.0, -10.0,
+                35}));
+
+} // namespace
+} // namespace ZELM
