@@ -46,6 +46,8 @@ constexpr double kMinimumExtrusion = 300.0;
 constexpr double kSegmentReach = 3.0;
 // The two borders of a joint run within about 18 degrees of each other.
 constexpr double kMinParallelCosine = 0.95;
+// The middle of the joint is placed within this (micrometres), or the joint is refused.
+constexpr double kMiddleAccuracy = 50.0;
 
 constexpr char kEmptyScanLine[] = "GapFlush-fit: Cannot extract feature from empty scan line";
 
@@ -94,6 +96,9 @@ public:
                 continue;
             }
             if (i > 0 && _distance(previous_, location_) <= parameters_.convergeTolerance) {
+                if (!singleLine_) {
+                    checkMiddlePlaced();
+                }
                 for (const _ScanPoint<T>* point : vertices->points) {
                     nominal_.getIntermediateResult().add(new _GeoPoint<T>(point->getPoint()));
                 }
@@ -266,12 +271,29 @@ private:
     }
 
     // The vertex points are moved onto the plane of the joint; the pass's published points are copies.
-    void projectVertices(_ScanLine<T>& found, _ScanLine<T>& vertices) const {
+    void projectVertices(_ScanLine<T>& found, _ScanLine<T>& vertices) {
         const _GeoPlane<T> joint(location_, meanNormal_);
+        double depthSum = 0.0;
         for (_ScanPoint<T>* point : found.points) {
+            depthSum += distanceFromPlane(point->getPoint(), joint);
             _setCoordinates(*point, _vectorOf(_project(point->getPoint(), joint)));
             const _FeatScanPoint<T>& fitPoint = _fitPoint(point);
             _appendFitPoint(vertices, _newFitPointCopy(fitPoint, fitPoint.level, fitPoint.residual));
+        }
+        vertexDepth_ = depthSum / static_cast<double>(found.points.size());
+    }
+
+    // Vertex points at the foot of a rounding lie deep below the plane of the joint, and nothing in the
+    // points says which way the walls run from there: along either panel's normal, or between them. When
+    // the panels stand at an angle, the vertex points' depth times the sine of half that angle is how far
+    // the middle may move sideways with the walls' choice; beyond the accuracy the borders cannot be
+    // placed on the plane of the joint.
+    void checkMiddlePlaced() const {
+        const MathVector n1 = _normalizedCopy(panel1_.getNormal());
+        const MathVector n2 = _normalizedCopy(_orientAlong(panel2_.getNormal(), n1));
+        const double sineOfHalfAngle = (n1 - n2).length() / 2.0;
+        if (!(vertexDepth_ * sineOfHalfAngle <= kMiddleAccuracy)) {
+            throw EFeatFeatureNotFound("GapFlush-fit: Unable to extract line segments from edge points");
         }
     }
 
@@ -367,6 +389,7 @@ private:
     MathVector direction_{0.0, 0.0, 0.0};  // D
     double gap_ = 0.0;
     double flush_ = 0.0;
+    double vertexDepth_ = 0.0; // the last pass's vertex points' mean distance from the plane of the joint
     MathStat<T> panel1Statistics_; // S0
     MathStat<T> panel2Statistics_; // S1
     MathStat<T> borderStatistics_; // S2

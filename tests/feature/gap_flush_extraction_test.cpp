@@ -289,7 +289,9 @@ template <class Error> std::function<void()> copyOf(const char* description) {
 // coarse spacing, noisy roundings whose steep steps stood out like a wall, and lines so far off square
 // that many end on a rounding at the ends of the scanned strip. Each measures within the kind's goal, or is
 // refused with the kind's error: a narrow gap between wide roundings seen steeply, whose one border the
-// vertex search finds on a few lines only, read 400 um wide.
+// vertex search finds on a few lines only, read 400 um wide; deep roundings between panels 3 degrees apart,
+// whose walls may run along either panel's normal, read the middle about 75 um off (a tenth of that angle
+// leaves it within the goal).
 struct RangeCase {
     const char* name;
     PanelsWithGap panels;
@@ -384,6 +386,29 @@ const RangeCase kRangeCases[] = {
      0.0,
      412,
      true},
+    {"DeepBordersOfPanelsAtAnAngle",
+     {kHalfWidth, 2000.0, -1000.0, 0.0, 3000.0, 3.0},
+     40.0,
+     400.0,
+     5.0,
+     10.0,
+     20.0,
+     10.0,
+     false,
+     0.0,
+     413,
+     true},
+    {"DeepBordersOfPanelsNearlyParallel",
+     {kHalfWidth, 2000.0, -1000.0, 0.0, 3000.0, 0.3},
+     40.0,
+     400.0,
+     5.0,
+     10.0,
+     20.0,
+     10.0,
+     false,
+     0.0,
+     413},
     {"LinesEndingOnRoundings",
      {kHalfWidth, 2200.0, -700.0, 0.0, 2400.0, 0.0},
      30.0,
