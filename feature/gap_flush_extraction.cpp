@@ -389,7 +389,8 @@ private:
     MathVector direction_{0.0, 0.0, 0.0};  // D
     double gap_ = 0.0;
     double flush_ = 0.0;
-    double vertexDepth_ = 0.0; // the last pass's vertex points' mean distance from the plane of the joint
+    // The last pass's vertex points' mean distance from the plane of the joint.
+    double vertexDepth_ = 0.0;
     MathStat<T> panel1Statistics_; // S0
     MathStat<T> panel2Statistics_; // S1
     MathStat<T> borderStatistics_; // S2
