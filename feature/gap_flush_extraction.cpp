@@ -312,7 +312,8 @@ private:
         // A border seen on fewer than half as many lines as the other stands on stray vertex points or on
         // a part of the joint only.
         if (!first || !second || !comparable(*first, *second) ||
-            !(std::abs(first->line.getDirection().dot(second->line.getDirection())) > kMinParallelCosine)) {
+            !(std::abs(first->line.getDirection().dot(second->line.getDirection())) > kMinParallelCosine) ||
+            !(bordersApart(*first, *second) >= reach)) {
             throw EFeatFeatureNotFound("GapFlush-fit: Unable to extract line segments from edge points");
         }
         starts[0] = first->start;
@@ -323,6 +324,25 @@ private:
         border_ = _GeoLine<T>(_midPoint(first->line.getPoint(), second->line.getPoint()),
                               (first->line.getDirection() + along) / 2.0);
         _borderStatistics(*first, *second, borderStatistics_);
+    }
+
+    // How far the border walked to from the lines' starts lies from the other one towards the starts'
+    // panel. A walk that passes its own border (a shallow step or a rounding it follows down to a floor)
+    // stops at the far wall, the other walk's border: the two then lie in the wrong order, or closer than
+    // the reach by which a border takes its points, where one wall found by both walks cannot be told from
+    // a narrow gap.
+    double bordersApart(const _JointBorder& first, const _JointBorder& second) const {
+        const _GeoPlane<T>& startPanel = side1_ == 0 ? panel1_ : panel2_;
+        const _GeoPlane<T>& endPanel = side1_ == 0 ? panel2_ : panel1_;
+        const MathVector along = first.line.getDirection();
+        const MathVector normal = _normalizedCopy(meanNormal_);
+        MathVector across = startPanel.getPoint() - endPanel.getPoint();
+        across = across - along * across.dot(along);
+        across = across - normal * across.dot(normal);
+        if (!(across.length() > 0.0)) {
+            return 0.0;
+        }
+        return (first.line.getPoint() - second.line.getPoint()).dot(across / across.length());
     }
 
     static bool comparable(const _JointBorder& first, const _JointBorder& second) {

@@ -291,7 +291,9 @@ template <class Error> std::function<void()> copyOf(const char* description) {
 // refused with the kind's error: a narrow gap between wide roundings seen steeply, whose one border the
 // vertex search finds on a few lines only, read 400 um wide; deep roundings between panels 3 degrees apart,
 // whose walls may run along either panel's normal, read the middle about 75 um off (a tenth of that angle
-// leaves it within the goal).
+// leaves it within the goal); a walk that passed its own border (a step of 0.2 mm down to a floor, a
+// rounding followed down to one) and stopped at the far wall read one wall for both borders, the gap near
+// nothing and the middle half a gap off.
 struct RangeCase {
     const char* name;
     PanelsWithGap panels;
@@ -409,6 +411,30 @@ const RangeCase kRangeCases[] = {
      false,
      0.0,
      413},
+    {"ShallowStepOntoTheFloor",
+     {kHalfWidth, 1035.0, -868.0, 199.0, 0.0, 0.0},
+     99.0,
+     330.0,
+     12.7,
+     8.5,
+     19.0,
+     0.0,
+     true,
+     0.0,
+     416,
+     true},
+    {"RoundingFollowedDownToTheFloor",
+     {kHalfWidth, 1234.0, -703.0, 967.0, 806.0, 0.0},
+     193.0,
+     114.0,
+     7.7,
+     50.9,
+     15.0,
+     15.0,
+     true,
+     0.0,
+     415,
+     true},
     {"LinesEndingOnRoundings",
      {kHalfWidth, 2200.0, -700.0, 0.0, 2400.0, 0.0},
      30.0,
