@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <numbers>
 #include <optional>
 #include <vector>
 
@@ -48,6 +49,8 @@ constexpr double kSegmentReach = 3.0;
 constexpr double kMinParallelCosine = 0.95;
 // The middle of the joint is placed within this (micrometres), or the joint is refused.
 constexpr double kMiddleAccuracy = 50.0;
+// The direction across the joint is placed within this (degrees), or the joint is refused.
+constexpr double kDirectionAccuracy = 0.1;
 
 constexpr char kEmptyScanLine[] = "GapFlush-fit: Cannot extract feature from empty scan line";
 
@@ -98,6 +101,7 @@ public:
             if (i > 0 && _distance(previous_, location_) <= parameters_.convergeTolerance) {
                 if (!singleLine_) {
                     checkMiddlePlaced();
+                    checkDirectionPlaced();
                 }
                 for (const _ScanPoint<T>* point : vertices->points) {
                     nominal_.getIntermediateResult().add(new _GeoPoint<T>(point->getPoint()));
@@ -297,6 +301,16 @@ private:
         }
     }
 
+    // The joint's direction is the mean of its two borders' directions. Vertex points found on a few lines
+    // only, scattered over deep roundings, leave the borders' directions uncertain by more than the
+    // accuracy, and such borders lean by degrees.
+    void checkDirectionPlaced() const {
+        const double error = std::hypot(directionErrors_[0], directionErrors_[1]) / 2.0;
+        if (!(error * 180.0 / std::numbers::pi <= kDirectionAccuracy)) {
+            throw EFeatFeatureNotFound("GapFlush-fit: Unable to extract line segments from edge points");
+        }
+    }
+
     // One border line per walk: the vertex points found from the lines' starts lie on one border, those
     // found from their ends on the other, so neither border's fit can take the other's points; a line
     // whose vertex lies off its border (a dropout or stray samples ended its profile early) drops out.
@@ -324,6 +338,8 @@ private:
         border_ = _GeoLine<T>(_midPoint(first->line.getPoint(), second->line.getPoint()),
                               (first->line.getDirection() + along) / 2.0);
         _borderStatistics(*first, *second, borderStatistics_);
+        directionErrors_[0] = _borderDirectionError(*first);
+        directionErrors_[1] = _borderDirectionError(*second);
     }
 
     // How far the border walked to from the lines' starts lies from the other one towards the starts'
@@ -411,6 +427,8 @@ private:
     double flush_ = 0.0;
     // The last pass's vertex points' mean distance from the plane of the joint.
     double vertexDepth_ = 0.0;
+    // The standard errors of the last pass's two border directions (radians).
+    double directionErrors_[2] = {0.0, 0.0};
     MathStat<T> panel1Statistics_; // S0
     MathStat<T> panel2Statistics_; // S1
     MathStat<T> borderStatistics_; // S2

@@ -293,7 +293,8 @@ template <class Error> std::function<void()> copyOf(const char* description) {
 // whose walls may run along either panel's normal, read the middle about 75 um off (a tenth of that angle
 // leaves it within the goal); a walk that passed its own border (a step of 0.2 mm down to a floor, a
 // rounding followed down to one) and stopped at the far wall read one wall for both borders, the gap near
-// nothing and the middle half a gap off.
+// nothing and the middle half a gap off; a narrow gap between deep roundings, whose borders the search
+// finds on a few lines only, scattered over the roundings, read the direction degrees off.
 struct RangeCase {
     const char* name;
     PanelsWithGap panels;
@@ -434,6 +435,18 @@ const RangeCase kRangeCases[] = {
      true,
      0.0,
      415,
+     true},
+    {"BordersOnFewLinesOfDeepRoundings",
+     {kHalfWidth, 595.0, 0.0, 0.0, 2255.0, 0.0},
+     93.0,
+     486.0,
+     12.5,
+     34.8,
+     15.0,
+     0.0,
+     true,
+     1500.0,
+     418,
      true},
     {"LinesEndingOnRoundings",
      {kHalfWidth, 2200.0, -700.0, 0.0, 2400.0, 0.0},
