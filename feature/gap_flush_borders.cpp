@@ -224,6 +224,19 @@ std::optional<_JointBorder> _fitJointBorder(const std::vector<MathVector>& verti
     return borderOf(vertices, *line, near);
 }
 
+double _borderDirectionError(const _JointBorder& border) {
+    const double n = static_cast<double>(border.residuals.size());
+    const double length = _distance(border.start, border.end);
+    if (n < 3.0 || !(length > 0.0))
+        return std::numeric_limits<double>::infinity();
+    double sumOfSquares = 0.0;
+    for (const double distance : border.residuals)
+        sumOfSquares += distance * distance;
+    // n points evenly spread over the length: the sum of their squared distances from their middle.
+    const double spread = length * std::sqrt(n * (n + 1.0) / (12.0 * (n - 1.0)));
+    return std::sqrt(sumOfSquares / n) / spread;
+}
+
 void _borderStatistics(const _JointBorder& first, const _JointBorder& second, MathStat<double>& stat) {
     unsigned count = 0;
     double sum = 0.0;

@@ -29,6 +29,10 @@ struct _JointBorder {
 std::optional<_JointBorder> _fitJointBorder(const std::vector<MathVector>& vertices, double reach,
                                             double leastReach);
 
+// The standard error of the border line's direction (radians) from its vertex points' scatter about it,
+// their number and the length they span, taken as evenly spread along it.
+double _borderDirectionError(const _JointBorder& border);
+
 // The residual statistics of the two borders' vertex points together (left untouched for fewer than two).
 void _borderStatistics(const _JointBorder& first, const _JointBorder& second, MathStat<double>& stat);
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <numbers>
 #include <optional>
 #include <vector>
 
@@ -46,6 +47,10 @@ constexpr double kMinimumExtrusion = 300.0;
 constexpr double kSegmentReach = 3.0;
 // The two borders of a joint run within about 18 degrees of each other.
 constexpr double kMinParallelCosine = 0.95;
+// The middle of the joint is placed within this (micrometres), or the joint is refused.
+constexpr double kMiddleAccuracy = 50.0;
+// The direction across the joint is placed within this (degrees), or the joint is refused.
+constexpr double kDirectionAccuracy = 0.1;
 
 constexpr char kEmptyScanLine[] = "GapFlush-fit: Cannot extract feature from empty scan line";
 
@@ -94,6 +99,10 @@ public:
                 continue;
             }
             if (i > 0 && _distance(previous_, location_) <= parameters_.convergeTolerance) {
+                if (!singleLine_) {
+                    checkMiddlePlaced();
+                    checkDirectionPlaced();
+                }
                 for (const _ScanPoint<T>* point : vertices->points) {
                     nominal_.getIntermediateResult().add(new _GeoPoint<T>(point->getPoint()));
                 }
@@ -266,12 +275,39 @@ private:
     }
 
     // The vertex points are moved onto the plane of the joint; the pass's published points are copies.
-    void projectVertices(_ScanLine<T>& found, _ScanLine<T>& vertices) const {
+    void projectVertices(_ScanLine<T>& found, _ScanLine<T>& vertices) {
         const _GeoPlane<T> joint(location_, meanNormal_);
+        double depthSum = 0.0;
         for (_ScanPoint<T>* point : found.points) {
+            depthSum += distanceFromPlane(point->getPoint(), joint);
             _setCoordinates(*point, _vectorOf(_project(point->getPoint(), joint)));
             const _FeatScanPoint<T>& fitPoint = _fitPoint(point);
             _appendFitPoint(vertices, _newFitPointCopy(fitPoint, fitPoint.level, fitPoint.residual));
+        }
+        vertexDepth_ = depthSum / static_cast<double>(found.points.size());
+    }
+
+    // Vertex points at the foot of a rounding lie deep below the plane of the joint, and nothing in the
+    // points says which way the walls run from there: along either panel's normal, or between them. When
+    // the panels stand at an angle, the vertex points' depth times the sine of half that angle is how far
+    // the middle may move sideways with the walls' choice; beyond the accuracy the borders cannot be
+    // placed on the plane of the joint.
+    void checkMiddlePlaced() const {
+        const MathVector n1 = _normalizedCopy(panel1_.getNormal());
+        const MathVector n2 = _normalizedCopy(_orientAlong(panel2_.getNormal(), n1));
+        const double sineOfHalfAngle = (n1 - n2).length() / 2.0;
+        if (!(vertexDepth_ * sineOfHalfAngle <= kMiddleAccuracy)) {
+            throw EFeatFeatureNotFound("GapFlush-fit: Unable to extract line segments from edge points");
+        }
+    }
+
+    // The joint's direction is the mean of its two borders' directions. Vertex points found on a few lines
+    // only, scattered over deep roundings, leave the borders' directions uncertain by more than the
+    // accuracy, and such borders lean by degrees.
+    void checkDirectionPlaced() const {
+        const double error = std::hypot(directionErrors_[0], directionErrors_[1]) / 2.0;
+        if (!(error * 180.0 / std::numbers::pi <= kDirectionAccuracy)) {
+            throw EFeatFeatureNotFound("GapFlush-fit: Unable to extract line segments from edge points");
         }
     }
 
@@ -290,7 +326,8 @@ private:
         // A border seen on fewer than half as many lines as the other stands on stray vertex points or on
         // a part of the joint only.
         if (!first || !second || !comparable(*first, *second) ||
-            !(std::abs(first->line.getDirection().dot(second->line.getDirection())) > kMinParallelCosine)) {
+            !(std::abs(first->line.getDirection().dot(second->line.getDirection())) > kMinParallelCosine) ||
+            !(bordersApart(*first, *second) >= reach)) {
             throw EFeatFeatureNotFound("GapFlush-fit: Unable to extract line segments from edge points");
         }
         starts[0] = first->start;
@@ -301,6 +338,27 @@ private:
         border_ = _GeoLine<T>(_midPoint(first->line.getPoint(), second->line.getPoint()),
                               (first->line.getDirection() + along) / 2.0);
         _borderStatistics(*first, *second, borderStatistics_);
+        directionErrors_[0] = _borderDirectionError(*first);
+        directionErrors_[1] = _borderDirectionError(*second);
+    }
+
+    // How far the border walked to from the lines' starts lies from the other one towards the starts'
+    // panel. A walk that passes its own border (a shallow step or a rounding it follows down to a floor)
+    // stops at the far wall, the other walk's border: the two then lie in the wrong order, or closer than
+    // the reach by which a border takes its points, where one wall found by both walks cannot be told from
+    // a narrow gap.
+    double bordersApart(const _JointBorder& first, const _JointBorder& second) const {
+        const _GeoPlane<T>& startPanel = side1_ == 0 ? panel1_ : panel2_;
+        const _GeoPlane<T>& endPanel = side1_ == 0 ? panel2_ : panel1_;
+        const MathVector along = first.line.getDirection();
+        const MathVector normal = _normalizedCopy(meanNormal_);
+        MathVector across = startPanel.getPoint() - endPanel.getPoint();
+        across = across - along * across.dot(along);
+        across = across - normal * across.dot(normal);
+        if (!(across.length() > 0.0)) {
+            return 0.0;
+        }
+        return (first.line.getPoint() - second.line.getPoint()).dot(across / across.length());
     }
 
     static bool comparable(const _JointBorder& first, const _JointBorder& second) {
@@ -367,6 +425,10 @@ private:
     MathVector direction_{0.0, 0.0, 0.0};  // D
     double gap_ = 0.0;
     double flush_ = 0.0;
+    // The last pass's vertex points' mean distance from the plane of the joint.
+    double vertexDepth_ = 0.0;
+    // The standard errors of the last pass's two border directions (radians).
+    double directionErrors_[2] = {0.0, 0.0};
     MathStat<T> panel1Statistics_; // S0
     MathStat<T> panel2Statistics_; // S1
     MathStat<T> borderStatistics_; // S2

@@ -22,8 +22,10 @@
 #include "feature/feat_s_type_corner.h"
 #include "feature/plane_offset.h"
 #include "feature/s_type_band_labelling.h"
+#include "feature/s_type_corner_line.h"
 #include "feature/s_type_face_noise_fit.h"
 #include "feature/s_type_fillet_reach.h"
+#include "feature/s_type_line_end_face.h"
 #include "feature/s_type_outer_faces.h"
 #include "feature/s_type_profile_check.h"
 #include "feature/straightest_window.h"
@@ -48,9 +50,6 @@ constexpr int kApartPasses = 3;
 // Each round sets aside more of a rounded corner's points, which moves the corner line and the reach
 // about it: a wide fillet takes a few more rounds to settle.
 constexpr int kMostApartPasses = 10;
-// Faces closer to parallel than this (the sine of their angle) meet, if at all, far beyond the data;
-// a line from them would be noise.
-constexpr double kLeastFaceAngleSine = 1e-3;
 constexpr char kNoBoundingPlanes[] =
     "STypeCorner-fit: Unable to extract bounding plane(s) from empty scan line(s)";
 
@@ -65,21 +64,6 @@ double distanceFromPlane(const _GeoPoint<double>& p, const _GeoPlane<double>& pl
 // The plane across the scan plane through a line of that scan plane.
 _GeoPlane<double> planeAcrossScanPlane(const _GeoLine<double>& line, const _GeoPlane<double>& scanPlane) {
     return _GeoPlane<double>(line.getPoint(), scanPlane.getNormal().cross(line.getDirection()));
-}
-
-// The corner orientation: both normals turned outward, away from the two faces, and averaged.
-MathVector cornerOrientation(const _GeoPlane<double>& outer, const _GeoPlane<double>& middle,
-                             const _GeoLine<double>& corner) {
-    const MathVector u = _normalizedCopy(outer.getPoint() - corner.getPoint());
-    const MathVector v = _normalizedCopy(middle.getPoint() - corner.getPoint());
-    const MathVector r = _normalizedCopy(-(u + v));
-    MathVector q1 = outer.getNormal();
-    if (r.dot(q1) < 0.0)
-        q1 = -q1;
-    MathVector qm = middle.getNormal();
-    if (r.dot(qm) < 0.0)
-        qm = -qm;
-    return _normalizedCopy(q1 + qm);
 }
 
 // The state of one S-type corner extraction between its steps.
@@ -117,8 +101,8 @@ public:
                 robustFaceOfView(outer2_, face2_);
             } else {
                 const unsigned k = static_cast<unsigned>(meanPoints_ * 0.3333333333333333);
-                robustFaceAtLineEnds(k, 0, face1_);
-                robustFaceAtLineEnds(k, 1, face2_);
+                _robustFaceAtLineEnds(first_, k, 0, planeThreshold_, lineEnds_, face1_);
+                _robustFaceAtLineEnds(first_, k, 1, planeThreshold_, lineEnds_, face2_);
             }
         }
         alignOuterNormals();
@@ -170,8 +154,8 @@ public:
         refitMiddle();
         refitFacesApart();
         _requireFacesHoldTheScan(set_, face1_, face2_, middle_, lineThreshold_);
-        corner1_ = cornerLine(face1_);
-        corner2_ = cornerLine(face2_);
+        corner1_ = _sTypeCornerLine(face1_, middle_, lineA_, lineB_);
+        corner2_ = _sTypeCornerLine(face2_, middle_, lineA_, lineB_);
         // A single line's faces are lines through all their points, not fitted within the noise.
         if (!singleLine_) {
             measureFillets();
@@ -179,8 +163,8 @@ public:
                                     2.0 * planeThreshold_);
             requireOrientationSet();
         }
-        orientation1_ = cornerOrientation(face1_, middle_, corner1_);
-        orientation2_ = cornerOrientation(face2_, middle_, corner2_);
+        orientation1_ = _sTypeCornerOrientation(face1_, middle_, corner1_);
+        orientation2_ = _sTypeCornerOrientation(face2_, middle_, corner2_);
     }
 
     const _GeoLine<double>& corner(bool second) const { return second ? corner2_ : corner1_; }
@@ -206,51 +190,12 @@ private:
             view->reserve(points);
     }
 
-    // The plane of the first (end 0) or last (end 1) k + 1 selected points of every line, fitted
-    // robustly: lines at an angle to the step start or end beyond it near the scan's corners, and a plain
-    // fit through those points leans so far that the band about it misses the face. The fit walks those
-    // points alone, in scan order, and no other level changes.
-    void robustFaceAtLineEnds(unsigned k, int end, _GeoPlane<double>& face) {
-        _PlaneStepSums firstStep(kSelected, _planeFitThresholdOrSystem(planeThreshold_));
-        lineEnds_.clear();
-        _forEachScanLine(first_, [&](const _ScanLine<double>& line) {
-            const std::vector<_ScanPoint<double>*>& points = _points(line);
-            const std::size_t from = end == 0 ? 0 : firstOfLastSelected(points, k);
-            unsigned taken = 0;
-            for (std::size_t i = from; i < points.size() && taken <= k; ++i) {
-                _FeatScanPoint<double>& point = _fitPoint(points[i]);
-                if (point.level >= kSelected) {
-                    lineEnds_.add(&point);
-                    firstStep.take(point);
-                    ++taken;
-                }
-            }
-        });
-        MathStat<double> statistics;
-        _robustFitPlane(lineEnds_.set(), face, statistics, kSelected, planeThreshold_, &firstStep,
-                        _OutlierLevels::Leave);
-        // The fit's outliers are candidates of the other end and of the bands again.
-        _setLevel(lineEnds_, kSelected);
-    }
-
     // The plane of a view's points, fitted robustly; the fit's outliers are candidates again after it.
     void robustFaceOfView(_FitPointView& view, _GeoPlane<double>& face) {
         MathStat<double> statistics;
         _robustFitPlane(view.set(), face, statistics, kSelected, planeThreshold_, nullptr,
                         _OutlierLevels::Leave);
         _setLevel(view, kSelected);
-    }
-
-    // Where the last k + 1 selected points of the line start (the line's size when it has none).
-    static std::size_t firstOfLastSelected(const std::vector<_ScanPoint<double>*>& points, unsigned k) {
-        std::size_t from = points.size();
-        unsigned taken = 0;
-        for (std::size_t i = points.size(); i > 0 && taken <= k; --i)
-            if (_fitPoint(points[i - 1]).level >= kSelected) {
-                from = i - 1;
-                ++taken;
-            }
-        return from;
     }
 
     // Each outer face refitted to the points in its band, and the points outside both bands selected as
@@ -428,8 +373,8 @@ private:
     void measureFillets() {
         previousReach1_ = fillet1_.reach;
         previousReach2_ = fillet2_.reach;
-        fillet1_ = _filletZone(set_, face1_, middle_, kLeastFaceAngleSine);
-        fillet2_ = _filletZone(set_, face2_, middle_, kLeastFaceAngleSine);
+        fillet1_ = _filletZone(set_, face1_, middle_, _kSTypeLeastFaceAngleSine);
+        fillet2_ = _filletZone(set_, face2_, middle_, _kSTypeLeastFaceAngleSine);
     }
 
     // Each face's tilt about its corner line, from the points its last fit kept.
@@ -530,27 +475,6 @@ private:
                 point.level = kAside;
                 return;
             }
-    }
-
-    // Where the face meets the middle face, placed midway between the first and the last scan line. The
-    // geometry layer's errors name no cause; here they have one the user can act on.
-    _GeoLine<double> cornerLine(const _GeoPlane<double>& face) const {
-        _GeoLine<double> line;
-        try {
-            if (!(face.getNormal().cross(middle_.getNormal()).length() >= kLeastFaceAngleSine))
-                throw EGeoPlanesParallel();
-            line = _intersect(face, middle_);
-        } catch (const EGeoException&) {
-            throw EFeatFeatureNotFound(
-                "STypeCorner-fit: Unable to compute corner line between parallel faces");
-        }
-        try {
-            line.setPoint(_midPoint(_intersect(line, lineB_), _intersect(line, lineA_)));
-        } catch (const EGeoLineParallelToPlane&) {
-            throw EFeatFeatureNotFound(
-                "STypeCorner-fit: Unable to place corner point: corner line parallel to a scan line's plane");
-        }
-        return line;
     }
 
     _ScanSet<double>& set_;

@@ -1,14 +1,12 @@
 // Smoke test of the desktop program under a virtual display: the program's own application, frame,
 // view and dialogs, with a modal-dialog hook that answers the boxes the run expects and ends the run
 // at once on any other.
-#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <iterator>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,15 +39,11 @@
 #include "app/wx/property_dialog_window.h"
 #include "app/wx/rv_data_view_app.h"
 #include "app/wx/rv_data_view_view.h"
-#include "core/scan_set.h"
 #include "orbisk_version.h"
 #include "tests/app/wx/expected_dialogs.h"
-#include "tests/support/height_field_scan.h"
+#include "tests/app/wx/smoke_test_app.h"
 
 namespace {
-
-constexpr int kCloserTimer = 31000;
-constexpr int kDragTimer = 31001;
 
 bool startsWith(const std::string& text, const std::string& prefix) {
     return text.compare(0, prefix.size(), prefix) == 0;
@@ -61,571 +55,374 @@ double numberAfter(const std::string& text, const std::string& label) {
     return at == std::string::npos ? std::nan("") : std::strtod(text.c_str() + at + label.size(), nullptr);
 }
 
-class SmokeTestApp : public CRVDataViewApp {
-public:
-    bool OnInit() override {
-        dialogs_.Register();
-        // Toolkit messages go to the test's output instead of a box nobody answers.
-        delete wxLog::SetActiveTarget(new wxLogStderr);
-        if (!CRVDataViewApp::OnInit()) {
-            std::fprintf(stderr, "FAIL: start-up failed\n");
-            return false;
-        }
-        Bind(wxEVT_TIMER, [this](wxTimerEvent&) { step(); });
-        ticker_.SetOwner(this);
-        ticker_.Start(100);
-        return true;
+} // namespace
+
+bool SmokeTestApp::OnInit() {
+    dialogs_.Register();
+    // Toolkit messages go to the test's output instead of a box nobody answers.
+    delete wxLog::SetActiveTarget(new wxLogStderr);
+    if (!CRVDataViewApp::OnInit()) {
+        std::fprintf(stderr, "FAIL: start-up failed\n");
+        return false;
     }
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { step(); });
+    ticker_.SetOwner(this);
+    ticker_.Start(100);
+    return true;
+}
 
-    // The title while the command line's file loads, before start-up says "started".
-    bool processShellCommand() override {
-        const bool ok = CRVDataViewApp::processShellCommand();
-        if (mainFrame() != nullptr) {
-            titleAfterCommandLine_ = mainFrame()->GetTitle().utf8_string();
-        }
-        return ok;
+// The title while the command line's file loads, before start-up says "started".
+bool SmokeTestApp::processShellCommand() {
+    const bool ok = CRVDataViewApp::processShellCommand();
+    if (mainFrame() != nullptr) {
+        titleAfterCommandLine_ = mainFrame()->GetTitle().utf8_string();
     }
+    return ok;
+}
 
-    int OnRun() override {
-        const int code = CRVDataViewApp::OnRun();
-        return failures_ == 0 && finished_ ? code : 1;
+int SmokeTestApp::OnRun() {
+    const int code = CRVDataViewApp::OnRun();
+    return failures_ == 0 && finished_ ? code : 1;
+}
+
+void SmokeTestApp::check(bool ok, const std::string& what) {
+    std::fprintf(stderr, "%s: %s\n", ok ? "ok" : "FAIL", what.c_str());
+    if (!ok) {
+        ++failures_;
     }
+}
 
-private:
-    void check(bool ok, const std::string& what) {
-        std::fprintf(stderr, "%s: %s\n", ok ? "ok" : "FAIL", what.c_str());
-        if (!ok) {
-            ++failures_;
-        }
+// Waits for the view's first frame (at most 30 s), then runs the checks once.
+void SmokeTestApp::step() {
+    CMainFrame* frame = mainFrame();
+    if (frame == nullptr) {
+        return;
     }
-
-    // Waits for the view's first frame (at most 30 s), then runs the checks once.
-    void step() {
-        CMainFrame* frame = mainFrame();
-        if (frame == nullptr) {
-            return;
-        }
-        if (!frame->view()->isBound() && ++ticks_ < 300) {
-            return;
-        }
-        ticker_.Stop();
-        check(frame->view()->isBound(), "the view's context is bound");
-        check(titleAfterCommandLine_ == "Orbisk - " + std::string(argv[1].utf8_string()),
-              "title while the command line's file loads \"" + titleAfterCommandLine_ + "\"");
-        check(frame->GetTitle() == "Orbisk - started", "title \"" + frame->GetTitle().utf8_string() + "\"");
-        check(frame->GetIcons().GetIconCount() >= 3 && frame->GetIcons().GetIcon(32).IsOk(),
-              "the window carries the program's icon");
-        checkPlacement(*frame);
-        checkMenuBar(*frame);
-        checkStatusBar(*frame);
-        check(document()->scanSetCount() == 3, "three scan sets loaded");
-        checkViewNotBlank(*frame->view());
-        runSingleSphereTarget(*frame);
-        runSphere(*frame);
-        inputWhileStitching(*frame);
-        changePointSize(*frame);
-        checkDialogTitles(*frame);
-        checkKeysAndDrags(*frame);
-        checkAboutBox(*frame);
-        checkOpenDialogStart(*frame);
-        finished_ = true;
-        // Last: a close asked for during the stitching closes the window once it has ended.
-        if (!stitchSample(*frame)) {
-            runCommand(*frame, cmd::Exit);
-        }
+    if (!frame->view()->isBound() && ++ticks_ < 300) {
+        return;
     }
-
-    // The whole window, status bar included, inside the screen's work area.
-    void checkPlacement(CMainFrame& frame) {
-        const wxRect area = wxDisplay(&frame).GetClientArea();
-        const wxRect placed = frame.GetScreenRect();
-        check(area.Contains(placed), "window at " + std::to_string(placed.x) + "," +
-                                         std::to_string(placed.y) + " of " + std::to_string(placed.width) +
-                                         "x" + std::to_string(placed.height) + " inside the work area");
-        const wxRect status = frame.GetStatusBar()->GetScreenRect();
-        check(area.Contains(status), "status bar inside the work area");
+    ticker_.Stop();
+    check(frame->view()->isBound(), "the view's context is bound");
+    check(titleAfterCommandLine_ == "Orbisk - " + std::string(argv[1].utf8_string()),
+          "title while the command line's file loads \"" + titleAfterCommandLine_ + "\"");
+    check(frame->GetTitle() == "Orbisk - started", "title \"" + frame->GetTitle().utf8_string() + "\"");
+    check(frame->GetIcons().GetIconCount() >= 3 && frame->GetIcons().GetIcon(32).IsOk(),
+          "the window carries the program's icon");
+    checkPlacement(*frame);
+    checkMenuBar(*frame);
+    checkStatusBar(*frame);
+    check(document()->scanSetCount() == 3, "three scan sets loaded");
+    checkViewNotBlank(*frame->view());
+    runSingleSphereTarget(*frame);
+    runSphere(*frame);
+    inputWhileStitching(*frame);
+    changePointSize(*frame);
+    checkDialogTitles(*frame);
+    checkKeysAndDrags(*frame);
+    checkAboutBox(*frame);
+    checkOpenDialogStart(*frame);
+    finished_ = true;
+    // Last: a close asked for during the stitching closes the window once it has ended.
+    if (!stitchSample(*frame)) {
+        runCommand(*frame, cmd::Exit);
     }
+}
 
-    // Each dialog is wide enough for its title in the title bar's bold font and the bar's buttons.
-    void checkDialogTitles(CMainFrame& frame) {
-        for (const int id :
-             {cmd::ChordalDeviation, cmd::UserInterface, cmd::WeightedAverage, cmd::ColorScheme}) {
-            std::string seen;
-            dialogs_.answer = [&seen](wxDialog* dialog) {
-                const wxFont bold = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).Bold();
-                int title = 0;
-                dialog->GetTextExtent(dialog->GetTitle(), &title, nullptr, nullptr, nullptr, &bold);
-                const int width = dialog->GetSize().x;
-                seen = dialog->GetTitle().utf8_string() + ": " + std::to_string(width) + " wide, title " +
-                       std::to_string(title);
-                if (width < title + 100) {
-                    seen += " (cut)";
-                }
-                return int{wxID_CANCEL};
-            };
-            runCommand(frame, id);
-            check(!seen.empty() && seen.find("(cut)") == std::string::npos, "dialog " + seen);
-        }
-    }
+// The whole window, status bar included, inside the screen's work area.
+void SmokeTestApp::checkPlacement(CMainFrame& frame) {
+    const wxRect area = wxDisplay(&frame).GetClientArea();
+    const wxRect placed = frame.GetScreenRect();
+    check(area.Contains(placed), "window at " + std::to_string(placed.x) + "," + std::to_string(placed.y) +
+                                     " of " + std::to_string(placed.width) + "x" +
+                                     std::to_string(placed.height) + " inside the work area");
+    const wxRect status = frame.GetStatusBar()->GetScreenRect();
+    check(area.Contains(status), "status bar inside the work area");
+}
 
-    // The bar as the program has always rebuilt it at start-up.
-    void checkMenuBar(CMainFrame& frame) {
-        wxMenuBar* bar = frame.GetMenuBar();
-        const char* const titles[] = {"File", "Verify", "Filters", "Tools", "&View", "Options", "&Help"};
-        check(bar->GetMenuCount() == std::size(titles), std::to_string(bar->GetMenuCount()) + " menus");
-        for (std::size_t i = 0; i < std::size(titles) && i < bar->GetMenuCount(); ++i) {
-            check(bar->GetMenuLabel(i) == titles[i], "menu " + bar->GetMenuLabel(i).utf8_string());
-        }
-        const wxMenuItemList& options = bar->GetMenu(5)->GetMenuItems();
-        check(options.size() == 3 && options[0]->GetItemLabel() == "User Interface" &&
-                  options[1]->IsSeparator() && options[2]->GetItemLabel() == "Feature Specific",
-              "Options: User Interface, separator, Feature Specific");
-        check(bar->FindItem(cmd::System) == nullptr && bar->FindItem(cmd::AlgorithmsCommon) == nullptr,
-              "no System and no Algorithms Common item");
-        frame.UpdateWindowUI(wxUPDATE_UI_RECURSE);
-        check(bar->IsEnabled(cmd::WeightedAverage) && bar->IsEnabled(cmd::ChordalDeviation) &&
-                  bar->IsEnabled(cmd::VolumeSelector) && bar->IsEnabled(cmd::OverlapMinimization) &&
-                  bar->IsEnabled(cmd::SingleSphereTarget) && bar->IsEnabled(cmd::Open),
-              "filters, tools, verification and open enabled");
-        check(bar->IsChecked(cmd::Shading) && !bar->IsChecked(cmd::UsePerspectiveProjection),
-              "check marks follow the renderer's shading and perspective");
-    }
-
-    // Panes from left to right, and the progress bar inside the "Progress" pane twice over.
-    void checkStatusBar(CMainFrame& frame) {
-        wxStatusBar* bar = frame.GetStatusBar();
-        check(bar->GetFieldsCount() == CMainFrame::kIndicatorCount, "seven status panes");
-        check(frame.paneIndexOf(cmd::IndicatorProgress) == 1 && frame.paneIndexOf(cmd::IndicatorDate) == 5 &&
-                  frame.paneIndexOf(cmd::IndicatorTime) == 6 && frame.paneIndexOf(12345) == -1,
-              "pane indexes");
-        for (int round = 1; round <= 2; ++round) {
-            frame.beginProgress();
-            wxGauge* gauge = frame.progressBar();
-            wxRect pane;
-            bar->GetFieldRect(1, pane);
-            check(gauge != nullptr && gauge->GetRange() == 100 && gauge->GetValue() == 5 &&
-                      gauge->GetRect() == pane && bar->GetStatusText(1).empty(),
-                  "progress bar at 5 of 100 in the Progress pane, no text under it");
-            frame.setProgress(60);
-            check(gauge != nullptr && gauge->GetValue() == 60, "progress at 60");
-            frame.endProgress();
-            check(frame.progressBar() == nullptr && bar->GetStatusText(1) == "Status OK", "Status OK");
-        }
-    }
-
-    // Draws one frame into the back buffer without showing it and reads it back.
-    void checkViewNotBlank(CRVDataViewView& view) {
-        if (!view.makeCurrent()) {
-            check(false, "the view's context can be made current");
-            return;
-        }
-        const int w = view.width();
-        const int h = view.height();
-        GLDataContainer& renderer = document()->renderer();
-        renderer.setSwapCallback({});
-        renderer.draw(static_cast<double>(w) / h);
-        renderer.setSwapCallback([&view] { view.SwapBuffers(); });
-        std::vector<unsigned char> pixels(static_cast<std::size_t>(w) * h * 3);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadBuffer(GL_BACK);
-        glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-        // The background is (0, 0, 100); the points of the three scan sets are drawn in other colours.
-        long background = 0;
-        for (std::size_t i = 0; i < pixels.size(); i += 3) {
-            background += pixels[i] == 0 && pixels[i + 1] == 0 && pixels[i + 2] == 100;
-        }
-        const long drawn = static_cast<long>(pixels.size() / 3) - background;
-        check(w > 0 && h > 0 && background > 0 && drawn > 500,
-              "view of " + std::to_string(w) + "x" + std::to_string(h) + ": " + std::to_string(drawn) +
-                  " drawn pixels, " + std::to_string(background) + " background pixels");
-    }
-
-    static std::string rectText(const wxRect& r) {
-        return std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" +
-               std::to_string(r.height);
-    }
-
-    // The box at the main window's top-right corner, below its menu, with the report's first line in view.
-    // On a loaded machine the window manager may map and place the box later than the first look: the
-    // box has a few seconds to arrive there.
-    void checkShownResultBox(CMeasuredDlgWindow& box, CMainFrame& frame) {
-        wxRect outer, placed;
-        int clientTop = 0;
-        auto atCorner = [&] {
-            outer = frame.GetScreenRect();
-            placed = box.GetScreenRect();
-            clientTop = frame.ClientToScreen(wxPoint(0, 0)).y;
-            return placed.GetRight() <= outer.GetRight() && placed.GetRight() >= outer.GetRight() - 30 &&
-                   placed.GetTop() > clientTop && placed.GetTop() < clientTop + 80;
-        };
-        const wxLongLong start = wxGetLocalTimeMillis();
-        bool placedThere = atCorner();
-        const bool atFirstLook = placedThere;
-        while (!placedThere && wxGetLocalTimeMillis() - start < 5000) {
-            wxYield();
-            wxMilliSleep(50);
-            placedThere = atCorner();
-        }
-        if (placedThere && !atFirstLook)
-            std::printf("note: the result box reached its corner %lld ms after the first look\n",
-                        static_cast<long long>((wxGetLocalTimeMillis() - start).GetValue()));
-        check(placedThere, "result box at the main window's top-right corner (box " + rectText(placed) +
-                               ", window " + rectText(outer) + ", client top " + std::to_string(clientTop) +
-                               ")");
-        long position = -1;
-        const wxTextCtrlHitTestResult hit = box.field()->HitTest(wxPoint(3, 3), &position);
-        const long firstLineEnd = box.field()->GetLineLength(0);
-        check(hit != wxTE_HT_UNKNOWN && position >= 0 && position <= firstLineEnd,
-              "result box shows its first line (character " + std::to_string(position) + " at its top)");
-    }
-
-    void runSingleSphereTarget(CMainFrame& frame) {
-        // The centre report is the longer one: it would not show its top if the field scrolled to its end.
-        dialogs_.showAt = dialogs_.results.size() + 2;
-        dialogs_.onShown = [this, &frame](CMeasuredDlgWindow& box) { checkShownResultBox(box, frame); };
-        wxCommandEvent command(wxEVT_MENU, cmd::SingleSphereTarget);
-        command.SetEventObject(&frame);
-        frame.GetEventHandler()->ProcessEvent(command);
-
-        const std::vector<std::string>& results = dialogs_.results;
-        check(results.size() == 2, std::to_string(results.size()) + " result boxes");
-        if (results.size() != 2) {
-            return;
-        }
-        check(startsWith(results[0],
-                         "Sphere fit on all scan data:\r\n\r\nRadius Statistics:\r\n Avg. Radius = "),
-              "statistics box:\n" + results[0]);
-        // The sample is a 25.4 mm ball at (120, 80, 350) mm seen from three positions.
-        check(std::abs(numberAfter(results[0], "Avg. Radius = ") - 12.7) < 0.05, "radius near 12.7 mm");
-        check(startsWith(results[1], "Feature center statistics:\r\n\r\nNumber of Features = 3\r\n"),
-              "centre box:\n" + results[1]);
-        check(std::abs(numberAfter(results[1], "X = ") - 120.0) < 0.05, "centre x near 120 mm");
-        check(std::abs(numberAfter(results[1], "Z = ") - 350.0) < 0.05, "centre z near 350 mm");
-    }
-
-    // "Sphere" by its number (it has no menu item), on the first of the three sets.
-    void runSphere(CMainFrame& frame) {
-        std::string question;
-        dialogs_.answer = [&question](wxDialog* dialog) {
-            if (const auto* message = dynamic_cast<wxMessageDialogBase*>(dialog)) {
-                question = message->GetMessage().utf8_string();
-            }
-            return int{wxID_NO};
-        };
-        runCommand(frame, cmd::Sphere);
-        check(question == "Merge all scan sets?", "merge question \"" + question + "\"");
-        const std::vector<std::string>& results = dialogs_.results;
-        check(results.size() == 4, std::to_string(results.size()) + " result boxes after Sphere");
-        if (results.size() != 4) {
-            return;
-        }
-        check(startsWith(results[2], "Center:\r\nX = ") &&
-                  std::abs(numberAfter(results[2], "Radius = ") - 12.7) < 0.05,
-              "sphere box:\n" + results[2]);
-        check(startsWith(results[3], "Sphere Measurement:\r\n\r\nRadius Statistics:\r\n"),
-              "sphere statistics box:\n" + results[3]);
-    }
-
-    void runCommand(CMainFrame& frame, int id) {
-        wxCommandEvent command(wxEVT_MENU, id);
-        command.SetEventObject(&frame);
-        frame.GetEventHandler()->ProcessEvent(command);
-    }
-
-    // Lets the display deliver what was simulated.
-    static void settle() {
-        for (int i = 0; i < 30; ++i) {
-            wxYield();
-            wxMilliSleep(10);
-        }
-    }
-
-    std::array<float, 16> orientation() {
-        std::array<float, 16> matrix{};
-        document()->renderer().getBallController()->getOrientation().getRotationMatrix(matrix.data());
-        return matrix;
-    }
-
-    // The keys reach the view through the accelerators; drags turn the trackball (left) and zoom (right).
-    void checkKeysAndDrags(CMainFrame& frame) {
-        CRVDataViewView& view = *frame.view();
-        GLDataContainer& renderer = document()->renderer();
-        wxUIActionSimulator simulator;
-        view.SetFocus();
-        settle();
-
-        auto before = orientation();
-        simulator.Char(WXK_LEFT);
-        settle();
-        check(orientation() != before, "Left arrow turns the scene");
-        simulator.Char(WXK_F7);
-        settle();
-        const auto initial = orientation();
-        check(initial[0] == 1.0f && initial[5] == 1.0f && initial[10] == 1.0f,
-              "F7 restores the initial orientation");
-
-        const wxPoint centre = view.ClientToScreen(wxPoint(view.width() / 2, view.height() / 2));
-        simulator.MouseMove(centre);
-        settle();
-        simulator.MouseDown();
-        settle();
-        simulator.MouseMove(centre + wxPoint(80, 30));
-        settle();
-        simulator.MouseUp();
-        settle();
-        check(orientation() != initial, "a left drag turns the trackball");
-
-        const double zoom = renderer.getZoom();
-        simulator.MouseMove(centre);
-        settle();
-        simulator.MouseDown(wxMOUSE_BTN_RIGHT);
-        settle();
-        simulator.MouseMove(centre - wxPoint(0, 100));
-        settle();
-        simulator.MouseUp(wxMOUSE_BTN_RIGHT);
-        settle();
-        check(renderer.getZoom() > zoom, "a right drag upwards enlarges the visible region");
-        check(!renderer.interacting, "no interaction after the buttons are released");
-    }
-
-    // "Overlap minimization" over the three scans of the sample: the frame stays while it runs (its
-    // close box is refused meanwhile), the bar goes and the points move by less than the limit; the
-    // close asked for then closes the window at the end. True when the window is closing.
-    bool stitchSample(CMainFrame& frame) {
-        std::string shown;
-        dialogs_.answer = [&shown](wxDialog* dialog) {
-            auto* window = dynamic_cast<CPropertyDialogWindow*>(dialog);
-            if (window == nullptr) {
-                return int{wxID_CANCEL};
-            }
-            shown = dialog->GetTitle().utf8_string() + ": " +
-                    window->valueField(0)->GetValue().utf8_string() + ", " +
-                    window->valueField(1)->GetValue().utf8_string();
-            window->valueField(1)->SetValue("1");
-            return int{wxID_OK};
-        };
-        const std::vector<double> before = firstPoints();
-        wxTimer closer(&frame, kCloserTimer);
-        frame.Bind(wxEVT_TIMER, &SmokeTestApp::tryClose, this, kCloserTimer);
-        closer.Start(5);
-        runCommand(frame, cmd::OverlapMinimization);
-        closer.Stop();
-        frame.Unbind(wxEVT_TIMER, &SmokeTestApp::tryClose, this, kCloserTimer);
-        const bool tried = closeTried_;
-        const bool closed = closeAccepted_;
-        check(shown == "Overlap Minimization Parameters: 0.500, 3", "stitch dialog showed \"" + shown + "\"");
-        if (tried) {
-            check(!closed, "closing is refused while stitching");
-            check(mainFrame() == nullptr, "the close asked for while stitching closes the window at the end");
-        } else {
-            std::fprintf(stderr, "note: the stitching ended before a close could be tried\n");
-            check(mainFrame() == &frame, "stitching over, the frame still there");
-        }
-        check(!document()->isStitching(), "stitching over");
-        check(frame.progressBar() == nullptr && frame.GetStatusBar()->GetStatusText(1) == "Status OK",
-              "Status OK after stitching");
-        check(frame.GetStatusBar()->GetStatusText(0) == "Overlap minimization finished.",
-              "the status bar says that the stitching finished");
-        const std::vector<double> after = firstPoints();
-        double largest = 0.0;
-        for (std::size_t i = 0; i < before.size() && i < after.size(); ++i) {
-            largest = std::max(largest, std::abs(after[i] - before[i]));
-        }
-        check(before.size() == after.size() && largest < 500.0,
-              "the sample stitched; coordinates moved at most " + std::to_string(largest) + " um");
-        return tried;
-    }
-
-    // A left drag over the view while a longer stitch runs turns the scene: the view takes the mouse
-    // while the stitching keeps the user interface answering. Then Ctrl+O, as a user would press it:
-    // a box says that the command did not run, the stitching goes on to its end, and no file dialog
-    // comes, then or afterwards.
-    void inputWhileStitching(CMainFrame& frame) {
-        using namespace ZELM::testing_support;
-        ScanOptions options;
-        options.pointSpacing = 40.0;
-        options.lineSpacing = 200.0;
-        options.surfaceCount = 2;
-        options.noiseSigma = 2.0;
-        const auto wave = [](double x, double y) -> std::optional<double> {
-            return 400.0 * std::sin(x / 2500.0) * std::cos(y / 3000.0);
-        };
-        auto set = scanHeightField(6000.0, wave, options);
-        for (auto* line : set->surfaces[1]->frames) {
-            if (line->hasScanLine()) {
-                for (auto* point : line->getScanLine()->points) {
-                    point->position().setCoordinates(point->position().getCoordinates() +
-                                                     ZELM::MathVector(30.0, -20.0, 15.0));
-                }
-            }
-        }
-        document()->scanSets().push_back(set.release());
-        document()->showScanSets();
-        std::string refusal;
-        dialogs_.answer = [this, &refusal](wxDialog* dialog) {
-            if (auto* window = dynamic_cast<CPropertyDialogWindow*>(dialog)) {
-                window->valueField(1)->SetValue("1");
-            }
-            dialogs_.answer = [&refusal](wxDialog* box) {
-                const auto* message = dynamic_cast<wxMessageDialogBase*>(box);
-                refusal = message != nullptr ? message->GetMessage().utf8_string()
-                                             : "unexpected dialog " + box->GetTitle().utf8_string();
-                return int{message != nullptr ? wxID_OK : wxID_CANCEL};
-            };
-            return int{wxID_OK};
-        };
-
-        dragStep_ = 0;
-        wxTimer dragger(&frame, kDragTimer);
-        frame.Bind(wxEVT_TIMER, &SmokeTestApp::dragStep, this, kDragTimer);
-        dragger.Start(60);
-        runCommand(frame, cmd::OverlapMinimization);
-        dragger.Stop();
-        frame.Unbind(wxEVT_TIMER, &SmokeTestApp::dragStep, this, kDragTimer);
-        check(dragStep_ > kDragSteps,
-              "the drag ran while stitching (" + std::to_string(dragStep_) + " steps)");
-        check(turnedWhileStitching_, "a left drag turns the scene and ends while stitching");
-        check(keyPressed_, "Ctrl+O pressed while stitching");
-        check(refusal == "The scan data are being changed (overlap minimization or a long filter); this "
-                         "command was not run. Choose it again when that has ended.",
-              "the refused command says so: \"" + refusal + "\"");
-        check(!document()->isStitching() && !document()->renderer().interacting,
-              "stitching over, no drag left");
-        check(frame.GetStatusBar()->GetStatusText(0) == "Overlap minimization finished.",
-              "the status bar says that the stitching finished: \"" +
-                  frame.GetStatusBar()->GetStatusText(0).utf8_string() + "\"");
-        // A refused command is not run later: any dialog now would end the run.
-        dialogs_.answer = nullptr;
-        // The wave leaves again: the sample's own stitching, last, sees the sample alone.
-        delete document()->scanSets().back();
-        document()->scanSets().pop_back();
-        document()->showScanSets();
-        settle();
-    }
-
-    // One step of the drag per timer tick, each while the stitching still runs.
-    void dragStep(wxTimerEvent&) {
-        if (!document()->isStitching() || dragStep_ > kDragSteps) {
-            return;
-        }
-        CRVDataViewView& view = *mainFrame()->view();
-        const wxPoint centre = view.ClientToScreen(wxPoint(view.width() / 2, view.height() / 2));
-        switch (dragStep_++) {
-        case 0:
-            dragStart_ = orientation();
-            simulator_.MouseMove(centre);
-            break;
-        case 1:
-            simulator_.MouseDown();
-            break;
-        case 2:
-            simulator_.MouseMove(centre + wxPoint(40, 15));
-            break;
-        case 3:
-            simulator_.MouseMove(centre + wxPoint(80, 30));
-            break;
-        case 4:
-            simulator_.MouseUp();
-            break;
-        case 5:
-            // Press, moves and release all reached the view while the stitching ran.
-            turnedWhileStitching_ = orientation() != dragStart_ && !document()->renderer().interacting;
-            std::fprintf(stderr, "note: the drag ended at %d%% of the stitching\n",
-                         mainFrame()->progressBar() != nullptr ? mainFrame()->progressBar()->GetValue() : -1);
-            // The view took the drag, so the keys go to the main window.
-            keyPressed_ = true;
-            simulator_.Char('O', wxMOD_CONTROL);
-            break;
-        }
-    }
-
-    // What the close box does while the stitching pumps the timers.
-    void tryClose(wxTimerEvent&) {
-        if (!closeTried_ && document()->isStitching()) {
-            closeTried_ = true;
-            closeAccepted_ = mainFrame()->Close();
-        }
-    }
-
-    // The first coordinates of the last scan set, which the stitching may move.
-    std::vector<double> firstPoints() {
-        std::vector<double> coordinates;
-        const auto* set = document()->scanSets().back();
-        for (const auto* frame : set->surfaces[0]->frames) {
-            if (frame->hasScanLine()) {
-                for (const auto* point : frame->getScanLine()->points) {
-                    const auto& p = point->position();
-                    coordinates.insert(coordinates.end(), {p.x(), p.y(), p.z()});
-                }
-            }
-        }
-        return coordinates;
-    }
-
-    // The property window shows the renderer's size and hands the typed one back.
-    void changePointSize(CMainFrame& frame) {
-        std::string shown;
-        dialogs_.answer = [&shown](wxDialog* dialog) {
-            auto* window = dynamic_cast<CPropertyDialogWindow*>(dialog);
-            if (window == nullptr) {
-                return int{wxID_CANCEL};
-            }
-            shown = dialog->GetTitle().utf8_string() + ": " + window->valueField(0)->GetValue().utf8_string();
-            window->valueField(0)->SetValue("7");
-            return int{wxID_OK};
-        };
-        runCommand(frame, cmd::ChangePointSize);
-        check(shown == "Point Size Setting: 2", "point size dialog showed \"" + shown + "\"");
-        check(document()->renderer().pointSize == 7, "point size 7 stored");
-    }
-
-    void checkAboutBox(CMainFrame& frame) {
-        std::string version;
-        dialogs_.answer = [&version](wxDialog* dialog) {
-            if (auto* about = dynamic_cast<CAboutDlg*>(dialog)) {
-                version = about->GetTitle().utf8_string() + ": " + about->versionText().utf8_string();
-                if (!about->icon()->GetBitmap().IsOk()) {
-                    version += " (no icon)";
-                }
-            }
-            return int{wxID_OK};
-        };
-        runCommand(frame, cmd::About);
-        check(version ==
-                  "Orbisk: " + versionLine(kOrbiskVersionMajor, kOrbiskVersionMinor, kOrbiskVersionPatch),
-              "about box \"" + version + "\"");
-    }
-
-    // The open dialog starts where the command line's file lies; Cancel ends the command.
-    void checkOpenDialogStart(CMainFrame& frame) {
-        std::string folder;
-        dialogs_.answer = [&folder](wxDialog* dialog) {
-            if (auto* files = dynamic_cast<wxFileDialog*>(dialog)) {
-                folder = files->GetDirectory().utf8_string();
+// Each dialog is wide enough for its title in the title bar's bold font and the bar's buttons.
+void SmokeTestApp::checkDialogTitles(CMainFrame& frame) {
+    for (const int id : {cmd::ChordalDeviation, cmd::UserInterface, cmd::WeightedAverage, cmd::ColorScheme}) {
+        std::string seen;
+        dialogs_.answer = [&seen](wxDialog* dialog) {
+            const wxFont bold = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).Bold();
+            int title = 0;
+            dialog->GetTextExtent(dialog->GetTitle(), &title, nullptr, nullptr, nullptr, &bold);
+            const int width = dialog->GetSize().x;
+            seen = dialog->GetTitle().utf8_string() + ": " + std::to_string(width) + " wide, title " +
+                   std::to_string(title);
+            if (width < title + 100) {
+                seen += " (cut)";
             }
             return int{wxID_CANCEL};
         };
-        runCommand(frame, cmd::Open);
-        const wxFileName loaded(argv[1]);
-        check(folder == loaded.GetPath().utf8_string(), "open dialog starts in \"" + folder + "\"");
+        runCommand(frame, id);
+        check(!seen.empty() && seen.find("(cut)") == std::string::npos, "dialog " + seen);
     }
+}
 
-    ExpectedDialogs dialogs_;
-    wxTimer ticker_;
-    std::string titleAfterCommandLine_;
-    int ticks_ = 0;
-    int failures_ = 0;
-    bool finished_ = false;
-    bool closeTried_ = false;
-    static constexpr int kDragSteps = 5;
-    wxUIActionSimulator simulator_;
-    int dragStep_ = 0;
-    std::array<float, 16> dragStart_{};
-    bool turnedWhileStitching_ = false;
-    bool keyPressed_ = false;
-    bool closeAccepted_ = false;
-};
+// The bar as the program has always rebuilt it at start-up.
+void SmokeTestApp::checkMenuBar(CMainFrame& frame) {
+    wxMenuBar* bar = frame.GetMenuBar();
+    const char* const titles[] = {"File", "Verify", "Filters", "Tools", "&View", "Options", "&Help"};
+    check(bar->GetMenuCount() == std::size(titles), std::to_string(bar->GetMenuCount()) + " menus");
+    for (std::size_t i = 0; i < std::size(titles) && i < bar->GetMenuCount(); ++i) {
+        check(bar->GetMenuLabel(i) == titles[i], "menu " + bar->GetMenuLabel(i).utf8_string());
+    }
+    const wxMenuItemList& options = bar->GetMenu(5)->GetMenuItems();
+    check(options.size() == 3 && options[0]->GetItemLabel() == "User Interface" &&
+              options[1]->IsSeparator() && options[2]->GetItemLabel() == "Feature Specific",
+          "Options: User Interface, separator, Feature Specific");
+    check(bar->FindItem(cmd::System) == nullptr && bar->FindItem(cmd::AlgorithmsCommon) == nullptr,
+          "no System and no Algorithms Common item");
+    frame.UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    check(bar->IsEnabled(cmd::WeightedAverage) && bar->IsEnabled(cmd::ChordalDeviation) &&
+              bar->IsEnabled(cmd::VolumeSelector) && bar->IsEnabled(cmd::OverlapMinimization) &&
+              bar->IsEnabled(cmd::SingleSphereTarget) && bar->IsEnabled(cmd::Open),
+          "filters, tools, verification and open enabled");
+    check(bar->IsChecked(cmd::Shading) && !bar->IsChecked(cmd::UsePerspectiveProjection),
+          "check marks follow the renderer's shading and perspective");
+}
 
-} // namespace
+// Panes from left to right, and the progress bar inside the "Progress" pane twice over.
+void SmokeTestApp::checkStatusBar(CMainFrame& frame) {
+    wxStatusBar* bar = frame.GetStatusBar();
+    check(bar->GetFieldsCount() == CMainFrame::kIndicatorCount, "seven status panes");
+    check(frame.paneIndexOf(cmd::IndicatorProgress) == 1 && frame.paneIndexOf(cmd::IndicatorDate) == 5 &&
+              frame.paneIndexOf(cmd::IndicatorTime) == 6 && frame.paneIndexOf(12345) == -1,
+          "pane indexes");
+    for (int round = 1; round <= 2; ++round) {
+        frame.beginProgress();
+        wxGauge* gauge = frame.progressBar();
+        wxRect pane;
+        bar->GetFieldRect(1, pane);
+        check(gauge != nullptr && gauge->GetRange() == 100 && gauge->GetValue() == 5 &&
+                  gauge->GetRect() == pane && bar->GetStatusText(1).empty(),
+              "progress bar at 5 of 100 in the Progress pane, no text under it");
+        frame.setProgress(60);
+        check(gauge != nullptr && gauge->GetValue() == 60, "progress at 60");
+        frame.endProgress();
+        check(frame.progressBar() == nullptr && bar->GetStatusText(1) == "Status OK", "Status OK");
+    }
+}
+
+// Draws one frame into the back buffer without showing it and reads it back.
+void SmokeTestApp::checkViewNotBlank(CRVDataViewView& view) {
+    if (!view.makeCurrent()) {
+        check(false, "the view's context can be made current");
+        return;
+    }
+    const int w = view.width();
+    const int h = view.height();
+    GLDataContainer& renderer = document()->renderer();
+    renderer.setSwapCallback({});
+    renderer.draw(static_cast<double>(w) / h);
+    renderer.setSwapCallback([&view] { view.SwapBuffers(); });
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(w) * h * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    // The background is (0, 0, 100); the points of the three scan sets are drawn in other colours.
+    long background = 0;
+    for (std::size_t i = 0; i < pixels.size(); i += 3) {
+        background += pixels[i] == 0 && pixels[i + 1] == 0 && pixels[i + 2] == 100;
+    }
+    const long drawn = static_cast<long>(pixels.size() / 3) - background;
+    check(w > 0 && h > 0 && background > 0 && drawn > 500,
+          "view of " + std::to_string(w) + "x" + std::to_string(h) + ": " + std::to_string(drawn) +
+              " drawn pixels, " + std::to_string(background) + " background pixels");
+}
+
+std::string SmokeTestApp::rectText(const wxRect& r) {
+    return std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" +
+           std::to_string(r.height);
+}
+
+// The box at the main window's top-right corner, below its menu, with the report's first line in view.
+// On a loaded machine the window manager may map and place the box later than the first look: the
+// box has a few seconds to arrive there.
+void SmokeTestApp::checkShownResultBox(CMeasuredDlgWindow& box, CMainFrame& frame) {
+    wxRect outer, placed;
+    int clientTop = 0;
+    auto atCorner = [&] {
+        outer = frame.GetScreenRect();
+        placed = box.GetScreenRect();
+        clientTop = frame.ClientToScreen(wxPoint(0, 0)).y;
+        return placed.GetRight() <= outer.GetRight() && placed.GetRight() >= outer.GetRight() - 30 &&
+               placed.GetTop() > clientTop && placed.GetTop() < clientTop + 80;
+    };
+    const wxLongLong start = wxGetLocalTimeMillis();
+    bool placedThere = atCorner();
+    const bool atFirstLook = placedThere;
+    while (!placedThere && wxGetLocalTimeMillis() - start < 5000) {
+        wxYield();
+        wxMilliSleep(50);
+        placedThere = atCorner();
+    }
+    if (placedThere && !atFirstLook)
+        std::printf("note: the result box reached its corner %lld ms after the first look\n",
+                    static_cast<long long>((wxGetLocalTimeMillis() - start).GetValue()));
+    check(placedThere, "result box at the main window's top-right corner (box " + rectText(placed) +
+                           ", window " + rectText(outer) + ", client top " + std::to_string(clientTop) + ")");
+    long position = -1;
+    const wxTextCtrlHitTestResult hit = box.field()->HitTest(wxPoint(3, 3), &position);
+    const long firstLineEnd = box.field()->GetLineLength(0);
+    check(hit != wxTE_HT_UNKNOWN && position >= 0 && position <= firstLineEnd,
+          "result box shows its first line (character " + std::to_string(position) + " at its top)");
+}
+
+void SmokeTestApp::runSingleSphereTarget(CMainFrame& frame) {
+    // The centre report is the longer one: it would not show its top if the field scrolled to its end.
+    dialogs_.showAt = dialogs_.results.size() + 2;
+    dialogs_.onShown = [this, &frame](CMeasuredDlgWindow& box) { checkShownResultBox(box, frame); };
+    wxCommandEvent command(wxEVT_MENU, cmd::SingleSphereTarget);
+    command.SetEventObject(&frame);
+    frame.GetEventHandler()->ProcessEvent(command);
+
+    const std::vector<std::string>& results = dialogs_.results;
+    check(results.size() == 2, std::to_string(results.size()) + " result boxes");
+    if (results.size() != 2) {
+        return;
+    }
+    check(startsWith(results[0], "Sphere fit on all scan data:\r\n\r\nRadius Statistics:\r\n Avg. Radius = "),
+          "statistics box:\n" + results[0]);
+    // The sample is a 25.4 mm ball at (120, 80, 350) mm seen from three positions.
+    check(std::abs(numberAfter(results[0], "Avg. Radius = ") - 12.7) < 0.05, "radius near 12.7 mm");
+    check(startsWith(results[1], "Feature center statistics:\r\n\r\nNumber of Features = 3\r\n"),
+          "centre box:\n" + results[1]);
+    check(std::abs(numberAfter(results[1], "X = ") - 120.0) < 0.05, "centre x near 120 mm");
+    check(std::abs(numberAfter(results[1], "Z = ") - 350.0) < 0.05, "centre z near 350 mm");
+}
+
+// "Sphere" by its number (it has no menu item), on the first of the three sets.
+void SmokeTestApp::runSphere(CMainFrame& frame) {
+    std::string question;
+    dialogs_.answer = [&question](wxDialog* dialog) {
+        if (const auto* message = dynamic_cast<wxMessageDialogBase*>(dialog)) {
+            question = message->GetMessage().utf8_string();
+        }
+        return int{wxID_NO};
+    };
+    runCommand(frame, cmd::Sphere);
+    check(question == "Merge all scan sets?", "merge question \"" + question + "\"");
+    const std::vector<std::string>& results = dialogs_.results;
+    check(results.size() == 4, std::to_string(results.size()) + " result boxes after Sphere");
+    if (results.size() != 4) {
+        return;
+    }
+    check(startsWith(results[2], "Center:\r\nX = ") &&
+              std::abs(numberAfter(results[2], "Radius = ") - 12.7) < 0.05,
+          "sphere box:\n" + results[2]);
+    check(startsWith(results[3], "Sphere Measurement:\r\n\r\nRadius Statistics:\r\n"),
+          "sphere statistics box:\n" + results[3]);
+}
+
+void SmokeTestApp::runCommand(CMainFrame& frame, int id) {
+    wxCommandEvent command(wxEVT_MENU, id);
+    command.SetEventObject(&frame);
+    frame.GetEventHandler()->ProcessEvent(command);
+}
+
+// Lets the display deliver what was simulated.
+void SmokeTestApp::settle() {
+    for (int i = 0; i < 30; ++i) {
+        wxYield();
+        wxMilliSleep(10);
+    }
+}
+
+std::array<float, 16> SmokeTestApp::orientation() {
+    std::array<float, 16> matrix{};
+    document()->renderer().getBallController()->getOrientation().getRotationMatrix(matrix.data());
+    return matrix;
+}
+
+// The keys reach the view through the accelerators; drags turn the trackball (left) and zoom (right).
+void SmokeTestApp::checkKeysAndDrags(CMainFrame& frame) {
+    CRVDataViewView& view = *frame.view();
+    GLDataContainer& renderer = document()->renderer();
+    wxUIActionSimulator simulator;
+    view.SetFocus();
+    settle();
+
+    auto before = orientation();
+    simulator.Char(WXK_LEFT);
+    settle();
+    check(orientation() != before, "Left arrow turns the scene");
+    simulator.Char(WXK_F7);
+    settle();
+    const auto initial = orientation();
+    check(initial[0] == 1.0f && initial[5] == 1.0f && initial[10] == 1.0f,
+          "F7 restores the initial orientation");
+
+    const wxPoint centre = view.ClientToScreen(wxPoint(view.width() / 2, view.height() / 2));
+    simulator.MouseMove(centre);
+    settle();
+    simulator.MouseDown();
+    settle();
+    simulator.MouseMove(centre + wxPoint(80, 30));
+    settle();
+    simulator.MouseUp();
+    settle();
+    check(orientation() != initial, "a left drag turns the trackball");
+
+    const double zoom = renderer.getZoom();
+    simulator.MouseMove(centre);
+    settle();
+    simulator.MouseDown(wxMOUSE_BTN_RIGHT);
+    settle();
+    simulator.MouseMove(centre - wxPoint(0, 100));
+    settle();
+    simulator.MouseUp(wxMOUSE_BTN_RIGHT);
+    settle();
+    check(renderer.getZoom() > zoom, "a right drag upwards enlarges the visible region");
+    check(!renderer.interacting, "no interaction after the buttons are released");
+}
+
+// The property window shows the renderer's size and hands the typed one back.
+void SmokeTestApp::changePointSize(CMainFrame& frame) {
+    std::string shown;
+    dialogs_.answer = [&shown](wxDialog* dialog) {
+        auto* window = dynamic_cast<CPropertyDialogWindow*>(dialog);
+        if (window == nullptr) {
+            return int{wxID_CANCEL};
+        }
+        shown = dialog->GetTitle().utf8_string() + ": " + window->valueField(0)->GetValue().utf8_string();
+        window->valueField(0)->SetValue("7");
+        return int{wxID_OK};
+    };
+    runCommand(frame, cmd::ChangePointSize);
+    check(shown == "Point Size Setting: 2", "point size dialog showed \"" + shown + "\"");
+    check(document()->renderer().pointSize == 7, "point size 7 stored");
+}
+
+void SmokeTestApp::checkAboutBox(CMainFrame& frame) {
+    std::string version;
+    dialogs_.answer = [&version](wxDialog* dialog) {
+        if (auto* about = dynamic_cast<CAboutDlg*>(dialog)) {
+            version = about->GetTitle().utf8_string() + ": " + about->versionText().utf8_string();
+            if (!about->icon()->GetBitmap().IsOk()) {
+                version += " (no icon)";
+            }
+        }
+        return int{wxID_OK};
+    };
+    runCommand(frame, cmd::About);
+    check(version == "Orbisk: " + versionLine(kOrbiskVersionMajor, kOrbiskVersionMinor, kOrbiskVersionPatch),
+          "about box \"" + version + "\"");
+}
+
+// The open dialog starts where the command line's file lies; Cancel ends the command.
+void SmokeTestApp::checkOpenDialogStart(CMainFrame& frame) {
+    std::string folder;
+    dialogs_.answer = [&folder](wxDialog* dialog) {
+        if (auto* files = dynamic_cast<wxFileDialog*>(dialog)) {
+            folder = files->GetDirectory().utf8_string();
+        }
+        return int{wxID_CANCEL};
+    };
+    runCommand(frame, cmd::Open);
+    const wxFileName loaded(argv[1]);
+    check(folder == loaded.GetPath().utf8_string(), "open dialog starts in \"" + folder + "\"");
+}
 
 wxIMPLEMENT_APP(SmokeTestApp);
