@@ -298,71 +298,15 @@ HoleCase drawHole(std::uint64_t seed) {
     return c;
 }
 
+// The truth of the centre is the bore's axis; of the radius, where the surface leaves the sheet's plane:
+// the chamfer's top edge, or the bore (under a burr, whose lip stands on the sheet).
 std::vector<double> holeErrors(const HoleCase& c, int fitOption, bool yardstick) {
-    const auto scan = testing_support::scanPlateWithHole(c.shape, c.scene.options);
-    const MathMatrix& pose = c.scene.options.pose;
-    const double r = c.shape.holeRadius;
-    const double ps = c.scene.pointSpacing;
-    if (yardstick) {
-        const auto fit = fitCircleOutline(
-            openingBoundaryInPart(*scan, pose, ps, 300.0,
-                                  [&](const PlanePoint& p) { return std::hypot(p[0], p[1]) < r; }),
-            r);
-        return {std::hypot(fit[0], fit[1]), 0.0, beyondBias(fit[2] - r, ps)};
-    }
-    const MathVector centre = pose.getTranslation();
-    const MathVector normal = turned(pose, MathVector(0.0, 0.0, 1.0));
-    _FeatHole<double> nominal;
-    nominal.setFitOption(fitOption);
-    const auto result = nominal.extract(*scan);
-    const auto& hole = dynamic_cast<const _FeatHole<double>&>(*result);
-    return {(hole.getLocation().getCoordinates() - centre).length(),
-            angleDegrees(hole.getOrientation(), normal, true), beyondBias(hole.getRadius() - r, ps)};
-}
-
-KindSweep holeRange(const char* kind, int fitOption, bool yardstick) {
-    KindSweep sweep;
-    sweep.kind = kind;
-    sweep.measures = {{"centre [um]", 25.0}, {"normal [deg]", 0.1}, {"radius-bias [um]", 60.0}};
-    sweep.run = [fitOption, yardstick](const Condition& condition) {
-        const HoleCase c = drawHole(condition.seed);
-        return named(measure([&] { return holeErrors(c, fitOption, yardstick); }));
-    };
-    sweep.conditions = [] {
-        return seeds(8001, [](std::uint64_t seed) {
-            const HoleCase c = drawHole(seed);
-            char size[48];
-            std::snprintf(size, sizeof size, "r%.1f", c.shape.holeRadius / 1000.0);
-            return describe(c.scene, size);
-        });
-    };
-    return sweep;
-}
-
-// The hole's range again, its rim chamfered or burred. The truth of the centre is the bore's axis; of
-// the radius, where the surface leaves the sheet's plane: the chamfer's top edge, or the bore under a
-// burr (whose lip stands on the sheet).
-HoleCase drawRimHole(std::uint64_t seed) {
-    HoleCase c = drawHole(seed);
-    std::mt19937_64 random(seed ^ 0x5bd1e995ULL);
-    if (random() % 2 == 0) {
-        c.shape.chamferWidth = logUniform(random, 100.0, 1000.0);
-        c.shape.chamferAngleDegrees = uniform(random, 30.0, 60.0);
-    } else {
-        c.shape.burrHeight = logUniform(random, 10.0, 100.0);
-        c.shape.burrWidth = uniform(random, 50.0, 300.0);
-        c.shape.burrGap = random() % 2 == 0 ? 0.0 : uniform(random, 0.0, 200.0);
-    }
-    return c;
-}
-
-std::vector<double> rimHoleErrors(const HoleCase& c, int fitOption, bool yardstick) {
     const auto scan = testing_support::scanPlateWithHole(c.shape, c.scene.options);
     const MathMatrix& pose = c.scene.options.pose;
     const double r = c.shape.holeRadius + c.shape.chamferWidth;
     const double ps = c.scene.pointSpacing;
     if (yardstick) {
-        // The sheet within its noise: a chamfer's points below it are the opening's.
+        // The sheet within its noise where a chamfer's points below it are the opening's.
         const double offSheet = c.shape.chamferWidth > 0.0 ? 4.0 * c.scene.sigma : 300.0;
         const auto fit = fitCircleOutline(
             openingBoundaryInPart(*scan, pose, ps, offSheet,
@@ -380,26 +324,47 @@ std::vector<double> rimHoleErrors(const HoleCase& c, int fitOption, bool yardsti
             angleDegrees(hole.getOrientation(), normal, true), beyondBias(hole.getRadius() - r, ps)};
 }
 
-KindSweep rimHoleRange(const char* kind, int fitOption, bool yardstick) {
+// The hole's range again, its rim chamfered or burred, from a stream of its own so the plain range's
+// draws stay as they are.
+HoleCase drawRimHole(std::uint64_t seed) {
+    HoleCase c = drawHole(seed);
+    std::mt19937_64 random(seed ^ 0x5bd1e995ULL);
+    if (random() % 2 == 0) {
+        c.shape.chamferWidth = logUniform(random, 100.0, 1000.0);
+        c.shape.chamferAngleDegrees = uniform(random, 30.0, 60.0);
+    } else {
+        c.shape.burrHeight = logUniform(random, 10.0, 100.0);
+        c.shape.burrWidth = uniform(random, 50.0, 300.0);
+        c.shape.burrGap = random() % 2 == 0 ? 0.0 : uniform(random, 0.0, 200.0);
+    }
+    return c;
+}
+
+std::string describeHole(const HoleCase& c) {
+    char size[64];
+    if (c.shape.chamferWidth > 0.0)
+        std::snprintf(size, sizeof size, "r%.1f chamfer %.0f at %.0f", c.shape.holeRadius / 1000.0,
+                      c.shape.chamferWidth, c.shape.chamferAngleDegrees);
+    else if (c.shape.burrHeight > 0.0)
+        std::snprintf(size, sizeof size, "r%.1f burr %.0f x %.0f +%.0f", c.shape.holeRadius / 1000.0,
+                      c.shape.burrHeight, c.shape.burrWidth, c.shape.burrGap);
+    else
+        std::snprintf(size, sizeof size, "r%.1f", c.shape.holeRadius / 1000.0);
+    return describe(c.scene, size);
+}
+
+// `rim` draws the chamfered and burred rims from their own first seed.
+KindSweep holeRange(const char* kind, int fitOption, bool yardstick, bool rim = false) {
     KindSweep sweep;
     sweep.kind = kind;
     sweep.measures = {{"centre [um]", 25.0}, {"normal [deg]", 0.1}, {"radius-bias [um]", 60.0}};
-    sweep.run = [fitOption, yardstick](const Condition& condition) {
-        const HoleCase c = drawRimHole(condition.seed);
-        return named(measure([&] { return rimHoleErrors(c, fitOption, yardstick); }));
+    const auto draw = rim ? drawRimHole : drawHole;
+    sweep.run = [fitOption, yardstick, draw](const Condition& condition) {
+        const HoleCase c = draw(condition.seed);
+        return named(measure([&] { return holeErrors(c, fitOption, yardstick); }));
     };
-    sweep.conditions = [] {
-        return seeds(8501, [](std::uint64_t seed) {
-            const HoleCase c = drawRimHole(seed);
-            char size[64];
-            if (c.shape.chamferWidth > 0.0)
-                std::snprintf(size, sizeof size, "r%.1f chamfer %.0f at %.0f", c.shape.holeRadius / 1000.0,
-                              c.shape.chamferWidth, c.shape.chamferAngleDegrees);
-            else
-                std::snprintf(size, sizeof size, "r%.1f burr %.0f x %.0f +%.0f", c.shape.holeRadius / 1000.0,
-                              c.shape.burrHeight, c.shape.burrWidth, c.shape.burrGap);
-            return describe(c.scene, size);
-        });
+    sweep.conditions = [rim, draw] {
+        return seeds(rim ? 8501 : 8001, [draw](std::uint64_t seed) { return describeHole(draw(seed)); });
     };
     return sweep;
 }
@@ -487,10 +452,10 @@ std::vector<KindSweep> openingRangeSweeps() {
         holeRange("range hole 1", 1, false),
         holeRange("range hole 2", 2, false),
         holeRange("range hole yard", 0, true),
-        rimHoleRange("range hole rim 0", 0, false),
-        rimHoleRange("range hole rim 1", 1, false),
-        rimHoleRange("range hole rim 2", 2, false),
-        rimHoleRange("range hole rim yard", 0, true),
+        holeRange("range hole rim 0", 0, false, true),
+        holeRange("range hole rim 1", 1, false, true),
+        holeRange("range hole rim 2", 2, false, true),
+        holeRange("range hole rim yard", 0, true, true),
         hexRange("range hex hole", false),
         hexRange("range hex hole yard", true),
     };
