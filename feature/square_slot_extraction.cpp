@@ -97,6 +97,9 @@ _GeoLine<double> sideLine(const std::vector<_GeoPoint<double>>& points) {
 constexpr double kLeastGapOfSpacings = 4.0;
 constexpr double kLeastCrossingLines = 3.0;
 constexpr double kLeastEndCrossingLines = 2.0;
+// The measuring goal: the centre within 25 um, the length within 60 um.
+constexpr double kCentreGoal = 25.0;
+constexpr double kLengthGoal = 60.0;
 
 // The state of one square slot extraction between its steps.
 class SquareSlotFit {
@@ -391,10 +394,13 @@ private:
         const MathVector along = std::cos(q->turn) * u + std::sin(q->turn) * v;
         const MathVector across = -std::sin(q->turn) * u + std::cos(q->turn) * v;
         const bool alongLonger = q->halfAlong >= q->halfAcross;
-        const double leastAlong = alongLonger ? kLeastCrossingLines : kLeastEndCrossingLines;
-        const double leastAcross = alongLonger ? kLeastEndCrossingLines : kLeastCrossingLines;
-        if (!crossedByLines(along, 2.0 * q->halfAlong, leastAlong) ||
-            !crossedByLines(across, 2.0 * q->halfAcross, leastAcross))
+        const MathVector& sideDirection = alongLonger ? along : across;
+        const MathVector& endDirection = alongLonger ? across : along;
+        if (!crossedByLines(sideDirection, 2.0 * std::max(q->halfAlong, q->halfAcross), kLeastCrossingLines))
+            throw EFeatFeatureNotFound(kNoSegments);
+        if (!crossedByLines(endDirection, 2.0 * std::min(q->halfAlong, q->halfAcross),
+                            kLeastEndCrossingLines) &&
+            !placedByAllPoints(inPlane, *q, band, alongLonger, u, v))
             throw EFeatFeatureNotFound(kNoSegments);
         const _GeoPoint<double> centre = origin + q->x * u + q->y * v;
         setPair(pairs_[0], centre, along, 2.0 * q->halfAcross);
@@ -409,6 +415,67 @@ private:
     bool crossedByLines(const MathVector& direction, double length, double least) const {
         const double sine = direction.cross(lineDirection_).length() / direction.length();
         return length * sine >= least * lineSpacing_;
+    }
+
+    // An end crossed by fewer than two lines may still be placed by the rectangle as a whole: its few
+    // points, the long sides' corners and the spread of every point's residual. Taken when each end's
+    // own points lie on two scan lines and twice the standard errors of the centre and of the length,
+    // from all the points and from each end's own, lie within the measuring goal: with all the points'
+    // spread a few micrometres, a stray among an end's few read 55 um off, and a grazing line's points
+    // taken for an end 2 mm off.
+    bool placedByAllPoints(const SlotPlanePoints& points, const SlotRectangle& q, double band,
+                           bool alongLonger, const MathVector& u, const MathVector& v) const {
+        const std::optional<double> endsError = endsLengthError(points, q, band, alongLonger, u, v);
+        if (!endsError)
+            return false;
+        const std::optional<SlotRectangleErrors> errors = _slotRectangleErrors(points, q, band);
+        if (!errors)
+            return false;
+        const double length = std::max(*endsError, alongLonger ? errors->along : errors->across);
+        const double centre = std::max(*endsError / 2.0, errors->centre);
+        return 2.0 * centre <= kCentreGoal && 2.0 * length <= kLengthGoal;
+    }
+
+    // The length's standard error from each end's own points (within the band of it, away from its
+    // corners by the band): the spread of their residuals about the end over their number. Empty when an
+    // end's points lie on one scan line, less than half a line spacing apart across the lines.
+    std::optional<double> endsLengthError(const SlotPlanePoints& points, const SlotRectangle& q, double band,
+                                          bool alongLonger, const MathVector& u, const MathVector& v) const {
+        const double lx = lineDirection_.dot(u);
+        const double ly = lineDirection_.dot(v);
+        const double norm = std::hypot(lx, ly);
+        if (!(norm > 0.0))
+            return std::nullopt;
+        const double c = std::cos(q.turn);
+        const double s = std::sin(q.turn);
+        const double halfLength = alongLonger ? q.halfAlong : q.halfAcross;
+        const double halfWidth = alongLonger ? q.halfAcross : q.halfAlong;
+        double low[2] = {INFINITY, INFINITY};
+        double high[2] = {-INFINITY, -INFINITY};
+        double sumOfSquares[2] = {0.0, 0.0};
+        int count[2] = {0, 0};
+        for (const auto& [px, py] : points) {
+            const double a = c * (px - q.x) + s * (py - q.y);
+            const double b = -s * (px - q.x) + c * (py - q.y);
+            const double onAxis = alongLonger ? a : b;
+            const double offAxis = alongLonger ? b : a;
+            const double r = std::abs(onAxis) - halfLength;
+            if (std::abs(r) > band || std::abs(offAxis) > halfWidth - band)
+                continue;
+            const int end = onAxis < 0.0 ? 0 : 1;
+            const double acrossLines = (lx * py - ly * px) / norm;
+            low[end] = std::min(low[end], acrossLines);
+            high[end] = std::max(high[end], acrossLines);
+            sumOfSquares[end] += r * r;
+            ++count[end];
+        }
+        double variance = 0.0;
+        for (int end = 0; end < 2; ++end) {
+            if (!(high[end] - low[end] >= lineSpacing_ / 2.0))
+                return std::nullopt;
+            variance += sumOfSquares[end] / (count[end] - 1) / count[end];
+        }
+        return std::sqrt(variance);
     }
 
     // The ends' start: on either hand along the first pair, the innermost gathering of points between

@@ -17,6 +17,7 @@ constexpr int kBandPasses = 5;
 constexpr std::size_t kLeastPointsPerSide = 2;
 
 using Row = std::array<double, kParameters>;
+using Normal = std::array<std::array<double, kParameters + 1>, kParameters>;
 
 // A point's residual from the outline, its derivatives by the parameters and the side it belongs to
 // (0, 1 the ends along the first axis, 2, 3 the sides across it).
@@ -52,8 +53,16 @@ Residual residualOf(const SlotRectangle& q, double px, double py) {
     return ea > eb ? Residual{ea, dA, sideA, b} : Residual{eb, dB, sideB, a};
 }
 
+void addToNormal(Normal& m, const Residual& e) {
+    for (int u = 0; u < kParameters; ++u) {
+        for (int v = 0; v < kParameters; ++v)
+            m[u][v] += e.derivatives[u] * e.derivatives[v];
+        m[u][kParameters] -= e.derivatives[u] * e.r;
+    }
+}
+
 // Solves the normal equations by elimination with pivoting; false when singular.
-bool solve(std::array<std::array<double, kParameters + 1>, kParameters>& m, Row& x) {
+bool solve(Normal& m, Row& x) {
     for (int c = 0; c < kParameters; ++c) {
         int pivot = c;
         for (int r = c + 1; r < kParameters; ++r)
@@ -79,15 +88,9 @@ bool solve(std::array<std::array<double, kParameters + 1>, kParameters>& m, Row&
 
 std::optional<SlotRectangle> gaussNewton(const SlotPlanePoints& points, SlotRectangle q) {
     for (int step = 0; step < kSteps; ++step) {
-        std::array<std::array<double, kParameters + 1>, kParameters> m{};
-        for (const auto& [px, py] : points) {
-            const Residual e = residualOf(q, px, py);
-            for (int u = 0; u < kParameters; ++u) {
-                for (int v = 0; v < kParameters; ++v)
-                    m[u][v] += e.derivatives[u] * e.derivatives[v];
-                m[u][kParameters] -= e.derivatives[u] * e.r;
-            }
-        }
+        Normal m{};
+        for (const auto& [px, py] : points)
+            addToNormal(m, residualOf(q, px, py));
         Row delta{};
         if (!solve(m, delta))
             return std::nullopt;
@@ -117,7 +120,43 @@ bool pointsNearOutline(const SlotPlanePoints& points, const SlotRectangle& q, do
                        [](std::size_t count) { return count >= kLeastPointsPerSide; });
 }
 
+// The diagonal of the inverse of the normal matrix, a column at a time; false when singular.
+bool inverseDiagonal(const Normal& m, Row& diagonal) {
+    for (int c = 0; c < kParameters; ++c) {
+        Normal unit = m;
+        for (int r = 0; r < kParameters; ++r)
+            unit[r][kParameters] = r == c ? 1.0 : 0.0;
+        Row column{};
+        if (!solve(unit, column))
+            return false;
+        diagonal[c] = column[c];
+    }
+    return true;
+}
+
 } // namespace
+
+std::optional<SlotRectangleErrors> _slotRectangleErrors(const SlotPlanePoints& points, const SlotRectangle& q,
+                                                        double band) {
+    Normal m{};
+    double sumOfSquares = 0.0;
+    std::size_t n = 0;
+    for (const auto& [px, py] : points) {
+        const Residual e = residualOf(q, px, py);
+        if (std::abs(e.r) > band)
+            continue;
+        addToNormal(m, e);
+        sumOfSquares += e.r * e.r;
+        ++n;
+    }
+    Row diagonal{};
+    if (n <= static_cast<std::size_t>(kParameters) || !inverseDiagonal(m, diagonal))
+        return std::nullopt;
+    const double variance = sumOfSquares / static_cast<double>(n - kParameters);
+    return SlotRectangleErrors{std::sqrt(variance * (diagonal[0] + diagonal[1])),
+                               2.0 * std::sqrt(variance * diagonal[3]),
+                               2.0 * std::sqrt(variance * diagonal[4])};
+}
 
 std::optional<SlotRectangle> _fitSlotRectangle(const SlotPlanePoints& points, const SlotRectangle& start,
                                                double band) {

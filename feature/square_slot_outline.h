@@ -22,4 +22,15 @@ struct SlotRectangle {
 std::optional<SlotRectangle> _fitSlotRectangle(const SlotPlanePoints& points, const SlotRectangle& start,
                                                double band);
 
+// Standard errors of a fitted rectangle from the spread of its points' residuals: of the centre (its
+// distance, both axes together) and of the full sizes along and across the first axis.
+struct SlotRectangleErrors {
+    double centre = 0.0, along = 0.0, across = 0.0;
+};
+
+// Over the points within the band of the rectangle; empty when they are too few for the spread or the
+// equations are singular.
+std::optional<SlotRectangleErrors> _slotRectangleErrors(const SlotPlanePoints& points, const SlotRectangle& q,
+                                                        double band);
+
 } // namespace ZELM

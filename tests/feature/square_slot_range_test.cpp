@@ -115,7 +115,8 @@ TEST_P(SquareSlotOverTheRange, MeasuresTheSlot) {
 // tilted 41 degrees standing sideways where the boundary search took them for the rim (28 um off, 51 um
 // long); a 3.5 mm slot at 122 um spacing whose boundary search skipped gaps under 20 point spacings,
 // the lines across its corners (axis 0.2 degrees off); a 38.6 x 14.1 mm slot 71 degrees to the lines
-// refused, the segment search finding no pair among its boundary points in their order.
+// refused, the segment search finding no pair among its boundary points in their order; ends crossed by
+// 1.8 and 1.9 lines, their points on two lines each, refused though the rectangle held them.
 INSTANTIATE_TEST_SUITE_P(
     SparseLinesTiltsAndStrays, SquareSlotOverTheRange,
     ::testing::Values(
@@ -134,7 +135,11 @@ INSTANTIATE_TEST_SUITE_P(
         RangeCase{"NarrowSlotCoarsePoints", 7723.4, 3450.1, 20.29, 3.413, -2.275, 122.05, 274.02, 10.75,
                   20.13, 219.03, 113073317767229778ULL, dropouts(286.54)},
         RangeCase{"EndsAFewDegreesOffTheLines", 38581.9, 14113.0, 70.69, 15.4947, -8.0367, 40.28, 311.07,
-                  12.73, 33.28, 45.43, 5161996064657133481ULL, farOutliers(1500.0)}),
+                  12.73, 33.28, 45.43, 5161996064657133481ULL, farOutliers(1500.0)},
+        RangeCase{"WideEndsUnderTwoLines", 39050.9, 16836.8, 85.27, 17.718, -13.953, 41.68, 783.23, 13.09,
+                  24.49, 655.65, 5721909973414391259ULL, farOutliers(1500.0)},
+        RangeCase{"NarrowEndsUnderTwoLines", 11197.0, 4880.8, 81.84, -16.045, -22.214, 24.25, 373.84, 2.53,
+                  9.62, 305.96, 1832590516238308767ULL, farOutliers(1500.0)}),
     [](const ::testing::TestParamInfo<RangeCase>& info) { return info.param.name; });
 
 class SquareSlotSideAlongTheLines : public ::testing::TestWithParam<RangeCase> {};
@@ -150,14 +155,17 @@ TEST_P(SquareSlotSideAlongTheLines, IsRefused) {
         test::featureNotFoundText("SquareSlot-fit: Unable to extract line segments from edge points"));
 }
 
-// The ends 1.4 degrees off the lines (one or two lines cross each), and ends exactly along them: a
-// rectangle fitted to such points read 55 um and 730 um off.
+// The ends 1.4 degrees off the lines (one or two lines cross each), ends exactly along them, and long
+// sides a tenth of a degree off them: a rectangle fitted to such points read 55 um, 730 um and 2 mm off,
+// its points' spread a few micrometres.
 INSTANTIATE_TEST_SUITE_P(
     EndsAlongTheLines, SquareSlotSideAlongTheLines,
     ::testing::Values(RangeCase{"EndsNearlyAlong", 24534.9, 8515.1, 88.57, 5.311, 6.424, 28.64, 164.36, 13.82,
                                 4.33, 67.23, 1971972624430393248ULL, dropouts(1499.48)},
                       RangeCase{"EndsAlong", 16000.0, 6000.0, 90.0, 20.0, -15.0, 50.0, 200.0, 5.0, 129.0,
-                                129.0, 140, burst(21, 0.74548, -1586.36, 100.0, 2000.0), 20000.0}),
+                                129.0, 140, burst(21, 0.74548, -1586.36, 100.0, 2000.0), 20000.0},
+                      RangeCase{"LongSidesNearlyAlong", 17385.4, 8090.9, 0.106, -1.051, 11.453, 48.61, 342.90,
+                                3.46, 38.68, 51.06, 17664442475227511845ULL, dropouts(1313.87)}),
     [](const ::testing::TestParamInfo<RangeCase>& info) { return info.param.name; });
 
 class LargestSquareSlotTilted : public ::testing::TestWithParam<RangeCase> {};
