@@ -127,10 +127,10 @@ bool solveNormal(const NormalSystem& system, SlotAxisFrom from, const double (&r
     return true;
 }
 
-} // namespace
-
-double _roundSlotAxisStandardError(const _ScanLine<double>& boundary, const RoundSlotOutline& outline,
-                                   double band, double pointSpacing, SlotAxisFrom from) {
+// The normal equations of the outline's parameters from the boundary points within `band` of it and
+// within a few robust scales of its residuals.
+NormalSystem normalSystem(const _ScanLine<double>& boundary, const RoundSlotOutline& outline, double band,
+                          double pointSpacing, SlotAxisFrom from) {
     const MathVector across = outline.normal.cross(outline.along);
     const double h = std::max(0.0, outline.overallLength / 2.0 - outline.radius);
     std::vector<Row> rows;
@@ -147,7 +147,36 @@ double _roundSlotAxisStandardError(const _ScanLine<double>& boundary, const Roun
     for (const Row& row : rows)
         if (std::abs(row.e) <= limit)
             system.add(row.j, row.e);
-    const int used = from == SlotAxisFrom::Sides ? 3 : kParameters;
+    return system;
+}
+
+int parametersUsed(SlotAxisFrom from) {
+    return from == SlotAxisFrom::Sides ? 3 : kParameters;
+}
+
+// The outline moved by the parameters' change `step` (the Gauss-Newton step, subtracted).
+RoundSlotOutline stepped(const RoundSlotOutline& outline, const double (&step)[kParameters]) {
+    const MathVector across = outline.normal.cross(outline.along);
+    const double turn = -step[kTurn];
+    RoundSlotOutline next = outline;
+    next.centre = outline.centre + (-step[0]) * outline.along + (-step[1]) * across;
+    next.along = std::cos(turn) * outline.along + std::sin(turn) * across;
+    next.radius = outline.radius - step[4];
+    const double straight = outline.overallLength - 2.0 * outline.radius - step[3];
+    next.overallLength = straight + 2.0 * next.radius;
+    return next;
+}
+
+// Steps that move no point of the outline by more than this share of its length count as converged.
+constexpr double kSettledShare = 1e-9;
+constexpr int kMaxOutlineSteps = 20;
+
+} // namespace
+
+double _roundSlotAxisStandardError(const _ScanLine<double>& boundary, const RoundSlotOutline& outline,
+                                   double band, double pointSpacing, SlotAxisFrom from) {
+    const NormalSystem system = normalSystem(boundary, outline, band, pointSpacing, from);
+    const int used = parametersUsed(from);
     double turnColumn[kParameters];
     double step[kParameters];
     double unit[kParameters] = {};
@@ -161,6 +190,27 @@ double _roundSlotAxisStandardError(const _ScanLine<double>& boundary, const Roun
         squares -= system.gradient[p] * step[p];
     const double variance = std::max(0.0, squares) / static_cast<double>(system.count - used);
     return std::sqrt(variance * turnColumn[kTurn]);
+}
+
+bool _fitRoundSlotOutline(const _ScanLine<double>& boundary, RoundSlotOutline& outline, double band,
+                          double pointSpacing) {
+    for (int k = 0; k < kMaxOutlineSteps; ++k) {
+        const NormalSystem system =
+            normalSystem(boundary, outline, band, pointSpacing, SlotAxisFrom::WholeOutline);
+        double step[kParameters];
+        if (system.count <= kParameters ||
+            !solveNormal(system, SlotAxisFrom::WholeOutline, system.gradient, step))
+            return false;
+        const RoundSlotOutline next = stepped(outline, step);
+        if (!(next.radius > 0.0) || !(next.overallLength >= 2.0 * next.radius))
+            return false;
+        const double motion = std::abs(step[0]) + std::abs(step[1]) + std::abs(step[3]) + std::abs(step[4]) +
+                              std::abs(step[kTurn]) * outline.overallLength;
+        outline = next;
+        if (motion <= kSettledShare * outline.overallLength)
+            return true;
+    }
+    return true;
 }
 
 } // namespace ZELM

@@ -28,4 +28,10 @@ enum class SlotAxisFrom { Sides, WholeOutline };
 double _roundSlotAxisStandardError(const _ScanLine<double>& boundary, const RoundSlotOutline& outline,
                                    double band, double pointSpacing, SlotAxisFrom from);
 
+// The least-squares outline of the boundary points within `band` of the given one (the whole outline
+// with its end arcs, points left out as above), by Gauss-Newton steps from it; false where the points
+// cannot fix it.
+bool _fitRoundSlotOutline(const _ScanLine<double>& boundary, RoundSlotOutline& outline, double band,
+                          double pointSpacing);
+
 } // namespace ZELM

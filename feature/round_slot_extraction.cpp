@@ -29,6 +29,7 @@
 #include "fit/feat_algorithm_parameters.h"
 #include "fit/feat_threshold.h"
 #include "fit/line_spacing.h"
+#include "fit/new_fit_point.h"
 #include "fit/point_labelling.h"
 #include "fit/point_spacing.h"
 #include "fit/robust_plane_fit.h"
@@ -41,11 +42,16 @@ constexpr int kSelected = kOpeningSelected;
 constexpr double kWholeNeighbourhood = 50000.0;
 constexpr double kFirstLeastGapOfSpacings = 40.0;
 constexpr double kLeastGapOfSpacings = 4.0;
+constexpr int kSidesOnTwoColumns = -2;
 constexpr const char* kNoEdgeLines = "RoundSlot-fit: Unable to extract slot edge lines";
 constexpr const char* kAxisNotSet = "RoundSlot-fit: Too few edge points on the sides to set the axis";
 // The axis's accuracy, 0.1 degrees, and a quarter over it: short sides at coarse spacing whose standard
 // error is a little over the accuracy still hold the axis within it on most scans.
 constexpr double kAxisErrorLimit = 1.25 * 0.1 * std::numbers::pi / 180.0;
+// The whole outline's standard error understates its axis's error where the grid's steps along the end
+// arcs lean one way (about one in two outlines whose error was near the accuracy fell beyond it): taken
+// in place of sides not found, it must hold the axis within the accuracy at two standard errors.
+constexpr double kOutlineAxisErrorLimit = 0.5 * 0.1 * std::numbers::pi / 180.0;
 
 struct RoundSlotParameters {
     int maxIterations;
@@ -138,17 +144,19 @@ public:
             fitSlot(*boundary.forFit);
             boundary.forFit.reset();
             if (k > 0 && hasPrevious_ && _distance(previous_, centre_) <= parameters_.convergeTolerance) {
-                if (nominal_.getFitOption() == 1 &&
+                if ((nominal_.getFitOption() == 1 || byOutline_) &&
                     !endArcsHoldPoints(*boundary.forResult, centre_, axis_.getDirection(), plane_.getNormal(),
                                        overallLength_, radius_, 2.0 * lineThreshold_.getValue()))
-                    throw EFeatFeatureNotFound("RoundSlot-fit: Unable to fit slot end arcs");
-                if (!axisSet(*boundary.forResult))
-                    throw EFeatFeatureNotFound(kAxisNotSet);
+                    throw EFeatFeatureNotFound(byOutline_ ? kNoEdgeLines
+                                                          : "RoundSlot-fit: Unable to fit slot end arcs");
+                settleAxis(*boundary.forResult);
                 return finish(scratch, *boundary.forResult);
             }
             relabel(set);
         }
-        throw EFeatFeatureNotFound("RoundSlot-fit: Unable to extract feature within max. iterations");
+        // An outline taken in place of sides not found that does not settle leaves them not found.
+        throw EFeatFeatureNotFound(
+            byOutline_ ? kNoEdgeLines : "RoundSlot-fit: Unable to extract feature within max. iterations");
     }
 
 private:
@@ -194,14 +202,38 @@ private:
     // spacing): the axis is refused where its standard error from the boundary points about the outline
     // exceeds the limit. The parallel-edges road takes the axis from the sides alone, so only their
     // points count there; the all-edges road fits the end arcs too.
-    bool axisSet(const _ScanLine<double>& boundary) const {
-        const RoundSlotOutline outline{centre_, axis_.getDirection(), plane_.getNormal(), overallLength_,
-                                       radius_};
-        const SlotAxisFrom from =
-            nominal_.getFitOption() == 1 ? SlotAxisFrom::WholeOutline : SlotAxisFrom::Sides;
+    bool axisSet(const _ScanLine<double>& boundary, const RoundSlotOutline& outline, SlotAxisFrom from,
+                 double limit = kAxisErrorLimit) const {
         const double error = _roundSlotAxisStandardError(boundary, outline, 2.0 * lineThreshold_.getValue(),
                                                          pointSpacing_, from);
-        return error <= kAxisErrorLimit;
+        return error <= limit;
+    }
+
+    RoundSlotOutline outline() const {
+        return {centre_, axis_.getDirection(), plane_.getNormal(), overallLength_, radius_};
+    }
+
+    // Sides crossed by too few scan lines set no axis of their own, but the end arcs' points with theirs
+    // may (as the rectangle sets a square slot's sides): the slot is then the least-squares outline of
+    // all boundary points. Where even that leaves the axis free, the sides' own refusal stands.
+    void settleAxis(const _ScanLine<double>& boundary) {
+        if (nominal_.getFitOption() == 1) {
+            if (!axisSet(boundary, outline(), SlotAxisFrom::WholeOutline))
+                throw EFeatFeatureNotFound(kAxisNotSet);
+            return;
+        }
+        if (!byOutline_ && axisSet(boundary, outline(), SlotAxisFrom::Sides))
+            return;
+        const char* refusal = byOutline_ ? kNoEdgeLines : kAxisNotSet;
+        RoundSlotOutline fitted = outline();
+        if (!_fitRoundSlotOutline(boundary, fitted, 2.0 * lineThreshold_.getValue(), pointSpacing_) ||
+            !axisSet(boundary, fitted, SlotAxisFrom::WholeOutline, kOutlineAxisErrorLimit))
+            throw EFeatFeatureNotFound(refusal);
+        centre_ = fitted.centre;
+        axis_ = _GeoLine<double>(fitted.centre, fitted.along);
+        overallLength_ = fitted.overallLength;
+        radius_ = fitted.radius;
+        width_ = 2.0 * fitted.radius;
     }
 
     void setUp(_ScanSet<double>& set) {
@@ -215,16 +247,27 @@ private:
 
     // A side of the best pair left without points raises a division by zero in the edge lines; the user
     // reads the slot's own refusal for it, as for any other pair of edge lines not found.
-    void fitEdgeLines(_ScanLine<double>& fitPoints, _GeoPoint<double>* E1, _GeoPoint<double>* E2) {
+    // 0 on success, -2 where a side stands on two point columns, else -1.
+    int fitEdgeLines(_ScanLine<double>& fitPoints, _GeoPoint<double>* E1, _GeoPoint<double>* E2) {
         int found = -1;
         try {
-            found = _extractSlotEdgeLines(fitPoints, axis_, edgeStatistics_, E1, E2, lineThreshold_.getValue(),
-                                          pointSpacing_);
+            found = _extractSlotEdgeLines(fitPoints, axis_, edgeStatistics_, E1, E2,
+                                          lineThreshold_.getValue(), pointSpacing_);
         } catch (const EMathDivisionByZero&) {
             found = -1;
         }
-        if (found != 0)
-            throw EFeatFeatureNotFound(kNoEdgeLines);
+        return found;
+    }
+
+    // The edge lines take points out of the line and relabel the rest: the whole outline's road, should
+    // the sides not be found, needs the points as they were.
+    static std::unique_ptr<_ScanLine<double>> copyOfFitPoints(const _ScanLine<double>& fitPoints) {
+        auto copy = std::make_unique<_ScanLine<double>>(0u);
+        for (_ScanPoint<double>* point : fitPoints.points) {
+            const _FeatScanPoint<double>& fitPoint = _fitPoint(point);
+            _appendFitPoint(*copy, _newFitPointCopy(fitPoint, fitPoint.level, fitPoint.residual));
+        }
+        return copy;
     }
 
     // Axis and end points by the option's start, then the slot in its frame.
@@ -234,38 +277,64 @@ private:
         // has no road at all.
         if (option != 0 && option != 1)
             throw EFeatFeatureNotFound("RoundSlot-fit: Invalid RoundSlot fitting option");
+        byOutline_ = false;
+        if (option == 0) {
+            const std::unique_ptr<_ScanLine<double>> whole = copyOfFitPoints(fitPoints);
+            const int found = fitByEdges(fitPoints);
+            if (found == 0)
+                return;
+            // Sides on two point columns lean the whole outline by the column's jump as well.
+            if (found == kSidesOnTwoColumns)
+                throw EFeatFeatureNotFound(kNoEdgeLines);
+            byOutline_ = true;
+            try {
+                fitByOutline(*whole);
+            } catch (const EFeatException&) {
+                throw EFeatFeatureNotFound(kNoEdgeLines);
+            }
+            return;
+        }
+        fitByOutline(fitPoints);
+    }
+
+    void fitByOutline(_ScanLine<double>& fitPoints) {
+        simplex_.start(fitPoints, axis_);
+        centre_ = axis_.getPoint();
+        const MathMatrix toFrame = _frameTransform(centre_, plane_.getNormal(), axis_.getDirection());
+        moveIntoFrame(fitPoints, toFrame);
+        const _RoundSlotSimplexFit::Solution solution = simplex_.fit(fitPoints, toFrame, centre_, axis_);
+        overallLength_ = solution.overallLength;
+        width_ = solution.width;
+        radius_ = solution.radius;
+        edgeStatistics_ = simplex_.edgeStatistics();
+        _lastSlotFitFigures().evaluations[0] = simplex_.evaluations()[0];
+        _lastSlotFitFigures().evaluations[1] = simplex_.evaluations()[1];
+        endStatistics_ = simplex_.capStatistics();
+    }
+
+    // What the edge lines return where the sides are not found.
+    int fitByEdges(_ScanLine<double>& fitPoints) {
         _GeoPoint<double> E1[2];
         _GeoPoint<double> E2[2];
-        if (option == 1)
-            simplex_.start(fitPoints, axis_);
-        else
-            fitEdgeLines(fitPoints, E1, E2);
+        const int found = fitEdgeLines(fitPoints, E1, E2);
+        if (found != 0)
+            return found;
         const double w = halfWidthFromEnds(axis_, E1, E2);
         centre_ = axis_.getPoint();
         const double R0 = w / 2.0;
         const MathMatrix toFrame = _frameTransform(centre_, plane_.getNormal(), axis_.getDirection());
         moveIntoFrame(fitPoints, toFrame);
-        if (option == 1) {
-            const _RoundSlotSimplexFit::Solution solution = simplex_.fit(fitPoints, toFrame, centre_, axis_);
-            overallLength_ = solution.overallLength;
-            width_ = solution.width;
-            radius_ = solution.radius;
-            edgeStatistics_ = simplex_.edgeStatistics();
-            _lastSlotFitFigures().evaluations[0] = simplex_.evaluations()[0];
-            _lastSlotFitFigures().evaluations[1] = simplex_.evaluations()[1];
-            endStatistics_ = simplex_.capStatistics();
-        } else {
-            const std::optional<SlotEndArcs> arcs = _fitSlotEndArcs(
-                fitPoints, toFrame, axis_, R0, 2.0 * lineThreshold_.getValue(), endStatistics_);
-            if (!arcs)
-                throw EFeatFeatureNotFound("RoundSlot-fit: Unable to fit slot end arcs");
-            if (!endPointsOnArcs(fitPoints, *arcs, R0, 2.0 * lineThreshold_.getValue()))
-                throw EFeatFeatureNotFound(kNoEdgeLines);
-            centre_ = arcs->centre;
-            overallLength_ = arcs->overallLength;
-            width_ = w;
-            radius_ = R0;
-        }
+        const std::optional<SlotEndArcs> arcs =
+            _fitSlotEndArcs(fitPoints, toFrame, axis_, R0, 2.0 * lineThreshold_.getValue(), endStatistics_);
+        if (!arcs)
+            throw EFeatFeatureNotFound("RoundSlot-fit: Unable to fit slot end arcs");
+        if (!endPointsOnArcs(fitPoints, *arcs, R0, 2.0 * lineThreshold_.getValue()))
+            throw EFeatFeatureNotFound(kNoEdgeLines);
+        centre_ = arcs->centre;
+        overallLength_ = arcs->overallLength;
+        width_ = w;
+        radius_ = R0;
+        return 0;
     }
 
     // Not converged: the sheet beside the slot gives the next plane; the boundary search then sees only
@@ -342,6 +411,7 @@ private:
     _GeoPoint<double> centre_;   // C
     _GeoPoint<double> previous_; // P, once an iteration has fitted a slot
     bool hasPrevious_ = false;
+    bool byOutline_ = false; // this pass's slot is the whole outline's fit
     double overallLength_ = 0.0;
     double width_ = 0.0;
     double radius_ = 0.0;

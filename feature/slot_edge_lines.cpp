@@ -531,7 +531,7 @@ int _extractSlotEdgeLines(_ScanLine<double>& line, _GeoLine<double>& axis, MathS
         for (int k = 0; k < 2; ++k)
             if (sideOnTwoPointColumns(*sides[k], best.lines[k], across / across.length(), reach,
                                       pointSpacing))
-                return -1;
+                return -2;
     }
     axis = midLine;
     axis.setPoint(_intersect(axis, _GeoPlane<double>(g, axis.getDirection())));

@@ -13,8 +13,8 @@ namespace ZELM {
 // the ends of side k on its line, the statistics describe the points within twice the threshold of a
 // side, and the line holds only the leftover points (level 1, residual 0). Returns -1 when no pair or
 // no leftover point exists; fewer than 3 points raise EFeatSlotEdgeLineNotFound. With a point spacing,
-// also -1 when a side's points stand in two point columns whose jump tilts its line (the scan lines cross
-// it squarely, and its direction is not measured within a column's width over its length).
+// -2 when a side's points stand in two point columns whose jump tilts its line (the scan lines cross it
+// squarely, and its direction is not measured within a column's width over its length).
 int _extractSlotEdgeLines(_ScanLine<double>& line, _GeoLine<double>& axis, MathStat<double>& statistics,
                           _GeoPoint<double>* E1, _GeoPoint<double>* E2, double threshold,
                           double pointSpacing = 0.0);

@@ -29,6 +29,8 @@ namespace {
 using testing_support::PlateWithSlot;
 using testing_support::ScanOptions;
 
+const std::string kNoEdgeLines =
+    test::featureNotFoundText("RoundSlot-fit: Unable to extract slot edge lines");
 const std::string kAxisNotSet =
     test::featureNotFoundText("RoundSlot-fit: Too few edge points on the sides to set the axis");
 
@@ -120,6 +122,28 @@ INSTANTIATE_TEST_SUITE_P(
         RangeScene{"Small10x5AcrossOutline", 10500.0, 4700.0, 76.3, 124.0, 740.0, 10.8, 15.0, 13.0, 1, 5}),
     [](const ::testing::TestParamInfo<RangeScene>& info) { return info.param.name; });
 
+class RoundSlotSidesNotFound : public ::testing::TestWithParam<RangeScene> {};
+
+// Small slots under a handful of widely spaced lines at coarse spacing: no side holds a line of its
+// own, and the whole outline's points leave the axis free by more than its accuracy too; the slot is
+// refused with the sides' text.
+
+TEST_P(RoundSlotSidesNotFound, IsRefusedWithItsOwnText) {
+    const RangeScene& c = GetParam();
+    const ScannedSlot slot = scanSlot(c);
+
+    test::expectFeatureErrorCopy([&] { extractSlot(c, slot); }, kNoEdgeLines);
+}
+
+INSTANTIATE_TEST_SUITE_P(SmallSlotsSparseLines, RoundSlotSidesNotFound,
+                         ::testing::Values(RangeScene{"Small8x3SidesAlongSparseLines", 8500.0, 3100.0, 6.5,
+                                                      43.0, 759.0, 11.5, 25.0, 25.0, 0, 5},
+                                           RangeScene{"Small9x4CoarseSides16Off", 9400.0, 4400.0, 16.0, 129.0,
+                                                      464.0, 7.3, 22.0, 22.0, 0, 5},
+                                           RangeScene{"Small8x3CoarseSides28Off", 8300.0, 3000.0, 28.2, 96.0,
+                                                      742.0, 8.5, 43.0, 0.0, 0, 5}),
+                         [](const ::testing::TestParamInfo<RangeScene>& info) { return info.param.name; });
+
 class RoundSlotOverTheRange : public ::testing::TestWithParam<RangeScene> {};
 
 // Slots that the data holds measure within 25 um, 0.1 degrees and 60 um beyond the boundary points'
@@ -129,7 +153,10 @@ class RoundSlotOverTheRange : public ::testing::TestWithParam<RangeScene> {};
 //   outline reach along them farther than they lie apart; that pair won and the slot was refused;
 // - a slot about as narrow as 40 point spacings at coarse spacing: that least gap dropped the chords
 //   across its end arcs on the first pass, and the slot was refused;
-// - slots whose sides' points set the axis well, at fine and coarse spacing, by either road.
+// - slots whose sides' points set the axis well, at fine and coarse spacing, by either road;
+// - slots whose sides run along the scan lines or a few degrees off them, so that no pair of side lines
+//   is found: the whole outline's least-squares fit sets the axis and the sides instead of
+//   the refusal.
 TEST_P(RoundSlotOverTheRange, MeasuresTheSlot) {
     const RangeScene& c = GetParam();
     const ScannedSlot slot = scanSlot(c);
@@ -151,7 +178,10 @@ INSTANTIATE_TEST_SUITE_P(
         RangeScene{"Long25x9SparseLinesEdges", 25400.0, 8700.0, 22.7, 73.0, 665.0, 7.8, 25.0, 25.0, 0, 7},
         RangeScene{"Medium18x9Sides46Outline", 18300.0, 8800.0, 45.7, 81.0, 245.0, 12.9, 20.0, 20.0, 1, 10},
         RangeScene{"Long25x9SparseLinesOutline", 25400.0, 8700.0, 22.7, 73.0, 665.0, 7.8, 25.0, 25.0, 1, 7},
-        RangeScene{"Fine31x15Outline", 31500.0, 14700.0, 20.3, 24.0, 319.0, 7.2, 27.0, 27.0, 1, 5}),
+        RangeScene{"Fine31x15Outline", 31500.0, 14700.0, 20.3, 24.0, 319.0, 7.2, 27.0, 27.0, 1, 5},
+        RangeScene{"Small8x3SidesAlongLinesEdges", 8400.0, 3400.0, 3.8, 22.0, 173.0, 7.2, 15.0, 15.0, 0, 5},
+        RangeScene{"Long23x9SidesAlongLinesEdges", 22800.0, 8700.0, 3.7, 56.0, 797.0, 11.4, 10.0, 10.0, 0, 5},
+        RangeScene{"Long29x11SidesOnLinesEdges", 29100.0, 10800.0, 0.1, 97.0, 393.0, 3.8, 22.0, 22.0, 0, 5}),
     [](const ::testing::TestParamInfo<RangeScene>& info) { return info.param.name; });
 
 // Points on the two sides of a slot along x in its own frame (half width r, straight part |u| <= h),

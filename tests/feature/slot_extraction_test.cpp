@@ -355,16 +355,17 @@ _FeatRoundSlot<double> roundSlotWithFitOptionTwo() {
 
 class RoundSlotAlongTheLines : public ::testing::TestWithParam<TurnedPlateCase> {};
 
-// Sides along the scan lines give no boundary point: no pair of sides can be measured, whatever pair
-// the end points offer.
-TEST_P(RoundSlotAlongTheLines, IsRefused) {
+// Sides along the scan lines give no boundary point: no pair of sides is found, whatever pair the end
+// points offer, and the slot is the least-squares fit of its whole outline.
+TEST_P(RoundSlotAlongTheLines, IsTheWholeOutline) {
     const TurnedPlateCase& c = GetParam();
-    const auto scan = scanPlateWithSlot(PlateWithSlot{12000.0, kTurnedLength, kTurnedWidth, c.turn, true},
-                                        turnedPlateScanner(c));
+    const PlateWithSlot shape{12000.0, kTurnedLength, kTurnedWidth, c.turn, true};
+    const ScanOptions options = turnedPlateScanner(c);
+    const auto scan = scanPlateWithSlot(shape, options);
 
-    test::expectFeatureErrorCopy(
-        [&] { extractRoundSlot(0, *scan); },
-        test::featureNotFoundText("RoundSlot-fit: Unable to extract slot edge lines"));
+    const auto result = extractRoundSlot(0, *scan);
+
+    expectTheTurnedSlot(dynamic_cast<const _FeatRoundSlot<double>&>(*result), shape, options);
     // An option without a road (only a record read from text can hold one) says so, not what the edge
     // lines would have said.
     _FeatRoundSlot<double> optionTwo = roundSlotWithFitOptionTwo();
