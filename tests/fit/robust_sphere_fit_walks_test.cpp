@@ -99,8 +99,12 @@ void closeStepByStep(const _ScanSet<double>& set, _GeoSphere<double>& sphere, Ma
 
 // The finish: the points the last algebraic sphere was fitted to (level at least the minimum, within the
 // band) summed again, the start made from those sums, then the steps.
-void finishStepByStep(const _ScanSet<double>& set, _GeoSphere<double>& sphere, MathStat<double>& stat,
-                      int minLevel, double band, const _GeoPoint<double>& centre, double radius) {
+// How the finish ended: the unbiased start moved the sphere within a tenth of the noise and was taken as
+// it stood, the steps moved it on, or no step could be made and the algebraic sphere stands.
+enum class FinishWay { Settled, Stepped, Unmoved };
+
+FinishWay finishStepByStep(const _ScanSet<double>& set, _GeoSphere<double>& sphere, MathStat<double>& stat,
+                           int minLevel, double band, const _GeoPoint<double>& centre, double radius) {
     SphereFitSums sums(centre.getCoordinates());
     _forEachFitPoint(set, [&](const _FeatScanPoint<double>& point) {
         if (point.level >= minLevel && std::fabs(point.residual) <= band) {
@@ -116,18 +120,21 @@ void finishStepByStep(const _ScanSet<double>& set, _GeoSphere<double>& sphere, M
     const bool settled = std::abs(move.x) <= 0.1 * sigma && std::abs(move.y) <= 0.1 * sigma &&
                          std::abs(move.z) <= 0.1 * sigma && std::abs(unbiasedRadius - radius) <= 0.1 * sigma;
     radius = unbiasedRadius;
-    if (settled || _finishSphereGeometrically(set, minLevel, band, 0.01 * sigma, finished, radius)) {
-        sphere.setCenter(_GeoPoint<double>(finished));
-        sphere.setRadius(radius);
-        stat.setMeanValue(radius);
-    }
+    const bool stepped = !settled && _finishSphereGeometrically(set, minLevel, band, 0.01 * sigma, finished, radius);
+    if (!settled && !stepped)
+        return FinishWay::Unmoved;
+    sphere.setCenter(_GeoPoint<double>(finished));
+    sphere.setRadius(radius);
+    stat.setMeanValue(radius);
+    return settled ? FinishWay::Settled : FinishWay::Stepped;
 }
 
 // The fit step by step as the algorithm states it, with one walk per step and the library's own
 // least-squares sphere, geometric finish and volume labelling: the fused walks must give exactly the same
 // results.
+// `way`, when given, tells how the finish ended.
 void stepByStepFit(const _ScanSet<double>& set, _GeoSphere<double>& sphere, MathStat<double>& stat,
-                   int minLevel, double x) {
+                   int minLevel, double x, FinishWay* way = nullptr) {
     const FeatAlgorithmParameters& parameters = *FeatAlgorithmParameters::instance();
     _GeoPoint<double> centre;
     double radius = 0.0;
@@ -171,7 +178,9 @@ void stepByStepFit(const _ScanSet<double>& set, _GeoSphere<double>& sphere, Math
         ASSERT_EQ(solved, 0);
         if (k > 0 && _distance(centre, previous) <= parameters.getSphereCenterConvergeTol()) {
             closeStepByStep(set, sphere, stat, minLevel, band, centre, radius);
-            finishStepByStep(set, sphere, stat, minLevel, band, centre, radius);
+            const FinishWay ended = finishStepByStep(set, sphere, stat, minLevel, band, centre, radius);
+            if (way != nullptr)
+                *way = ended;
             return;
         }
         const double inner = std::max(0.0, radius - band);
@@ -394,6 +403,26 @@ TEST_P(RobustSphereFitSteps, EveryInstructionSetGivesTheSameBits) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, RobustSphereFitSteps, ::testing::ValuesIn(kStepCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The table takes both ways through the finish's fast path: the unbiased start taken as it stands, and
+// the steps after it.
+TEST(RobustSphereFitDetails, StepCasesTakeBothWaysThroughTheFinish) {
+    int settled = 0;
+    int stepped = 0;
+    for (const StepCase& c : kStepCases) {
+        const ScanLines scan = stepScan(c);
+        const auto set = makeFitSet(scan);
+        alter(c, *set);
+        _GeoSphere<double> sphere;
+        MathStat<double> stat(1, 0.0, 0.0, 0.0, 0.0, c.startingSigma, 0.0);
+        FinishWay way = FinishWay::Unmoved;
+        stepByStepFit(*set, sphere, stat, c.minLevel, c.threshold, &way);
+        settled += way == FinishWay::Settled;
+        stepped += way == FinishWay::Stepped;
+    }
+    EXPECT_GE(settled, 1);
+    EXPECT_GE(stepped, 1);
+}
 
 // A point as the walks read it, in two layouts: the tag right after the coordinates, which the vector walks
 // read in vectors, and the tag before them, for which they take the portable walks.
