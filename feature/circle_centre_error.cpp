@@ -23,10 +23,12 @@ double inverseDiagonal(const double m[3][3], int i) {
 
 } // namespace
 
-double _circleCentreStandardError(const _ScanLine<double>& boundary, const _GeoCircle<double>& circle, double band) {
+double _circleCentreStandardError(const _ScanLine<double>& boundary, const _GeoCircle<double>& circle,
+                                  double band) {
     const MathVector& normal = circle.getNormal();
     // Two axes in the circle's plane.
-    const MathVector helper = std::abs(normal.x) < 0.9 ? MathVector(1.0, 0.0, 0.0) : MathVector(0.0, 1.0, 0.0);
+    const MathVector helper =
+        std::abs(normal.x) < 0.9 ? MathVector(1.0, 0.0, 0.0) : MathVector(0.0, 1.0, 0.0);
     MathVector u = normal.cross(helper);
     u = u / u.length();
     const MathVector v = normal.cross(u);

@@ -10,6 +10,7 @@ namespace ZELM {
 // boundary points within `band` of it would have: their radial spread about the circle of their mean
 // radius carried through the fit's equations, so it grows where few points, or points on part of the
 // rim only, hold the centre. Infinite with fewer than four such points.
-double _circleCentreStandardError(const _ScanLine<double>& boundary, const _GeoCircle<double>& circle, double band);
+double _circleCentreStandardError(const _ScanLine<double>& boundary, const _GeoCircle<double>& circle,
+                                  double band);
 
 } // namespace ZELM

@@ -53,7 +53,7 @@ constexpr double kAxisTurnTolerance = 5e-4; // radians
 constexpr double kWholeScanNoiseRatio = 2.0;
 constexpr double kKeptLinesNoiseRatio = 1.25;
 constexpr double kStandardErrors = 2.0;
-constexpr double kPlaceAccuracy = 25.0;                                        // um
+constexpr double kPlaceAccuracy = 25.0;                                     // um
 constexpr double kDirectionAccuracy = 0.1 * 3.14159265358979323846 / 180.0; // radians
 
 double axisTurn(const _GeoLine<double>& before, const _GeoLine<double>& after) {

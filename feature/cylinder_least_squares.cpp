@@ -270,7 +270,8 @@ std::optional<CylinderAxisFit> _refineCylinderAxis(const CylinderSurfaces& surfa
         if (moved <= rest) {
             const double* q = result.spread;
             return CylinderAxisFit{_GeoLine<double>(_GeoPoint<double>(point), direction), result.noise,
-                                   result.noise * std::sqrt(q[0] + q[1]), result.noise * std::sqrt(q[2] + q[3])};
+                                   result.noise * std::sqrt(q[0] + q[1]),
+                                   result.noise * std::sqrt(q[2] + q[3])};
         }
     }
     return std::nullopt;

@@ -29,7 +29,8 @@ constexpr double kRoundingShare = 0x1p-30; // of the largest coordinate: below i
 class ChamferRuns {
 public:
     ChamferRuns(const _GeoPlane<double>& plane, const MathVector& outside, double leastGap, int minLevel)
-        : plane_(plane), outside_(plane.getNormal().dot(outside) < 0.0 ? -plane.getNormal() : plane.getNormal()),
+        : plane_(plane),
+          outside_(plane.getNormal().dot(outside) < 0.0 ? -plane.getNormal() : plane.getNormal()),
           leastGap_(leastGap), minLevel_(minLevel) {}
 
     // Three robust sigmas of the selected points' distances from the plane, at least their rounding.
@@ -138,8 +139,8 @@ private:
 
 } // namespace
 
-unsigned _setAsideRimChamfer(const _ScanSet<double>& set, const _GeoPlane<double>& plane, const MathVector& outside,
-                             double leastGap, int minLevel) {
+unsigned _setAsideRimChamfer(const _ScanSet<double>& set, const _GeoPlane<double>& plane,
+                             const MathVector& outside, double leastGap, int minLevel) {
     ChamferRuns runs(plane, outside, leastGap, minLevel);
     runs.measureNoise(set);
     unsigned ends = 0, below = 0;

@@ -14,7 +14,7 @@ namespace ZELM {
 // three robust sigmas of the sheet's own noise, get level 1, each run from the step outwards up to the
 // first point within that depth. The boundary points are then the last sheet points, where the surface
 // leaves the sheet's plane. Returns the number set aside.
-unsigned _setAsideRimChamfer(const _ScanSet<double>& set, const _GeoPlane<double>& plane, const MathVector& outside,
-                             double leastGap, int minLevel);
+unsigned _setAsideRimChamfer(const _ScanSet<double>& set, const _GeoPlane<double>& plane,
+                             const MathVector& outside, double leastGap, int minLevel);
 
 } // namespace ZELM

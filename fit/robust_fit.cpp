@@ -251,7 +251,8 @@ void finishGeometrically(const _ScanSet<double>& set, WorkingSphere& working, _G
     const double sigma = stat.getOneSigmaError();
     WorkingSphere finished = working;
     _unbiasAlgebraicSphere(sums, sigma * sigma, finished.centre, finished.radius);
-    if (!_sphereBiasWithinSettledMove(working.centre, working.radius, finished.centre, finished.radius, sigma) &&
+    if (!_sphereBiasWithinSettledMove(working.centre, working.radius, finished.centre, finished.radius,
+                                      sigma) &&
         !_finishSphereGeometrically(set, minLevel, working.band, 0.01 * sigma, finished.centre,
                                     finished.radius))
         return;

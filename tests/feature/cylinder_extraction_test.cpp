@@ -280,8 +280,8 @@ struct CrossingCase {
     const char* name;
     double angleToLines; // degrees
     double radius;
-    double coverage; // degrees of the arc the scanners see
-    int views = 1;   // scanners about the axis, each seeing its share of the coverage
+    double coverage;     // degrees of the arc the scanners see
+    int views = 1;       // scanners about the axis, each seeing its share of the coverage
     double length = 0.0; // of the nominal; with a search radius of 1.5 radii when above 0
 };
 
@@ -309,8 +309,8 @@ TEST_P(CylinderAtAnyCrossing, IsMeasuredWithinTheGoal) {
     options.burstCount = 20;
     options.burstDistance = 300.0;
     options.seed = 23;
-    const CylinderAcrossLines shape{c.radius, c.angleToLines, std::max(3.0 * c.radius, 15000.0), false,
-                                    c.coverage, c.views};
+    const CylinderAcrossLines shape{c.radius, c.angleToLines, std::max(3.0 * c.radius, 15000.0),
+                                    false,    c.coverage,     c.views};
     const auto scan = scanCylinder(shape, options);
     const MathVector through = options.pose.getTranslation();
     const MathVector axis = turned(options.pose, cylinderAxisDirection(shape));
@@ -329,23 +329,21 @@ TEST_P(CylinderAtAnyCrossing, IsMeasuredWithinTheGoal) {
     EXPECT_NEAR(cylinder.getRadius(), c.radius, 60.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(AnglesRadiiAndCoverage, CylinderAtAnyCrossing,
-                         ::testing::Values(CrossingCase{"AlongTheLines", 0.0, 8000.0, 150.0},
-                                           CrossingCase{"At2Degrees", 2.0, 4500.0, 120.0},
-                                           CrossingCase{"At8Degrees", 8.0, 6000.0, 170.0},
-                                           CrossingCase{"At18DegreesSmall", 18.0, 3000.0, 175.0},
-                                           CrossingCase{"At20Degrees", 20.0, 8000.0, 170.0},
-                                           CrossingCase{"At22DegreesNarrowArc", 22.0, 5000.0, 90.0},
-                                           CrossingCase{"At60Degrees", 60.0, 10000.0, 110.0},
-                                           CrossingCase{"Across", 90.0, 3000.0, 180.0},
-                                           CrossingCase{"AllRoundAt5Degrees", 5.0, 6000.0, 360.0, 2},
-                                           CrossingCase{"ThreeViewsAt40Degrees", 40.0, 20000.0, 300.0, 3},
-                                           CrossingCase{"LengthAt5Degrees", 5.0, 8000.0, 150.0, 1, 40000.0},
-                                           CrossingCase{"LengthAt10DegreesSmall", 10.0, 4000.0, 170.0, 1, 25000.0},
-                                           CrossingCase{"LengthAt18DegreesAllRound", 18.0, 12000.0, 300.0, 2,
-                                                        60000.0},
-                                           CrossingCase{"LengthAt22Degrees", 22.0, 5000.0, 120.0, 1, 20000.0}),
-                         [](const ::testing::TestParamInfo<CrossingCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    AnglesRadiiAndCoverage, CylinderAtAnyCrossing,
+    ::testing::Values(
+        CrossingCase{"AlongTheLines", 0.0, 8000.0, 150.0}, CrossingCase{"At2Degrees", 2.0, 4500.0, 120.0},
+        CrossingCase{"At8Degrees", 8.0, 6000.0, 170.0}, CrossingCase{"At18DegreesSmall", 18.0, 3000.0, 175.0},
+        CrossingCase{"At20Degrees", 20.0, 8000.0, 170.0},
+        CrossingCase{"At22DegreesNarrowArc", 22.0, 5000.0, 90.0},
+        CrossingCase{"At60Degrees", 60.0, 10000.0, 110.0}, CrossingCase{"Across", 90.0, 3000.0, 180.0},
+        CrossingCase{"AllRoundAt5Degrees", 5.0, 6000.0, 360.0, 2},
+        CrossingCase{"ThreeViewsAt40Degrees", 40.0, 20000.0, 300.0, 3},
+        CrossingCase{"LengthAt5Degrees", 5.0, 8000.0, 150.0, 1, 40000.0},
+        CrossingCase{"LengthAt10DegreesSmall", 10.0, 4000.0, 170.0, 1, 25000.0},
+        CrossingCase{"LengthAt18DegreesAllRound", 18.0, 12000.0, 300.0, 2, 60000.0},
+        CrossingCase{"LengthAt22Degrees", 22.0, 5000.0, 120.0, 1, 20000.0}),
+    [](const ::testing::TestParamInfo<CrossingCase>& info) { return info.param.name; });
 
 struct UnfixedCase {
     const char* name;
@@ -390,12 +388,12 @@ TEST_P(CylinderNotFixedByItsPoints, IsRefusedWithTheCylindersOwnError) {
         test::featureNotFoundText("Cylinder-fit: Unable to extract feature within max. iterations"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Scans, CylinderNotFixedByItsPoints,
-                         ::testing::Values(UnfixedCase{"PlateBeside", 20.0, 5000.0, true, 0.0, 3},
-                                           UnfixedCase{"FewLinesAlongAThinCylinder", 3.0, 3000.0, false,
-                                                       20000.0, 24},
-                                           UnfixedCase{"NarrowArcOfFewLines", 3.0, 3000.0, false, 20000.0, 25}),
-                         [](const ::testing::TestParamInfo<UnfixedCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Scans, CylinderNotFixedByItsPoints,
+    ::testing::Values(UnfixedCase{"PlateBeside", 20.0, 5000.0, true, 0.0, 3},
+                      UnfixedCase{"FewLinesAlongAThinCylinder", 3.0, 3000.0, false, 20000.0, 24},
+                      UnfixedCase{"NarrowArcOfFewLines", 3.0, 3000.0, false, 20000.0, 25}),
+    [](const ::testing::TestParamInfo<UnfixedCase>& info) { return info.param.name; });
 
 struct NoProfileCase {
     const char* name;

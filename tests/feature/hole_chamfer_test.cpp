@@ -94,25 +94,28 @@ TEST_P(HoleWithChamferOrBurr, CentreOnTheBoreAndRadiusWhereTheSheetEnds) {
 // the tilt and the chamfer's angle pass a right angle and the view loses one side.
 INSTANTIATE_TEST_SUITE_P(
     RimsAndFits, HoleWithChamferOrBurr,
-    ::testing::Values(
-        RimCase{"ChamferInscribed", 0, chamfered(4000.0, 500.0, 45.0), 50.0, 200.0, 5.0, 20.0, 20.0, 15.0, 31},
-        RimCase{"ChamferCircumscribed", 1, chamfered(4000.0, 500.0, 45.0), 50.0, 200.0, 5.0, 20.0, 20.0, 15.0, 31},
-        RimCase{"ChamferLeastSquares", 2, chamfered(4000.0, 500.0, 45.0), 50.0, 200.0, 5.0, 20.0, 20.0, 15.0, 31},
-        RimCase{"SteepChamferHiddenByTheTilt", 0, chamfered(3000.0, 800.0, 60.0), 40.0, 150.0, 3.0, 40.0,
-                38.0, 28.0, 32},
-        RimCase{"SteepChamferHiddenCircumscribed", 1, chamfered(3000.0, 800.0, 60.0), 40.0, 150.0, 3.0, 40.0,
-                38.0, 28.0, 32},
-        RimCase{"SteepChamferHiddenLeastSquares", 2, chamfered(3000.0, 800.0, 60.0), 40.0, 150.0, 3.0, 40.0,
-                38.0, 28.0, 32},
-        RimCase{"WideShallowChamferLarge", 2, chamfered(9000.0, 800.0, 30.0), 60.0, 300.0, 4.0, 10.0, -25.0, 10.0,
-                33},
-        RimCase{"NoisyShallowChamferInscribed", 0, chamfered(3000.0, 700.0, 32.0), 40.0, 250.0, 14.5, 15.0, 25.0,
-                20.0, 36},
-        RimCase{"NoisyShallowChamferCircumscribed", 1, chamfered(3000.0, 700.0, 32.0), 40.0, 250.0, 14.5, 15.0,
-                25.0, 20.0, 36},
-        RimCase{"BurrAtTheRim", 0, burred(4000.0, 80.0, 150.0, 0.0), 50.0, 200.0, 5.0, 30.0, 25.0, -10.0, 34},
-        RimCase{"BurrBesideTheRim", 1, burred(4000.0, 60.0, 200.0, 100.0), 50.0, 200.0, 5.0, 30.0, 25.0, -10.0,
-                35}));
+    ::testing::Values(RimCase{"ChamferInscribed", 0, chamfered(4000.0, 500.0, 45.0), 50.0, 200.0, 5.0, 20.0,
+                              20.0, 15.0, 31},
+                      RimCase{"ChamferCircumscribed", 1, chamfered(4000.0, 500.0, 45.0), 50.0, 200.0, 5.0,
+                              20.0, 20.0, 15.0, 31},
+                      RimCase{"ChamferLeastSquares", 2, chamfered(4000.0, 500.0, 45.0), 50.0, 200.0, 5.0,
+                              20.0, 20.0, 15.0, 31},
+                      RimCase{"SteepChamferHiddenByTheTilt", 0, chamfered(3000.0, 800.0, 60.0), 40.0, 150.0,
+                              3.0, 40.0, 38.0, 28.0, 32},
+                      RimCase{"SteepChamferHiddenCircumscribed", 1, chamfered(3000.0, 800.0, 60.0), 40.0,
+                              150.0, 3.0, 40.0, 38.0, 28.0, 32},
+                      RimCase{"SteepChamferHiddenLeastSquares", 2, chamfered(3000.0, 800.0, 60.0), 40.0,
+                              150.0, 3.0, 40.0, 38.0, 28.0, 32},
+                      RimCase{"WideShallowChamferLarge", 2, chamfered(9000.0, 800.0, 30.0), 60.0, 300.0, 4.0,
+                              10.0, -25.0, 10.0, 33},
+                      RimCase{"NoisyShallowChamferInscribed", 0, chamfered(3000.0, 700.0, 32.0), 40.0, 250.0,
+                              14.5, 15.0, 25.0, 20.0, 36},
+                      RimCase{"NoisyShallowChamferCircumscribed", 1, chamfered(3000.0, 700.0, 32.0), 40.0,
+                              250.0, 14.5, 15.0, 25.0, 20.0, 36},
+                      RimCase{"BurrAtTheRim", 0, burred(4000.0, 80.0, 150.0, 0.0), 50.0, 200.0, 5.0, 30.0,
+                              25.0, -10.0, 34},
+                      RimCase{"BurrBesideTheRim", 1, burred(4000.0, 60.0, 200.0, 100.0), 50.0, 200.0, 5.0,
+                              30.0, 25.0, -10.0, 35}));
 
 } // namespace
 } // namespace ZELM

@@ -67,7 +67,8 @@ TEST_P(HoleAtCoarseSpacingOverTheRange, CentreWithinGoalAndRadiusWithinASpacing)
         result = nominal.extract(*scan);
     } catch (const EFeatException& e) {
         ASSERT_TRUE(c.mayBeUnplaced) << e.what();
-        EXPECT_EQ(std::string(e.what()), test::featureNotFoundText("Hole-fit: Too few edge points to place the centre"));
+        EXPECT_EQ(std::string(e.what()),
+                  test::featureNotFoundText("Hole-fit: Too few edge points to place the centre"));
         return;
     }
 
@@ -115,8 +116,9 @@ TEST_P(HoleTooSparse, IsRefusedAsUnplaced) {
     _FeatHole<double> nominal;
     nominal.setFitOption(GetParam());
 
-    test::expectFeatureErrorCopy([&] { nominal.extract(*scan); },
-                                 test::featureNotFoundText("Hole-fit: Too few edge points to place the centre"));
+    test::expectFeatureErrorCopy(
+        [&] { nominal.extract(*scan); },
+        test::featureNotFoundText("Hole-fit: Too few edge points to place the centre"));
 }
 
 INSTANTIATE_TEST_SUITE_P(CircleFits, HoleTooSparse, ::testing::Values(0, 1, 2));

@@ -120,7 +120,8 @@ FinishWay finishStepByStep(const _ScanSet<double>& set, _GeoSphere<double>& sphe
     const bool settled = std::abs(move.x) <= 0.1 * sigma && std::abs(move.y) <= 0.1 * sigma &&
                          std::abs(move.z) <= 0.1 * sigma && std::abs(unbiasedRadius - radius) <= 0.1 * sigma;
     radius = unbiasedRadius;
-    const bool stepped = !settled && _finishSphereGeometrically(set, minLevel, band, 0.01 * sigma, finished, radius);
+    const bool stepped =
+        !settled && _finishSphereGeometrically(set, minLevel, band, 0.01 * sigma, finished, radius);
     if (!settled && !stepped)
         return FinishWay::Unmoved;
     sphere.setCenter(_GeoPoint<double>(finished));

@@ -21,6 +21,7 @@ using RayHit = std::function<std::optional<MathVector>(double x, double y)>;
 
 // As scanHeightField, each sample being where its ray meets the part: for shapes a height field over
 // the part's plane cannot hold (faces the tilted view grazes or hides).
-std::unique_ptr<_ScanSet<double>> scanAlongRays(double halfWidth, const RayHit& hit, const ScanOptions& options);
+std::unique_ptr<_ScanSet<double>> scanAlongRays(double halfWidth, const RayHit& hit,
+                                                const ScanOptions& options);
 
 } // namespace ZELM::testing_support

@@ -18,7 +18,8 @@ double radians(double degrees) {
 std::unique_ptr<_ScanSet<double>> scanArc(const CylinderAcrossLines& shape, double arcDegrees, bool plate,
                                           const ScanOptions& options) {
     const MathVector axis = cylinderAxisDirection(shape);
-    const double reach = arcDegrees < 180.0 ? shape.radius * std::sin(radians(arcDegrees) / 2.0) : shape.radius;
+    const double reach =
+        arcDegrees < 180.0 ? shape.radius * std::sin(radians(arcDegrees) / 2.0) : shape.radius;
     const auto height = [&](double x, double y) -> std::optional<double> {
         const double d = -axis.y * x + axis.x * y; // distance from the axis in the scanned plane
         if (std::abs(d) < reach)
