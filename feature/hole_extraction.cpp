@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "core/geo_circle.h"
 #include "core/geo_functions.h"
@@ -154,6 +155,7 @@ public:
         for (int iteration = 0; iteration < parameters_.maxIterations; ++iteration) {
             residualLimit_ = _openingResidualLimit(iteration, nominal_.getExtrusion(), residualLimit_);
             setAsideOffPlanePoints(set);
+            findSheetEndsBesideAStray(set);
             _setAsideRimChamfer(set, plane_, nominal_.getOrientation(), leastGap(), kSelected);
             OpeningBoundaryPoints boundary =
                 _collectOpeningBoundaryPoints(set, plane_, leastGap(), residualLimit_);
@@ -215,9 +217,19 @@ private:
                 _sheetLineStep(*set.surfaces[k], plane_, kSelected, pointSpacing_);
             if (step && end > begin)
                 _stepIntoOpening(*boundary.forFit, begin, end, *step,
-                                 openingCentre(*boundary.forFit, begin, end));
+                                 openingCentre(*boundary.forFit, begin, end), sheetEndsBesideAStray_[k]);
             begin = end;
         }
+    }
+
+    // Found before a chamfer's run is set aside: a chamfer's first point below the sheet lies inside the
+    // opening, where the first sample is rightly one step on. Only the circumscribed circle rests on them.
+    void findSheetEndsBesideAStray(const _ScanSet<T>& set) {
+        sheetEndsBesideAStray_.clear();
+        if (nominal_.getFitOption() != 1)
+            return;
+        for (const _ScanSurface<T>* surface : set.surfaces)
+            sheetEndsBesideAStray_.push_back(_sheetEndsBesideAStray(*surface, kSelected, pointSpacing_));
     }
 
     // The circle of the last iteration, or at first the mean of the surface's boundary points.
@@ -279,13 +291,14 @@ private:
     const double pointSpacing_;
     double minGap_;
     const FeatLocalPlaneFitThreshold planeThreshold_;
-    _GeoCircle<T> circle_;            // working circle c
-    _GeoCircle<T> previous_;          // circle p of the previous iteration
-    _GeoPlane<T> plane_;              // working plane P
-    MathStat<T> planeStatistics_;     // s1
-    MathStat<T> ringPlaneStatistics_; // s2
-    MathStat<T> circleStatistics_;    // sc
-    double residualLimit_ = 0.0;      // b
+    _GeoCircle<T> circle_;                                       // working circle c
+    _GeoCircle<T> previous_;                                     // circle p of the previous iteration
+    _GeoPlane<T> plane_;                                         // working plane P
+    MathStat<T> planeStatistics_;                                // s1
+    MathStat<T> ringPlaneStatistics_;                            // s2
+    MathStat<T> circleStatistics_;                               // sc
+    double residualLimit_ = 0.0;                                 // b
+    std::vector<std::vector<MathVector>> sheetEndsBesideAStray_; // per surface
 };
 
 } // namespace
