@@ -4,7 +4,6 @@
 // inscribed circles rest on single extreme points.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -12,6 +11,7 @@
 
 #include "feature/feat_hole.h"
 #include "tests/feature/extraction_expectations.h"
+#include "tests/feature/hole_range_scene.h"
 #include "tests/support/synthetic_scan.h"
 
 namespace ZELM {
@@ -183,19 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
 // circumscribed circle, which encloses every first sample, read 34 to 53 um off.
 struct StrayAtTheRimCase {
     const char* name;
-    double radius;
-    double pointSpacing;
-    double lineSpacing;
-    double sigma;
-    double lineAngle;
-    double tiltX;
-    double tiltY;
-    double gridOffsetX;
-    double gridOffsetY;
-    bool nearSheet; // strays 50 to 500 um off instead
-    double dropoutLineFraction;
-    double dropoutLength;
-    std::uint64_t seed;
+    test::HoleRangeScene scene;
 };
 
 void PrintTo(const StrayAtTheRimCase& c, std::ostream* os) {
@@ -205,24 +193,9 @@ void PrintTo(const StrayAtTheRimCase& c, std::ostream* os) {
 class HoleWithAStrayAtTheRim : public ::testing::TestWithParam<StrayAtTheRimCase> {};
 
 TEST_P(HoleWithAStrayAtTheRim, CircumscribedCentreWithinGoal) {
-    const StrayAtTheRimCase& c = GetParam();
-    ScanOptions options;
-    options.pose = testing_support::makePose(c.tiltX, c.tiltY, MathVector(812345.0, -456789.0, 623456.0));
-    options.pointSpacing = c.pointSpacing;
-    options.lineSpacing = c.lineSpacing;
-    options.noiseSigma = c.sigma;
-    options.noiseAlongWorldZ = true;
-    options.lineAngleDegrees = c.lineAngle;
-    options.gridOffsetX = c.gridOffsetX;
-    options.gridOffsetY = c.gridOffsetY;
-    options.outlierFraction = 0.003;
-    options.outlierDistanceMin = c.nearSheet ? 50.0 : 0.0;
-    options.outlierDistance = c.nearSheet ? 500.0 : 1500.0;
-    options.dropoutLineFraction = c.dropoutLineFraction;
-    options.dropoutLength = c.dropoutLength;
-    options.seed = c.seed;
-    const double halfWidth = c.radius + std::max(5000.0, c.radius);
-    const auto scan = testing_support::scanPlateWithHole(PlateWithHole{halfWidth, c.radius}, options);
+    const test::HoleRangeScene& s = GetParam().scene;
+    const ScanOptions options = test::holeRangeScanner(s);
+    const auto scan = testing_support::scanPlateWithHole(test::holeRangePlate(s), options);
     _FeatHole<double> nominal;
     nominal.setFitOption(1);
 
@@ -230,24 +203,30 @@ TEST_P(HoleWithAStrayAtTheRim, CircumscribedCentreWithinGoal) {
 
     const auto& hole = dynamic_cast<const _FeatHole<double>&>(*result);
     EXPECT_LT(test::distanceBetween(hole.getLocation(), options.pose.getTranslation()), 25.0);
-    EXPECT_NEAR(hole.getRadius(), c.radius, 60.0 + 1.5 * c.pointSpacing);
+    EXPECT_NEAR(hole.getRadius(), s.radius, 60.0 + 1.5 * s.pointSpacing);
 }
 
 // Without stepping two steps past a line's end beside a single stray, every row reads 34 to 53 um off.
 INSTANTIATE_TEST_SUITE_P(
     ScannerRange, HoleWithAStrayAtTheRim,
-    ::testing::Values(StrayAtTheRimCase{"Large", 9178.7, 110.36, 699.27, 9.95, 45.47, 31.78, 21.42, 41.3,
-                                        658.8, false, 0.0, 0.0, 12318340429815196487ull},
-                      StrayAtTheRimCase{"SmallWithDropouts", 2512.4, 109.27, 157.47, 14.92, 14.48, 0.93,
-                                        -40.48, 66.6, 70.7, false, 0.1, 1079.0, 11797670621168466788ull},
-                      StrayAtTheRimCase{"SmallCoarse", 3056.9, 146.68, 133.73, 7.32, 34.93, 28.75, 34.31,
-                                        120.0, 117.7, false, 0.0, 0.0, 14081188387826006979ull},
-                      StrayAtTheRimCase{"NearTheSheet", 4463.1, 117.29, 115.6, 4.9, 8.22, 18.74, 32.69, 35.9,
-                                        21.4, true, 0.0, 0.0, 9780803625087893019ull},
-                      StrayAtTheRimCase{"FewLines", 2073.3, 90.78, 620.55, 7.99, 5.17, 5.75, -15.46, 43.3,
-                                        30.8, false, 0.0, 0.0, 5873035905761836536ull},
-                      StrayAtTheRimCase{"DenseLines", 4955.8, 142.2, 144.45, 6.92, 30.5, -20.07, -24.15, 81.0,
-                                        54.6, false, 0.0, 0.0, 5771476913821045ull}),
+    ::testing::Values(StrayAtTheRimCase{"Large",
+                                        {9178.7, 110.36, 699.27, 9.95, 45.47, 31.78, 21.42, 41.3, 658.8,
+                                         false, 0.0, 0.0, 12318340429815196487ull}},
+                      StrayAtTheRimCase{"SmallWithDropouts",
+                                        {2512.4, 109.27, 157.47, 14.92, 14.48, 0.93, -40.48, 66.6, 70.7,
+                                         false, 0.1, 1079.0, 11797670621168466788ull}},
+                      StrayAtTheRimCase{"SmallCoarse",
+                                        {3056.9, 146.68, 133.73, 7.32, 34.93, 28.75, 34.31, 120.0, 117.7,
+                                         false, 0.0, 0.0, 14081188387826006979ull}},
+                      StrayAtTheRimCase{"NearTheSheet",
+                                        {4463.1, 117.29, 115.6, 4.9, 8.22, 18.74, 32.69, 35.9, 21.4, true,
+                                         0.0, 0.0, 9780803625087893019ull}},
+                      StrayAtTheRimCase{"FewLines",
+                                        {2073.3, 90.78, 620.55, 7.99, 5.17, 5.75, -15.46, 43.3, 30.8, false,
+                                         0.0, 0.0, 5873035905761836536ull}},
+                      StrayAtTheRimCase{"DenseLines",
+                                        {4955.8, 142.2, 144.45, 6.92, 30.5, -20.07, -24.15, 81.0, 54.6, false,
+                                         0.0, 0.0, 5771476913821045ull}}),
     [](const ::testing::TestParamInfo<StrayAtTheRimCase>& info) { return info.param.name; });
 
 class HoleCrossedByOneLine : public ::testing::TestWithParam<int> {};

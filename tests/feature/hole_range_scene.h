@@ -1,0 +1,53 @@
+#pragma once
+
+// A hole scanned as the scanner's working range has it (the accuracy sweep's range draws such scenes):
+// tilted and far from the origin, noise along the view, three strays in a thousand points, and
+// dropouts on some lines.
+#include <algorithm>
+#include <cstdint>
+
+#include "core/math_vector.h"
+#include "tests/support/synthetic_scan.h"
+
+namespace ZELM::test {
+
+struct HoleRangeScene {
+    double radius;
+    double pointSpacing;
+    double lineSpacing;
+    double sigma;
+    double lineAngle;
+    double tiltX;
+    double tiltY;
+    double gridOffsetX;
+    double gridOffsetY;
+    bool strayNearSheet; // strays 50 to 500 um off instead of up to 1.5 mm
+    double dropoutLineFraction;
+    double dropoutLength;
+    std::uint64_t seed;
+};
+
+inline testing_support::ScanOptions holeRangeScanner(const HoleRangeScene& s) {
+    testing_support::ScanOptions options;
+    options.pose = testing_support::makePose(s.tiltX, s.tiltY, MathVector(812345.0, -456789.0, 623456.0));
+    options.pointSpacing = s.pointSpacing;
+    options.lineSpacing = s.lineSpacing;
+    options.noiseSigma = s.sigma;
+    options.noiseAlongWorldZ = true;
+    options.lineAngleDegrees = s.lineAngle;
+    options.gridOffsetX = s.gridOffsetX;
+    options.gridOffsetY = s.gridOffsetY;
+    options.outlierFraction = 0.003;
+    options.outlierDistanceMin = s.strayNearSheet ? 50.0 : 0.0;
+    options.outlierDistance = s.strayNearSheet ? 500.0 : 1500.0;
+    options.dropoutLineFraction = s.dropoutLineFraction;
+    options.dropoutLength = s.dropoutLength;
+    options.seed = s.seed;
+    return options;
+}
+
+inline testing_support::PlateWithHole holeRangePlate(const HoleRangeScene& s) {
+    return testing_support::PlateWithHole{s.radius + std::max(5000.0, s.radius), s.radius};
+}
+
+} // namespace ZELM::test
