@@ -210,6 +210,10 @@ private:
     // step along its line) stand within a step inside the rim and on it where a line crosses at a
     // slant, so the circle enclosing them rests on the rim, as the inscribed one does on the sheet side.
     void stepIntoOpening(const _ScanSet<T>& set, OpeningBoundaryPoints& boundary) const {
+        std::vector<MathVector> sheetEnds;
+        sheetEnds.reserve(boundary.forFit->points.size());
+        for (const _ScanPoint<T>* point : boundary.forFit->points)
+            sheetEnds.push_back(_coordinates(*point));
         std::size_t begin = 0;
         for (std::size_t k = 0; k < set.surfaces.size(); ++k) {
             const std::size_t end = boundary.surfaceEnds[k];
@@ -220,6 +224,14 @@ private:
                                  openingCentre(*boundary.forFit, begin, end), sheetEndsBesideAStray_[k]);
             begin = end;
         }
+        _setAsideFirstSamplesBeyondTheRim(*boundary.forFit, sheetEnds, plane_.getNormal(), sheetNoise(),
+                                          kSelected);
+    }
+
+    // The sheet's noise from the last robust plane fit (the ring band's once there is one).
+    double sheetNoise() const {
+        return ringPlaneStatistics_.getSampleSize() > 0 ? ringPlaneStatistics_.getOneSigmaError()
+                                                        : planeStatistics_.getOneSigmaError();
     }
 
     // Found before a chamfer's run is set aside: a chamfer's first point below the sheet lies inside the

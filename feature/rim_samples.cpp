@@ -2,6 +2,8 @@
 #include "feature/rim_samples.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <vector>
 
 #include "fit/feat_scan_point.h"
@@ -104,6 +106,92 @@ void _stepIntoOpening(_ScanLine<double>& boundary, std::size_t begin, std::size_
         const MathVector moved = (centre - p).dot(step) >= 0.0 ? p + way : p - way;
         point.position() = _GeoPoint<double>(moved);
     }
+}
+
+namespace {
+
+struct PlaneCircle {
+    double x, y, radius, radialError;
+};
+
+// The algebraic least-squares circle x^2 + y^2 + D x + E y + F = 0 about the points' mean, and how well
+// their radial spread places it.
+std::optional<PlaneCircle> leastSquaresCircle(const std::vector<std::array<double, 2>>& points) {
+    const auto n = static_cast<double>(points.size());
+    if (points.size() < 4)
+        return std::nullopt;
+    double mx = 0.0, my = 0.0;
+    for (const auto& p : points) {
+        mx += p[0];
+        my += p[1];
+    }
+    mx /= n;
+    my /= n;
+    double a[3][4] = {};
+    for (const auto& p : points) {
+        const double x = p[0] - mx, y = p[1] - my;
+        const double row[4] = {x, y, 1.0, -(x * x + y * y)};
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 4; ++j)
+                a[i][j] += row[i] * row[j];
+    }
+    for (int k = 0; k < 3; ++k) { // Gauss-Jordan on the normal equations
+        if (!(std::abs(a[k][k]) > 0.0))
+            return std::nullopt;
+        for (int i = 0; i < 3; ++i) {
+            if (i == k)
+                continue;
+            const double f = a[i][k] / a[k][k];
+            for (int j = k; j < 4; ++j)
+                a[i][j] -= f * a[k][j];
+        }
+    }
+    const double d = a[0][3] / a[0][0], e = a[1][3] / a[1][1], f = a[2][3] / a[2][2];
+    const double squared = (d * d + e * e) / 4.0 - f;
+    if (!(squared > 0.0))
+        return std::nullopt;
+    PlaneCircle circle{mx - d / 2.0, my - e / 2.0, std::sqrt(squared), 0.0};
+    double sum = 0.0;
+    for (const auto& p : points) {
+        const double r = std::hypot(p[0] - circle.x, p[1] - circle.y) - circle.radius;
+        sum += r * r;
+    }
+    circle.radialError = std::sqrt(sum / (n - 3.0) * 3.0 / n);
+    return circle;
+}
+
+} // namespace
+
+unsigned _setAsideFirstSamplesBeyondTheRim(_ScanLine<double>& firstSamples,
+                                           const std::vector<MathVector>& sheetEnds, const MathVector& normal,
+                                           double noiseSigma, int minLevel) {
+    const MathVector helper =
+        std::abs(normal.x) < 0.9 ? MathVector(1.0, 0.0, 0.0) : MathVector(0.0, 1.0, 0.0);
+    MathVector u = normal.cross(helper);
+    u = u / u.length();
+    const MathVector v = normal.cross(u);
+    std::vector<std::array<double, 2>> middles;
+    for (std::size_t i = 0; i < firstSamples.points.size(); ++i) {
+        if (_fitPoint(firstSamples.points[i]).level < minLevel)
+            continue;
+        const MathVector m = (_coordinates(*firstSamples.points[i]) + sheetEnds[i]) * 0.5;
+        middles.push_back({m.dot(u), m.dot(v)});
+    }
+    const std::optional<PlaneCircle> rim = leastSquaresCircle(middles);
+    if (!rim)
+        return 0;
+    const double limit = 3.0 * noiseSigma + 3.0 * rim->radialError;
+    unsigned count = 0;
+    for (_ScanPoint<double>* point : firstSamples.points) {
+        _FeatScanPoint<double>& sample = _fitPoint(point);
+        const MathVector p = _coordinates(sample);
+        if (sample.level >= minLevel &&
+            std::hypot(p.dot(u) - rim->x, p.dot(v) - rim->y) - rim->radius > limit) {
+            sample.level = 1;
+            ++count;
+        }
+    }
+    return count;
 }
 
 } // namespace ZELM

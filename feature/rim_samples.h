@@ -30,4 +30,15 @@ std::vector<MathVector> _sheetEndsBesideAStray(const _ScanSurface<double>& surfa
 void _stepIntoOpening(_ScanLine<double>& boundary, std::size_t begin, std::size_t end, const MathVector& step,
                       const MathVector& centre, const std::vector<MathVector>& besideStray);
 
+// The rim lies between each line's last sheet point and its first sample inside the opening. Where a
+// dropout or a stray took a line's last samples on the sheet, both stand outside the rim; the first
+// samples then read as the opening's outermost, and the smallest circle enclosing them rests on them.
+// The points of `firstSamples` (at minLevel or above; `sheetEnds` holds their last sheet points) that
+// stand outside the least-squares circle through the middles of all the lines' spans by more than three
+// noise sigmas and three times the middles' radial spread over the root of a third of their count (what
+// a circle's three parameters leave of it) get level 1. Returns how many.
+unsigned _setAsideFirstSamplesBeyondTheRim(_ScanLine<double>& firstSamples,
+                                           const std::vector<MathVector>& sheetEnds, const MathVector& normal,
+                                           double noiseSigma, int minLevel);
+
 } // namespace ZELM

@@ -1,8 +1,8 @@
 #pragma once
 
 // A hole scanned as the scanner's working range has it (the accuracy sweep's range draws such scenes):
-// tilted and far from the origin, noise along the view, three strays in a thousand points, and
-// dropouts on some lines.
+// tilted and far from the origin, noise along the view, three strays in a thousand points, dropouts on
+// some lines, and a reflection.
 #include <algorithm>
 #include <cstdint>
 
@@ -25,6 +25,8 @@ struct HoleRangeScene {
     double dropoutLineFraction;
     double dropoutLength;
     std::uint64_t seed;
+    int burstCount = 0; // a reflection of this many samples 300 um off, on the middle line
+    double burstAt = 0.5;
 };
 
 inline testing_support::ScanOptions holeRangeScanner(const HoleRangeScene& s) {
@@ -43,6 +45,9 @@ inline testing_support::ScanOptions holeRangeScanner(const HoleRangeScene& s) {
     options.dropoutLineFraction = s.dropoutLineFraction;
     options.dropoutLength = s.dropoutLength;
     options.seed = s.seed;
+    options.burstCount = s.burstCount;
+    options.burstAt = s.burstAt;
+    options.burstDistance = 300.0;
     return options;
 }
 

@@ -229,6 +229,45 @@ INSTANTIATE_TEST_SUITE_P(
                                          0.0, 0.0, 5771476913821045ull}}),
     [](const ::testing::TestParamInfo<StrayAtTheRimCase>& info) { return info.param.name; });
 
+// A dropout that ends at the rim, or a reflection along a line across it, leaves that line's last sheet
+// point short of the rim by more than a step, so its first sample inside still lies on the sheet, up to
+// 110 um beyond the rim: the smallest circumscribed circle rested on it.
+class HoleWhoseLinesLoseTheirRimSamples : public ::testing::TestWithParam<StrayAtTheRimCase> {};
+
+TEST_P(HoleWhoseLinesLoseTheirRimSamples, CircumscribedCentreWithinGoal) {
+    const test::HoleRangeScene& s = GetParam().scene;
+    const ScanOptions options = test::holeRangeScanner(s);
+    const auto scan = testing_support::scanPlateWithHole(test::holeRangePlate(s), options);
+    _FeatHole<double> nominal;
+    nominal.setFitOption(1);
+
+    const auto result = nominal.extract(*scan);
+
+    const auto& hole = dynamic_cast<const _FeatHole<double>&>(*result);
+    EXPECT_LT(test::distanceBetween(hole.getLocation(), options.pose.getTranslation()), 25.0);
+    EXPECT_NEAR(hole.getRadius(), s.radius, 60.0 + 1.5 * s.pointSpacing);
+}
+
+// Without setting aside the first samples beyond the rim, the rows read 28 to 45 um off.
+INSTANTIATE_TEST_SUITE_P(
+    ScannerRange, HoleWhoseLinesLoseTheirRimSamples,
+    ::testing::Values(StrayAtTheRimCase{"Dropouts",
+                                        {6921.6, 92.8, 339.04, 12.55, 56.77, -1.32, 5.09, 92.1, 48.0, false,
+                                         0.1, 801.9, 8180819615357380819ull}},
+                      StrayAtTheRimCase{"DropoutsDenseLines",
+                                        {3117.5, 86.56, 102.03, 6.31, 30.77, 1.51, -7.98, 26.7, 8.2, false,
+                                         0.1, 431.6, 5807885894578760844ull}},
+                      StrayAtTheRimCase{"Reflection",
+                                        {2035.2, 99.95, 287.72, 10.58, 13.44, 27.01, -6.91, 42.6, 278.0,
+                                         false, 0.0, 0.0, 9960059251040434573ull, 20, 0.5387}},
+                      StrayAtTheRimCase{"ReflectionTilted",
+                                        {3763.0, 107.84, 296.29, 10.78, 6.09, 31.68, -13.51, 72.8, 155.1,
+                                         false, 0.0, 0.0, 12362477028270331336ull, 20, 0.5026}},
+                      StrayAtTheRimCase{"LargeNearTheSheet",
+                                        {13299.5, 145.03, 402.44, 14.61, 7.92, -8.81, -38.15, 4.4, 0.8, true,
+                                         0.0, 0.0, 1118360533899029469ull}}),
+    [](const ::testing::TestParamInfo<StrayAtTheRimCase>& info) { return info.param.name; });
+
 class HoleCrossedByOneLine : public ::testing::TestWithParam<int> {};
 
 // One scan line crosses the hole: its two boundary points hold no circle. The circle fits' own errors
