@@ -206,7 +206,8 @@ TEST_P(HoleWithAStrayAtTheRim, CircumscribedCentreWithinGoal) {
     EXPECT_NEAR(hole.getRadius(), s.radius, 60.0 + 1.5 * s.pointSpacing);
 }
 
-// Without stepping two steps past a line's end beside a single stray, every row reads 34 to 53 um off.
+// Without stepping two steps past a line's end beside a single stray, every row read 34 to 53 um off;
+// with the first samples beyond the rim left out, SmallWithDropouts and FewLines still read 40 and 53.
 INSTANTIATE_TEST_SUITE_P(
     ScannerRange, HoleWithAStrayAtTheRim,
     ::testing::Values(StrayAtTheRimCase{"Large",
