@@ -168,26 +168,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 3.46, 38.68, 51.06, 17664442475227511845ULL, dropouts(1313.87)}),
     [](const ::testing::TestParamInfo<RangeCase>& info) { return info.param.name; });
 
-class LargestSquareSlotTilted : public ::testing::TestWithParam<RangeCase> {};
-
 // The largest slot of the range, 60 x 20 mm, flat, at 20 and at 45 degrees of tilt.
-TEST_P(LargestSquareSlotTilted, MeasuresTheSlot) {
-    const RangeCase& c = GetParam();
-    const ScanOptions options = rangeScanner(c);
-    const PlateWithSlot shape = rangeSlot(c);
-    const auto scan = scanPlateWithSlot(shape, options);
-
-    const auto result = _FeatSquareSlot<double>().extract(*scan);
-
-    const auto& slot = dynamic_cast<const _FeatSquareSlot<double>&>(*result);
-    EXPECT_LT(test::distanceBetween(slot.getLocation(), options.pose.getTranslation()), 25.0);
-    const double cosine = std::abs(slot.getDirection().dot(slotDirection(shape, options.pose)));
-    EXPECT_LT(std::acos(std::min(1.0, cosine)) * 180.0 / std::numbers::pi, 0.1);
-    EXPECT_NEAR(slot.getWidth(), c.width, c.pointSpacing + 60.0);
-    EXPECT_NEAR(slot.getLength(), c.length, c.pointSpacing + 60.0);
-}
-
-INSTANTIATE_TEST_SUITE_P(FlatAndTilted, LargestSquareSlotTilted,
+INSTANTIATE_TEST_SUITE_P(LargestFlatAndTilted, SquareSlotOverTheRange,
                          ::testing::Values(RangeCase{"Flat", 60000.0, 20000.0, 30.0, 0.0, 0.0, 50.0, 200.0,
                                                      5.0, 17.0, 33.0, 3, farOutliers(1500.0)},
                                            RangeCase{"Tilted20", 60000.0, 20000.0, 30.0, 20.0, 0.0, 50.0,
