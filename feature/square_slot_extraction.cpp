@@ -3,6 +3,7 @@
 // slot until the centre stops moving.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <memory>
 #include <numbers>
 #include <optional>
@@ -22,6 +23,7 @@
 #include "feature/off_plane_spikes.h"
 #include "feature/sheet_opening_frame.h"
 #include "feature/slot_fit_figures.h"
+#include "feature/square_slot_boundary_strays.h"
 #include "feature/square_slot_ends.h"
 #include "feature/square_slot_outline.h"
 #include "feature/square_slot_side_pairs.h"
@@ -55,11 +57,13 @@ SquareSlotParameters readSquareSlotParameters() {
 // to a point spacing outside the rim, with the noise.
 constexpr double kOutlineBandOfThreshold = 2.0;
 
-std::vector<_GeoPoint<double>> positions(const _ScanLine<double>& line) {
+// The line's points but those set aside.
+std::vector<_GeoPoint<double>> positions(const _ScanLine<double>& line, const std::vector<bool>& setAside) {
     std::vector<_GeoPoint<double>> points;
     points.reserve(line.points.size());
-    for (const _ScanPoint<double>* point : line.points)
-        points.push_back(point->getPoint());
+    for (std::size_t i = 0; i < line.points.size(); ++i)
+        if (!setAside[i])
+            points.push_back(line.points[i]->getPoint());
     return points;
 }
 
@@ -93,8 +97,9 @@ public:
             if (oneSurface)
                 _markIsolatedPoints(*boundary.forFit, 3.0 * std::max(pointSpacing_, lineSpacing_), kSelected,
                                     1);
+            const std::vector<bool> offSheet = _setAsideBoundaryOffSheet(*boundary.forFit, plane_);
             meanPlaneDistance_ = _projectOpeningPointsOntoPlane(*boundary.forFit, plane_);
-            const std::vector<_GeoPoint<double>> projected = positions(*boundary.forFit);
+            const std::vector<_GeoPoint<double>> projected = positions(*boundary.forFit, offSheet);
             const bool fromSpread = findFirstPair(*boundary.forFit, projected);
             _refitSidePair(projected, plane_.getNormal(), lineThreshold_.getValue(), pairs_[0]);
             if (fromSpread)
