@@ -3,7 +3,7 @@
 // slot until the centre stops moving.
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
+#include <cstddef>
 #include <memory>
 #include <numbers>
 #include <optional>
@@ -23,14 +23,14 @@
 #include "feature/off_plane_spikes.h"
 #include "feature/sheet_opening_frame.h"
 #include "feature/slot_fit_figures.h"
+#include "feature/square_slot_boundary_strays.h"
+#include "feature/square_slot_ends.h"
 #include "feature/square_slot_outline.h"
+#include "feature/square_slot_side_pairs.h"
 #include "fit/feat_algorithm_parameters.h"
 #include "fit/feat_threshold.h"
 #include "fit/fit_point_walk.h"
-#include "fit/line_fit.h"
-#include "fit/line_segments.h"
 #include "fit/line_spacing.h"
-#include "fit/moment_sums.h"
 #include "fit/point_labelling.h"
 #include "fit/point_spacing.h"
 #include "fit/robust_plane_fit.h"
@@ -38,9 +38,6 @@
 namespace ZELM {
 
 namespace {
-
-// Points within this many line thresholds of a segment count for it in the segment search.
-constexpr double kSegmentBandOfThreshold = 3.0;
 
 constexpr int kSelected = kOpeningSelected;
 constexpr double kWholeNeighbourhood = 50000.0;
@@ -56,50 +53,23 @@ SquareSlotParameters readSquareSlotParameters() {
     return {parameters.getMaxSquareSlotFitIterations(), parameters.getSquareSlotCenterConvergeTol()};
 }
 
-struct SidePair {
-    _GeoLine<double> midLine;
-    MathStat<double> statistics;
-    double separation = 0.0;
-    _GeoPlane<double> sidePlane;
-};
-
-constexpr int kMaxSideRefits = 10;
 // Boundary points within this many line thresholds of the rectangle's outline count for it: they lie up
 // to a point spacing outside the rim, with the noise.
 constexpr double kOutlineBandOfThreshold = 2.0;
-constexpr double kSideBandOfThreshold = 0.5;
 
-std::vector<_GeoPoint<double>> positions(const _ScanLine<double>& line) {
+// The line's points but those set aside.
+std::vector<_GeoPoint<double>> positions(const _ScanLine<double>& line, const std::vector<bool>& setAside) {
     std::vector<_GeoPoint<double>> points;
     points.reserve(line.points.size());
-    for (const _ScanPoint<double>* point : line.points)
-        points.push_back(point->getPoint());
+    for (std::size_t i = 0; i < line.points.size(); ++i)
+        if (!setAside[i])
+            points.push_back(line.points[i]->getPoint());
     return points;
-}
-
-constexpr const char* kNoSegments = "SquareSlot-fit: Unable to extract line segments from edge points";
-
-// The shared least-squares line through the points near a side. Points that all coincide give no
-// direction: no side there.
-_GeoLine<double> sideLine(const std::vector<_GeoPoint<double>>& points) {
-    _MomentSums sums;
-    for (const _GeoPoint<double>& p : points) {
-        const MathVector c = p.getCoordinates();
-        sums.add(c.x, c.y, c.z);
-    }
-    try {
-        return _fitLineToMoments(sums, MathVector());
-    } catch (const EFeatLineFitFailed&) {
-        throw EFeatFeatureNotFound(kNoSegments);
-    }
 }
 
 constexpr double kLeastGapOfSpacings = 4.0;
 constexpr double kLeastCrossingLines = 3.0;
 constexpr double kLeastEndCrossingLines = 2.0;
-// The measuring goal: the centre within 25 um, the length within 60 um.
-constexpr double kCentreGoal = 25.0;
-constexpr double kLengthGoal = 60.0;
 
 // The state of one square slot extraction between its steps.
 class SquareSlotFit {
@@ -127,12 +97,14 @@ public:
             if (oneSurface)
                 _markIsolatedPoints(*boundary.forFit, 3.0 * std::max(pointSpacing_, lineSpacing_), kSelected,
                                     1);
+            const std::vector<bool> offSheet = _setAsideBoundaryOffSheet(*boundary.forFit, plane_);
             meanPlaneDistance_ = _projectOpeningPointsOntoPlane(*boundary.forFit, plane_);
-            const std::vector<_GeoPoint<double>> projected = positions(*boundary.forFit);
+            const std::vector<_GeoPoint<double>> projected = positions(*boundary.forFit, offSheet);
             const bool fromSpread = findFirstPair(*boundary.forFit, projected);
-            refitSides(projected, pairs_[0]);
+            _refitSidePair(projected, plane_.getNormal(), lineThreshold_.getValue(), pairs_[0]);
             if (fromSpread)
-                pairs_[0].statistics = pairStatistics(projected, pairs_[0]);
+                pairs_[0].statistics =
+                    _sidePairStatistics(projected, plane_.getNormal(), lineThreshold_.getValue(), pairs_[0]);
             const bool secondPair = findSecondPair(*boundary.forFit, projected);
             boundary.forFit.reset();
             fitOutline(projected, secondPair);
@@ -188,171 +160,25 @@ private:
         _setAsideOffPlaneSpikes(set, plane_, limit, pointSpacing_);
     }
 
-    // The segment search takes windows of three boundary points in their order; where the scan lines
-    // cross the ends at a few degrees (a slot 70 to 85 degrees to the lines), it can find no pair even
-    // with a hundred lines across the long sides. The long sides then come from the points' own spread:
-    // their principal axis through their mean, and half the width the median distance from it of the
-    // points along the middle half of the length (the long sides' points).
-    // True when the pair came from the spread.
+    // The first pair by the segment search, or where it finds none, the long sides from the points'
+    // spread. True when the pair came from the spread.
     bool findFirstPair(_ScanLine<double>& fitPoints, const std::vector<_GeoPoint<double>>& points) {
         try {
-            findPair(fitPoints, pairs_[0]);
+            _findSidePair(fitPoints, plane_.getNormal(), lineThreshold_.getValue(), pairs_[0]);
             return false;
         } catch (const EFeatFeatureNotFound&) {
-            if (!pairFromSpread(points, pairs_[0]))
+            if (!_sidePairFromSpread(points, plane_.getNormal(), lineThreshold_.getValue(), pairs_[0]))
                 throw;
             return true;
         }
-    }
-
-    // The statistics the segment search would give the pair: the points' distances from the nearer side,
-    // those within the search's band.
-    MathStat<double> pairStatistics(const std::vector<_GeoPoint<double>>& points,
-                                    const SidePair& pair) const {
-        const double band = kSegmentBandOfThreshold * lineThreshold_.getValue();
-        const MathVector across = pair.midLine.getDirection().cross(plane_.getNormal()).normalize();
-        double sum = 0.0, sumOfSquares = 0.0, sumOfMagnitudes = 0.0;
-        double low = INFINITY, high = -INFINITY, largest = 0.0;
-        std::uint32_t n = 0;
-        for (const _GeoPoint<double>& p : points) {
-            const double offset = std::abs((p - pair.midLine.getPoint()).dot(across));
-            const double r = offset - pair.separation / 2.0;
-            if (std::abs(r) > band)
-                continue;
-            ++n;
-            sum += r;
-            sumOfSquares += r * r;
-            sumOfMagnitudes += std::abs(r);
-            low = std::min(low, r);
-            high = std::max(high, r);
-            largest = std::max(largest, std::abs(r));
-        }
-        if (n == 0)
-            return MathStat<double>();
-        const double mean = sum / n;
-        const double sigma = std::sqrt(std::max(0.0, sumOfSquares / n - mean * mean));
-        return MathStat<double>(n, mean, high, low, sumOfMagnitudes / n, sigma, largest);
-    }
-
-    bool pairFromSpread(const std::vector<_GeoPoint<double>>& points, SidePair& pair) const {
-        if (points.size() < 6)
-            return false;
-        MathVector mean(0.0, 0.0, 0.0);
-        for (const _GeoPoint<double>& p : points)
-            mean = mean + p.getCoordinates();
-        mean = (1.0 / static_cast<double>(points.size())) * mean;
-        const MathVector& n = plane_.getNormal();
-        MathVector e1 = n.cross(std::abs(n.x) < 0.9 ? MathVector(1.0, 0.0, 0.0) : MathVector(0.0, 1.0, 0.0));
-        e1.normalize();
-        const MathVector e2 = n.cross(e1);
-        double sxx = 0.0, sxy = 0.0, syy = 0.0;
-        for (const _GeoPoint<double>& p : points) {
-            const MathVector d = p.getCoordinates() - mean;
-            const double x = d.dot(e1), y = d.dot(e2);
-            sxx += x * x;
-            sxy += x * y;
-            syy += y * y;
-        }
-        const double angle = 0.5 * std::atan2(2.0 * sxy, sxx - syy);
-        const MathVector u = std::cos(angle) * e1 + std::sin(angle) * e2;
-        const MathVector v = n.cross(u);
-        double reach = 0.0;
-        for (const _GeoPoint<double>& p : points)
-            reach = std::max(reach, std::abs((p.getCoordinates() - mean).dot(u)));
-        std::vector<double> across;
-        for (const _GeoPoint<double>& p : points) {
-            const MathVector d = p.getCoordinates() - mean;
-            if (std::abs(d.dot(u)) < reach / 2.0)
-                across.push_back(std::abs(d.dot(v)));
-        }
-        if (across.size() < 4)
-            return false;
-        std::nth_element(across.begin(), across.begin() + across.size() / 2, across.end());
-        const double half = across[across.size() / 2];
-        if (!(half > kSegmentBandOfThreshold * lineThreshold_.getValue()))
-            return false;
-        pair.midLine = _GeoLine<double>(_GeoPoint<double>(mean), u);
-        pair.separation = 2.0 * half;
-        pair.sidePlane = _GeoPlane<double>(pair.midLine.getPoint(), v);
-        return true;
-    }
-
-    // One pair of parallel sides among the points the previous pair left.
-    void findPair(_ScanLine<double>& fitPoints, SidePair& pair) {
-        _GeoPoint<double> E1[2];
-        _GeoPoint<double> E2[2];
-        if (_extractLineSegments(fitPoints, 2, pair.midLine, pair.statistics, E1, E2,
-                                 lineThreshold_.getValue(), true) != 0)
-            throw EFeatFeatureNotFound(kNoSegments);
-        double sum = 0.0;
-        for (const _GeoPoint<double>* ends : {E1, E2})
-            for (int k = 0; k < 2; ++k)
-                sum += _distance(ends[k], _project(ends[k], pair.midLine));
-        pair.separation = sum / 2.0;
-        // Two pieces of one side (the search can leave them once it has taken the corners with the first
-        // pair) make a "pair" a few micrometres wide, and with it a slot 3 mm off: sides within the
-        // search's own band of each other are one line, not a pair.
-        if (!(pair.separation > kSegmentBandOfThreshold * lineThreshold_.getValue()))
-            throw EFeatFeatureNotFound(kNoSegments);
-        pair.sidePlane =
-            _GeoPlane<double>(pair.midLine.getPoint(), pair.midLine.getDirection().cross(plane_.getNormal()));
-    }
-
-    // The segment search counts the points within three thresholds of a side, among them the ends of
-    // the sides next to it at both corners, which turn it by about a tenth of a degree. Each side is
-    // refitted to the points within half a threshold of it until they stop changing; the mid-line runs
-    // midway along the mean direction. A side with fewer than three points of its own is refused.
-    void refitSides(const std::vector<_GeoPoint<double>>& points, SidePair& pair) const {
-        const double band = kSideBandOfThreshold * lineThreshold_.getValue();
-        const MathVector across = pair.midLine.getDirection().cross(plane_.getNormal()).normalize();
-        _GeoLine<double> sides[2] = {
-            _GeoLine<double>(pair.midLine.getPoint() + (pair.separation / 2.0) * across,
-                             pair.midLine.getDirection()),
-            _GeoLine<double>(pair.midLine.getPoint() - (pair.separation / 2.0) * across,
-                             pair.midLine.getDirection())};
-        std::size_t counts[2] = {0, 0};
-        for (int pass = 0; pass < kMaxSideRefits; ++pass) {
-            bool changed = false;
-            for (int k = 0; k < 2; ++k) {
-                std::vector<_GeoPoint<double>> near;
-                for (const _GeoPoint<double>& p : points)
-                    if (_distance(p, _project(p, sides[k])) <= band)
-                        near.push_back(p);
-                // A pair whose side has no points of its own is no pair of sides: its separation and
-                // mid-line would be the segment search's guess (seen 200 um off on a tilted view).
-                if (near.size() < 3)
-                    throw EFeatFeatureNotFound(kNoSegments);
-                changed = changed || near.size() != counts[k];
-                counts[k] = near.size();
-                sides[k] = sideLine(near);
-            }
-            if (!changed)
-                break;
-        }
-        MathVector d0 = sides[0].getDirection();
-        MathVector d1 = sides[1].getDirection();
-        if (d0.dot(d1) < 0.0)
-            d1 = -d1;
-        if (d0.dot(pair.midLine.getDirection()) < 0.0) {
-            d0 = -d0;
-            d1 = -d1;
-        }
-        pair.midLine = _GeoLine<double>(_midPoint(sides[0].getPoint(), sides[1].getPoint()), (d0 + d1) / 2.0);
-        // The separation too is the refitted sides': the segment ends it was first taken from may lie on
-        // a neighbouring side's corner points.
-        pair.separation = (_distance(sides[0].getPoint(), _project(sides[0].getPoint(), sides[1])) +
-                           _distance(sides[1].getPoint(), _project(sides[1].getPoint(), sides[0]))) /
-                          2.0;
-        pair.sidePlane =
-            _GeoPlane<double>(pair.midLine.getPoint(), pair.midLine.getDirection().cross(plane_.getNormal()));
     }
 
     // The second pair among the points the first left; false when there is none at least 45 degrees off
     // the first (a short side crossed by one or two lines holds too few points for the segment search).
     bool findSecondPair(_ScanLine<double>& fitPoints, const std::vector<_GeoPoint<double>>& points) {
         try {
-            findPair(fitPoints, pairs_[1]);
-            refitSides(points, pairs_[1]);
+            _findSidePair(fitPoints, plane_.getNormal(), lineThreshold_.getValue(), pairs_[1]);
+            _refitSidePair(points, plane_.getNormal(), lineThreshold_.getValue(), pairs_[1]);
         } catch (const EFeatFeatureNotFound&) {
             return false;
         }
@@ -385,23 +211,24 @@ private:
         if (secondPair) {
             start.x = (pairs_[1].midLine.getPoint() - origin).dot(u);
             start.halfAlong = pairs_[1].separation / 2.0;
-        } else if (!endsBeyondSides(inPlane, band, start)) {
-            throw EFeatFeatureNotFound(kNoSegments);
+        } else if (!_endsBeyondSides(inPlane, band, start)) {
+            throw EFeatFeatureNotFound(kSquareSlotNoSegments);
         }
         const std::optional<SlotRectangle> q = _fitSlotRectangle(inPlane, start, band);
         if (!q)
-            throw EFeatFeatureNotFound(kNoSegments);
+            throw EFeatFeatureNotFound(kSquareSlotNoSegments);
         const MathVector along = std::cos(q->turn) * u + std::sin(q->turn) * v;
         const MathVector across = -std::sin(q->turn) * u + std::cos(q->turn) * v;
         const bool alongLonger = q->halfAlong >= q->halfAcross;
         const MathVector& sideDirection = alongLonger ? along : across;
         const MathVector& endDirection = alongLonger ? across : along;
         if (!crossedByLines(sideDirection, 2.0 * std::max(q->halfAlong, q->halfAcross), kLeastCrossingLines))
-            throw EFeatFeatureNotFound(kNoSegments);
+            throw EFeatFeatureNotFound(kSquareSlotNoSegments);
         if (!crossedByLines(endDirection, 2.0 * std::min(q->halfAlong, q->halfAcross),
                             kLeastEndCrossingLines) &&
-            !placedByAllPoints(inPlane, *q, band, alongLonger, u, v))
-            throw EFeatFeatureNotFound(kNoSegments);
+            !_endsPlacedByAllPoints(inPlane, *q, band, alongLonger,
+                                    {lineDirection_.dot(u), lineDirection_.dot(v), lineSpacing_}))
+            throw EFeatFeatureNotFound(kSquareSlotNoSegments);
         const _GeoPoint<double> centre = origin + q->x * u + q->y * v;
         setPair(pairs_[0], centre, along, 2.0 * q->halfAcross);
         setPair(pairs_[1], centre, across, 2.0 * q->halfAlong);
@@ -415,107 +242,6 @@ private:
     bool crossedByLines(const MathVector& direction, double length, double least) const {
         const double sine = direction.cross(lineDirection_).length() / direction.length();
         return length * sine >= least * lineSpacing_;
-    }
-
-    // An end crossed by fewer than two lines may still be placed by the rectangle as a whole: its few
-    // points, the long sides' corners and the spread of every point's residual. Taken when each end's
-    // own points lie on two scan lines and twice the standard errors of the centre and of the length,
-    // from all the points and from each end's own, lie within the measuring goal: with all the points'
-    // spread a few micrometres, a stray among an end's few read 55 um off, and a grazing line's points
-    // taken for an end 2 mm off.
-    bool placedByAllPoints(const SlotPlanePoints& points, const SlotRectangle& q, double band,
-                           bool alongLonger, const MathVector& u, const MathVector& v) const {
-        const std::optional<double> endsError = endsLengthError(points, q, band, alongLonger, u, v);
-        if (!endsError)
-            return false;
-        const std::optional<SlotRectangleErrors> errors = _slotRectangleErrors(points, q, band);
-        if (!errors)
-            return false;
-        const double length = std::max(*endsError, alongLonger ? errors->along : errors->across);
-        const double centre = std::max(*endsError / 2.0, errors->centre);
-        return 2.0 * centre <= kCentreGoal && 2.0 * length <= kLengthGoal;
-    }
-
-    // The length's standard error from each end's own points (within the band of it, away from its
-    // corners by the band): the spread of their residuals about the end over their number. Empty when an
-    // end's points lie on one scan line, less than half a line spacing apart across the lines.
-    std::optional<double> endsLengthError(const SlotPlanePoints& points, const SlotRectangle& q, double band,
-                                          bool alongLonger, const MathVector& u, const MathVector& v) const {
-        const double lx = lineDirection_.dot(u);
-        const double ly = lineDirection_.dot(v);
-        const double norm = std::hypot(lx, ly);
-        if (!(norm > 0.0))
-            return std::nullopt;
-        const double c = std::cos(q.turn);
-        const double s = std::sin(q.turn);
-        const double halfLength = alongLonger ? q.halfAlong : q.halfAcross;
-        const double halfWidth = alongLonger ? q.halfAcross : q.halfAlong;
-        double low[2] = {INFINITY, INFINITY};
-        double high[2] = {-INFINITY, -INFINITY};
-        double sumOfSquares[2] = {0.0, 0.0};
-        int count[2] = {0, 0};
-        for (const auto& [px, py] : points) {
-            const double a = c * (px - q.x) + s * (py - q.y);
-            const double b = -s * (px - q.x) + c * (py - q.y);
-            const double onAxis = alongLonger ? a : b;
-            const double offAxis = alongLonger ? b : a;
-            const double r = std::abs(onAxis) - halfLength;
-            if (std::abs(r) > band || std::abs(offAxis) > halfWidth - band)
-                continue;
-            const int end = onAxis < 0.0 ? 0 : 1;
-            const double acrossLines = (lx * py - ly * px) / norm;
-            low[end] = std::min(low[end], acrossLines);
-            high[end] = std::max(high[end], acrossLines);
-            sumOfSquares[end] += r * r;
-            ++count[end];
-        }
-        double variance = 0.0;
-        for (int end = 0; end < 2; ++end) {
-            if (!(high[end] - low[end] >= lineSpacing_ / 2.0))
-                return std::nullopt;
-            variance += sumOfSquares[end] / (count[end] - 1) / count[end];
-        }
-        return std::sqrt(variance);
-    }
-
-    // The ends' start: on either hand along the first pair, the innermost gathering of points between
-    // its sides (those within the band of a line across, at least half as many as the fullest such
-    // gathering holds): beyond an end the boundary search can find other borders of the sheet.
-    static bool endsBeyondSides(const SlotPlanePoints& points, double band, SlotRectangle& start) {
-        std::vector<double> below, above;
-        for (const auto& [a, b] : points) {
-            if (std::abs(b) < start.halfAcross - band)
-                (a < 0.0 ? below : above).push_back(std::abs(a));
-        }
-        double low = 0.0;
-        double high = 0.0;
-        if (!innermostGathering(below, band, low) || !innermostGathering(above, band, high))
-            return false;
-        start.x = (high - low) / 2.0;
-        start.halfAlong = (high + low) / 2.0;
-        return true;
-    }
-
-    // The middle of the innermost window of twice the band's width holding at least half the points of
-    // the fullest one, and two.
-    static bool innermostGathering(std::vector<double>& distances, double band, double& middle) {
-        std::sort(distances.begin(), distances.end());
-        const std::size_t n = distances.size();
-        std::vector<std::size_t> counts(n);
-        std::size_t fullest = 0;
-        for (std::size_t i = 0, j = 0; i < n; ++i) {
-            while (j < n && distances[j] <= distances[i] + 2.0 * band)
-                ++j;
-            counts[i] = j - i;
-            fullest = std::max(fullest, counts[i]);
-        }
-        for (std::size_t i = 0; i < n; ++i) {
-            if (counts[i] >= 2 && 2 * counts[i] >= fullest) {
-                middle = distances[i + counts[i] / 2];
-                return true;
-            }
-        }
-        return false;
     }
 
     void setPair(SidePair& pair, const _GeoPoint<double>& centre, const MathVector& direction,

@@ -116,7 +116,8 @@ TEST_P(SquareSlotOverTheRange, MeasuresTheSlot) {
 // long); a 3.5 mm slot at 122 um spacing whose boundary search skipped gaps under 20 point spacings,
 // the lines across its corners (axis 0.2 degrees off); a 38.6 x 14.1 mm slot 71 degrees to the lines
 // refused, the segment search finding no pair among its boundary points in their order; ends crossed by
-// 1.8 and 1.9 lines, their points on two lines each, refused though the rectangle held them.
+// 1.8 and 1.9 lines, their points on two lines each, refused though the rectangle held them; a stray
+// 200 um off a tilted sheet taken for a long side's last sheet point, the axis 0.16 degrees off.
 INSTANTIATE_TEST_SUITE_P(
     SparseLinesTiltsAndStrays, SquareSlotOverTheRange,
     ::testing::Values(
@@ -139,7 +140,10 @@ INSTANTIATE_TEST_SUITE_P(
         RangeCase{"WideEndsUnderTwoLines", 39050.9, 16836.8, 85.27, 17.718, -13.953, 41.68, 783.23, 13.09,
                   24.49, 655.65, 5721909973414391259ULL, farOutliers(1500.0)},
         RangeCase{"NarrowEndsUnderTwoLines", 11197.0, 4880.8, 81.84, -16.045, -22.214, 24.25, 373.84, 2.53,
-                  9.62, 305.96, 1832590516238308767ULL, farOutliers(1500.0)}),
+                  9.62, 305.96, 1832590516238308767ULL, farOutliers(1500.0)},
+        RangeCase{"StrayOffTheSheetAtTheRim", 9874.68, 4512.63, 39.0743, 18.1273, 9.95289, 84.5988, 760.541,
+                  7.04192, 77.0344, 562.395, 14108388310178764798ULL,
+                  burst(20, 0.622194, 300.0, 0.0, 1500.0)}),
     [](const ::testing::TestParamInfo<RangeCase>& info) { return info.param.name; });
 
 class SquareSlotSideAlongTheLines : public ::testing::TestWithParam<RangeCase> {};
@@ -168,26 +172,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 3.46, 38.68, 51.06, 17664442475227511845ULL, dropouts(1313.87)}),
     [](const ::testing::TestParamInfo<RangeCase>& info) { return info.param.name; });
 
-class LargestSquareSlotTilted : public ::testing::TestWithParam<RangeCase> {};
-
 // The largest slot of the range, 60 x 20 mm, flat, at 20 and at 45 degrees of tilt.
-TEST_P(LargestSquareSlotTilted, MeasuresTheSlot) {
-    const RangeCase& c = GetParam();
-    const ScanOptions options = rangeScanner(c);
-    const PlateWithSlot shape = rangeSlot(c);
-    const auto scan = scanPlateWithSlot(shape, options);
-
-    const auto result = _FeatSquareSlot<double>().extract(*scan);
-
-    const auto& slot = dynamic_cast<const _FeatSquareSlot<double>&>(*result);
-    EXPECT_LT(test::distanceBetween(slot.getLocation(), options.pose.getTranslation()), 25.0);
-    const double cosine = std::abs(slot.getDirection().dot(slotDirection(shape, options.pose)));
-    EXPECT_LT(std::acos(std::min(1.0, cosine)) * 180.0 / std::numbers::pi, 0.1);
-    EXPECT_NEAR(slot.getWidth(), c.width, c.pointSpacing + 60.0);
-    EXPECT_NEAR(slot.getLength(), c.length, c.pointSpacing + 60.0);
-}
-
-INSTANTIATE_TEST_SUITE_P(FlatAndTilted, LargestSquareSlotTilted,
+INSTANTIATE_TEST_SUITE_P(LargestFlatAndTilted, SquareSlotOverTheRange,
                          ::testing::Values(RangeCase{"Flat", 60000.0, 20000.0, 30.0, 0.0, 0.0, 50.0, 200.0,
                                                      5.0, 17.0, 33.0, 3, farOutliers(1500.0)},
                                            RangeCase{"Tilted20", 60000.0, 20000.0, 30.0, 20.0, 0.0, 50.0,
