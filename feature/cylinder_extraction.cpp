@@ -1,7 +1,7 @@
 // Cylinder extraction: a sub-sampled circle fit to every profile in the frame of the current axis, the
 // axis as a robust line through the circle centres, the radius as the mean distance of the points from
 // the axis; the axes of all surfaces are averaged and the fit repeats until the axis point stops moving.
-#include "feature/cylinder_extraction.h"
+#include "feature/cylinder_profiles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +14,7 @@
 #include "core/geo_functions.h"
 #include "core/scan_frame.h"
 #include "errors/rv_exception.h"
+#include "feature/cylinder_curvature_axis.h"
 #include "feature/cylinder_least_squares.h"
 #include "feature/cylinder_start_direction.h"
 #include "feature/feat_cylinder.h"
@@ -37,12 +38,10 @@ namespace ZELM {
 
 namespace {
 
-constexpr const char* kNoProfileNearLocation =
-    "Cylinder-fit: No scan line crosses the axis within half the length of the location.";
 constexpr const char* kNoProfiles = "Cylinder-fit: Fewer than two scan lines cross the cylinder.";
 constexpr const char* kNoConvergence = "Cylinder-fit: Unable to extract feature within max. iterations";
 
-constexpr int kSelected = 100;
+constexpr int kSelected = kCylinderSelected;
 constexpr int kSetAside = 1;
 // Profiles oblique to the axis are flattened in the frame of the previous axis, which takes only about
 // half of the axis' tilt out in each iteration: the axis point may move less than the tolerance while
@@ -58,24 +57,6 @@ constexpr double kDirectionAccuracy = 0.1 * 3.14159265358979323846 / 180.0; // r
 
 double axisTurn(const _GeoLine<double>& before, const _GeoLine<double>& after) {
     return std::acos(std::min(1.0, std::abs(before.getDirection().dot(after.getDirection()))));
-}
-
-float planeFitThreshold() {
-    return static_cast<float>(FeatSystemPlaneFitThreshold::instance()->getValue());
-}
-
-// The plane of one profile, or nothing when the profile has too few points or no solvable normal (its
-// points lie on a line): a stale plane must not stand in for it.
-std::optional<_GeoPlane<double>> framePlane(const _ScanLine<double>& line, int minLevel) {
-    _GeoPlane<double> plane;
-    try {
-        if (_fitPlane(line, minLevel, planeFitThreshold(), plane) != 0) {
-            return std::nullopt;
-        }
-    } catch (const EFeatPlaneFitInsufficientData&) {
-        return std::nullopt;
-    }
-    return plane;
 }
 
 // Sums of axes of several surfaces; each direction is turned to agree with the first before it is
@@ -108,265 +89,11 @@ private:
     unsigned count_ = 0;
 };
 
-_ScanLine<double>* firstLineWithPoints(const _ScanSurface<double>& surface) {
-    _ScanLine<double>* found = nullptr;
-    _forEachScanLine(surface, [&](const _ScanLine<double>& line) {
-        if (found == nullptr && !line.points.empty()) {
-            found = const_cast<_ScanLine<double>*>(&line);
-        }
-    });
-    return found;
-}
-
-void moveSurfacePoints(const _ScanSurface<double>& surface, const MathMatrix& transform) {
-    _forEachScanLine(surface, [&](const _ScanLine<double>& line) {
-        for (_ScanPoint<double>* point : line.points) {
-            _setCoordinates(*point, transform.apply(_coordinates(*point)));
-        }
-    });
-}
-
-// The selected points of one profile at a time, in fit points reused from profile to profile: the
-// circle fit's sub-samples take points whatever their level, so points outside the selection (the search
-// cylinder) must not be there at all.
-class ProfileCopy {
-public:
-    ProfileCopy() = default;
-    ProfileCopy(const ProfileCopy&) = delete;
-    ProfileCopy& operator=(const ProfileCopy&) = delete;
-    ~ProfileCopy() { line_.points.clear(); } // the storage owns the points
-
-    _ScanLine<double>& fill(const _ScanLine<double>& source, int minLevel) {
-        line_.points.clear();
-        line_.IsRectified = source.IsRectified;
-        _forEachFitPoint(source, [&](const _FeatScanPoint<double>& point) {
-            if (point.level >= minLevel) {
-                _FeatScanPoint<double>& copy = slot(line_.points.size());
-                _setCoordinates(copy, _coordinates(point));
-                copy.level = point.level;
-                copy.residual = point.residual;
-                line_.points.push_back(&copy);
-            }
-        });
-        return line_;
-    }
-
-private:
-    _FeatScanPoint<double>& slot(std::size_t index) {
-        if (index == storage_.size()) {
-            storage_.push_back(std::make_unique<_FeatScanPoint<double>>(_ScanPoint<double>()));
-        }
-        return *storage_[index];
-    }
-
-    std::vector<std::unique_ptr<_FeatScanPoint<double>>> storage_;
-    _ScanLine<double> line_{0};
-};
-
-// The circle of one profile in the axis frame: the profile is flattened onto its own plane turned
-// normal to the frame's z axis.
-std::optional<_GeoCircle<double>> profileCircle(_ScanLine<double>& copy, int minLevel, double holeThreshold) {
-    const std::optional<_GeoPlane<double>> plane = framePlane(copy, minLevel);
-    if (!plane) {
-        return std::nullopt;
-    }
-    const double z = plane->getPoint().z();
-    for (_ScanPoint<double>* point : copy.points) {
-        const MathVector p = _coordinates(*point);
-        _setCoordinates(*point, MathVector(p.x, p.y, z));
-    }
-    _GeoCircle<double> circle;
-    MathStat<double> statistics;
-    try {
-        _fitCircleSubsampled(copy, circle, statistics, minLevel,
-                             static_cast<unsigned>(copy.points.size() / 3));
-    } catch (const EFeatException&) {
-        return std::nullopt;
-    }
-    if (!(statistics.getAverageError() <= holeThreshold)) {
-        return std::nullopt;
-    }
-    return circle;
-}
-
-// A profile whose plane holds the axis direction (the axis runs along the scan lines) crosses it nowhere.
-bool crossesWithin(const _GeoLine<double>& axis, const _GeoPlane<double>& plane, double halfLength) {
-    try {
-        return _distance(_intersect(axis, plane), axis.getPoint()) <= halfLength;
-    } catch (const EGeoLineParallelToPlane&) {
-        return false;
-    }
-}
-
-void appendCentre(_ScanLine<double>& centres, const _GeoPoint<double>& centre) {
-    _appendFitPoint(centres, _newFitPointAt(centre, kSelected, 0.0f));
-}
-
 // The search cylinder about the nominal axis: inside 100, outside 1.
 void labelSearchCylinder(const _ScanSet<double>& set, const _GeoLine<double>& axis, double searchRadius) {
     const _GeoCylinderOpenVol<double> volume(_GeoCylinderOpen<double>(axis, searchRadius));
     _labelPointsInVolume(set, volume, false, 1, kSelected, kSetAside, false);
 }
-
-template <class Visit>
-void forEachSelectedPoint(const _ScanSurface<double>& surface, int minLevel, Visit&& visit) {
-    _forEachScanLine(surface, [&](const _ScanLine<double>& line) {
-        _forEachFitPoint(line, [&](const _FeatScanPoint<double>& point) {
-            if (point.level >= minLevel) {
-                visit(point);
-            }
-        });
-    });
-}
-
-double distanceFromAxis(const _FeatScanPoint<double>& point, const _GeoPoint<double>& axisPoint,
-                        const MathVector& direction, const ProjectionFunctor& projection) {
-    const _GeoPoint<double> p = point.getPoint();
-    return _distance(p, projection(axisPoint, direction, p));
-}
-
-} // namespace
-
-_GeoPoint<double> _projectOntoAxis(const _GeoPoint<double>& axisPoint, const MathVector& direction,
-                                   const _GeoPoint<double>& point) {
-    return _projectPointLine(point, axisPoint, _constructorUnitVector(direction));
-}
-
-double _meanDistanceFromAxis(const _ScanSurface<double>& surface, int minLevel, double /*radius*/,
-                             const _GeoPoint<double>& axisPoint, const MathVector& direction,
-                             const ProjectionFunctor& projection) {
-    double sum = 0.0;
-    unsigned n = 0;
-    forEachSelectedPoint(surface, minLevel, [&](const _FeatScanPoint<double>& point) {
-        sum += distanceFromAxis(point, axisPoint, direction, projection);
-        ++n;
-    });
-    return n < 2 ? 0.0 : sum / n;
-}
-
-void _cylinderStatistics(const _ScanSurface<double>& surface, int minLevel, double radius,
-                         const _GeoPoint<double>& axisPoint, const MathVector& direction,
-                         const ProjectionFunctor& projection, MathStat<double>& statistics) {
-    unsigned n = 0;
-    double sum = 0.0, sumAbs = 0.0, sumSquares = 0.0;
-    double largest = -INFINITY, smallest = INFINITY, largestAbs = 0.0;
-    forEachSelectedPoint(surface, minLevel, [&](const _FeatScanPoint<double>& point) {
-        const double d = distanceFromAxis(point, axisPoint, direction, projection) - radius;
-        ++n;
-        sum += d;
-        sumAbs += std::abs(d);
-        sumSquares += d * d;
-        largest = std::max(largest, d);
-        smallest = std::min(smallest, d);
-        largestAbs = std::max(largestAbs, std::abs(d));
-    });
-    if (n <= 1) {
-        return;
-    }
-    const double mean = sum / n;
-    // Rounding can take the radicand of an exact fit a hair below zero.
-    const double radicand = std::max(0.0, (sumSquares - n * mean * mean) / (n - 1));
-    statistics = MathStat<double>(n, radius + mean, radius + largest, radius + smallest, sumAbs / n,
-                                  std::sqrt(radicand), largestAbs);
-}
-
-void _selectFramesAlongAxis(_ScanSet<double>& set, const _GeoLine<double>& axis, double halfLength) {
-    const _ScanSurface<double>& first = *set.surfaces.front();
-    auto kept = std::make_unique<_ScanSurface<double>>(0);
-    for (ScanPosition pos = first.begin(); pos != first.end(); ++pos) {
-        const _ScanFrame<double>* frame = first.at(pos.index());
-        const std::optional<_GeoPlane<double>> plane = framePlane(*frame->getScanLine(), 1);
-        if (!plane) {
-            continue;
-        }
-        if (crossesWithin(axis, *plane, halfLength)) {
-            auto copy = std::make_unique<_ScanFrame<double>>(*frame);
-            kept->addFrame(copy.get());
-            copy.release();
-        }
-    }
-    if (kept->frames.empty())
-        throw EFeatFeatureNotFound(kNoProfileNearLocation);
-    kept->complete = 1;
-    std::unique_ptr<_ScanSurface<double>> selected(_makeFeatScanSurface(*kept, kSelected));
-    selected->complete = 1;
-    set.clear();
-    set.surfaces.push_back(selected.get());
-    selected.release();
-}
-
-void _cylinderStartAxis(const _ScanSurface<double>& surface, int minLevel, _GeoPlane<double>& firstPlane,
-                        _GeoPlane<double>& lastPlane, _GeoLine<double>& axis) {
-    auto centroids = _newEmptyScanLine();
-    _forEachScanLine(surface, [&](const _ScanLine<double>& line) {
-        const std::optional<_GeoPlane<double>> plane = framePlane(line, minLevel);
-        if (!plane) {
-            return;
-        }
-        (centroids->points.empty() ? firstPlane : lastPlane) = *plane;
-        appendCentre(*centroids, plane->getPoint());
-    });
-    const double lineThreshold = FeatSystemLineFitThreshold::instance()->getValue();
-    _fitLineInRange(*centroids, centroids->points.begin(), centroids->points.end(), 1, lineThreshold, axis);
-    axis.setPoint(_midPoint(_intersect(axis, firstPlane), _intersect(axis, lastPlane)));
-}
-
-int _fitCylinderToSurface(const _ScanSurface<double>& surface, int minLevel, const _GeoLine<double>& previous,
-                          _GeoLine<double>& axis, double& radius, MathStat<double>& statistics,
-                          _FeatIntermediateResult<double>& results) {
-    const _ScanLine<double>* firstLine = firstLineWithPoints(surface);
-    if (firstLine == nullptr) {
-        return -1;
-    }
-    // The frame of the previous axis, x towards the first point.
-    const _GeoPoint<double> origin = firstLine->points.front()->getPoint();
-    const MathMatrix toAxisFrame =
-        _frameTransform(previous.getPoint(), previous.getDirection(), origin - _project(origin, previous));
-    const MathMatrix fromAxisFrame = toAxisFrame.inverse();
-    const double holeThreshold = FeatSystemHoleFitThreshold::instance()->getValue();
-
-    moveSurfacePoints(surface, toAxisFrame);
-    auto centres = _newEmptyScanLine();
-    double radiusSum = 0.0;
-    ProfileCopy copy;
-    _forEachScanLine(surface, [&](const _ScanLine<double>& line) {
-        const std::optional<_GeoCircle<double>> circle =
-            profileCircle(copy.fill(line, minLevel), minLevel, holeThreshold);
-        if (!circle) {
-            return;
-        }
-        radiusSum += circle->getRadius();
-        const _GeoPoint<double> centre(fromAxisFrame.apply(circle->getCenter().getCoordinates()));
-        appendCentre(*centres, centre);
-        results.add(new _GeoPoint<double>(centre));
-    });
-    moveSurfacePoints(surface, fromAxisFrame);
-    if (centres->points.empty()) {
-        return -1;
-    }
-
-    _GeoLine<double> fitted;
-    MathStat<double> lineStatistics;
-    try {
-        _fitLineSubsampled(*centres, fitted, lineStatistics, kSelected);
-    } catch (const EFeatLineFitInsufficientData&) {
-        return -1;
-    }
-    fitted.setPoint(_midPoint(_project(centres->points.front()->getPoint(), fitted),
-                              _project(centres->points.back()->getPoint(), fitted)));
-
-    const ProjectionFunctor projection(&_projectOntoAxis);
-    double meanRadius = radiusSum / static_cast<double>(centres->points.size());
-    meanRadius = _meanDistanceFromAxis(surface, minLevel, meanRadius, fitted.getPoint(),
-                                       fitted.getDirection(), projection);
-    _cylinderStatistics(surface, minLevel, meanRadius, fitted.getPoint(), fitted.getDirection(), projection,
-                        statistics);
-    axis = fitted;
-    radius = meanRadius;
-    return 0;
-}
-
-namespace {
 
 struct CylinderParameters {
     int maxIterations;
@@ -389,11 +116,11 @@ public:
         _markJumpPointsOnSurface(first, 5.0 * pointSpacing_, kSelected, kSetAside);
         startAxis(set);
         const _GeoLine<double> start = axis_;
-        const bool settled = iterateProfiles(set);
-        if (!settled) {
-            axis_ = restartAlong(start.getDirection());
+        if (iterateProfiles(set)) {
+            refine();
+        } else {
+            restart(start.getDirection());
         }
-        refine(settled);
         return finish(scratch);
     }
 
@@ -417,28 +144,46 @@ private:
         return false;
     }
 
-    // Where the profiles' circles lead nowhere, the start direction with the circle the points show
-    // along it.
-    _GeoLine<double> restartAlong(const MathVector& direction) const {
-        const std::optional<_GeoLine<double>> axis = _cylinderAxisAlong(counted_, kSelected, direction);
-        if (!axis) {
-            throw EFeatFeatureNotFound(kNoConvergence);
-        }
-        return *axis;
-    }
-
-    // The least-squares axis over the surfaces that gave an axis, then the radius and statistics about
-    // it of the last of them, as the profiles' fit gives them.
-    void refine(bool settled) {
+    // The least-squares axis over the surfaces that gave an axis, from where the profiles' circles
+    // settled.
+    void refine() {
         const std::optional<CylinderAxisFit> fit =
             _refineCylinderAxis(counted_, kSelected, parameters_.maxIterations, axis_);
         if (!fit) {
             throw EFeatFeatureNotFound(kNoConvergence);
         }
-        if (!settled && !restartHolds(*fit)) {
-            throw EFeatFeatureNotFound(kNoConvergence);
+        adopt(*fit);
+    }
+
+    // Where the profiles' circles lead nowhere: the least-squares axis from the start direction with the
+    // circle the points show along it, or else from the points' bend (a narrow strip along the lines,
+    // whose circle along a start direction a few degrees off lies far from the axis). The first that
+    // holds stands.
+    void restart(const MathVector& direction) {
+        if (restartFrom(_cylinderAxisAlong(counted_, kSelected, direction)) ||
+            restartFrom(_cylinderAxisFromCurvature(counted_, kSelected, direction))) {
+            return;
         }
-        axis_ = fit->axis;
+        throw EFeatFeatureNotFound(kNoConvergence);
+    }
+
+    bool restartFrom(const std::optional<_GeoLine<double>>& start) {
+        if (!start) {
+            return false;
+        }
+        const std::optional<CylinderAxisFit> fit =
+            _refineCylinderAxis(counted_, kSelected, parameters_.maxIterations, *start);
+        if (!fit || !restartHolds(*fit)) {
+            return false;
+        }
+        adopt(*fit);
+        return true;
+    }
+
+    // The fit's axis, then the radius and statistics about it of the last surface that gave an axis, as
+    // the profiles' fit gives them.
+    void adopt(const CylinderAxisFit& fit) {
+        axis_ = fit.axis;
         const ProjectionFunctor projection(&_projectOntoAxis);
         const _ScanSurface<double>& last = *counted_.back();
         radius_ = _meanDistanceFromAxis(last, kSelected, radius_, axis_.getPoint(), axis_.getDirection(),
@@ -541,7 +286,7 @@ private:
         const MathVector& direction = axis_.getDirection();
         double low = INFINITY, high = -INFINITY;
         for (const _ScanSurface<double>* surface : counted_) {
-            forEachSelectedPoint(*surface, kSelected, [&](const _FeatScanPoint<double>& point) {
+            _forEachSelectedPoint(*surface, kSelected, [&](const _FeatScanPoint<double>& point) {
                 const double along = (_coordinates(point) - origin).dot(direction);
                 low = std::min(low, along);
                 high = std::max(high, along);

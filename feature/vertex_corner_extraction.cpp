@@ -35,6 +35,31 @@ namespace {
 constexpr int kSelected = 100;
 constexpr double kPatchSetBack = 5.0; // in patch radii, against the mean normal
 constexpr char kFaceNotFound[] = "VertexCorner-fit: Unable to fit a face on its patch.";
+// A face's search patch fits its plane within twice the points' noise along the lines, or shrinks
+// (halves about its seed) at most this many times.
+constexpr double kSearchFitInNoise = 2.0;
+constexpr int kSearchHalvings = 3;
+constexpr double kNoiseFromMedian = 1.4826;
+
+// The noise of the points along their lines: 1.4826 times the median length of the third differences
+// of consecutive points, over the square root of 20 (the third difference of evenly spaced points on a
+// face is nothing; of independent noise it has 20 times its variance). 0 when no line has four points.
+double noiseAlongLines(const _ScanSet<double>& set) {
+    std::vector<double> differences;
+    std::vector<MathVector> line;
+    _forEachScanLine(set, [&](const _ScanLine<double>& scanLine) {
+        line.clear();
+        _forEachFitPoint(scanLine,
+                         [&](const _FeatScanPoint<double>& point) { line.push_back(_coordinates(point)); });
+        for (std::size_t i = 3; i < line.size(); ++i)
+            differences.push_back((line[i] - 3.0 * line[i - 1] + 3.0 * line[i - 2] - line[i - 3]).length());
+    });
+    if (differences.empty())
+        return 0.0;
+    const auto middle = differences.begin() + static_cast<std::ptrdiff_t>(differences.size() / 2);
+    std::nth_element(differences.begin(), middle, differences.end());
+    return kNoiseFromMedian * *middle / std::sqrt(20.0);
+}
 
 // The centroid of every point, whatever its level.
 _GeoPoint<double> centroidOf(const _ScanSet<double>& set) {
@@ -157,8 +182,7 @@ public:
         _GeoPoint<double> seed = nearestSelectedPoint(set_, centroid);
         for (int j = 0; j < 3; ++j) {
             const _GeoLine<double> axis = seedAxis(seed, centroid);
-            selectPatches(&axis, 1, searchPatchRadius(seed, centroid), centroid);
-            fitFaceOnPatch(patches_[0], faces_[j]);
+            fitFaceOnSearchPatch(axis, searchPatchRadius(seed, centroid), centroid, faces_[j]);
             if (j < 2)
                 seed = setFacesAsideThenSeed(set_, faces_, j + 1, 3.0 * threshold_, centroid);
         }
@@ -212,6 +236,33 @@ private:
                 if (ahead.dot(axes[f].getDirection()) > 0.0 && patches[f]->isInside(point.position()))
                     patches_[f].add(&point);
         });
+    }
+
+    // A search patch across an edge holds two faces, and the plane fitted to it lies between them, off
+    // its points by far more than their noise: the patch shrinks about its seed until its plane fits it
+    // within twice the noise along the lines. Where none does, or a smaller patch gives no plane, the
+    // last plane found stands.
+    void fitFaceOnSearchPatch(const _GeoLine<double>& axis, double radius, const _GeoPoint<double>& from,
+                              _GeoPlane<double>& face) {
+        selectPatches(&axis, 1, radius, from);
+        fitFaceOnPatch(patches_[0], face);
+        for (int halving = 0; halving < kSearchHalvings && !fitsWithinNoise(); ++halving) {
+            radius *= 0.5;
+            selectPatches(&axis, 1, radius, from);
+            _GeoPlane<double> smaller = face;
+            try {
+                fitFaceOnPatch(patches_[0], smaller);
+            } catch (const EFeatFeatureNotFound&) {
+                return;
+            }
+            face = smaller;
+        }
+    }
+
+    bool fitsWithinNoise() {
+        if (lineNoise_ < 0.0)
+            lineNoise_ = noiseAlongLines(set_);
+        return statistics_.getOneSigmaError() <= kSearchFitInNoise * lineNoise_;
     }
 
     // The seed is the point nearest the centroid, so the other faces lie at least its distance from the
@@ -289,6 +340,7 @@ private:
     _GeoPoint<double> vertex_;
     _GeoPoint<double> previousVertex_;
     MathVector meanNormal_;
+    double lineNoise_ = -1.0; // read on first need
 };
 
 } // namespace

@@ -204,8 +204,8 @@ int main(int argc, char** argv) {
     for (KindSweep& edge : edgeSweeps())
         sweeps.push_back(std::move(edge));
     sweeps.push_back(edgeRefPairSweep());
-    for (KindSweep range :
-         {cornerRangeSweep(), sTypeCornerRangeSweep(), gapFlushRangeSweep(), vertexCornerRangeSweep()})
+    for (KindSweep range : {cornerRangeSweep(), sTypeCornerRangeSweep(), gapFlushRangeSweep(),
+                            vertexCornerRangeSweep(), vertexCornerRangeSweep(true)})
         sweeps.push_back(std::move(range));
     for (KindSweep& opening : openingRangeSweeps())
         sweeps.push_back(std::move(opening));

@@ -94,7 +94,8 @@ KindSweep sTypeCornerSweep(double middleSlopeDegrees);
 KindSweep cornerRangeSweep();
 KindSweep sTypeCornerRangeSweep();
 KindSweep gapFlushRangeSweep();
-KindSweep vertexCornerRangeSweep();
+// With yardstick, a least-squares plane to each face's points of the same scans, the three crossed.
+KindSweep vertexCornerRangeSweep(bool yardstick = false);
 // The edge and fixture edge over several parts and settings, one sweep each.
 std::vector<KindSweep> edgeSweeps();
 KindSweep edgeRefPairSweep();

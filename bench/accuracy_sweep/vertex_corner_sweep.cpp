@@ -9,7 +9,10 @@
 
 #include "bench/accuracy_sweep/accuracy_sweep.h"
 #include "bench/accuracy_sweep/working_range.h"
+#include "core/geo_plane.h"
 #include "feature/feat_vertex_corner.h"
+#include "fit/moment_sums.h"
+#include "fit/plane_fit.h"
 #include "tests/support/synthetic_scan.h"
 
 namespace ZELM::accuracy_sweep {
@@ -57,12 +60,49 @@ std::string describeCorner(RangeDraws& draws) {
     return text;
 }
 
-std::vector<double> cornerErrors(const Corner& corner, RangeScan range) {
+// The yardstick: a least-squares plane to each face's points (within 300 um of the true face and
+// 600 um clear of the other two, so no edge point is claimed by two faces), the three planes crossed.
+std::vector<double> yardstickErrors(const Corner& corner, const _ScanSet<double>& scan,
+                                    const MathMatrix& pose) {
+    const MathMatrix toPart = pose.inverse();
+    _MomentSums sums[3];
+    for (const MathVector& world : testing_support::collectPoints(scan)) {
+        const MathVector p = toPart.apply(world);
+        for (int k = 0; k < 3; ++k) {
+            const bool onFace = std::abs(corner.shape.normals[k].dot(p)) <= 300.0;
+            const bool clear = std::abs(corner.shape.normals[(k + 1) % 3].dot(p)) > 600.0 &&
+                               std::abs(corner.shape.normals[(k + 2) % 3].dot(p)) > 600.0;
+            if (onFace && clear)
+                sums[k].add(p.x, p.y, p.z);
+        }
+    }
+    MathVector n[3];
+    double d[3];
+    for (int k = 0; k < 3; ++k) {
+        _GeoPlane<double> plane;
+        _planeFromMoments(sums[k], plane);
+        n[k] = plane.getNormal() / plane.getNormal().length();
+        if (n[k].dot(corner.shape.normals[k]) < 0.0)
+            n[k] = -n[k];
+        d[k] = n[k].dot(plane.getPoint().getCoordinates());
+    }
+    // Cramer's rule on n[k] . x = d[k].
+    const double det = n[0].dot(n[1].cross(n[2]));
+    const MathVector vertex =
+        (d[0] * n[1].cross(n[2]) + d[1] * n[2].cross(n[0]) + d[2] * n[0].cross(n[1])) / det;
+    return {vertex.length(),
+            angleDegrees(n[0] + n[1] + n[2],
+                         corner.shape.normals[0] + corner.shape.normals[1] + corner.shape.normals[2])};
+}
+
+std::vector<double> cornerErrors(const Corner& corner, RangeScan range, bool yardstick) {
     range.options.pointSpacing = corner.pointSpacing;
     range.options.lineSpacing = corner.lineSpacing;
     range.options.gridOffsetX = std::fmod(range.options.gridOffsetX, corner.pointSpacing);
     range.options.gridOffsetY = std::fmod(range.options.gridOffsetY, corner.lineSpacing);
     const auto scan = testing_support::scanThreePlaneVertex(corner.shape, range.options);
+    if (yardstick)
+        return yardstickErrors(corner, *scan, range.condition.pose);
     const auto result = _FeatVertexCorner<double>().extract(*scan);
     const MathMatrix& pose = range.condition.pose;
     const MathVector outward =
@@ -73,16 +113,16 @@ std::vector<double> cornerErrors(const Corner& corner, RangeScan range) {
 
 } // namespace
 
-KindSweep vertexCornerRangeSweep() {
+KindSweep vertexCornerRangeSweep(bool yardstick) {
     KindSweep sweep;
-    sweep.kind = "vertex corner range";
+    sweep.kind = yardstick ? "vertex corner range yard" : "vertex corner range";
     sweep.measures = {{"vertex [um]", 25.0}, {"orientation [deg]", 0.1}};
     sweep.conditions = [] { return rangeConditions(200, 31001, describeCorner); };
-    sweep.run = [](const Condition& condition) {
+    sweep.run = [yardstick](const Condition& condition) {
         return measure([&] {
             RangeDraws draws(condition.seed);
             const RangeScan scan = drawRangeScan(draws, condition.seed);
-            return cornerErrors(drawCorner(draws), scan);
+            return cornerErrors(drawCorner(draws), scan, yardstick);
         });
     };
     return sweep;

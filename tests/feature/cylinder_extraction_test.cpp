@@ -283,6 +283,8 @@ struct CrossingCase {
     double coverage;     // degrees of the arc the scanners see
     int views = 1;       // scanners about the axis, each seeing its share of the coverage
     double length = 0.0; // of the nominal; with a search radius of 1.5 radii when above 0
+    double pointSpacing = 60.0;
+    double lineSpacing = 300.0;
 };
 
 void PrintTo(const CrossingCase& c, std::ostream* os) {
@@ -295,13 +297,13 @@ class CylinderAtAnyCrossing : public ::testing::TestWithParam<CrossingCase> {};
 // 0.1 degree of its direction and 60 um of its radius: on a tilted part far from the origin, with
 // scanner noise, outliers along the view axis and a reflection on one line; seen from one place or
 // all round from several, and with a length that keeps only the lines crossing the axis near the
-// location.
+// location (at a few degrees, a narrow strip of lines nearly along the axis).
 TEST_P(CylinderAtAnyCrossing, IsMeasuredWithinTheGoal) {
     const CrossingCase& c = GetParam();
     ScanOptions options;
     options.pose = makePose(14.0, -9.0, MathVector(812345.0, -456789.0, 623456.0));
-    options.pointSpacing = 60.0;
-    options.lineSpacing = 300.0;
+    options.pointSpacing = c.pointSpacing;
+    options.lineSpacing = c.lineSpacing;
     options.noiseSigma = 8.0;
     options.noiseAlongWorldZ = true;
     options.outlierFraction = 0.003;
@@ -342,7 +344,8 @@ INSTANTIATE_TEST_SUITE_P(
         CrossingCase{"LengthAt5Degrees", 5.0, 8000.0, 150.0, 1, 40000.0},
         CrossingCase{"LengthAt10DegreesSmall", 10.0, 4000.0, 170.0, 1, 25000.0},
         CrossingCase{"LengthAt18DegreesAllRound", 18.0, 12000.0, 300.0, 2, 60000.0},
-        CrossingCase{"LengthAt22Degrees", 22.0, 5000.0, 120.0, 1, 20000.0}),
+        CrossingCase{"LengthAt22Degrees", 22.0, 5000.0, 120.0, 1, 20000.0},
+        CrossingCase{"LengthAt4DegreesNarrowStrip", 4.0, 10000.0, 170.0, 1, 40000.0, 50.0, 150.0}),
     [](const ::testing::TestParamInfo<CrossingCase>& info) { return info.param.name; });
 
 struct UnfixedCase {

@@ -126,8 +126,9 @@ struct SmallCornerCase {
     double noiseSigma;
 };
 
-// Cube corners with faces of 10-13 mm seen up to 20 degrees off their diagonal, over the scanner's
-// spacings and noise: the face search's patches must stay on one face, and the refinement's patches,
+// Cube corners with faces of 10-13 mm seen up to 21 degrees off their diagonal, over the scanner's
+// spacings and noise: the face search's patches must stay on one face (a patch across an edge shrinks
+// about its seed until it fits one), and the refinement's patches,
 // set back about 20 mm on large faces, must shrink with the faces. Each gives the vertex within the
 // kind's accuracy.
 const SmallCornerCase kSmallCorners[] = {
@@ -137,6 +138,12 @@ const SmallCornerCase kSmallCorners[] = {
     {"TwelveMillimetresSeventeenOff", cubeCornerSeenOff(17.0, -1.0, 50.0, 12000.0), 20.0, 400.0, 5.0},
     {"TenMillimetresNearTheDiagonal", cubeCornerSeenOff(5.0, 3.0, 340.0, 10000.0), 30.0, 400.0, 10.0},
     {"TwelveMillimetresCoarsePoints", cubeCornerSeenOff(19.0, 3.0, 230.0, 12000.0), 150.0, 400.0, 10.0},
+    {"ElevenMillimetresNoisyCoarsePoints", cubeCornerSeenOff(15.0, -16.0, 100.0, 11000.0), 100.0, 228.0,
+     13.0},
+    {"ElevenMillimetresNoisyDenseLines", cubeCornerSeenOff(-18.0, 12.0, 200.0, 11000.0), 86.0, 129.0, 13.6},
+    {"ElevenMillimetresSparseLines", cubeCornerSeenOff(-10.0, -18.0, 20.0, 11000.0), 46.0, 608.0, 11.6},
+    {"ThirteenMillimetresSparseNoisyLines", cubeCornerSeenOff(15.0, -12.0, 240.0, 13000.0), 80.0, 600.0,
+     15.0},
 };
 
 ScanOptions smallCornerScanner(const SmallCornerCase& c) {
@@ -168,10 +175,10 @@ INSTANTIATE_TEST_SUITE_P(Corners, VertexCornerSmallFaces, ::testing::ValuesIn(kS
                              return info.param.name;
                          });
 
-// A small corner seen far off its diagonal with sparse noisy lines, whose faces the search does not
-// tell apart, is refused with the kind's own text, not with the plane fit's.
+// A small corner seen far off its diagonal with very sparse noisy lines (ten on a face), whose faces
+// the search does not tell apart, is refused with the kind's own text, not with the plane fit's.
 TEST(VertexCornerFailure, UnresolvedSmallCornerIsRefusedWithTheKindsText) {
-    const SmallCornerCase c{"", cubeCornerSeenOff(15.0, -12.0, 240.0, 13000.0), 80.0, 600.0, 15.0};
+    const SmallCornerCase c{"", cubeCornerSeenOff(15.0, -22.0, 240.0, 10000.0), 80.0, 950.0, 15.0};
     const auto scan = scanThreePlaneVertex(c.corner, smallCornerScanner(c));
 
     test::expectFeatureErrorCopy(

@@ -1,6 +1,6 @@
 #pragma once
 
-// The operations of the cylinder extraction: a circle per profile in the frame of the current axis,
+// The profile operations of the cylinder extraction: a circle per profile in the frame of the current axis,
 // the axis through the circle centres, the radius as the mean distance of the points from the axis.
 #include <vector>
 
@@ -12,8 +12,24 @@
 #include "core/scan_set.h"
 #include "core/scan_surface.h"
 #include "feature/feat_intermediate_result.h"
+#include "fit/fit_point_walk.h"
 
 namespace ZELM {
+
+// The level of the points the extraction works on (the search cylinder, the kept frames, the centres).
+inline constexpr int kCylinderSelected = 100;
+
+// Visits the points of the surface of level minLevel or more.
+template <class Visit>
+void _forEachSelectedPoint(const _ScanSurface<double>& surface, int minLevel, Visit&& visit) {
+    _forEachScanLine(surface, [&](const _ScanLine<double>& line) {
+        _forEachFitPoint(line, [&](const _FeatScanPoint<double>& point) {
+            if (point.level >= minLevel) {
+                visit(point);
+            }
+        });
+    });
+}
 
 // Keeps the frames of the first surface whose profile plane meets the axis within halfLength of the
 // axis point; the set then holds only their copy, at level 100.
