@@ -12,11 +12,12 @@
 namespace ZELM {
 
 // One border of a gap and flush joint: its line, the first and last of its vertex points projected onto
-// it, and the distances of those vertex points from it.
+// it, those vertex points and their distances from it.
 struct _JointBorder {
     _GeoLine<double> line;
     _GeoPoint<double> start;
     _GeoPoint<double> end;
+    std::vector<MathVector> points;
     std::vector<double> residuals;
 };
 

@@ -22,6 +22,8 @@
 #include "feature/feat_gap_flush.h"
 #include "feature/feat_result_record.h"
 #include "feature/gap_flush_borders.h"
+#include "feature/gap_flush_grid_phase.h"
+#include "feature/sheet_opening_frame.h"
 #include "feature/within_scan_extent.h"
 #include "fit/feat_algorithm_parameters.h"
 #include "fit/feat_scan_point.h"
@@ -127,6 +129,7 @@ private:
             if (lineSpacing_ < 0) {
                 throw EFeatInsufficientData("GapFlush-fit: Not enough data to compute line spacing.");
             }
+            lineDirection_ = _meanScanLineDirection(set_);
         }
         probeLength_ = 12.0 * pointSpacing_;
         chooseSides();
@@ -303,12 +306,29 @@ private:
 
     // The joint's direction is the mean of its two borders' directions. Vertex points found on a few lines
     // only, scattered over deep roundings, leave the borders' directions uncertain by more than the
-    // accuracy, and such borders lean by degrees.
+    // accuracy, and such borders lean by degrees. Vertex points in step with the lines' samples leave it
+    // open over the directions their phase allows (taken as evenly spread over them): lines 0.1 and 0.2
+    // degrees off square at 150-180 um spacing read it 0.15 degrees off.
     void checkDirectionPlaced() const {
         const double error = std::hypot(directionErrors_[0], directionErrors_[1]) / 2.0;
-        if (!(error * 180.0 / std::numbers::pi <= kDirectionAccuracy)) {
+        const double phaseError = phaseHalfRange_ / std::sqrt(3.0);
+        if (!(std::max(error, phaseError) * 180.0 / std::numbers::pi <= kDirectionAccuracy)) {
             throw EFeatFeatureNotFound("GapFlush-fit: Unable to extract line segments from edge points");
         }
+    }
+
+    // Half the range of directions that keep each border's vertex points within half a point spacing
+    // (along the lines, so its share across the joint) of it; 0 where the points' scatter settles it.
+    double phaseHalfRange(const _JointBorder& first, const _JointBorder& second) const {
+        const MathVector normal = _normalizedCopy(meanNormal_);
+        const MathVector along = _normalizedCopy(border_.getDirection());
+        const MathVector across = _normalizedCopy(normal.cross(along));
+        const MathVector line = lineDirection_ - normal * lineDirection_.dot(normal);
+        if (!(line.length() > 0.0))
+            return 0.0;
+        const double halfStep = 0.5 * pointSpacing_ * std::abs(line.dot(across)) / line.length();
+        const std::optional<_PhaseDirections> open = _phaseDirections(first, second, along, across, halfStep);
+        return open ? (std::atan(open->high) - std::atan(open->low)) / 2.0 : 0.0;
     }
 
     // One border line per walk: the vertex points found from the lines' starts lie on one border, those
@@ -340,6 +360,7 @@ private:
         _borderStatistics(*first, *second, borderStatistics_);
         directionErrors_[0] = _borderDirectionError(*first);
         directionErrors_[1] = _borderDirectionError(*second);
+        phaseHalfRange_ = phaseHalfRange(*first, *second);
     }
 
     // How far the border walked to from the lines' starts lies from the other one towards the starts'
@@ -429,6 +450,9 @@ private:
     double vertexDepth_ = 0.0;
     // The standard errors of the last pass's two border directions (radians).
     double directionErrors_[2] = {0.0, 0.0};
+    // Half the range of directions the last pass's vertex points leave open by the grid's phase (radians).
+    double phaseHalfRange_ = 0.0;
+    MathVector lineDirection_{0.0, 0.0, 0.0};
     MathStat<T> panel1Statistics_; // S0
     MathStat<T> panel2Statistics_; // S1
     MathStat<T> borderStatistics_; // S2
