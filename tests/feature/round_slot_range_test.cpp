@@ -191,7 +191,8 @@ INSTANTIATE_TEST_SUITE_P(
         RangeScene{"Coarse17x6Sides46Outline", 17200.0, 6300.0, 46.3, 143.0, 198.0, 2.0, 6.0, 6.0, 1, 1},
         RangeScene{"Small9x3SidesAlongCoarseEdges", 8700.0, 3100.0, 2.3, 95.0, 117.0, 2.4, 8.0, 8.0, 0, 5},
         RangeScene{"Small8x4NearlyAcrossEdges", 8300.0, 4100.0, 79.6, 75.0, 221.0, 4.6, 10.0, 10.0, 0, 5},
-        RangeScene{"Small9x5Sides7OffSparseLinesEdges", 9400.0, 4600.0, 6.8, 28.0, 519.0, 3.0, 17.0, 17.0, 0, 5}),
+        RangeScene{"Small9x5Sides7OffSparseLinesEdges", 9400.0, 4600.0, 6.8, 28.0, 519.0, 3.0, 17.0, 17.0, 0,
+                   5}),
     [](const ::testing::TestParamInfo<RangeScene>& info) { return info.param.name; });
 
 // Points on the two sides of a slot along x in its own frame (half width r, straight part |u| <= h),

@@ -47,7 +47,8 @@ std::unique_ptr<_ScanLine<double>> lastSheetSamples(const SampledSlot& s) {
             const double y = t * dy + c * dx;
             const bool inside = insideSlot(s, x, y);
             if (inside && !wasInside && t > -reach)
-                boundary->points.push_back(new _FeatScanPoint<double>(_ScanPoint<double>(previousX, previousY, 0.0)));
+                boundary->points.push_back(
+                    new _FeatScanPoint<double>(_ScanPoint<double>(previousX, previousY, 0.0)));
             if (!inside && wasInside)
                 boundary->points.push_back(new _FeatScanPoint<double>(_ScanPoint<double>(x, y, 0.0)));
             wasInside = inside;
@@ -93,8 +94,8 @@ TEST(RoundSlotRimFit, NoLinesLeaveTheOutlineAsItWas) {
     const auto boundary = lastSheetSamples(slot);
     const RoundSlotOutline start{_GeoPoint<double>(0.0, 0.0, 0.0), MathVector(1.0, 0.0, 0.0),
                                  MathVector(0.0, 0.0, 1.0), 10000.0, 2000.0};
-    for (const auto& [spacing, lines] : {std::pair{0.0, MathVector(1.0, 0.0, 0.0)},
-                                         std::pair{100.0, MathVector(0.0, 0.0, 0.0)}}) {
+    for (const auto& [spacing, lines] :
+         {std::pair{0.0, MathVector(1.0, 0.0, 0.0)}, std::pair{100.0, MathVector(0.0, 0.0, 0.0)}}) {
         RoundSlotOutline outline = start;
         EXPECT_FALSE(_fitRoundSlotOutlineToRim(*boundary, outline, 200.0, spacing, lines));
         EXPECT_EQ(outline.radius, start.radius);
