@@ -234,6 +234,55 @@ double robustScale(std::vector<double> sizes) {
     return 1.4826 * *middle;
 }
 
+// A rim on a column of samples: each point on it is taken as sheet or not by its noise, so a side's
+// points stand off the rim by none or by all of their reach, and the rim likelihood, its noise held at a
+// share of the reach, lets the side turn between the two groups, while a least-squares side through
+// them holds the rim's own turn. Such a side's offsets about the given outline gather tightly about one
+// value (not spread over the reach, as where the samples' phase drifts and wraps) with the rest a whole
+// reach from it.
+constexpr double kGatherOfReach = 0.25;
+constexpr std::size_t kLeastSidePoints = 6;
+
+struct SideOffset {
+    double e, reach;
+};
+
+bool onSampleColumn(std::vector<SideOffset>& side) {
+    if (side.size() < kLeastSidePoints)
+        return false;
+    const auto middle = side.begin() + static_cast<std::ptrdiff_t>(side.size() / 2);
+    std::nth_element(side.begin(), middle, side.end(),
+                     [](const SideOffset& a, const SideOffset& b) { return a.e < b.e; });
+    const double centre = middle->e;
+    std::size_t gathered = 0, jumped = 0;
+    for (const SideOffset& o : side) {
+        const double d = std::abs(o.e - centre);
+        if (d <= kGatherOfReach * o.reach)
+            ++gathered;
+        else if (std::abs(d - o.reach) <= kGatherOfReach * o.reach)
+            ++jumped;
+        else
+            return false;
+    }
+    return jumped > 0 && gathered > jumped;
+}
+
+bool sideOnSampleColumn(const std::vector<MathVector>& points, const RoundSlotOutline& outline,
+                        const MathVector& lineDirection, double pointSpacing) {
+    const MathVector across = outline.normal.cross(outline.along);
+    const double h = std::max(0.0, outline.overallLength / 2.0 - outline.radius);
+    std::vector<SideOffset> sides[2];
+    for (const MathVector& p : points) {
+        const MathVector w = p - outline.centre.getCoordinates();
+        Row row;
+        if (std::abs(w.dot(outline.along)) > h ||
+            !rowOf(w, outline, across, lineDirection, pointSpacing, row))
+            continue;
+        sides[w.dot(across) < 0.0 ? 0 : 1].push_back({row.e, row.reach});
+    }
+    return onSampleColumn(sides[0]) || onSampleColumn(sides[1]);
+}
+
 } // namespace
 
 bool _fitRoundSlotOutlineToRim(const _ScanLine<double>& boundary, RoundSlotOutline& outline, double band,
@@ -263,7 +312,8 @@ bool _fitRoundSlotOutlineToRim(const _ScanLine<double>& boundary, RoundSlotOutli
     const RimLikelihood likelihood(std::move(offsets), lineDirection, pointSpacing);
     int count = 0;
     likelihood.cost(outline, pointSpacing, nullptr, nullptr, &count);
-    if (count <= 2 * kParameters)
+    if (count <= 2 * kParameters ||
+        sideOnSampleColumn(likelihood.points(), outline, lineDirection, pointSpacing))
         return false;
 
     // The noise: the residuals' scatter about the given outline (about their mean: it was fitted to the

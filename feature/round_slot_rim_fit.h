@@ -12,7 +12,8 @@ namespace ZELM {
 // spacing. Maximum likelihood with that offset uniform over its reach (the spacing times the cosine of
 // the line's angle to the outline's normal) under Gaussian noise of the points' own scale. From the given
 // outline, over the points within `band` of it (and within a few robust scales, never under a spacing).
-// False, leaving the outline as it was, where the points cannot fix it or the fit leaves the band.
+// False, leaving the outline as it was, where the points cannot fix it (too few, or a side's points on
+// a column of samples) or the fit leaves the band.
 bool _fitRoundSlotOutlineToRim(const _ScanLine<double>& boundary, RoundSlotOutline& outline, double band,
                                double pointSpacing, const MathVector& lineDirection);
 
