@@ -21,6 +21,7 @@
 #include "feature/feat_result_record.h"
 #include "feature/feat_round_slot.h"
 #include "feature/round_slot_axis_error.h"
+#include "feature/round_slot_rim_fit.h"
 #include "feature/round_slot_simplex_fit.h"
 #include "feature/sheet_opening_frame.h"
 #include "feature/slot_edge_lines.h"
@@ -48,10 +49,10 @@ constexpr const char* kAxisNotSet = "RoundSlot-fit: Too few edge points on the s
 // The axis's accuracy, 0.1 degrees, and a quarter over it: short sides at coarse spacing whose standard
 // error is a little over the accuracy still hold the axis within it on most scans.
 constexpr double kAxisErrorLimit = 1.25 * 0.1 * std::numbers::pi / 180.0;
-// The whole outline's standard error understates its axis's error where the grid's steps along the end
-// arcs lean one way (about one in two outlines whose error was near the accuracy fell beyond it): taken
-// in place of sides not found, it must hold the axis within the accuracy at two standard errors.
-constexpr double kOutlineAxisErrorLimit = 0.5 * 0.1 * std::numbers::pi / 180.0;
+// The whole outline taken in place of sides not found: its standard error does not see the lean of the
+// grid's steps along the end arcs, which the placement on the rim takes out only where the points'
+// reaches pin it; the outline must hold the axis within the accuracy itself.
+constexpr double kOutlineAxisErrorLimit = 0.1 * std::numbers::pi / 180.0;
 
 struct RoundSlotParameters {
     int maxIterations;
@@ -150,6 +151,7 @@ public:
                     throw EFeatFeatureNotFound(byOutline_ ? kNoEdgeLines
                                                           : "RoundSlot-fit: Unable to fit slot end arcs");
                 settleAxis(*boundary.forResult);
+                placeOnRim(*boundary.forResult);
                 return finish(scratch, *boundary.forResult);
             }
             relabel(set);
@@ -236,12 +238,37 @@ private:
         width_ = 2.0 * fitted.radius;
     }
 
+    // The boundary points are the last sheet samples before the opening and the rim lies within a point
+    // spacing on along their lines. A line through a side's points turns with the samples' phase where
+    // it drifts along the side (0.15 to 0.34 degrees on short sides at coarse spacing, by either road,
+    // and the least-squares outline of the same points too); the rim the points' reaches allow does not
+    // turn with it where the phase wraps. Either road's slot is finished there, as a whole outline: the
+    // parallel sides alone, with the end arcs left as found, had the arcs' points on the sides' ends
+    // unplaced and read beyond the accuracy three times as often.
+    void placeOnRim(const _ScanLine<double>& boundary) {
+        const MathVector normal = plane_.getNormal();
+        MathVector lines = lineDirection_ - lineDirection_.dot(normal) * normal;
+        if (!(lines.length() > 0.0))
+            return;
+        lines = lines / lines.length();
+        RoundSlotOutline fitted = outline();
+        if (!_fitRoundSlotOutlineToRim(boundary, fitted, 2.0 * lineThreshold_.getValue(), pointSpacing_,
+                                       lines))
+            return;
+        overallLength_ = fitted.overallLength;
+        centre_ = fitted.centre;
+        axis_ = _GeoLine<double>(fitted.centre, fitted.along);
+        radius_ = fitted.radius;
+        width_ = 2.0 * fitted.radius;
+    }
+
     void setUp(_ScanSet<double>& set) {
         pointSpacing_ = _computePointSpacing(set);
         lineSpacing_ = _computeLineSpacing(set);
         if (lineSpacing_ < 0.0)
             throw EFeatInsufficientData("RoundSlot-fit: Not enough data to compute line spacing.");
         edgeDistance_ = kFirstLeastGapOfSpacings * pointSpacing_;
+        lineDirection_ = _meanScanLineDirection(set);
         _fitOpeningFirstPlane(nominal_, set, plane_, workingStatistics_, planeThreshold_.getValue());
     }
 
@@ -283,7 +310,8 @@ private:
             const int found = fitByEdges(fitPoints);
             if (found == 0)
                 return;
-            // Sides on two point columns lean the whole outline by the column's jump as well.
+            // Sides on two point columns lean the whole outline by the column's jump as well, and the
+            // rim their reaches allow reaches from square to the jump's lean: the axis stays free.
             if (found == kSidesOnTwoColumns)
                 throw EFeatFeatureNotFound(kNoEdgeLines);
             byOutline_ = true;
@@ -403,6 +431,7 @@ private:
     _RoundSlotSimplexFit simplex_;
     double pointSpacing_ = 0.0;
     double lineSpacing_ = 0.0;
+    MathVector lineDirection_{0.0, 0.0, 0.0};
     double edgeDistance_ = 0.0;
     double surfaceBand_ = 0.0;
     double meanPlaneDistance_ = 0.0;

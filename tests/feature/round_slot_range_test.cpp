@@ -48,6 +48,7 @@ struct RangeScene {
     double tiltY;
     int option;
     std::uint64_t seed;
+    double gridPhase = 0.37; // of the first sample from the plate's origin, in point spacings
 };
 
 void PrintTo(const RangeScene& c, std::ostream* os) {
@@ -70,8 +71,8 @@ ScannedSlot scanSlot(const RangeScene& c) {
     options.noiseAlongWorldZ = true;
     options.outlierFraction = 0.003;
     options.outlierDistance = 1500.0;
-    options.gridOffsetX = 0.37 * c.pointSpacing;
-    options.gridOffsetY = 0.61 * c.lineSpacing;
+    options.gridOffsetX = c.gridPhase * c.pointSpacing;
+    options.gridOffsetY = c.gridPhase == 0.0 ? 0.0 : 0.61 * c.lineSpacing;
     options.seed = c.seed;
     const PlateWithSlot shape{c.length / 2.0 + std::max(5000.0, c.width), c.length, c.width, c.turn, true};
     ScannedSlot slot;
@@ -156,7 +157,15 @@ class RoundSlotOverTheRange : public ::testing::TestWithParam<RangeScene> {};
 // - slots whose sides' points set the axis well, at fine and coarse spacing, by either road;
 // - slots whose sides run along the scan lines or a few degrees off them, so that no pair of side lines
 //   is found: the whole outline's least-squares fit sets the axis and the sides instead of
-//   the refusal.
+//   the refusal;
+// - small slots whose sides' points leave the axis free but whose whole outline holds it within the
+//   accuracy (it was refused at half the accuracy, for the lean the grid's steps give the outline);
+// - slots at coarse spacing whose boundary points stand off the rim by a part of a spacing that drifts
+//   along a side: a line through them turned 0.12 to 0.19 degrees; the rim the points' reaches allow
+//   does not turn with it;
+// - a slot across the lines whose sides lie on columns of samples: each point on a rim is taken as sheet
+//   or not by the noise, a side's points stand off it by none or all of a spacing, and the rim placement
+//   turned the sides between the two (0.12 degrees); the least-squares outline holds their turn.
 TEST_P(RoundSlotOverTheRange, MeasuresTheSlot) {
     const RangeScene& c = GetParam();
     const ScannedSlot slot = scanSlot(c);
@@ -181,7 +190,15 @@ INSTANTIATE_TEST_SUITE_P(
         RangeScene{"Fine31x15Outline", 31500.0, 14700.0, 20.3, 24.0, 319.0, 7.2, 27.0, 27.0, 1, 5},
         RangeScene{"Small8x3SidesAlongLinesEdges", 8400.0, 3400.0, 3.8, 22.0, 173.0, 7.2, 15.0, 15.0, 0, 5},
         RangeScene{"Long23x9SidesAlongLinesEdges", 22800.0, 8700.0, 3.7, 56.0, 797.0, 11.4, 10.0, 10.0, 0, 5},
-        RangeScene{"Long29x11SidesOnLinesEdges", 29100.0, 10800.0, 0.1, 97.0, 393.0, 3.8, 22.0, 22.0, 0, 5}),
+        RangeScene{"Long29x11SidesOnLinesEdges", 29100.0, 10800.0, 0.1, 97.0, 393.0, 3.8, 22.0, 22.0, 0, 5},
+        RangeScene{"Coarse18x8Sides31Outline", 17800.0, 7700.0, 31.3, 140.0, 466.0, 13.6, 1.4, 1.4, 1, 5},
+        RangeScene{"Coarse17x6Sides46Outline", 17200.0, 6300.0, 46.3, 143.0, 198.0, 2.0, 6.0, 6.0, 1, 1},
+        RangeScene{"Small9x3SidesAlongCoarseEdges", 8700.0, 3100.0, 2.3, 95.0, 117.0, 2.4, 8.0, 8.0, 0, 5},
+        RangeScene{"Small8x4NearlyAcrossEdges", 8300.0, 4100.0, 79.6, 75.0, 221.0, 4.6, 10.0, 10.0, 0, 5},
+        RangeScene{"Small9x5Sides7OffSparseLinesEdges", 9400.0, 4600.0, 6.8, 28.0, 519.0, 3.0, 17.0, 17.0, 0,
+                   5},
+        RangeScene{"Across16x6SidesOnColumnsOutline", 16000.0, 6000.0, 90.0, 50.0, 200.0, 5.0, 20.0, -15.0, 1,
+                   101, 0.0}),
     [](const ::testing::TestParamInfo<RangeScene>& info) { return info.param.name; });
 
 // Points on the two sides of a slot along x in its own frame (half width r, straight part |u| <= h),

@@ -1,0 +1,352 @@
+// A round slot's outline placed on the rim between the last sheet samples and the next ones: where the
+// scan lines' samples step across a side in nearly whole spacings from line to line, its boundary points
+// stand off the rim by a steadily drifting part of a spacing and a least-squares line through them turns
+// with the drift (0.15 to 0.22 degrees on short sides at coarse spacing); the rim itself must still lie
+// within every point's reach, which the drift does not move.
+#include "feature/round_slot_rim_fit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <utility>
+#include <vector>
+
+namespace ZELM {
+
+namespace {
+
+// Parameters as the outline's standard error takes them: centre along and across, turn, straight
+// length, radius.
+constexpr int kParameters = 5;
+constexpr int kTurn = 2;
+
+struct Row {
+    double j[kParameters];
+    double e;     // beyond the outline, into the sheet
+    double reach; // of the offset to the next sample, along the outline's normal
+};
+
+// The point's residual, its derivatives and its reach; false for an end arc's centre itself.
+bool rowOf(const MathVector& w, const RoundSlotOutline& outline, const MathVector& across,
+           const MathVector& lineDirection, double pointSpacing, Row& row) {
+    const double u = w.dot(outline.along);
+    const double v = w.dot(across);
+    const double h = std::max(0.0, outline.overallLength / 2.0 - outline.radius);
+    const double r = outline.radius;
+    MathVector normal;
+    if (std::abs(u) <= h) {
+        const double s = v < 0.0 ? -1.0 : 1.0;
+        row.e = std::abs(v) - r;
+        const double j[kParameters] = {0.0, -s, -s * u, 0.0, -1.0};
+        std::copy(j, j + kParameters, row.j);
+        normal = s * across;
+    } else {
+        const double end = u > 0.0 ? h : -h;
+        const double d = std::hypot(u - end, v);
+        if (!(d > 0.0))
+            return false;
+        const double nu = (u - end) / d;
+        const double nv = v / d;
+        row.e = d - r;
+        const double j[kParameters] = {-nu, -nv, -end * nv, -nu * (u > 0.0 ? 0.5 : -0.5), -1.0};
+        std::copy(j, j + kParameters, row.j);
+        normal = nu * outline.along + nv * across;
+    }
+    row.reach = pointSpacing * std::abs(normal.dot(lineDirection));
+    return true;
+}
+
+// log(1 - Phi(x)), with its tail's asymptote where erfc underflows.
+double logUpperTail(double x) {
+    if (x < 25.0)
+        return std::log(0.5 * std::erfc(x / std::numbers::sqrt2));
+    return -0.5 * x * x - std::log(x) - 0.5 * std::log(2.0 * std::numbers::pi) + std::log1p(-1.0 / (x * x));
+}
+
+// log(Phi(a) - Phi(b)) for a > b.
+double logPhiBetween(double a, double b) {
+    if (b >= 0.0) {
+        const double high = logUpperTail(b);
+        return high + std::log1p(-std::exp(logUpperTail(a) - high));
+    }
+    if (a <= 0.0) {
+        const double high = logUpperTail(-a);
+        return high + std::log1p(-std::exp(logUpperTail(-b) - high));
+    }
+    return std::log1p(-std::exp(logUpperTail(a)) - std::exp(logUpperTail(-b)));
+}
+
+double logDensity(double x) {
+    return -0.5 * x * x - 0.5 * std::log(2.0 * std::numbers::pi);
+}
+
+// A point's negative log-likelihood with its first and second derivatives by its residual: the offset
+// uniform over [0, reach] under Gaussian noise of scale sigma (Gaussian alone for a reach far below it).
+struct Cost {
+    double f, g, h;
+};
+
+Cost pointCost(double e, double reach, double sigma) {
+    if (reach < 1e-4 * sigma) {
+        const double a = e / sigma;
+        return {0.5 * a * a + std::log(sigma) + 0.5 * std::log(2.0 * std::numbers::pi), a / sigma,
+                1.0 / (sigma * sigma)};
+    }
+    const double a = e / sigma;
+    const double b = (e - reach) / sigma;
+    const double logD = logPhiBetween(a, b);
+    const double ra = std::exp(logDensity(a) - logD);
+    const double rb = std::exp(logDensity(b) - logD);
+    const double g = -(ra - rb) / sigma;
+    const double h = (a * ra - b * rb) / (sigma * sigma) + g * g;
+    return {-logD + std::log(reach), g, std::max(0.0, h)};
+}
+
+class RimLikelihood {
+public:
+    RimLikelihood(std::vector<MathVector> offsets, const MathVector& lineDirection, double pointSpacing)
+        : offsets_(std::move(offsets)), lineDirection_(lineDirection), pointSpacing_(pointSpacing) {}
+
+    // The sum of the points' costs, with the gradient and the Gauss-Newton Hessian when asked.
+    double cost(const RoundSlotOutline& outline, double sigma, double (*gradient)[kParameters] = nullptr,
+                double (*hessian)[kParameters][kParameters] = nullptr, int* count = nullptr) const {
+        const MathVector across = outline.normal.cross(outline.along);
+        double total = 0.0;
+        int used = 0;
+        for (const MathVector& offset : offsets_) {
+            Row row;
+            if (!rowOf(offset - outline.centre.getCoordinates(), outline, across, lineDirection_,
+                       pointSpacing_, row))
+                continue;
+            const Cost c = pointCost(row.e, row.reach, sigma);
+            total += c.f;
+            ++used;
+            if (gradient == nullptr)
+                continue;
+            for (int u = 0; u < kParameters; ++u) {
+                (*gradient)[u] += c.g * row.j[u];
+                for (int v = 0; v < kParameters; ++v)
+                    (*hessian)[u][v] += c.h * row.j[u] * row.j[v];
+            }
+        }
+        if (count != nullptr)
+            *count = used;
+        return total;
+    }
+
+    const std::vector<MathVector>& points() const { return offsets_; }
+
+private:
+    std::vector<MathVector> offsets_; // the points' coordinates
+    MathVector lineDirection_;
+    double pointSpacing_;
+};
+
+// Solves (H + damping) x = g; false when singular.
+bool solveStep(const double (&hessian)[kParameters][kParameters], const double (&gradient)[kParameters],
+               double damping, double (&x)[kParameters]) {
+    constexpr int n = kParameters;
+    double a[kParameters][kParameters + 1];
+    for (int u = 0; u < n; ++u) {
+        for (int v = 0; v < n; ++v)
+            a[u][v] = hessian[u][v];
+        a[u][u] *= 1.0 + damping;
+        a[u][n] = gradient[u];
+    }
+    for (int c = 0; c < n; ++c) {
+        int pivot = c;
+        for (int u = c + 1; u < n; ++u)
+            if (std::abs(a[u][c]) > std::abs(a[pivot][c]))
+                pivot = u;
+        if (!(std::abs(a[pivot][c]) > 0.0))
+            return false;
+        std::swap(a[c], a[pivot]);
+        for (int u = 0; u < n; ++u) {
+            if (u == c)
+                continue;
+            const double f = a[u][c] / a[c][c];
+            for (int v = c; v <= n; ++v)
+                a[u][v] -= f * a[c][v];
+        }
+    }
+    for (int u = 0; u < n; ++u)
+        x[u] = a[u][n] / a[u][u];
+    return std::all_of(x, x + kParameters, [](double value) { return std::isfinite(value); });
+}
+
+// The outline moved by minus the step, as the outline's least-squares fit moves it.
+RoundSlotOutline stepped(const RoundSlotOutline& outline, const double (&step)[kParameters], double share) {
+    const MathVector across = outline.normal.cross(outline.along);
+    const double turn = -share * step[kTurn];
+    RoundSlotOutline next = outline;
+    next.centre = outline.centre + (-share * step[0]) * outline.along + (-share * step[1]) * across;
+    next.along = std::cos(turn) * outline.along + std::sin(turn) * across;
+    next.radius = outline.radius - share * step[4];
+    const double straight = outline.overallLength - 2.0 * outline.radius - share * step[3];
+    next.overallLength = straight + 2.0 * next.radius;
+    return next;
+}
+
+constexpr int kMaxNewtonSteps = 30;
+constexpr int kMaxHalvings = 30;
+constexpr double kSettledCost = 1e-9;
+
+// Damped Newton steps in the outline's parameters for one noise scale; the settled cost.
+double settle(const RimLikelihood& likelihood, RoundSlotOutline& outline, double sigma) {
+    double current = likelihood.cost(outline, sigma);
+    for (int k = 0; k < kMaxNewtonSteps; ++k) {
+        double gradient[kParameters] = {};
+        double hessian[kParameters][kParameters] = {};
+        likelihood.cost(outline, sigma, &gradient, &hessian);
+        double step[kParameters];
+        if (!solveStep(hessian, gradient, 1e-9, step))
+            return current;
+        bool improved = false;
+        double share = 1.0;
+        for (int halving = 0; halving < kMaxHalvings && !improved; ++halving, share *= 0.5) {
+            const RoundSlotOutline next = stepped(outline, step, share);
+            if (!(next.radius > 0.0) || !(next.overallLength >= 2.0 * next.radius))
+                continue;
+            const double trial = likelihood.cost(next, sigma);
+            if (trial <= current) {
+                improved = current - trial > kSettledCost * (1.0 + std::abs(current));
+                outline = next;
+                current = trial;
+                if (!improved)
+                    return current;
+            }
+        }
+        if (!improved)
+            return current;
+    }
+    return current;
+}
+
+// The noise is held at least at a quarter of the offsets' reach (rms): a sharper edge to each reach
+// lets the cost go flat over the outlines that keep every point within its reach.
+constexpr double kLeastNoiseOfReach = 0.25;
+
+double robustScale(std::vector<double> sizes) {
+    if (sizes.empty())
+        return 0.0;
+    const auto middle = sizes.begin() + static_cast<std::ptrdiff_t>(sizes.size() / 2);
+    std::nth_element(sizes.begin(), middle, sizes.end());
+    return 1.4826 * *middle;
+}
+
+// A rim on a column of samples: each point on it is taken as sheet or not by its noise, so a side's
+// points stand off the rim by none or by all of their reach, and the rim likelihood, its noise held at a
+// share of the reach, lets the side turn between the two groups, while a least-squares side through
+// them holds the rim's own turn. Such a side's offsets about the given outline gather tightly about one
+// value (not spread over the reach, as where the samples' phase drifts and wraps) with the rest a whole
+// reach from it.
+constexpr double kGatherOfReach = 0.25;
+constexpr std::size_t kLeastSidePoints = 6;
+
+struct SideOffset {
+    double e, reach;
+};
+
+bool onSampleColumn(std::vector<SideOffset>& side) {
+    if (side.size() < kLeastSidePoints)
+        return false;
+    const auto middle = side.begin() + static_cast<std::ptrdiff_t>(side.size() / 2);
+    std::nth_element(side.begin(), middle, side.end(),
+                     [](const SideOffset& a, const SideOffset& b) { return a.e < b.e; });
+    const double centre = middle->e;
+    std::size_t gathered = 0, jumped = 0;
+    for (const SideOffset& o : side) {
+        const double d = std::abs(o.e - centre);
+        if (d <= kGatherOfReach * o.reach)
+            ++gathered;
+        else if (std::abs(d - o.reach) <= kGatherOfReach * o.reach)
+            ++jumped;
+        else
+            return false;
+    }
+    return jumped > 0 && gathered > jumped;
+}
+
+bool sideOnSampleColumn(const std::vector<MathVector>& points, const RoundSlotOutline& outline,
+                        const MathVector& lineDirection, double pointSpacing) {
+    const MathVector across = outline.normal.cross(outline.along);
+    const double h = std::max(0.0, outline.overallLength / 2.0 - outline.radius);
+    std::vector<SideOffset> sides[2];
+    for (const MathVector& p : points) {
+        const MathVector w = p - outline.centre.getCoordinates();
+        Row row;
+        if (std::abs(w.dot(outline.along)) > h ||
+            !rowOf(w, outline, across, lineDirection, pointSpacing, row))
+            continue;
+        sides[w.dot(across) < 0.0 ? 0 : 1].push_back({row.e, row.reach});
+    }
+    return onSampleColumn(sides[0]) || onSampleColumn(sides[1]);
+}
+
+} // namespace
+
+bool _fitRoundSlotOutlineToRim(const _ScanLine<double>& boundary, RoundSlotOutline& outline, double band,
+                               double pointSpacing, const MathVector& lineDirection) {
+    if (!(pointSpacing > 0.0) || !(lineDirection.length() > 0.0))
+        return false;
+    const MathVector across = outline.normal.cross(outline.along);
+    std::vector<std::pair<MathVector, double>> near;
+    std::vector<double> sizes;
+    near.reserve(boundary.points.size());
+    for (const _ScanPoint<double>* point : boundary.points) {
+        const MathVector p = point->getPoint().getCoordinates();
+        Row row;
+        if (rowOf(p - outline.centre.getCoordinates(), outline, across, lineDirection, pointSpacing, row) &&
+            std::abs(row.e) <= band) {
+            near.emplace_back(p, row.e);
+            sizes.push_back(std::abs(row.e));
+        }
+    }
+    const double spread = robustScale(sizes);
+    const double limit = std::max(3.0 * spread, pointSpacing);
+    std::vector<MathVector> offsets;
+    offsets.reserve(near.size());
+    for (const auto& [p, e] : near)
+        if (std::abs(e) <= limit)
+            offsets.push_back(p);
+    const RimLikelihood likelihood(std::move(offsets), lineDirection, pointSpacing);
+    int count = 0;
+    likelihood.cost(outline, pointSpacing, nullptr, nullptr, &count);
+    if (count <= 2 * kParameters ||
+        sideOnSampleColumn(likelihood.points(), outline, lineDirection, pointSpacing))
+        return false;
+
+    // The noise: the residuals' scatter about the given outline (about their mean: it was fitted to the
+    // points, not the rim) less the offsets' own, uniform over their reach, never under a share of the
+    // reach. Fitted with the outline, the scale would shrink wherever the points leave a range of
+    // outlines within every reach, each as likely as the next; held at least there, the likeliest
+    // outline lies amid that range.
+    double sum = 0.0, squares = 0.0, reachSquares = 0.0;
+    int used = 0;
+    for (const MathVector& p : likelihood.points()) {
+        Row row;
+        if (!rowOf(p - outline.centre.getCoordinates(), outline, across, lineDirection, pointSpacing, row))
+            continue;
+        const double off = row.e - 0.5 * row.reach;
+        sum += off;
+        squares += off * off;
+        reachSquares += row.reach * row.reach;
+        ++used;
+    }
+    const double mean = sum / used;
+    const double scatter = std::max(0.0, squares / used - mean * mean);
+    const double sigma = std::max({std::sqrt(std::max(0.0, scatter - reachSquares / used / 12.0)),
+                                   kLeastNoiseOfReach * std::sqrt(reachSquares / used), 0.1});
+    RoundSlotOutline best = outline;
+    settle(likelihood, best, sigma);
+
+    // A placement that left the band it was sought in is not the rim's.
+    const MathVector moved = best.centre - outline.centre;
+    if (!(std::abs(moved.dot(across)) <= band) || !(std::abs(best.radius - outline.radius) <= band) ||
+        !(std::abs(best.along.dot(across)) * best.overallLength <= band))
+        return false;
+    outline = best;
+    return true;
+}
+
+} // namespace ZELM

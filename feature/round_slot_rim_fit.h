@@ -1,0 +1,20 @@
+#pragma once
+
+#include "core/math_vector.h"
+#include "core/scan_line.h"
+#include "feature/round_slot_axis_error.h"
+
+namespace ZELM {
+
+// The outline that best places the rim between each boundary point and the next sample of its scan
+// line (one point spacing on along `lineDirection`, a unit vector in the sheet plane): the boundary
+// points are the last sheet samples, so each stands off the rim by an unknown part of its line's
+// spacing. Maximum likelihood with that offset uniform over its reach (the spacing times the cosine of
+// the line's angle to the outline's normal) under Gaussian noise of the points' own scale. From the given
+// outline, over the points within `band` of it (and within a few robust scales, never under a spacing).
+// False, leaving the outline as it was, where the points cannot fix it (too few, or a side's points on
+// a column of samples) or the fit leaves the band.
+bool _fitRoundSlotOutlineToRim(const _ScanLine<double>& boundary, RoundSlotOutline& outline, double band,
+                               double pointSpacing, const MathVector& lineDirection);
+
+} // namespace ZELM
