@@ -297,12 +297,13 @@ void BM_RobustPlaneFitByBlocks(benchmark::State& state) {
     });
 }
 
-// The band about the patch's centre, set back along its normal, half as wide as the patch.
+// A strip across the patch's centre, half as wide as the patch, set back 0.1 mm along it.
 void BM_PlaneFitInBand(benchmark::State& state) {
+    const MathVector across = fit_shapes::tilt(MathVector(1.0, 0.0, 0.0));
     const MathVector normal = fit_shapes::tilt(MathVector(0.0, 0.0, 1.0));
-    const double halfWidth = 10.0 * std::sqrt(double(state.range(0)));
+    const double halfWidth = 5.0 * std::sqrt(double(state.range(0)));
     planeFitOverPatch(state, [&](_ScanSet<double>& set, _GeoPlane<double>& plane, MathStat<double>& stat) {
-        _fitPlaneInBand(set, _GeoPoint<double>(kCentre), 100.0 * normal, normal, halfWidth, plane, stat);
+        _fitPlaneInBand(set, _GeoPoint<double>(kCentre), 100.0 * across, normal, halfWidth, plane, stat);
     });
 }
 
