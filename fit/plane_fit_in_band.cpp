@@ -9,7 +9,6 @@
 #include "fit/fit_point_walk.h"
 #include "fit/point_labelling.h"
 #include "fit/robust_plane_fit.h"
-#include "fit/widening_band.h"
 
 namespace ZELM {
 
@@ -39,12 +38,16 @@ void selectFirstBand(_ScanSet<double>& set, const _GeoPoint<double>& p, const Ma
 }
 
 // Promotes the preliminary points within the band about the plane through p with normal n, widening
-// the band while fewer than 3 are promoted. The robust fit's first plane is summed on the walk of the
-// last band.
-void selectSecondBand(_ScanSet<double>& set, const _GeoPoint<double>& p, const MathVector& n, double halfWidth,
-                      _PlaneStepSums& firstStep) {
-    _labelInWideningBand(set, _GeoPlane<double>(p, n), {halfWidth, 1.2, kMaxBandMoves}, kMinBandPoints,
-                         kPreliminaryLevel, kSelectedLevel, 1, true, firstStep);
+// the band while fewer than 3 are promoted.
+void selectSecondBand(_ScanSet<double>& set, const _GeoPoint<double>& p, const MathVector& n,
+                      double halfWidth) {
+    _GeoPlaneBoxVol<double> band(_GeoPlane<double>(p, n), halfWidth);
+    unsigned inside = _labelPointsInVolume(set, band, false, kPreliminaryLevel, kSelectedLevel, 1, true);
+    for (int enlargements = 0; inside < kMinBandPoints && enlargements < kMaxBandMoves; ++enlargements) {
+        halfWidth *= 1.2;
+        band.setBandSize(halfWidth);
+        inside = _labelPointsInVolume(set, band, false, kPreliminaryLevel, kSelectedLevel, 1, true);
+    }
 }
 
 } // namespace
@@ -59,10 +62,9 @@ _GeoPlane<double> _fitPlaneInBand(_ScanSet<double>& set, const _GeoPoint<double>
         throw EGeoNegativeBandSize();
     }
     selectFirstBand(set, p, v, halfWidth);
+    selectSecondBand(set, p, n, halfWidth);
     const FeatLocalPlaneFitThreshold threshold;
-    _PlaneStepSums firstStep(kSelectedLevel, _planeFitThresholdOrSystem(threshold.getValue()));
-    selectSecondBand(set, p, n, halfWidth, firstStep);
-    _robustFitPlane(set, plane, stat, kSelectedLevel, threshold.getValue(), &firstStep);
+    _robustFitPlane(set, plane, stat, kSelectedLevel, threshold.getValue());
     return plane;
 }
 
