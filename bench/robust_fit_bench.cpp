@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <ctime>
+#include <random>
 #include <numbers>
 #include <vector>
 
@@ -17,6 +18,9 @@
 #include "feature/feat_sphere.h"
 #include "fit/feat_scan_point.h"
 #include "fit/invert_matrix.h"
+#include "fit/noise_band_cut.h"
+#include "fit/plane_fit_by_blocks.h"
+#include "fit/plane_fit_in_band.h"
 #include "fit/robust_fit.h"
 #include "fit/robust_plane_fit.h"
 #include "fit/sphere_shell_lanes.h"
@@ -265,6 +269,63 @@ void BM_RobustPlaneFit(benchmark::State& state) {
     state.counters["yardstick_passes"] = total / yardstick;
 }
 
+// The plane fits that build on the robust one, over a patch of about a million points: by blocks (the
+// steadiest block's plane widened into a band), and in a band about a point of the patch.
+template <class Fit> void planeFitOverPatch(benchmark::State& state, Fit&& fit) {
+    const int side = int(std::lround(std::sqrt(double(state.range(0)))));
+    const auto scan = fit_shapes::planePatch(kCentre, side, side, 20.0, kScannerNoise);
+    const auto set = fit_shapes::makeFitSet(scan);
+    const auto points = fitPointsOf(*set);
+    _GeoPlane<double> plane;
+    double total = 0.0;
+    double yardstick = 0.0;
+    for (auto _ : state) {
+        resetPoints(points);
+        MathStat<double> stat;
+        const double seconds = secondsOf([&] { fit(*set, plane, stat); });
+        state.SetIterationTime(seconds);
+        total += seconds;
+        yardstick += yardstickSeconds(*set);
+    }
+    reportPerPoint(state, double(scan.pointCount()));
+    state.counters["yardstick_passes"] = total / yardstick;
+}
+
+void BM_RobustPlaneFitByBlocks(benchmark::State& state) {
+    planeFitOverPatch(state, [](_ScanSet<double>& set, _GeoPlane<double>& plane, MathStat<double>& stat) {
+        _robustFitPlaneByBlocks(set, plane, stat, 100);
+    });
+}
+
+// A strip across the patch's centre, half as wide as the patch, set back 0.1 mm along it.
+void BM_PlaneFitInBand(benchmark::State& state) {
+    const MathVector across = fit_shapes::tilt(MathVector(1.0, 0.0, 0.0));
+    const MathVector normal = fit_shapes::tilt(MathVector(0.0, 0.0, 1.0));
+    const double halfWidth = 5.0 * std::sqrt(double(state.range(0)));
+    planeFitOverPatch(state, [&](_ScanSet<double>& set, _GeoPlane<double>& plane, MathStat<double>& stat) {
+        _fitPlaneInBand(set, _GeoPoint<double>(kCentre), 100.0 * across, normal, halfWidth, plane, stat);
+    });
+}
+
+// The noise band of a converged fit over a million residuals: 10 um Gaussian noise, 0.2% strays.
+void BM_NoiseBandCutoff(benchmark::State& state) {
+    std::mt19937_64 random(7);
+    std::normal_distribution<double> noise(0.0, 10.0);
+    std::uniform_real_distribution<double> stray(100.0, 1000.0);
+    std::vector<float> residuals;
+    for (long i = 0; i < state.range(0); ++i)
+        residuals.push_back(float(i % 500 == 0 ? stray(random) : noise(random)));
+    _NoiseBandCut band(residuals.size());
+    for (auto _ : state) {
+        state.PauseTiming();
+        band.clear();
+        for (const float r : residuals)
+            band.take(r, kCentre);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(band.cutoff());
+    }
+}
+
 // The robust fit with the stack moved down by the argument's bytes first: how long the fit takes has
 // been seen to depend on where in its page the stack lies (a process starts with its stack at a random
 // place in a page), so a change to the fit is to be judged over the whole range.
@@ -332,6 +393,9 @@ BENCHMARK(BM_RobustPlaneFit)
     ->Arg(1000000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RobustPlaneFitByBlocks)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlaneFitInBand)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NoiseBandCutoff)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

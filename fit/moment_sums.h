@@ -1,5 +1,8 @@
 #pragma once
 
+#include <bit>
+#include <cstdint>
+
 namespace ZELM {
 
 // First and second moment sums of selected points, accumulated in double precision about the first
@@ -28,6 +31,37 @@ struct _MomentSums {
         sxy += x * y;
         sxz += x * z;
         syz += y * z;
+    }
+
+    // add() for a selected point, nothing for another, without a branch: which points of a walk are
+    // selected can follow no pattern, and a mispredicted branch per point discards the loads of the
+    // points after it. An unselected point adds exact zeros, which change no sum (none is ever -0).
+    void addIf(bool selected, double px, double py, double pz) {
+        if (n == 0 && selected) { // taken only until the first point: no misprediction to speak of
+            ox = px;
+            oy = py;
+            oz = pz;
+        }
+        const std::uint64_t keep = -std::uint64_t(selected);
+        const double x = choose(keep, px - ox, 0.0), y = choose(keep, py - oy, 0.0),
+                     z = choose(keep, pz - oz, 0.0);
+        n += unsigned(selected);
+        sx += x;
+        sy += y;
+        sz += z;
+        sxx += x * x;
+        syy += y * y;
+        szz += z * z;
+        sxy += x * y;
+        sxz += x * z;
+        syz += y * z;
+    }
+
+private:
+    // a where the mask is all ones, b where it is zero: on the bits, which no compiler turns into a branch.
+    static double choose(std::uint64_t mask, double a, double b) {
+        return std::bit_cast<double>((std::bit_cast<std::uint64_t>(a) & mask) |
+                                     (std::bit_cast<std::uint64_t>(b) & ~mask));
     }
 };
 

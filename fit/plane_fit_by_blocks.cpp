@@ -18,6 +18,7 @@
 #include "fit/plane_fit.h"
 #include "fit/point_labelling.h"
 #include "fit/robust_plane_fit.h"
+#include "fit/widening_band.h"
 
 namespace ZELM {
 
@@ -54,48 +55,39 @@ FrameLines linesOf(const _ScanSurface<double>& surface) {
     return lines;
 }
 
-// Fit copies (level 100, residual 0) of the block's points: of each frame of the block's row, the
-// points of the block's column.
-std::unique_ptr<_ScanLine<double>> copyBlockLine(const _ScanLine<double>& line, int column) {
-    const std::size_t perColumn = line.points.size() / kColumns;
-    auto copy = std::make_unique<_ScanLine<double>>(0u);
-    copy->IsRectified = line.IsRectified;
-    copy->points.reserve(perColumn);
-    for (std::size_t p = std::size_t(column) * perColumn; p < std::size_t(column + 1) * perColumn; ++p) {
-        auto* point = new _FeatScanPoint<double>(static_cast<const _ScanPoint<double>&>(*line.points[p]));
-        point->level = kBlockLevel;
-        copy->points.push_back(point);
-    }
-    return copy;
-}
-
-// A temporary set of one complete surface with one frame per line of the block.
-std::unique_ptr<_ScanSet<double>> copyBlock(const FrameLines& lines, int block, const BlockGrid& grid) {
-    auto blockSurface = std::make_unique<_ScanSurface<double>>(unsigned(grid.linesPerRow));
+// Visits the place of each point of the block: of each frame of the block's row, the points of the
+// block's column.
+template <class Visit>
+void forEachBlockPlace(const FrameLines& lines, int block, const BlockGrid& grid, Visit&& visit) {
     const int firstLine = (block / kColumns) * grid.linesPerRow;
+    const std::size_t column = std::size_t(block % kColumns);
     for (int l = firstLine; l < firstLine + grid.linesPerRow; ++l) {
-        if (lines[std::size_t(l)] == nullptr) {
+        const _ScanLine<double>* line = lines[std::size_t(l)];
+        if (line == nullptr) {
             continue;
         }
-        auto frame = std::make_unique<_ScanFrame<double>>();
-        frame->setScanLine(copyBlockLine(*lines[std::size_t(l)], block % kColumns).release());
-        blockSurface->addFrame(frame.get());
-        frame.release();
+        const std::size_t perColumn = line->points.size() / kColumns;
+        for (std::size_t p = column * perColumn; p < (column + 1) * perColumn; ++p) {
+            visit(_coordinates(*line->points[p]));
+        }
     }
-    blockSurface->complete = 1;
-    auto blockSet = std::make_unique<_ScanSet<double>>(0);
-    blockSet->surfaces.push_back(blockSurface.release());
-    return blockSet;
 }
 
-// Only the fit's own failures mark a block failed; other errors propagate.
+// The block's plane and the statistics of its residuals, as if its points were fresh fit points of a
+// set of their own (level 100, residual 0): read in place, neither copied nor changed. Only the fit's
+// own failures mark a block failed; other errors propagate.
 PlaneBlock fitBlock(const FrameLines& lines, int block, const BlockGrid& grid, double threshold,
                     MathStat<double>& stat, int minLevel) {
     PlaneBlock result;
-    const std::unique_ptr<_ScanSet<double>> blockSet = copyBlock(lines, block, grid);
     try {
-        _fitPlaneStep(*blockSet, minLevel, threshold, result.plane);
-        result.sigma = _computeResiduals(*blockSet, 1, 2.0 * threshold, result.plane, stat, &result.count);
+        _PlaneStepSums step(minLevel, threshold);
+        if (kBlockLevel >= minLevel && 0.0 < threshold) {
+            forEachBlockPlace(lines, block, grid, [&](const MathVector& p) { step.add(p); });
+        }
+        _planeOfStep(step, result.plane);
+        _PlaneResiduals residuals(result.plane, 2.0 * threshold);
+        forEachBlockPlace(lines, block, grid, [&](const MathVector& p) { residuals.take(p); });
+        result.sigma = residuals.finish(stat, &result.count);
     } catch (const EFeatException&) {
         result.status = kBlockFailed;
     }
@@ -128,25 +120,13 @@ int chooseBestBlock(const std::vector<PlaneBlock>& blocks) {
     return best;
 }
 
-int labelBand(_ScanSet<double>& set, const _GeoPlaneBoxVol<double>& band) {
-    int inside = 0;
-    _forEachScanLine(set, [&](const _ScanLine<double>& line) {
-        inside += _labelRangeInVolume(line, band, false, 1, kBlockLevel, 1, false);
-    });
-    return inside;
-}
-
-// Widens a band about the best block's plane until it holds as many points as the block did.
-void selectBand(_ScanSet<double>& set, PlaneBlock& best) {
-    double halfWidth = 0.5 * best.sigma;
-    _GeoPlaneBoxVol<double> band(best.plane, halfWidth);
-    int inside = labelBand(set, band);
-    for (int enlargements = 0; inside < best.count && enlargements < kMaxBandEnlargements; ++enlargements) {
-        halfWidth *= 1.5;
-        band.setBandSize(halfWidth);
-        inside = labelBand(set, band);
-    }
-    best.count = inside;
+// Widens a band about the best block's plane until it holds as many points as the block did; its plane
+// is the least-squares plane of the band's points, summed on the walk of the band's last labels.
+void selectBand(_ScanSet<double>& set, PlaneBlock& best, double h) {
+    _PlaneStepSums step(kBlockLevel, double(float(h)));
+    best.count = _labelInWideningBand(set, best.plane, {0.5 * best.sigma, 1.5, kMaxBandEnlargements}, best.count,
+                                      1, kBlockLevel, 1, false, step);
+    _planeOfStep(step, best.plane);
 }
 
 // The band's residuals about its plane; the band's points (within 2 h) show their noise to `band` on the
@@ -161,15 +141,26 @@ void residualsShowingNoise(_ScanSet<double>& set, PlaneBlock& best, MathStat<dou
                           });
 }
 
-// The band's points show their noise; strays beyond it leave the band and its plane is made once more.
-void closeOnNoiseBand(_ScanSet<double>& set, PlaneBlock& best, MathStat<double>& stat, double h,
-                      _NoiseBandCut& band) {
+// The band's points show their noise; strays beyond it leave the band (marked on the walk that sums the
+// plane made once more), and the walk of its residuals also gives every point the caller's level. Returns
+// whether it did.
+bool closeOnNoiseBand(_ScanSet<double>& set, PlaneBlock& best, MathStat<double>& stat, double h,
+                      _NoiseBandCut& band, int minLevel) {
     const float cutoff = band.cutoff();
     if (!(cutoff < float(2.0 * h)))
-        return;
-    _markOutliers(set, kBlockLevel, cutoff, 1);
-    _fitPlaneToSet(set, kBlockLevel, float(h), best.plane);
-    _computeResiduals(set, 1, 2.0 * h, best.plane, stat, &best.count);
+        return false;
+    _PlaneStepSums step(kBlockLevel, double(float(h)));
+    _forEachFitPoint(set, [&](_FeatScanPoint<double>& point) {
+        if (point.level >= kBlockLevel && point.residual > cutoff)
+            point.level = 1;
+        step.take(point);
+    });
+    _planeOfStep(step, best.plane);
+    _computeResidualsThen(set, 1, 2.0 * h, best.plane, stat, &best.count, [minLevel](_FeatScanPoint<double>& point) {
+        if (point.level >= 1)
+            point.level = minLevel;
+    });
+    return true;
 }
 
 } // namespace
@@ -198,12 +189,13 @@ void _robustFitPlaneByBlocks(_ScanSet<double>& set, _GeoPlane<double>& plane, Ma
         _robustFitPlane(set, plane, stat, minLevel, h);
     } else {
         PlaneBlock& block = blocks[std::size_t(best)];
-        selectBand(set, block);
-        _fitPlaneToSet(set, kBlockLevel, float(h), block.plane);
+        selectBand(set, block, h);
         _NoiseBandCut band(std::size_t(block.count));
         residualsShowingNoise(set, block, stat, h, band);
-        closeOnNoiseBand(set, block, stat, h, band);
+        const bool levelled = closeOnNoiseBand(set, block, stat, h, band, minLevel);
         plane = block.plane;
+        if (levelled)
+            return;
     }
     _setPointLevel(set, 1, minLevel);
 }

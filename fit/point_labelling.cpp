@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <optional>
+#include <typeinfo>
 
 #include "core/geo_cylinder_open.h"
 #include "core/geo_cylinder_open_vol.h"
@@ -16,19 +17,37 @@ namespace ZELM {
 
 namespace {
 
-// The rule through the volume's virtual test, for volumes of any type.
+// The rule through the volume's virtual test, for volumes of any other type.
 bool label(_FeatScanPoint<double>& point, const _GeoBoundingVol<double>& volume, bool outsideTest,
            int minLevel, int passLevel, int failLevel, bool leaveFailing) {
-    if (point.level < minLevel)
-        return false;
-    const _GeoPoint<double> p = point.getPoint();
-    if (outsideTest ? volume.isOutside(p) : volume.isInside(p)) {
-        point.level = passLevel;
-        return true;
-    }
-    if (!leaveFailing)
-        point.level = failLevel;
-    return false;
+    const _GeoPoint<double>& p = point.position();
+    const bool passes = outsideTest ? volume.isOutside(p) : volume.isInside(p);
+    return _applyLabel(point, passes, minLevel, passLevel, failLevel, leaveFailing);
+}
+
+// Labels the points of `points` (a line or a set) by the rule of the volume's own type where it is one
+// whose test is written out, else through its virtual test; one look at the type per walk.
+template <class Count, class Points>
+Count labelAll(const Points& points, const _GeoBoundingVol<double>& volume, bool outsideTest, int minLevel,
+               int passLevel, int failLevel, bool leaveFailing) {
+    Count passed = 0;
+    auto walk = [&](auto&& rule) {
+        _forEachFitPoint(points, [&](_FeatScanPoint<double>& point) { passed += Count(rule(point)); });
+    };
+    auto walkKnown = [&](const auto& known) {
+        walk([&](_FeatScanPoint<double>& point) {
+            return _labelPoint(point, known, outsideTest, minLevel, passLevel, failLevel, leaveFailing);
+        });
+    };
+    if (typeid(volume) == typeid(_GeoPlaneBoxVol<double>))
+        walkKnown(static_cast<const _GeoPlaneBoxVol<double>&>(volume));
+    else if (typeid(volume) == typeid(_GeoCylinderOpenVol<double>))
+        walkKnown(static_cast<const _GeoCylinderOpenVol<double>&>(volume));
+    else
+        walk([&](_FeatScanPoint<double>& point) {
+            return label(point, volume, outsideTest, minLevel, passLevel, failLevel, leaveFailing);
+        });
+    return passed;
 }
 
 double pointDistance(const _ScanPoint<double>* a, const _ScanPoint<double>* b) {
@@ -40,22 +59,12 @@ double pointDistance(const _ScanPoint<double>* a, const _ScanPoint<double>* b) {
 unsigned _labelPointsInVolume(const _ScanSet<double>& set, const _GeoBoundingVol<double>& volume,
                               bool outsideTest, int minLevel, int passLevel, int failLevel,
                               bool leaveFailing) {
-    unsigned passed = 0;
-    _forEachFitPoint(set, [&](_FeatScanPoint<double>& point) {
-        if (label(point, volume, outsideTest, minLevel, passLevel, failLevel, leaveFailing))
-            ++passed;
-    });
-    return passed;
+    return labelAll<unsigned>(set, volume, outsideTest, minLevel, passLevel, failLevel, leaveFailing);
 }
 
 int _labelRangeInVolume(const _ScanLine<double>& line, const _GeoBoundingVol<double>& volume,
                         bool outsideTest, int minLevel, int passLevel, int failLevel, bool leaveFailing) {
-    int passed = 0;
-    _forEachFitPoint(line, [&](_FeatScanPoint<double>& point) {
-        if (label(point, volume, outsideTest, minLevel, passLevel, failLevel, leaveFailing))
-            ++passed;
-    });
-    return passed;
+    return labelAll<int>(line, volume, outsideTest, minLevel, passLevel, failLevel, leaveFailing);
 }
 
 void _labelPointsInCylinder(const _ScanSet<double>& set, const _GeoLine<double>& axis, double innerRadius,

@@ -24,11 +24,12 @@ public:
     _PlaneStepSums(int minLevel, double limit) : minLevel_(minLevel), limit_(limit) {}
 
     void take(const _FeatScanPoint<double>& point) {
-        if (point.level >= minLevel_ && std::fabs(double(point.residual)) < limit_) {
-            const MathVector& p = _coordinates(point);
-            sums_.add(p.x, p.y, p.z);
-        }
+        const MathVector& p = _coordinates(point);
+        sums_.addIf((point.level >= minLevel_) & (std::fabs(double(point.residual)) < limit_), p.x, p.y, p.z);
     }
+
+    // A place the caller knows to be selected: the step takes it without a level or residual to test.
+    void add(const MathVector& p) { sums_.add(p.x, p.y, p.z); }
 
     int minLevel() const { return minLevel_; }
     double limit() const { return limit_; }
