@@ -1,6 +1,7 @@
 // Sphere extraction: the robust sphere fit (algebraic fits on a shell that narrows about the last
 // sphere, finished by least squared distances) over level-100 copies of the scan, optionally limited to
 // a search sphere about the nominal.
+#include <algorithm>
 #include <memory>
 
 #include "core/geo_sphere.h"
@@ -17,6 +18,7 @@
 #include "fit/fit_point_walk.h"
 #include "fit/point_labelling.h"
 #include "fit/robust_fit.h"
+#include "fit/sphere_geometric_finish.h"
 #include "platform/zelmscan/scan_sync.h"
 
 namespace ZELM {
@@ -24,6 +26,14 @@ namespace ZELM {
 namespace {
 
 constexpr int kCopyLevel = 100;
+
+constexpr const char* kNotFound = "Sphere-fit: Unable to extract feature";
+
+// The centre must be held within its accuracy by the data: on a small, shallow, sparse and noisy cap the
+// least-squares sphere itself strays that far, and no fit on those points does better. Two standard
+// errors: at one, a centre read 2.5 of them off (about one draw in a hundred) passes beyond the goal.
+constexpr double kCentreAccuracy = 25.0; // um
+constexpr double kCentreStandardErrors = 2.0;
 
 bool hasSearchSphere(const _FeatSphere<double>& nominal) {
     return nominal.getSearchRadius() > 0.0;
@@ -86,9 +96,22 @@ _GeoSphere<double> fitSphere(const _ScanSet<double>& scratch, int minLevel, doub
         else
             _robustFit(scratch, sphere, statistics, minLevel, threshold);
     } catch (const EFeatExceededFitThreshold&) {
-        throw EFeatFeatureNotFound("Sphere-fit: Unable to extract feature");
+        throw EFeatFeatureNotFound(kNotFound);
     }
     return sphere;
+}
+
+// Refuses the sphere whose centre the points cannot hold within the goal: its standard error from the
+// points within the fit's band (three noise sigmas of it, at least the threshold, so exact data keep their
+// points) and their noise about it (as the fit saw it, strays in its band included).
+void requireCentreHeld(const _ScanSet<double>& scratch, int minLevel, double threshold,
+                       const _GeoSphere<double>& sphere, const MathStat<double>& statistics) {
+    const double sigma = statistics.getOneSigmaError();
+    const double band = std::max(3.0 * sigma, _sphereFitThresholdOrSystem(threshold));
+    const double error = _sphereCentreStandardError(scratch, minLevel, band, sigma,
+                                                    sphere.getCenter().getCoordinates(), sphere.getRadius());
+    if (!(kCentreStandardErrors * error <= kCentreAccuracy))
+        throw EFeatFeatureNotFound(kNotFound);
 }
 
 std::unique_ptr<_FeatSphere<double>> sphereRecord(const _GeoSphere<double>& sphere,
@@ -113,6 +136,7 @@ template <class T> std::unique_ptr<_FeatCommon<T>> _FeatSphere<T>::extract(const
             MathStat<double> statistics;
             const _GeoSphere<double> sphere = fitSphere(scratch.get(), minLevel, threshold.getValue(),
                                                         sumWhileCopying ? &firstSums : nullptr, statistics);
+            requireCentreHeld(scratch.get(), minLevel, threshold.getValue(), sphere, statistics);
             scratch.release();
             return std::unique_ptr<_FeatCommon<T>>(sphereRecord(sphere, statistics));
         });

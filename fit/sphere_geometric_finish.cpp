@@ -44,14 +44,19 @@ DistanceSums sumDistances(const _ScanSet<double>& set, int minLevel, double limi
     return s;
 }
 
-// The step (centre, radius) that the sums ask for; false when the equations are singular.
-bool solveStep(const DistanceSums& s, double step[4]) {
+// The inverse of the normal matrix of the sums (rows (u, 1)); false when it is singular.
+bool invertDistanceNormal(const DistanceSums& s, double inverse[4][4]) {
     const double a[4][4] = {{s.uxx, s.uxy, s.uxz, s.ux},
                             {s.uxy, s.uyy, s.uyz, s.uy},
                             {s.uxz, s.uyz, s.uzz, s.uz},
                             {s.ux, s.uy, s.uz, s.n}};
+    return _invertMatrix(4, a, inverse) == 0;
+}
+
+// The step (centre, radius) that the sums ask for; false when the equations are singular.
+bool solveStep(const DistanceSums& s, double step[4]) {
     double inverse[4][4];
-    if (_invertMatrix(4, a, inverse) != 0)
+    if (!invertDistanceNormal(s, inverse))
         return false;
     const double b[4] = {s.ex, s.ey, s.ez, s.e};
     for (int r = 0; r < 4; ++r)
@@ -132,6 +137,15 @@ bool _sphereBiasWithinSettledMove(const MathVector& centre, double radius, const
     const MathVector move = unbiasedCentre - centre;
     return std::abs(move.x) <= settled && std::abs(move.y) <= settled && std::abs(move.z) <= settled &&
            std::abs(unbiasedRadius - radius) <= settled;
+}
+
+double _sphereCentreStandardError(const _ScanSet<double>& set, int minLevel, double limit, double sigma,
+                                  const MathVector& centre, double radius) {
+    double inverse[4][4];
+    if (!invertDistanceNormal(sumDistances(set, minLevel, limit, centre, radius), inverse))
+        return std::numeric_limits<double>::infinity();
+    const double variance = inverse[0][0] + inverse[1][1] + inverse[2][2];
+    return variance >= 0.0 ? sigma * std::sqrt(variance) : std::numeric_limits<double>::infinity();
 }
 
 } // namespace ZELM

@@ -28,4 +28,10 @@ void _unbiasAlgebraicSphere(const SphereFitSums& sums, double meanSquare, MathVe
 bool _sphereBiasWithinSettledMove(const MathVector& centre, double radius, const MathVector& unbiasedCentre,
                                   double unbiasedRadius, double sigma);
 
+// The standard error of the centre of the least-squares sphere (centre, radius) on the points of the set
+// with level >= minLevel and |residual| <= limit, whose noise about it is sigma: the root of the centre's
+// variances from the Gauss-Newton normal matrix. Infinite where that matrix is singular.
+double _sphereCentreStandardError(const _ScanSet<double>& set, int minLevel, double limit, double sigma,
+                                  const MathVector& centre, double radius);
+
 } // namespace ZELM

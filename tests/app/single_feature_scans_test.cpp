@@ -193,18 +193,19 @@ TEST_F(SphereColouring, OneOfTwoSetsWhenNotMerged) {
     EXPECT_EQ(doc_->renderer().getDeviationMaximum(), 0.0);
 }
 
-// Two caps of different radii about one centre: the merged fit lies between them, and the deviations
-// land on the document's own points, whose extremes are the renderer's range.
+// Two caps of radii 20 um apart about one centre (close enough for their points to place it): the merged
+// fit lies between them, and the deviations land on the document's own points, whose extremes are the
+// renderer's range.
 TEST_F(SphereColouring, MergedSetsColourTheDocumentsPoints) {
     doc_->scanSets().push_back(sphereAt(kSphereCentre, 12000.0).release());
-    doc_->scanSets().push_back(sphereAt(kSphereCentre, 13000.0).release());
+    doc_->scanSets().push_back(sphereAt(kSphereCentre, 12020.0).release());
     ui_.expectMessage("Merge all scan sets?", "Orbisk", MessageButtons::YesNo, MessageAnswer::Yes)
-        .expectResult("Center:\r\nX =      100.008 mm\r\nY =       50.006 mm\r\nZ =       19.987 mm\r\n\r\n"
-                      "Radius =       12.553 mm\r\n")
+        .expectResult("Center:\r\nX =      100.000 mm\r\nY =       50.000 mm\r\nZ =       20.000 mm\r\n\r\n"
+                      "Radius =       12.010 mm\r\n")
         .expectResult(
-            "Sphere Measurement:\r\n\r\nRadius Statistics:\r\n Avg. Radius =   12.553 mm\r\n\r\n"
-            " Total Points  =   4595\r\n\r\n Avg. Error    =  0.496 mm\r\n 1-sigma Error =  0.510 mm\r\n"
-            " Max Error     =  0.720 mm\r\n");
+            "Sphere Measurement:\r\n\r\nRadius Statistics:\r\n Avg. Radius =   12.010 mm\r\n\r\n"
+            " Total Points  =   4230\r\n\r\n Avg. Error    =  0.010 mm\r\n 1-sigma Error =  0.010 mm\r\n"
+            " Max Error     =  0.010 mm\r\n");
     doc_->OnSphere();
     std::vector<double> all;
     for (const auto* set : doc_->scanSets()) {

@@ -269,5 +269,47 @@ const ShallowCap kShallowCaps[] = {
 INSTANTIATE_TEST_SUITE_P(Table, ShallowNoisyCap, ::testing::ValuesIn(kShallowCaps),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Small balls seen as shallow caps by sparse lines at the scanner's noise limit, tilted and far from the
+// origin: their points leave the centre of even the least-squares sphere uncertain by more than its
+// accuracy, so the extraction refuses them rather than read a centre the data cannot hold.
+struct SparseCap {
+    const char* name;
+    double radius;
+    double capDegrees;
+    double pointSpacing, lineSpacing, sigma;
+    double tiltX, tiltY;
+    std::uint64_t seed;
+};
+
+void PrintTo(const SparseCap& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SparseShallowCap : public ::testing::TestWithParam<SparseCap> {};
+
+TEST_P(SparseShallowCap, IsRefused) {
+    const SparseCap& c = GetParam();
+    ScanOptions options;
+    options.pose = makePose(c.tiltX, c.tiltY, MathVector(-387654.0, 298765.0, 254321.0));
+    options.pointSpacing = c.pointSpacing;
+    options.lineSpacing = c.lineSpacing;
+    options.noiseSigma = c.sigma;
+    options.noiseAlongWorldZ = true;
+    options.seed = c.seed;
+    const auto scan = scanSphereCap(SphereCap{c.radius, c.capDegrees}, options);
+
+    test::expectFeatureErrorCopy([&] { _FeatSphere<double>().extract(*scan); },
+                                 test::featureNotFoundText("Sphere-fit: Unable to extract feature"));
+}
+
+const SparseCap kSparseCaps[] = {
+    {"Ball3mmCap30", 3000.0, 30.0, 140.0, 400.0, 15.0, 30.0, 10.0, 1},
+    {"Ball4p9mmCap32", 4900.0, 32.0, 150.0, 420.0, 14.0, -25.0, 20.0, 2},
+    {"Ball3p5mmCap35", 3500.0, 35.0, 120.0, 600.0, 15.0, 10.0, -35.0, 3},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, SparseShallowCap, ::testing::ValuesIn(kSparseCaps),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace ZELM
