@@ -9,8 +9,8 @@
 
 #include <cmath>
 #include <ctime>
-#include <random>
 #include <numbers>
+#include <random>
 #include <vector>
 
 #include "core/scan_frame.h"

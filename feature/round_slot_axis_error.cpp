@@ -2,6 +2,8 @@
 // outline about the fitted one, from the points' own scatter (noise and the grid's steps) and spread.
 #include "feature/round_slot_axis_error.h"
 
+#include "feature/small_system_solve.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -105,22 +107,8 @@ bool solveNormal(const NormalSystem& system, SlotAxisFrom from, const double (&r
         a[u][n] = rhs[index[u]];
         scale = std::max(scale, std::abs(a[u][u]));
     }
-    for (int c = 0; c < n; ++c) {
-        int pivot = c;
-        for (int u = c + 1; u < n; ++u)
-            if (std::abs(a[u][c]) > std::abs(a[pivot][c]))
-                pivot = u;
-        if (!(std::abs(a[pivot][c]) > 1e-12 * scale))
-            return false;
-        std::swap(a[c], a[pivot]);
-        for (int u = 0; u < n; ++u) {
-            if (u == c)
-                continue;
-            const double f = a[u][c] / a[c][c];
-            for (int v = c; v <= n; ++v)
-                a[u][v] -= f * a[c][v];
-        }
-    }
+    if (!eliminateGaussJordan(a, n, 1e-12 * scale))
+        return false;
     std::fill(x, x + kParameters, 0.0);
     for (int u = 0; u < n; ++u)
         x[index[u]] = a[u][n] / a[u][u];

@@ -5,6 +5,8 @@
 // within every point's reach, which the drift does not move.
 #include "feature/round_slot_rim_fit.h"
 
+#include "feature/small_system_solve.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -153,22 +155,8 @@ bool solveStep(const double (&hessian)[kParameters][kParameters], const double (
         a[u][u] *= 1.0 + damping;
         a[u][n] = gradient[u];
     }
-    for (int c = 0; c < n; ++c) {
-        int pivot = c;
-        for (int u = c + 1; u < n; ++u)
-            if (std::abs(a[u][c]) > std::abs(a[pivot][c]))
-                pivot = u;
-        if (!(std::abs(a[pivot][c]) > 0.0))
-            return false;
-        std::swap(a[c], a[pivot]);
-        for (int u = 0; u < n; ++u) {
-            if (u == c)
-                continue;
-            const double f = a[u][c] / a[c][c];
-            for (int v = c; v <= n; ++v)
-                a[u][v] -= f * a[c][v];
-        }
-    }
+    if (!eliminateGaussJordan(a, n, 0.0))
+        return false;
     for (int u = 0; u < n; ++u)
         x[u] = a[u][n] / a[u][u];
     return std::all_of(x, x + kParameters, [](double value) { return std::isfinite(value); });

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "core/geo_plane_box_vol.h"
-#include "errors/rv_exception.h"
 #include "core/scan_frame.h"
 #include "core/scan_surface.h"
+#include "errors/rv_exception.h"
 #include "fit/feat_scan_point.h"
 #include "fit/feat_threshold.h"
-#include "fit/noise_band_cut.h"
 #include "fit/fit_point_walk.h"
+#include "fit/noise_band_cut.h"
 #include "fit/plane_fit.h"
 #include "fit/point_labelling.h"
 #include "fit/robust_plane_fit.h"
@@ -124,8 +124,8 @@ int chooseBestBlock(const std::vector<PlaneBlock>& blocks) {
 // is the least-squares plane of the band's points, summed on the walk of the band's last labels.
 void selectBand(_ScanSet<double>& set, PlaneBlock& best, double h) {
     _PlaneStepSums step(kBlockLevel, double(float(h)));
-    best.count = _labelInWideningBand(set, best.plane, {0.5 * best.sigma, 1.5, kMaxBandEnlargements}, best.count,
-                                      1, kBlockLevel, 1, false, step);
+    best.count = _labelInWideningBand(set, best.plane, {0.5 * best.sigma, 1.5, kMaxBandEnlargements},
+                                      best.count, 1, kBlockLevel, 1, false, step);
     _planeOfStep(step, best.plane);
 }
 
@@ -156,10 +156,11 @@ bool closeOnNoiseBand(_ScanSet<double>& set, PlaneBlock& best, MathStat<double>&
         step.take(point);
     });
     _planeOfStep(step, best.plane);
-    _computeResidualsThen(set, 1, 2.0 * h, best.plane, stat, &best.count, [minLevel](_FeatScanPoint<double>& point) {
-        if (point.level >= 1)
-            point.level = minLevel;
-    });
+    _computeResidualsThen(set, 1, 2.0 * h, best.plane, stat, &best.count,
+                          [minLevel](_FeatScanPoint<double>& point) {
+                              if (point.level >= 1)
+                                  point.level = minLevel;
+                          });
     return true;
 }
 

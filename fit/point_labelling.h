@@ -35,8 +35,8 @@ inline int _chooseLevel(bool condition, int ifTrue, int ifFalse) {
 
 // The labelling rule for one point, given whether the point passes the volume test; returns whether it
 // passed (and was selected).
-inline bool _applyLabel(_FeatScanPoint<double>& point, bool passes, int minLevel, int passLevel, int failLevel,
-                        bool leaveFailing) {
+inline bool _applyLabel(_FeatScanPoint<double>& point, bool passes, int minLevel, int passLevel,
+                        int failLevel, bool leaveFailing) {
     const bool selected = point.level >= minLevel;
     const bool passed = selected & passes;
     const int failed = _chooseLevel(selected & !leaveFailing, failLevel, point.level);

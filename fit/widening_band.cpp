@@ -40,9 +40,9 @@ unsigned labelByWidth(const _ScanSet<double>& set, const _GeoPlane<double>& plan
 
 } // namespace
 
-int _labelInWideningBand(const _ScanSet<double>& set, const _GeoPlane<double>& plane, const _WideningBand& band,
-                         int wanted, int minLevel, int passLevel, int failLevel, bool leaveFailing,
-                         _PlaneStepSums& step) {
+int _labelInWideningBand(const _ScanSet<double>& set, const _GeoPlane<double>& plane,
+                         const _WideningBand& band, int wanted, int minLevel, int passLevel, int failLevel,
+                         bool leaveFailing, _PlaneStepSums& step) {
     const std::vector<double> widths = widthsOf(band);
     // The first walk labels by the first width, as the band volume tests (its distance taken once for
     // every width), and counts the selected points by the first width that holds them: the widths grow,
@@ -73,7 +73,8 @@ int _labelInWideningBand(const _ScanSet<double>& set, const _GeoPlane<double>& p
         passing = labelByWidth(set, plane, widths[last], minLevel, passLevel, failLevel, leaveFailing, step);
     // Widths past those counted, a walk each.
     while (int(passing) < wanted && last + 1 < widths.size())
-        passing = labelByWidth(set, plane, widths[++last], minLevel, passLevel, failLevel, leaveFailing, step);
+        passing =
+            labelByWidth(set, plane, widths[++last], minLevel, passLevel, failLevel, leaveFailing, step);
     return int(passing);
 }
 

@@ -24,8 +24,8 @@ struct _WideningBand {
 // walk, not one per width. This holds as the levels stay selected: passLevel >= minLevel, and
 // failLevel >= minLevel unless leaveFailing. A band size that is not >= 0 throws EGeoNegativeBandSize
 // as the band volume does.
-int _labelInWideningBand(const _ScanSet<double>& set, const _GeoPlane<double>& plane, const _WideningBand& band,
-                         int wanted, int minLevel, int passLevel, int failLevel, bool leaveFailing,
-                         _PlaneStepSums& step);
+int _labelInWideningBand(const _ScanSet<double>& set, const _GeoPlane<double>& plane,
+                         const _WideningBand& band, int wanted, int minLevel, int passLevel, int failLevel,
+                         bool leaveFailing, _PlaneStepSums& step);
 
 } // namespace ZELM

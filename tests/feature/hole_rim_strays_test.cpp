@@ -190,10 +190,8 @@ void PrintTo(const StrayAtTheRimCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class HoleWithAStrayAtTheRim : public ::testing::TestWithParam<StrayAtTheRimCase> {};
-
-TEST_P(HoleWithAStrayAtTheRim, CircumscribedCentreWithinGoal) {
-    const test::HoleRangeScene& s = GetParam().scene;
+// The smallest circumscribed circle (fit option 1) of the scene's hole, against the hole drawn.
+void expectCircumscribedWithinGoal(const test::HoleRangeScene& s) {
     const ScanOptions options = test::holeRangeScanner(s);
     const auto scan = testing_support::scanPlateWithHole(test::holeRangePlate(s), options);
     _FeatHole<double> nominal;
@@ -204,6 +202,12 @@ TEST_P(HoleWithAStrayAtTheRim, CircumscribedCentreWithinGoal) {
     const auto& hole = dynamic_cast<const _FeatHole<double>&>(*result);
     EXPECT_LT(test::distanceBetween(hole.getLocation(), options.pose.getTranslation()), 25.0);
     EXPECT_NEAR(hole.getRadius(), s.radius, 60.0 + 1.5 * s.pointSpacing);
+}
+
+class HoleWithAStrayAtTheRim : public ::testing::TestWithParam<StrayAtTheRimCase> {};
+
+TEST_P(HoleWithAStrayAtTheRim, CircumscribedCentreWithinGoal) {
+    expectCircumscribedWithinGoal(GetParam().scene);
 }
 
 // Without stepping two steps past a line's end beside a single stray, every row read 34 to 53 um off;
@@ -236,17 +240,7 @@ INSTANTIATE_TEST_SUITE_P(
 class HoleWhoseLinesLoseTheirRimSamples : public ::testing::TestWithParam<StrayAtTheRimCase> {};
 
 TEST_P(HoleWhoseLinesLoseTheirRimSamples, CircumscribedCentreWithinGoal) {
-    const test::HoleRangeScene& s = GetParam().scene;
-    const ScanOptions options = test::holeRangeScanner(s);
-    const auto scan = testing_support::scanPlateWithHole(test::holeRangePlate(s), options);
-    _FeatHole<double> nominal;
-    nominal.setFitOption(1);
-
-    const auto result = nominal.extract(*scan);
-
-    const auto& hole = dynamic_cast<const _FeatHole<double>&>(*result);
-    EXPECT_LT(test::distanceBetween(hole.getLocation(), options.pose.getTranslation()), 25.0);
-    EXPECT_NEAR(hole.getRadius(), s.radius, 60.0 + 1.5 * s.pointSpacing);
+    expectCircumscribedWithinGoal(GetParam().scene);
 }
 
 // Without setting aside the first samples beyond the rim, the rows read 28 to 45 um off.

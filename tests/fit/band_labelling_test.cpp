@@ -94,17 +94,18 @@ TEST(LabelPointsInVolume, WrittenOutTestsLabelAsTheVolumesOwn) {
         for (const Pattern& p : kPatterns) {
             const auto fast = bandPoints();
             const auto plain = bandPoints();
-            EXPECT_EQ(_labelPointsInVolume(*fast, *volume, p.outsideTest, p.minLevel, p.passLevel, p.failLevel,
-                                           p.leaveFailing),
+            EXPECT_EQ(_labelPointsInVolume(*fast, *volume, p.outsideTest, p.minLevel, p.passLevel,
+                                           p.failLevel, p.leaveFailing),
                       labelPlainly(*plain, *volume, p));
             EXPECT_EQ(fit_shapes::levelsOf(*fast), fit_shapes::levelsOf(*plain));
             // Labelled once more, one line of each.
             const _ScanLine<double>& fastLine = *fast->surfaces[0]->frames[2]->getScanLine();
             const _ScanLine<double>& plainLine = *plain->surfaces[0]->frames[2]->getScanLine();
-            EXPECT_EQ(_labelRangeInVolume(fastLine, *volume, !p.outsideTest, p.minLevel, p.passLevel, p.failLevel,
-                                          p.leaveFailing),
-                      int(labelPlainly(plainLine, *volume, {!p.outsideTest, p.minLevel, p.passLevel, p.failLevel,
-                                                            p.leaveFailing})));
+            EXPECT_EQ(
+                _labelRangeInVolume(fastLine, *volume, !p.outsideTest, p.minLevel, p.passLevel, p.failLevel,
+                                    p.leaveFailing),
+                int(labelPlainly(plainLine, *volume,
+                                 {!p.outsideTest, p.minLevel, p.passLevel, p.failLevel, p.leaveFailing})));
             EXPECT_EQ(fit_shapes::levelsOf(*fast), fit_shapes::levelsOf(*plain));
         }
     }
@@ -158,16 +159,17 @@ TEST_P(WideningBand, LabelsAsAWalkPerWidth) {
     const auto fast = bandPoints();
     const auto plain = bandPoints();
     _PlaneStepSums fastStep(100, 500.0), plainStep(100, 500.0);
-    const int passed = _labelInWideningBand(*fast, plane, {c.halfWidth, c.factor, c.widenings}, c.wanted,
-                                            c.pattern.minLevel, c.pattern.passLevel, c.pattern.failLevel,
-                                            c.pattern.leaveFailing, fastStep);
+    const int passed =
+        _labelInWideningBand(*fast, plane, {c.halfWidth, c.factor, c.widenings}, c.wanted, c.pattern.minLevel,
+                             c.pattern.passLevel, c.pattern.failLevel, c.pattern.leaveFailing, fastStep);
     EXPECT_EQ(passed, int(widenPlainly(*plain, plane, c, plainStep)));
     EXPECT_EQ(fit_shapes::levelsOf(*fast), fit_shapes::levelsOf(*plain));
     const _MomentSums& a = fastStep.sums();
     const _MomentSums& b = plainStep.sums();
     EXPECT_EQ(a.n, b.n);
-    EXPECT_EQ(std::vector<double>({a.ox, a.oy, a.oz, a.sx, a.sy, a.sz, a.sxx, a.syy, a.szz, a.sxy, a.sxz, a.syz}),
-              std::vector<double>({b.ox, b.oy, b.oz, b.sx, b.sy, b.sz, b.sxx, b.syy, b.szz, b.sxy, b.sxz, b.syz}));
+    EXPECT_EQ(
+        std::vector<double>({a.ox, a.oy, a.oz, a.sx, a.sy, a.sz, a.sxx, a.syy, a.szz, a.sxy, a.sxz, a.syz}),
+        std::vector<double>({b.ox, b.oy, b.oz, b.sx, b.sy, b.sz, b.sxx, b.syy, b.szz, b.sxy, b.sxz, b.syz}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WideningBand, ::testing::ValuesIn(kWideningCases),

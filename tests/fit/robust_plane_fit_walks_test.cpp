@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "core/geo_functions.h"
+#include "core/geo_plane_box_vol.h"
+#include "core/scan_frame.h"
 #include "errors/rv_exception.h"
 #include "fit/feat_threshold.h"
 #include "fit/fit_point_walk.h"
@@ -20,8 +22,6 @@
 #include "fit/noise_band_cut.h"
 #include "fit/plane_fit_by_blocks.h"
 #include "fit/plane_normal.h"
-#include "core/geo_plane_box_vol.h"
-#include "core/scan_frame.h"
 #include "tests/fit/fit_shapes.h"
 
 using namespace ZELM;
@@ -114,8 +114,8 @@ void closeStep(const _ScanSet<double>& set, double t, _GeoPlane<double>& plane, 
 
 // Up to 5 planes, each after the points beyond 1.5 sigma of the one before were set aside (a plane of
 // fewer than 3 points doubles t instead), until 3 sigma lies within t; then the closing step.
-bool fitStepByStep(const _ScanSet<double>& set, double threshold, _OutlierLevels outliers, _GeoPlane<double>& plane,
-                   MathStat<double>& stat) {
+bool fitStepByStep(const _ScanSet<double>& set, double threshold, _OutlierLevels outliers,
+                   _GeoPlane<double>& plane, MathStat<double>& stat) {
     double t = _planeFitThresholdOrSystem(threshold);
     for (int iteration = 0; iteration < 5; ++iteration) {
         if (!planeStep(set, t, plane)) {
@@ -159,6 +159,19 @@ Outcome outcomeOf(bool found, const _GeoPlane<double>& plane, const MathStat<dou
             fit_shapes::residualsOf(set)};
 }
 
+// Every figure the fit gives, to the last bit.
+void expectSameOutcome(const Outcome& fast, const Outcome& plain) {
+    EXPECT_EQ(fast.found, plain.found);
+    EXPECT_EQ(fast.normal, plain.normal);
+    EXPECT_EQ(fast.point, plain.point);
+    EXPECT_EQ(fast.sampleSize, plain.sampleSize);
+    EXPECT_EQ(fast.mean, plain.mean);
+    EXPECT_EQ(fast.sigma, plain.sigma);
+    EXPECT_EQ(fast.largest, plain.largest);
+    EXPECT_EQ(fast.levels, plain.levels);
+    EXPECT_EQ(fast.residuals, plain.residuals);
+}
+
 enum class Data {
     Patch,                 // the noisy patch as drawn
     ResidualsBeyondFirstT, // every residual left at 700 um: the first plane has no point within t
@@ -183,7 +196,8 @@ ScanLines scanOf(const WalkCase& c) {
         for (int i = 0; i < 9; ++i) {
             std::vector<MathVector> line;
             for (int j = 0; j < 100; ++j)
-                line.push_back(kFarPoint + fit_shapes::tilt(MathVector(i * 600.0, j * 60.0, (i % 2) * 6000.0)));
+                line.push_back(kFarPoint +
+                               fit_shapes::tilt(MathVector(i * 600.0, j * 60.0, (i % 2) * 6000.0)));
             scan.lines.push_back(line);
         }
         return scan;
@@ -231,8 +245,16 @@ const WalkCase kWalkCases[] = {
     {"NearSurfaceStrays", kStrays, Data::Patch, _OutlierLevels::Restore, false},
     {"NearSurfaceStraysLeftAside", kStrays, Data::Patch, _OutlierLevels::Leave, false},
     {"NearSurfaceStraysFirstStepOnCallersWalk", kStrays, Data::Patch, _OutlierLevels::Restore, true},
-    {"OutliersTakeFurtherPlanes", {10.0, 0.05, 1000.0, 1400.0, 4}, Data::Patch, _OutlierLevels::Restore, false},
-    {"FirstPlaneWithoutPoints", {10.0, 0.0, 0, 0, 6}, Data::ResidualsBeyondFirstT, _OutlierLevels::Restore, false},
+    {"OutliersTakeFurtherPlanes",
+     {10.0, 0.05, 1000.0, 1400.0, 4},
+     Data::Patch,
+     _OutlierLevels::Restore,
+     false},
+    {"FirstPlaneWithoutPoints",
+     {10.0, 0.0, 0, 0, 6},
+     Data::ResidualsBeyondFirstT,
+     _OutlierLevels::Restore,
+     false},
     {"NoPlane", {}, Data::TwoSheets, _OutlierLevels::Restore, false},
 };
 
@@ -241,15 +263,7 @@ class RobustPlaneFitWalks : public ::testing::TestWithParam<WalkCase> {};
 TEST_P(RobustPlaneFitWalks, GiveTheStepByStepFitBitForBit) {
     const Outcome fast = fitAsTheCodeDoes(GetParam());
     const Outcome plain = fitAsTheRuleSays(GetParam());
-    EXPECT_EQ(fast.found, plain.found);
-    EXPECT_EQ(fast.normal, plain.normal);
-    EXPECT_EQ(fast.point, plain.point);
-    EXPECT_EQ(fast.sampleSize, plain.sampleSize);
-    EXPECT_EQ(fast.mean, plain.mean);
-    EXPECT_EQ(fast.sigma, plain.sigma);
-    EXPECT_EQ(fast.largest, plain.largest);
-    EXPECT_EQ(fast.levels, plain.levels);
-    EXPECT_EQ(fast.residuals, plain.residuals);
+    expectSameOutcome(fast, plain);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RobustPlaneFitWalks, ::testing::ValuesIn(kWalkCases),
@@ -393,14 +407,7 @@ TEST_P(PlaneFitByBlocksWalks, GiveTheStepByStepFitBitForBit) {
     byBlocksStepByStep(*plain, plainPlane, plainStat);
     const Outcome a = outcomeOf(true, fastPlane, fastStat, *fast);
     const Outcome b = outcomeOf(true, plainPlane, plainStat, *plain);
-    EXPECT_EQ(a.normal, b.normal);
-    EXPECT_EQ(a.point, b.point);
-    EXPECT_EQ(a.sampleSize, b.sampleSize);
-    EXPECT_EQ(a.mean, b.mean);
-    EXPECT_EQ(a.sigma, b.sigma);
-    EXPECT_EQ(a.largest, b.largest);
-    EXPECT_EQ(a.levels, b.levels);
-    EXPECT_EQ(a.residuals, b.residuals);
+    expectSameOutcome(a, b);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PlaneFitByBlocksWalks, ::testing::ValuesIn(kBlocksCases),
