@@ -249,28 +249,8 @@ void BM_SphereExtractionAvx2Walks(benchmark::State& state) {
     forceShellLaneWalks(nullptr);
 }
 
-void BM_RobustPlaneFit(benchmark::State& state) {
-    const int side = int(std::lround(std::sqrt(double(state.range(0)))));
-    const auto scan = fit_shapes::planePatch(kCentre, side, side, 20.0, kScannerNoise);
-    const auto set = fit_shapes::makeFitSet(scan);
-    const auto points = fitPointsOf(*set);
-    _GeoPlane<double> plane;
-    double total = 0.0;
-    double yardstick = 0.0;
-    for (auto _ : state) {
-        resetPoints(points);
-        MathStat<double> stat;
-        const double seconds = secondsOf([&] { _robustFitPlane(*set, plane, stat, 100, 0.0); });
-        state.SetIterationTime(seconds);
-        total += seconds;
-        yardstick += yardstickSeconds(*set);
-    }
-    reportPerPoint(state, double(scan.pointCount()));
-    state.counters["yardstick_passes"] = total / yardstick;
-}
-
-// The plane fits that build on the robust one, over a patch of about a million points: by blocks (the
-// steadiest block's plane widened into a band), and in a band about a point of the patch.
+// The plane fits over a patch of about a million points: the robust one, by blocks (the steadiest
+// block's plane widened into a band), and in a band about a point of the patch.
 template <class Fit> void planeFitOverPatch(benchmark::State& state, Fit&& fit) {
     const int side = int(std::lround(std::sqrt(double(state.range(0)))));
     const auto scan = fit_shapes::planePatch(kCentre, side, side, 20.0, kScannerNoise);
@@ -289,6 +269,12 @@ template <class Fit> void planeFitOverPatch(benchmark::State& state, Fit&& fit) 
     }
     reportPerPoint(state, double(scan.pointCount()));
     state.counters["yardstick_passes"] = total / yardstick;
+}
+
+void BM_RobustPlaneFit(benchmark::State& state) {
+    planeFitOverPatch(state, [](_ScanSet<double>& set, _GeoPlane<double>& plane, MathStat<double>& stat) {
+        _robustFitPlane(set, plane, stat, 100, 0.0);
+    });
 }
 
 void BM_RobustPlaneFitByBlocks(benchmark::State& state) {
