@@ -2,6 +2,7 @@
 // outline about the fitted one, from the points' own scatter (noise and the grid's steps) and spread.
 #include "feature/round_slot_axis_error.h"
 
+#include "feature/round_slot_outline_residual.h"
 #include "feature/small_system_solve.h"
 
 #include <algorithm>
@@ -15,7 +16,7 @@ namespace ZELM {
 namespace {
 
 // Parameters of the outline: centre offset along and across the axis, turn, straight length, radius.
-constexpr int kParameters = 5;
+constexpr int kParameters = kRoundSlotOutlineParameters;
 constexpr int kTurn = 2;
 
 // The sides alone fix only the offset across, the turn and the radius (the width between them).
@@ -64,31 +65,6 @@ double robustScale(const std::vector<Row>& rows) {
     return kMadToSigma * *middle;
 }
 
-// Residual and its derivatives by the parameters for a point at (u along, v across) of the outline's
-// centre, h the half straight length; false for a point of an end arc where the arcs are not used.
-bool residual(double u, double v, double h, double r, SlotAxisFrom from, double (&j)[kParameters],
-              double& e) {
-    if (std::abs(u) <= h) {
-        const double s = v < 0.0 ? -1.0 : 1.0;
-        e = std::abs(v) - r;
-        const double row[kParameters] = {0.0, -s, -s * u, 0.0, -1.0};
-        std::copy(row, row + kParameters, j);
-        return true;
-    }
-    if (from == SlotAxisFrom::Sides)
-        return false;
-    const double end = u > 0.0 ? h : -h;
-    const double d = std::hypot(u - end, v);
-    if (!(d > 0.0))
-        return false;
-    const double nu = (u - end) / d;
-    const double nv = v / d;
-    e = d - r;
-    const double row[kParameters] = {-nu, -nv, -end * nv, -nu * (u > 0.0 ? 0.5 : -0.5), -1.0};
-    std::copy(row, row + kParameters, j);
-    return true;
-}
-
 // The solution of the normal equations restricted to the parameters in use for the right-hand side
 // `rhs` (over all parameters), by Gauss-Jordan elimination with partial pivoting; false when the matrix
 // is singular.
@@ -126,7 +102,9 @@ NormalSystem normalSystem(const _ScanLine<double>& boundary, const RoundSlotOutl
     for (const _ScanPoint<double>* point : boundary.points) {
         const MathVector w = point->getPoint() - outline.centre;
         Row row;
-        if (residual(w.dot(outline.along), w.dot(across), h, outline.radius, from, row.j, row.e) &&
+        double nu, nv; // the normal is not needed here
+        if (_roundSlotOutlineResidual(w.dot(outline.along), w.dot(across), h, outline.radius,
+                                      from == SlotAxisFrom::WholeOutline, row.j, row.e, nu, nv) &&
             std::abs(row.e) <= band)
             rows.push_back(row);
     }

@@ -5,6 +5,7 @@
 // within every point's reach, which the drift does not move.
 #include "feature/round_slot_rim_fit.h"
 
+#include "feature/round_slot_outline_residual.h"
 #include "feature/small_system_solve.h"
 
 #include <algorithm>
@@ -19,7 +20,7 @@ namespace {
 
 // Parameters as the outline's standard error takes them: centre along and across, turn, straight
 // length, radius.
-constexpr int kParameters = 5;
+constexpr int kParameters = kRoundSlotOutlineParameters;
 constexpr int kTurn = 2;
 
 struct Row {
@@ -34,26 +35,10 @@ bool rowOf(const MathVector& w, const RoundSlotOutline& outline, const MathVecto
     const double u = w.dot(outline.along);
     const double v = w.dot(across);
     const double h = std::max(0.0, outline.overallLength / 2.0 - outline.radius);
-    const double r = outline.radius;
-    MathVector normal;
-    if (std::abs(u) <= h) {
-        const double s = v < 0.0 ? -1.0 : 1.0;
-        row.e = std::abs(v) - r;
-        const double j[kParameters] = {0.0, -s, -s * u, 0.0, -1.0};
-        std::copy(j, j + kParameters, row.j);
-        normal = s * across;
-    } else {
-        const double end = u > 0.0 ? h : -h;
-        const double d = std::hypot(u - end, v);
-        if (!(d > 0.0))
-            return false;
-        const double nu = (u - end) / d;
-        const double nv = v / d;
-        row.e = d - r;
-        const double j[kParameters] = {-nu, -nv, -end * nv, -nu * (u > 0.0 ? 0.5 : -0.5), -1.0};
-        std::copy(j, j + kParameters, row.j);
-        normal = nu * outline.along + nv * across;
-    }
+    double nu, nv;
+    if (!_roundSlotOutlineResidual(u, v, h, outline.radius, true, row.j, row.e, nu, nv))
+        return false;
+    const MathVector normal = nu * outline.along + nv * across;
     row.reach = pointSpacing * std::abs(normal.dot(lineDirection));
     return true;
 }
