@@ -18,6 +18,7 @@
 //   kept points hold a second surface rather than strays, and cutting it is the kind's business.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "core/math_vector.h"
@@ -36,30 +37,34 @@ public:
     static constexpr std::size_t kLargestStrayShare = 25; // at most one point in 25 beyond the band
 
     // `expected`: about how many residuals will be taken (one allocation for the whole fit).
-    explicit _NoiseBandCut(std::size_t expected = 0) { residuals_.reserve(expected); }
+    explicit _NoiseBandCut(std::size_t expected = 0) { reserve(expected); }
 
     // A residual (either sign) of a point the fit kept, at the given place.
     void take(double residual, const MathVector& place) {
-        residuals_.push_back(float(std::fabs(residual))); // no branch: signs of noise are random
+        if (size_ == capacity_)
+            reserve(2 * capacity_ + 64);
+        residuals_[size_++] = float(std::fabs(residual)); // no branch: signs of noise are random
         const double largest = std::max({std::fabs(place.x), std::fabs(place.y), std::fabs(place.z)});
         largestCoordinate_ = largest > largestCoordinate_ ? largest : largestCoordinate_;
     }
 
     // Nothing taken, the room kept.
     void clear() {
-        residuals_.clear();
+        size_ = 0;
         largestCoordinate_ = 0.0;
     }
 
     // Room for up to `most` residuals written in one go; `took` then keeps the first `count` of them and
-    // the largest coordinate of their places (as take() would).
+    // the largest coordinate of their places (as take() would). The room is not cleared first: a walk
+    // writes every place it may keep.
     float* room(std::size_t most) {
-        taking_ = residuals_.size();
-        residuals_.resize(taking_ + most);
-        return residuals_.data() + taking_;
+        if (most > capacity_ - size_)
+            reserve(std::max(size_ + most, 2 * capacity_));
+        taking_ = size_;
+        return residuals_.get() + size_;
     }
     void took(std::size_t count, double largestCoordinate) {
-        residuals_.resize(taking_ + count);
+        size_ = taking_ + count;
         largestCoordinate_ = largestCoordinate > largestCoordinate_ ? largestCoordinate : largestCoordinate_;
     }
 
@@ -67,16 +72,30 @@ public:
     // when nothing is to be cut: no scale, nothing beyond the band, or too much beyond it for strays.
     float cutoff();
 
-    std::size_t taken() const { return residuals_.size(); }
+    std::size_t taken() const { return size_; }
 
 private:
+    // Room for `capacity` residuals, those taken kept.
+    void reserve(std::size_t capacity);
+
+    float* begin() { return residuals_.get(); }
+    float* end() { return residuals_.get() + size_; }
+
     // The middle of the residuals greater than `exact` in ascending order; NaN with fewer than
-    // kLeastNoisyPoints of them.
+    // kLeastNoisyPoints of them. By bins, the histogram of those residuals is left in bins_.
     float middleBySelection(float exact);
     float middleByBins(float exact);
 
-    std::vector<float> residuals_;
-    std::vector<float> middleBin_; // the residuals of the histogram bin that holds the median
+    // How many residuals are greater than the band; by bins, from the histogram middleByBins left.
+    std::size_t countBeyond(float band);
+    std::size_t countBeyondByBins(float band);
+
+    // Not cleared by the room, nor when more is reserved: a fit's walk fills it and reads only what it wrote.
+    std::unique_ptr<float[]> residuals_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+    std::vector<std::size_t> bins_; // the histogram of the noisy residuals, when taken by bins
+    std::vector<float> middleBin_;  // the residuals of the histogram bin that holds the median
     double largestCoordinate_ = 0.0;
     std::size_t taking_ = 0; // where the room began
 };

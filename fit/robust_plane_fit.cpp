@@ -4,6 +4,8 @@
 
 #include "fit/robust_plane_fit.h"
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "errors/rv_exception.h"
@@ -35,17 +37,35 @@ bool takesFirstStep(const _PlaneStepSums* step, int minLevel, double limit) {
     return step != nullptr && step->minLevel() == minLevel && step->limit() == limit;
 }
 
+// How many points a walk of the set visits, from its lines' sizes alone.
+std::size_t fitPointCount(const _ScanSet<double>& set) {
+    std::size_t count = 0;
+    _forEachScanLine(set, [&](const _ScanLine<double>& line) { count += _points(line).size(); });
+    return count;
+}
+
 // The residuals of a plane, whose kept points (within 3 t) show their noise to `band` on the same walk:
-// the plane the iterations accept then needs no walk of its own for it.
+// the plane the iterations accept then needs no walk of its own for it. Every point's residual is
+// written to the band's room and only the kept ones counted: which points are kept follows no pattern
+// a branch could predict.
 double residualsShowingNoise(_ScanSet<double>& set, int minLevel, double t, const _GeoPlane<double>& plane,
                              MathStat<double>& stat, _NoiseBandCut& band) {
     band.clear();
     const float kept = float(3.0 * t);
-    return _computeResidualsThen(set, minLevel, 3.0 * t, plane, stat, nullptr,
-                                 [&](const _FeatScanPoint<double>& point) {
-                                     if (point.level >= minLevel && point.residual <= kept)
-                                         band.take(point.residual, _coordinates(point));
-                                 });
+    float* const room = band.room(fitPointCount(set));
+    std::size_t taken = 0;
+    double largest = 0.0; // of the kept points' coordinates, as the band takes them
+    const double sigma = _computeResidualsThen(
+        set, minLevel, 3.0 * t, plane, stat, nullptr, [&](const _FeatScanPoint<double>& point) {
+            const bool keeps = (point.level >= minLevel) & (point.residual <= kept);
+            room[taken] = std::fabs(point.residual);
+            taken += std::size_t(keeps);
+            const MathVector& p = _coordinates(point);
+            const double place = std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+            largest = keeps & (place > largest) ? place : largest;
+        });
+    band.took(taken, largest);
+    return sigma;
 }
 
 // The accepted plane's kept points show their noise in `band`; strays beyond it are set aside as the
@@ -91,7 +111,7 @@ void _robustFitPlane(_ScanSet<double>& set, _GeoPlane<double>& plane, MathStat<d
                      double threshold, const _PlaneStepSums* firstStep, _OutlierLevels outliers) {
     double t = _planeFitThresholdOrSystem(threshold);
     std::optional<float> pendingOutliers;
-    _NoiseBandCut band(stat.getSampleSize());
+    _NoiseBandCut band;
     for (int iteration = 0; iteration < kMaxPlaneIterations; ++iteration) {
         try {
             if (iteration == 0 && takesFirstStep(firstStep, minLevel, t))

@@ -162,6 +162,13 @@ const RuleCase kRuleCases[] = {
     {"LargeMiddleFirstOfItsBin", 20000, [](int i, auto&) { return i < 10000 ? 4.0
                                                                   : i % 50  ? 8.0
                                                                             : 1000.0; }},
+    // The middle is 4, so the band 29.652: 29.6 lies below it and 29.9 beyond it in the band's own bin.
+    {"LargeStraysOnlyInTheBandsBin", 20000,
+     [](int i, auto&) { return i % 50    ? 4.0
+                               : i % 100 ? 29.6
+                                         : 29.9; }},
+    {"LargeTooManyBeyondWithinTheBandsBin", 20000,
+     [](int i, auto&) { return i % 100 ? i % 10 ? 4.0 : 29.9 : 300.0; }},
     {"SmallNoiseAtTheExactLimit", 3000, noiseAtTheExactLimit},
     {"LargeNoiseAtTheExactLimit", 30000, noiseAtTheExactLimit},
 };

@@ -176,6 +176,7 @@ enum class Data {
     Patch,                 // the noisy patch as drawn
     ResidualsBeyondFirstT, // every residual left at 700 um: the first plane has no point within t
     TwoSheets,             // two sheets 6 mm apart: no plane within t of either
+    PointsBelowTheMinimum, // every 9th point below the minimum level, its residual 150 um from an earlier fit
 };
 
 struct WalkCase {
@@ -206,10 +207,22 @@ ScanLines scanOf(const WalkCase& c) {
     return scan;
 }
 
+// The levels and residuals the case's points hold before the fit.
+void prepare(const WalkCase& c, const _ScanSet<double>& set) {
+    int i = 0;
+    _forEachFitPoint(set, [&](_FeatScanPoint<double>& point) {
+        if (c.data == Data::ResidualsBeyondFirstT)
+            point.residual = 700.0f;
+        if (c.data == Data::PointsBelowTheMinimum && i++ % 9 == 0) {
+            point.level = kMinLevel - 2;
+            point.residual = 150.0f;
+        }
+    });
+}
+
 Outcome fitAsTheCodeDoes(const WalkCase& c) {
     const auto set = makeFitSet(scanOf(c));
-    if (c.data == Data::ResidualsBeyondFirstT)
-        _forEachFitPoint(*set, [](_FeatScanPoint<double>& point) { point.residual = 700.0f; });
+    prepare(c, *set);
     _GeoPlane<double> plane;
     MathStat<double> stat;
     std::optional<_PlaneStepSums> first;
@@ -228,8 +241,7 @@ Outcome fitAsTheCodeDoes(const WalkCase& c) {
 
 Outcome fitAsTheRuleSays(const WalkCase& c) {
     const auto set = makeFitSet(scanOf(c));
-    if (c.data == Data::ResidualsBeyondFirstT)
-        _forEachFitPoint(*set, [](_FeatScanPoint<double>& point) { point.residual = 700.0f; });
+    prepare(c, *set);
     _GeoPlane<double> plane;
     MathStat<double> stat;
     const bool found = fitStepByStep(*set, 500.0, c.outliers, plane, stat);
@@ -256,6 +268,8 @@ const WalkCase kWalkCases[] = {
      _OutlierLevels::Restore,
      false},
     {"NoPlane", {}, Data::TwoSheets, _OutlierLevels::Restore, false},
+    {"NearSurfaceStraysBesidePointsBelowTheMinimum", kStrays, Data::PointsBelowTheMinimum,
+     _OutlierLevels::Restore, false},
 };
 
 class RobustPlaneFitWalks : public ::testing::TestWithParam<WalkCase> {};
