@@ -15,6 +15,7 @@
 
 #include "feature/feat_hole.h"
 #include "tests/feature/extraction_expectations.h"
+#include "tests/feature/hole_range_scene.h"
 #include "tests/support/synthetic_scan.h"
 
 namespace ZELM {
@@ -70,16 +71,8 @@ class HoleWithChamferOrBurr : public ::testing::TestWithParam<RimCase> {};
 // inscribed circle rests on the lines whose noise ended them early).
 TEST_P(HoleWithChamferOrBurr, CentreOnTheBoreAndRadiusWhereTheSheetEnds) {
     const RimCase& c = GetParam();
-    ScanOptions options;
-    options.pose = testing_support::makePose(c.tiltX, c.tiltY, MathVector(812345.0, -456789.0, 623456.0));
-    options.pointSpacing = c.pointSpacing;
-    options.lineSpacing = c.lineSpacing;
-    options.noiseSigma = c.sigma;
-    options.noiseAlongWorldZ = true;
-    options.lineAngleDegrees = c.lineAngle;
-    options.outlierFraction = 0.003;
-    options.outlierDistance = 1500.0;
-    options.seed = c.seed;
+    const ScanOptions options =
+        test::holeScanner(c.pointSpacing, c.lineSpacing, c.sigma, c.lineAngle, c.tiltX, c.tiltY, c.seed);
     const auto scan = testing_support::scanPlateWithHole(c.shape, options);
     _FeatHole<double> nominal;
     nominal.setFitOption(c.fitOption);
