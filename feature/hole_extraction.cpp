@@ -26,6 +26,7 @@
 #include "feature/rim_samples.h"
 #include "feature/rim_stray_points.h"
 #include "feature/sheet_opening_frame.h"
+#include "fit/circle_fit.h"
 #include "fit/feat_algorithm_parameters.h"
 #include "fit/feat_scan_point.h"
 #include "fit/feat_threshold.h"
@@ -76,35 +77,52 @@ void fitLeastSquaresOnRim(const _ScanLine<double>& line, unsigned setAside, _Geo
     _fitCircleLSE(*onRim, circle, statistics, kSelected, kLeastSquaresSampleSize);
 }
 
+// The least-squares circle of the rim's points: every point counts, where the extreme-point circles rest
+// on a few.
+std::optional<_GeoCircle<double>> leastSquaresRim(const _ScanLine<double>& line) {
+    _GeoCircle<double> circle;
+    try {
+        _fitCircle(line, circle, kSelected, true);
+    } catch (const EFeatException&) {
+        return std::nullopt;
+    }
+    return circle;
+}
+
 // Every circle fit rests on the boundary points of the rim: those off it (a dropout's, a reflection's, a
 // gap of the sheet's own) go first. The extreme-point circles are set by single points, and the
-// sub-sampled one judges its candidates by all points.
-void fitCircleByOption(const _ScanLine<double>& line, int fitOption, double pointSpacing,
-                       _GeoCircle<double>& circle, MathStat<double>& statistics) {
+// sub-sampled one judges its candidates by all points. Beside an extreme-point circle, the least-squares
+// circle of the same points, to check its centre against.
+std::optional<_GeoCircle<double>> fitCircleByOption(const _ScanLine<double>& line, int fitOption,
+                                                    double pointSpacing, _GeoCircle<double>& circle,
+                                                    MathStat<double>& statistics) {
     const unsigned setAside = _setAsideRimStrays(line, kSelected, pointSpacing);
-    switch (fitOption) {
-    case 1:
-        _fitCircleMinMax(line, circle, statistics, kSelected, kMinMaxSamples, true);
-        break;
-    case 2:
+    if (fitOption == 2) {
         fitLeastSquaresOnRim(line, setAside, circle, statistics);
-        break;
-    default:
-        _fitCircleMinMax(line, circle, statistics, kSelected, kMinMaxSamples, false);
-        break;
+        return std::nullopt;
     }
+    std::optional<_GeoCircle<double>> rim = leastSquaresRim(line);
+    _fitCircleMinMax(line, circle, statistics, kSelected, kMinMaxSamples, fitOption == 1);
+    return rim;
 }
 
 // The circle is fitted in the plane's frame, whose x axis points from the first boundary point
-// towards the plane's point, and brought back to scan coordinates.
-void fitCircleInPlane(const _ScanLine<double>& boundary, const _GeoPlane<double>& plane, int fitOption,
-                      double pointSpacing, _GeoCircle<double>& circle, MathStat<double>& statistics) {
+// towards the plane's point, and brought back to scan coordinates with its least-squares check.
+std::optional<_GeoCircle<double>> fitCircleInPlane(const _ScanLine<double>& boundary,
+                                                   const _GeoPlane<double>& plane, int fitOption,
+                                                   double pointSpacing, _GeoCircle<double>& circle,
+                                                   MathStat<double>& statistics) {
     const MathVector towardsPlanePoint = plane.getPoint() - boundary.points.front()->getPoint();
     double meanDistance = 0.0;
     const MathMatrix toFrame =
         _projectToPlaneFrame(boundary, plane.getPoint(), plane.getNormal(), towardsPlanePoint, meanDistance);
-    fitCircleByOption(boundary, fitOption, pointSpacing, circle, statistics);
-    circle.transform(toFrame.inverse());
+    std::optional<_GeoCircle<double>> rim =
+        fitCircleByOption(boundary, fitOption, pointSpacing, circle, statistics);
+    const MathMatrix back = toFrame.inverse();
+    circle.transform(back);
+    if (rim)
+        rim->transform(back);
+    return rim;
 }
 
 // A boundary point is the last sheet point before the opening along its scan line, so it lies within a
@@ -141,6 +159,15 @@ double shareOnRim(const _ScanLine<double>& boundary, const _GeoCircle<double>& c
 // more than noise, and over a rim crossed by many lines it cancels better than chance: twice the error
 // refused a 10 mm hole under 0.4 mm lines at 0.2 mm spacing that every fit measures.
 constexpr double kCentreAccuracy = 25.0;
+
+// The largest inscribed and smallest circumscribed circles rest on the few innermost or outermost
+// points: where those stand off the rim more on one side than on the other (a chamfer's top edge seen
+// steeply on one side and lost on the other, a burr's crest, lines whose noise ends the sheet early),
+// their centre moves while the least-squares circle of the same points stays. Two centres of the same
+// points farther apart than the opening's centre accuracy leave it unplaced.
+bool centresDisagree(const _GeoCircle<double>& circle, const std::optional<_GeoCircle<double>>& rim) {
+    return rim && _distance(circle.getCenter(), rim->getCenter()) > kCentreAccuracy;
+}
 
 // The state of one hole extraction between its steps.
 template <class T> class _HoleFit {
@@ -194,8 +221,8 @@ private:
         if (nominal_.getFitOption() == 1)
             stepIntoOpening(set, boundary);
         try {
-            fitCircleInPlane(*boundary.forFit, plane_, nominal_.getFitOption(), pointSpacing_, circle_,
-                             circleStatistics_);
+            rimCircle_ = fitCircleInPlane(*boundary.forFit, plane_, nominal_.getFitOption(), pointSpacing_,
+                                          circle_, circleStatistics_);
         } catch (const EFeatCircleFitInsufficientData&) {
             return false;
         } catch (const EFeatCircleFitSingularData&) {
@@ -282,7 +309,8 @@ private:
     std::unique_ptr<_FeatCommon<T>> finish(FeatScratch<_ScanSet<T>>& scratch, const _ScanLine<T>& boundary) {
         if (shareOnRim(boundary, circle_, 2.0 * pointSpacing_) < kLeastShareOnRim)
             throw EFeatFeatureNotFound("Hole-fit: Most edge points lie off the circle");
-        if (_circleCentreStandardError(boundary, circle_, 2.0 * pointSpacing_) > kCentreAccuracy)
+        if (_circleCentreStandardError(boundary, circle_, 2.0 * pointSpacing_) > kCentreAccuracy ||
+            centresDisagree(circle_, rimCircle_))
             throw EFeatFeatureNotFound("Hole-fit: Too few edge points to place the centre");
         for (const _ScanPoint<T>* point : boundary.points) {
             nominal_.getIntermediateResult().add(new _GeoPoint<T>(point->getPoint()));
@@ -303,13 +331,14 @@ private:
     const double pointSpacing_;
     double minGap_;
     const FeatLocalPlaneFitThreshold planeThreshold_;
-    _GeoCircle<T> circle_;                                       // working circle c
-    _GeoCircle<T> previous_;                                     // circle p of the previous iteration
-    _GeoPlane<T> plane_;                                         // working plane P
-    MathStat<T> planeStatistics_;                                // s1
-    MathStat<T> ringPlaneStatistics_;                            // s2
-    MathStat<T> circleStatistics_;                               // sc
-    double residualLimit_ = 0.0;                                 // b
+    _GeoCircle<T> circle_;                   // working circle c
+    _GeoCircle<T> previous_;                 // circle p of the previous iteration
+    _GeoPlane<T> plane_;                     // working plane P
+    MathStat<T> planeStatistics_;            // s1
+    MathStat<T> ringPlaneStatistics_;        // s2
+    MathStat<T> circleStatistics_;           // sc
+    std::optional<_GeoCircle<T>> rimCircle_; // least squares on an extreme-point circle's points
+    double residualLimit_ = 0.0;             // b
     std::vector<std::vector<MathVector>> sheetEndsBesideAStray_; // per surface
 };
 

@@ -8,11 +8,14 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <numbers>
 #include <ostream>
+#include <string>
 
 #include "feature/feat_hole.h"
 #include "tests/feature/extraction_expectations.h"
+#include "tests/feature/hole_range_scene.h"
 #include "tests/support/synthetic_scan.h"
 
 namespace ZELM {
@@ -32,6 +35,9 @@ struct RimCase {
     double tiltX;
     double tiltY;
     std::uint64_t seed;
+    // A small hole with a wide chamfer under noise, whose extreme points stand off its top edge more on
+    // one side than on the other: the hole may be refused as not placed instead.
+    bool mayBeUnplaced = false;
 };
 
 void PrintTo(const RimCase& c, std::ostream* os) {
@@ -65,21 +71,21 @@ class HoleWithChamferOrBurr : public ::testing::TestWithParam<RimCase> {};
 // inscribed circle rests on the lines whose noise ended them early).
 TEST_P(HoleWithChamferOrBurr, CentreOnTheBoreAndRadiusWhereTheSheetEnds) {
     const RimCase& c = GetParam();
-    ScanOptions options;
-    options.pose = testing_support::makePose(c.tiltX, c.tiltY, MathVector(812345.0, -456789.0, 623456.0));
-    options.pointSpacing = c.pointSpacing;
-    options.lineSpacing = c.lineSpacing;
-    options.noiseSigma = c.sigma;
-    options.noiseAlongWorldZ = true;
-    options.lineAngleDegrees = c.lineAngle;
-    options.outlierFraction = 0.003;
-    options.outlierDistance = 1500.0;
-    options.seed = c.seed;
+    const ScanOptions options =
+        test::holeScanner(c.pointSpacing, c.lineSpacing, c.sigma, c.lineAngle, c.tiltX, c.tiltY, c.seed);
     const auto scan = testing_support::scanPlateWithHole(c.shape, options);
     _FeatHole<double> nominal;
     nominal.setFitOption(c.fitOption);
 
-    const auto result = nominal.extract(*scan);
+    std::unique_ptr<_FeatCommon<double>> result;
+    try {
+        result = nominal.extract(*scan);
+    } catch (const EFeatException& e) {
+        ASSERT_TRUE(c.mayBeUnplaced) << e.what();
+        EXPECT_EQ(std::string(e.what()),
+                  test::featureNotFoundText("Hole-fit: Too few edge points to place the centre"));
+        return;
+    }
 
     const auto& hole = dynamic_cast<const _FeatHole<double>&>(*result);
     const double sheetEnds = c.shape.holeRadius + c.shape.chamferWidth;
@@ -91,7 +97,8 @@ TEST_P(HoleWithChamferOrBurr, CentreOnTheBoreAndRadiusWhereTheSheetEnds) {
 }
 
 // Before: radii short by the chamfer's width (0.3 to 0.8 mm); centres off by up to half its width where
-// the tilt and the chamfer's angle pass a right angle and the view loses one side.
+// the tilt and the chamfer's angle pass a right angle and the view loses one side. The inscribed circle on
+// the noisy wide chamfer read 69 um off, 57 um from the least-squares circle of the same points.
 INSTANTIATE_TEST_SUITE_P(
     RimsAndFits, HoleWithChamferOrBurr,
     ::testing::Values(RimCase{"ChamferInscribed", 0, chamfered(4000.0, 500.0, 45.0), 50.0, 200.0, 5.0, 20.0,
@@ -112,6 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
                               14.5, 15.0, 25.0, 20.0, 36},
                       RimCase{"NoisyShallowChamferCircumscribed", 1, chamfered(3000.0, 700.0, 32.0), 40.0,
                               250.0, 14.5, 15.0, 25.0, 20.0, 36},
+                      RimCase{"NoisyWideChamferOnASmallHoleInscribed", 0, chamfered(1600.0, 979.0, 48.0),
+                              102.0, 155.0, 14.5, 55.5, 15.0, 12.0, 6, true},
                       RimCase{"BurrAtTheRim", 0, burred(4000.0, 80.0, 150.0, 0.0), 50.0, 200.0, 5.0, 30.0,
                               25.0, -10.0, 34},
                       RimCase{"BurrBesideTheRim", 1, burred(4000.0, 60.0, 200.0, 100.0), 50.0, 200.0, 5.0,

@@ -13,6 +13,7 @@
 
 #include "feature/feat_hole.h"
 #include "tests/feature/extraction_expectations.h"
+#include "tests/feature/hole_range_scene.h"
 #include "tests/support/synthetic_scan.h"
 
 namespace ZELM {
@@ -46,18 +47,10 @@ class HoleAtCoarseSpacingOverTheRange : public ::testing::TestWithParam<CoarseCa
 
 TEST_P(HoleAtCoarseSpacingOverTheRange, CentreWithinGoalAndRadiusWithinASpacing) {
     const CoarseCase& c = GetParam();
-    ScanOptions options;
-    options.pose = testing_support::makePose(c.tiltX, c.tiltY, MathVector(812345.0, -456789.0, 623456.0));
-    options.pointSpacing = c.pointSpacing;
-    options.lineSpacing = c.lineSpacing;
-    options.noiseSigma = c.sigma;
-    options.noiseAlongWorldZ = true;
-    options.lineAngleDegrees = c.lineAngle;
+    ScanOptions options =
+        test::holeScanner(c.pointSpacing, c.lineSpacing, c.sigma, c.lineAngle, c.tiltX, c.tiltY, c.seed);
     options.gridOffsetX = c.gridPhase * c.pointSpacing;
     options.gridOffsetY = c.gridPhase * c.lineSpacing;
-    options.outlierFraction = 0.003;
-    options.outlierDistance = 1500.0;
-    options.seed = c.seed;
     const auto scan = testing_support::scanPlateWithHole(PlateWithHole{c.radius + 6000.0, c.radius}, options);
     _FeatHole<double> nominal;
     nominal.setFitOption(c.fitOption);

@@ -29,22 +29,33 @@ struct HoleRangeScene {
     double burstAt = 0.5;
 };
 
-inline testing_support::ScanOptions holeRangeScanner(const HoleRangeScene& s) {
+// The scanner the hole's tables share: the plate tilted about x and y and far from the origin, noise along
+// the view, three strays in a thousand points up to 1.5 mm off.
+inline testing_support::ScanOptions holeScanner(double pointSpacing, double lineSpacing, double sigma,
+                                                double lineAngle, double tiltX, double tiltY,
+                                                std::uint64_t seed) {
     testing_support::ScanOptions options;
-    options.pose = testing_support::makePose(s.tiltX, s.tiltY, MathVector(812345.0, -456789.0, 623456.0));
-    options.pointSpacing = s.pointSpacing;
-    options.lineSpacing = s.lineSpacing;
-    options.noiseSigma = s.sigma;
+    options.pose = testing_support::makePose(tiltX, tiltY, MathVector(812345.0, -456789.0, 623456.0));
+    options.pointSpacing = pointSpacing;
+    options.lineSpacing = lineSpacing;
+    options.noiseSigma = sigma;
     options.noiseAlongWorldZ = true;
-    options.lineAngleDegrees = s.lineAngle;
+    options.lineAngleDegrees = lineAngle;
+    options.outlierFraction = 0.003;
+    options.outlierDistance = 1500.0;
+    options.seed = seed;
+    return options;
+}
+
+inline testing_support::ScanOptions holeRangeScanner(const HoleRangeScene& s) {
+    testing_support::ScanOptions options =
+        holeScanner(s.pointSpacing, s.lineSpacing, s.sigma, s.lineAngle, s.tiltX, s.tiltY, s.seed);
     options.gridOffsetX = s.gridOffsetX;
     options.gridOffsetY = s.gridOffsetY;
-    options.outlierFraction = 0.003;
     options.outlierDistanceMin = s.strayNearSheet ? 50.0 : 0.0;
     options.outlierDistance = s.strayNearSheet ? 500.0 : 1500.0;
     options.dropoutLineFraction = s.dropoutLineFraction;
     options.dropoutLength = s.dropoutLength;
-    options.seed = s.seed;
     options.burstCount = s.burstCount;
     options.burstAt = s.burstAt;
     options.burstDistance = 300.0;

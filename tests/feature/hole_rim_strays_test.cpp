@@ -132,21 +132,12 @@ class HoleWithDropouts : public ::testing::TestWithParam<DropoutCase> {};
 
 TEST_P(HoleWithDropouts, CentreAndRadiusWithinGoal) {
     const DropoutCase& c = GetParam();
-    ScanOptions options;
-    options.pose = testing_support::makePose(c.tilt * std::cos(c.turn), c.tilt * std::sin(c.turn),
-                                             MathVector(812345.0, -456789.0, 623456.0));
-    options.pointSpacing = c.pointSpacing;
-    options.lineSpacing = c.lineSpacing;
-    options.noiseSigma = c.sigma;
-    options.noiseAlongWorldZ = true;
-    options.lineAngleDegrees = c.lineAngle;
+    ScanOptions options = test::holeScanner(c.pointSpacing, c.lineSpacing, c.sigma, c.lineAngle,
+                                            c.tilt * std::cos(c.turn), c.tilt * std::sin(c.turn), c.seed);
     options.gridOffsetX = c.gridOffsetX;
     options.gridOffsetY = c.gridOffsetY;
-    options.outlierFraction = 0.003;
-    options.outlierDistance = 1500.0;
     options.dropoutLineFraction = c.dropoutLineFraction;
     options.dropoutLength = c.dropoutLength;
-    options.seed = c.seed;
     const double halfWidth = c.radius + 5000.0;
     const auto scan = testing_support::scanPlateWithHole(PlateWithHole{halfWidth, c.radius}, options);
     _FeatHole<double> nominal;
