@@ -146,6 +146,25 @@ INSTANTIATE_TEST_SUITE_P(
                   burst(20, 0.622194, 300.0, 0.0, 1500.0)}),
     [](const ::testing::TestParamInfo<RangeCase>& info) { return info.param.name; });
 
+// Long sides a few degrees off the lines, crossed by two lines each (a grazing line gives a point on the
+// side within a small share of a point spacing), ends crossed by twelve to forty: before, refused for the
+// long sides' fewer than three lines, though the ends set the axis.
+INSTANTIATE_TEST_SUITE_P(
+    LongSidesUnderTwoLines, SquareSlotOverTheRange,
+    ::testing::Values(RangeCase{"LongSidesUnderTwoLines", 14197.2, 5191.87, 2.91866, -8.8789, -13.3347,
+                                36.4901, 335.259, 5.62644, 9.0555, 29.3505, 589377772132047184ULL,
+                                farOutliers(1500.0)},
+                      RangeCase{"LongSidesUnderTwoLinesDropouts", 13906.4, 5071.98, 4.14901, -27.3494,
+                                -23.0266, 21.0746, 458.758, 9.06478, 2.32554, 68.2274, 1059894031584045518ULL,
+                                dropouts(799.814)},
+                      RangeCase{"LongSidesUnderTwoLinesNearStrays", 17454.1, 7919.65, 1.64372, -5.96151,
+                                0.534637, 65.884, 174.659, 10.5663, 10.5277, 155.32, 11997772404048253365ULL,
+                                burst(0, 0.5, 0.0, 50.0, 500.0)},
+                      RangeCase{"LongSidesHalfADegreeOff", 31823.8, 13048.2, 0.522171, 21.5847, -23.2615,
+                                41.5034, 133.276, 7.44289, 4.13642, 76.2225, 10873207605670261987ULL,
+                                burst(20, 0.633283, 300.0, 0.0, 1500.0)}),
+    [](const ::testing::TestParamInfo<RangeCase>& info) { return info.param.name; });
+
 class SquareSlotSideAlongTheLines : public ::testing::TestWithParam<RangeCase> {};
 
 // A side crossed by fewer than three scan lines holds only a grazing line's scattered points and its
