@@ -142,12 +142,14 @@ private:
 
     // 20 point spacings at coarse spacing reach across most of a small slot: lines crossing near its
     // corners gave no boundary points, and a short slot's axis rested on the few lines across its middle
-    // (0.2 deg off). Once an outline is fitted, the least gap is also held to a third of its width, but
-    // not below a few point spacings, where sampling gaps would count.
+    // (0.2 deg off). Once an outline is fitted, its band judges every boundary point by its distance from
+    // the rim, and the least gap need only pass the sampling's own gaps, a few point spacings: a third of
+    // the width still dropped the lines across the corners, whose points a short side needs (short slots
+    // under coarse grids read their axis 0.13 to 0.6 deg off).
     double leastGap() const {
         if (!(width_ > 0.0))
             return edgeDistance_;
-        return std::min(edgeDistance_, std::max(width_ / 3.0, kLeastGapOfSpacings * pointSpacing_));
+        return std::min(edgeDistance_, kLeastGapOfSpacings * pointSpacing_);
     }
 
     // As the hole: strays off the sheet along a tilted view stand sideways of their place in the plane,
