@@ -10,15 +10,15 @@ namespace ZELM {
 
 namespace {
 
-// The measuring goal: the centre within 25 um, the length within 60 um.
+// The measuring goal: the centre within 25 um, the length and width within 60 um.
 constexpr double kCentreGoal = 25.0;
-constexpr double kLengthGoal = 60.0;
+constexpr double kSizeGoal = 60.0;
 
-// The length's standard error from each end's own points (within the band of it, away from its corners
-// by the band): the spread of their residuals about the end over their number. Empty when an end's
-// points lie on one scan line, less than half a line spacing apart across the lines.
-std::optional<double> endsLengthError(const SlotPlanePoints& points, const SlotRectangle& q, double band,
-                                      bool alongLonger, const SlotLineGrid& grid) {
+// The pair's separation's standard error from each side's own points (within the band of it, away from
+// its corners by the band): the spread of their residuals about the side over their number. Empty when a
+// side's points lie on one scan line, less than half a line spacing apart across the lines.
+std::optional<double> separationError(const SlotPlanePoints& points, const SlotRectangle& q, double band,
+                                      bool acrossFirstAxis, const SlotLineGrid& grid) {
     const double lx = grid.lineX;
     const double ly = grid.lineY;
     const double norm = std::hypot(lx, ly);
@@ -26,8 +26,8 @@ std::optional<double> endsLengthError(const SlotPlanePoints& points, const SlotR
         return std::nullopt;
     const double c = std::cos(q.turn);
     const double s = std::sin(q.turn);
-    const double halfLength = alongLonger ? q.halfAlong : q.halfAcross;
-    const double halfWidth = alongLonger ? q.halfAcross : q.halfAlong;
+    const double halfSeparation = acrossFirstAxis ? q.halfAlong : q.halfAcross;
+    const double halfSide = acrossFirstAxis ? q.halfAcross : q.halfAlong;
     double low[2] = {INFINITY, INFINITY};
     double high[2] = {-INFINITY, -INFINITY};
     double sumOfSquares[2] = {0.0, 0.0};
@@ -35,10 +35,10 @@ std::optional<double> endsLengthError(const SlotPlanePoints& points, const SlotR
     for (const auto& [px, py] : points) {
         const double a = c * (px - q.x) + s * (py - q.y);
         const double b = -s * (px - q.x) + c * (py - q.y);
-        const double onAxis = alongLonger ? a : b;
-        const double offAxis = alongLonger ? b : a;
-        const double r = std::abs(onAxis) - halfLength;
-        if (std::abs(r) > band || std::abs(offAxis) > halfWidth - band)
+        const double onAxis = acrossFirstAxis ? a : b;
+        const double offAxis = acrossFirstAxis ? b : a;
+        const double r = std::abs(onAxis) - halfSeparation;
+        if (std::abs(r) > band || std::abs(offAxis) > halfSide - band)
             continue;
         const int end = onAxis < 0.0 ? 0 : 1;
         const double acrossLines = (lx * py - ly * px) / norm;
@@ -80,22 +80,23 @@ bool innermostGathering(std::vector<double>& distances, double band, double& mid
 
 } // namespace
 
-// An end crossed by fewer than two lines may still be placed by the rectangle as a whole: its few points,
-// the long sides' corners and the spread of every point's residual. Taken when each end's own points lie
-// on two scan lines and twice the standard errors of the centre and of the length, from all the points
-// and from each end's own, lie within the measuring goal: with all the points' spread a few micrometres,
-// a stray among an end's few read 55 um off, and a grazing line's points taken for an end 2 mm off.
-bool _endsPlacedByAllPoints(const SlotPlanePoints& points, const SlotRectangle& q, double band,
-                            bool alongLonger, const SlotLineGrid& grid) {
-    const std::optional<double> endsError = endsLengthError(points, q, band, alongLonger, grid);
-    if (!endsError)
+// A pair of sides crossed by few lines (an end by fewer than two, or long sides by fewer than three) may
+// still be placed by the rectangle as a whole: their few points, the other sides' corners and the spread
+// of every point's residual. Taken when each side's own points lie on two scan lines and twice the
+// standard errors of the centre and of the separation, from all the points and from each side's own, lie
+// within the measuring goal: with all the points' spread a few micrometres, a stray among an end's few
+// read 55 um off, and a grazing line's points taken for an end 2 mm off.
+bool _sidesPlacedByAllPoints(const SlotPlanePoints& points, const SlotRectangle& q, double band,
+                             bool acrossFirstAxis, const SlotLineGrid& grid) {
+    const std::optional<double> sidesError = separationError(points, q, band, acrossFirstAxis, grid);
+    if (!sidesError)
         return false;
     const std::optional<SlotRectangleErrors> errors = _slotRectangleErrors(points, q, band);
     if (!errors)
         return false;
-    const double length = std::max(*endsError, alongLonger ? errors->along : errors->across);
-    const double centre = std::max(*endsError / 2.0, errors->centre);
-    return 2.0 * centre <= kCentreGoal && 2.0 * length <= kLengthGoal;
+    const double separation = std::max(*sidesError, acrossFirstAxis ? errors->along : errors->across);
+    const double centre = std::max(*sidesError / 2.0, errors->centre);
+    return 2.0 * centre <= kCentreGoal && 2.0 * separation <= kSizeGoal;
 }
 
 // On either hand along the first pair, the innermost gathering of points between its sides (those within

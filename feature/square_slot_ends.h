@@ -1,7 +1,7 @@
 #pragma once
 
 // The ends of a square slot, the short sides across the first pair: where the rectangle's fit starts
-// them, and whether ends crossed by fewer than two scan lines are placed well enough to measure.
+// them; and whether a pair of sides crossed by few scan lines is placed well enough to measure.
 #include "feature/square_slot_outline.h"
 
 namespace ZELM {
@@ -16,8 +16,9 @@ struct SlotLineGrid {
     double lineSpacing = 0.0;
 };
 
-// True where the fitted rectangle places its ends within the measuring goal though few lines cross them.
-bool _endsPlacedByAllPoints(const SlotPlanePoints& points, const SlotRectangle& q, double band,
-                            bool alongLonger, const SlotLineGrid& grid);
+// True where the fitted rectangle places a pair of its sides within the measuring goal though few lines
+// cross them: the pair across the frame's first axis (the sides at ±halfAlong), or else the pair along it.
+bool _sidesPlacedByAllPoints(const SlotPlanePoints& points, const SlotRectangle& q, double band,
+                             bool acrossFirstAxis, const SlotLineGrid& grid);
 
 } // namespace ZELM

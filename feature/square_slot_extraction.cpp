@@ -142,12 +142,14 @@ private:
 
     // 20 point spacings at coarse spacing reach across most of a small slot: lines crossing near its
     // corners gave no boundary points, and a short slot's axis rested on the few lines across its middle
-    // (0.2 deg off). Once an outline is fitted, the least gap is also held to a third of its width, but
-    // not below a few point spacings, where sampling gaps would count.
+    // (0.2 deg off). Once an outline is fitted, its band judges every boundary point by its distance from
+    // the rim, and the least gap need only pass the sampling's own gaps, a few point spacings: a third of
+    // the width still dropped the lines across the corners, whose points a short side needs (short slots
+    // under coarse grids read their axis 0.13 to 0.6 deg off).
     double leastGap() const {
         if (!(width_ > 0.0))
             return edgeDistance_;
-        return std::min(edgeDistance_, std::max(width_ / 3.0, kLeastGapOfSpacings * pointSpacing_));
+        return std::min(edgeDistance_, kLeastGapOfSpacings * pointSpacing_);
     }
 
     // As the hole: strays off the sheet along a tilted view stand sideways of their place in the plane,
@@ -222,12 +224,15 @@ private:
         const bool alongLonger = q->halfAlong >= q->halfAcross;
         const MathVector& sideDirection = alongLonger ? along : across;
         const MathVector& endDirection = alongLonger ? across : along;
-        if (!crossedByLines(sideDirection, 2.0 * std::max(q->halfAlong, q->halfAcross), kLeastCrossingLines))
+        const double sideLength = 2.0 * std::max(q->halfAlong, q->halfAcross);
+        const double endLength = 2.0 * std::min(q->halfAlong, q->halfAcross);
+        const SlotLineGrid grid{lineDirection_.dot(u), lineDirection_.dot(v), lineSpacing_};
+        if (!crossedByLines(sideDirection, sideLength, kLeastCrossingLines) &&
+            !(crossedByLines(endDirection, endLength, kLeastCrossingLines) &&
+              _sidesPlacedByAllPoints(inPlane, *q, band, !alongLonger, grid)))
             throw EFeatFeatureNotFound(kSquareSlotNoSegments);
-        if (!crossedByLines(endDirection, 2.0 * std::min(q->halfAlong, q->halfAcross),
-                            kLeastEndCrossingLines) &&
-            !_endsPlacedByAllPoints(inPlane, *q, band, alongLonger,
-                                    {lineDirection_.dot(u), lineDirection_.dot(v), lineSpacing_}))
+        if (!crossedByLines(endDirection, endLength, kLeastEndCrossingLines) &&
+            !_sidesPlacedByAllPoints(inPlane, *q, band, alongLonger, grid))
             throw EFeatFeatureNotFound(kSquareSlotNoSegments);
         const _GeoPoint<double> centre = origin + q->x * u + q->y * v;
         setPair(pairs_[0], centre, along, 2.0 * q->halfAcross);
@@ -238,7 +243,10 @@ private:
     // the lines, its boundary points are the few a grazing line gives, scattered over the noise and the
     // spacing, and the other sides' corners. The long sides set the axis and need three; an end only
     // places itself along the axis the long sides set, and two lines across it do (one left a slot
-    // 55 um off on a grazing line's points).
+    // 55 um off on a grazing line's points). Long sides a few degrees off the lines, crossed by two
+    // lines each, hold a point each line gives within a small share of a point spacing of the side; the
+    // ends, crossed by three lines or more, then set the axis, and the long sides are judged as ends
+    // crossed by few lines are (slots 1 to 7 degrees off the lines were refused).
     bool crossedByLines(const MathVector& direction, double length, double least) const {
         const double sine = direction.cross(lineDirection_).length() / direction.length();
         return length * sine >= least * lineSpacing_;

@@ -146,6 +146,41 @@ INSTANTIATE_TEST_SUITE_P(
                   burst(20, 0.622194, 300.0, 0.0, 1500.0)}),
     [](const ::testing::TestParamInfo<RangeCase>& info) { return info.param.name; });
 
+// Long sides a few degrees off the lines, crossed by two lines each (a grazing line gives a point on the
+// side within a small share of a point spacing), ends crossed by twelve to forty: before, refused for the
+// long sides' fewer than three lines, though the ends set the axis.
+INSTANTIATE_TEST_SUITE_P(
+    LongSidesUnderTwoLines, SquareSlotOverTheRange,
+    ::testing::Values(RangeCase{"LongSidesUnderTwoLines", 14197.2, 5191.87, 2.91866, -8.8789, -13.3347,
+                                36.4901, 335.259, 5.62644, 9.0555, 29.3505, 589377772132047184ULL,
+                                farOutliers(1500.0)},
+                      RangeCase{"LongSidesUnderTwoLinesDropouts", 13906.4, 5071.98, 4.14901, -27.3494,
+                                -23.0266, 21.0746, 458.758, 9.06478, 2.32554, 68.2274, 1059894031584045518ULL,
+                                dropouts(799.814)},
+                      RangeCase{"LongSidesUnderTwoLinesNearStrays", 17454.1, 7919.65, 1.64372, -5.96151,
+                                0.534637, 65.884, 174.659, 10.5663, 10.5277, 155.32, 11997772404048253365ULL,
+                                burst(0, 0.5, 0.0, 50.0, 500.0)},
+                      RangeCase{"LongSidesHalfADegreeOff", 31823.8, 13048.2, 0.522171, 21.5847, -23.2615,
+                                41.5034, 133.276, 7.44289, 4.13642, 76.2225, 10873207605670261987ULL,
+                                burst(20, 0.633283, 300.0, 0.0, 1500.0)}),
+    [](const ::testing::TestParamInfo<RangeCase>& info) { return info.param.name; });
+
+// Short slots under coarse grids: before, once an outline was fitted the boundary search still skipped
+// gaps under a third of the width, the lines across the corners, and the short sides' few points left
+// the axis 0.13 to 0.18 degrees off.
+INSTANTIATE_TEST_SUITE_P(
+    CornerLinesUnderCoarseGrids, SquareSlotOverTheRange,
+    ::testing::Values(
+        RangeCase{"CoarseGridSteepTilt", 9680.0, 3651.5, 36.4287, -10.0227, 36.3395, 68.8573, 615.879, 7.2548,
+                  20.5005, 417.139, 5498278344840636538ULL, dropouts(658.133)},
+        RangeCase{"CoarseGridSparseLines", 13240.5, 6055.64, 38.066, 22.1301, -6.86472, 108.539, 642.663,
+                  8.5666, 21.9703, 611.208, 9821079775305087774ULL, farOutliers(1500.0)},
+        RangeCase{"CoarseGridNoisy", 12682.7, 5723.0, 20.3407, -9.18579, 29.5862, 125.935, 363.919, 11.4068,
+                  24.8243, 92.9968, 17923668807799789740ULL, farOutliers(1500.0)},
+        RangeCase{"CoarseGridSmallSlotBurst", 6570.53, 3285.04, 12.843, -30.1022, -7.57514, 132.85, 368.09,
+                  5.4924, 60.907, 171.112, 16491231236438061741ULL, burst(20, 0.797595, 300.0, 0.0, 1500.0)}),
+    [](const ::testing::TestParamInfo<RangeCase>& info) { return info.param.name; });
+
 class SquareSlotSideAlongTheLines : public ::testing::TestWithParam<RangeCase> {};
 
 // A side crossed by fewer than three scan lines holds only a grazing line's scattered points and its
