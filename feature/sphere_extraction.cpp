@@ -101,16 +101,16 @@ _GeoSphere<double> fitSphere(const _ScanSet<double>& scratch, int minLevel, doub
     return sphere;
 }
 
-// Refuses the sphere whose centre the points cannot hold within the goal: its standard error from the
-// points within the fit's band (three noise sigmas of it, at least the threshold, so exact data keep their
-// points) and their noise about it (as the fit saw it, strays in its band included).
+// Refuses the sphere whose centre the points cannot hold within the goal: the standard error of their
+// least-squares centre from their own noise, strays the fit kept set aside (a burst within the fit's band
+// would inflate it), plus how far those strays pull the centre off it. The points are those within the
+// fit's band (three noise sigmas of it, at least the threshold, so exact data keep their points).
 void requireCentreHeld(const _ScanSet<double>& scratch, int minLevel, double threshold,
                        const _GeoSphere<double>& sphere, const MathStat<double>& statistics) {
-    const double sigma = statistics.getOneSigmaError();
-    const double band = std::max(3.0 * sigma, _sphereFitThresholdOrSystem(threshold));
-    const double error = _sphereCentreStandardError(scratch, minLevel, band, sigma,
-                                                    sphere.getCenter().getCoordinates(), sphere.getRadius());
-    if (!(kCentreStandardErrors * error <= kCentreAccuracy))
+    const double band = std::max(3.0 * statistics.getOneSigmaError(), _sphereFitThresholdOrSystem(threshold));
+    const SphereCentreHold hold =
+        _sphereCentreHold(scratch, minLevel, band, sphere.getCenter().getCoordinates(), sphere.getRadius());
+    if (!(kCentreStandardErrors * hold.standardError + hold.offset <= kCentreAccuracy))
         throw EFeatFeatureNotFound(kNotFound);
 }
 

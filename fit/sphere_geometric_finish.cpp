@@ -5,10 +5,12 @@
 #include "fit/sphere_geometric_finish.h"
 
 #include <cmath>
+#include <cstddef>
 #include <limits>
 
 #include "fit/fit_point_walk.h"
 #include "fit/invert_matrix.h"
+#include "fit/noise_band_cut.h"
 
 namespace ZELM {
 
@@ -21,10 +23,13 @@ struct DistanceSums {
     double ux = 0.0, uy = 0.0, uz = 0.0;
     double uxx = 0.0, uxy = 0.0, uxz = 0.0, uyy = 0.0, uyz = 0.0, uzz = 0.0;
     double ex = 0.0, ey = 0.0, ez = 0.0, e = 0.0;
+    double ee = 0.0;
 };
 
+// The sums over the points with level >= minLevel and |residual| <= limit whose distance beyond the
+// sphere is within `band` (infinite: all of them).
 DistanceSums sumDistances(const _ScanSet<double>& set, int minLevel, double limit, const MathVector& centre,
-                          double radius) {
+                          double radius, double band = std::numeric_limits<double>::infinity()) {
     DistanceSums s;
     _forEachFitPoint(set, [&](const _FeatScanPoint<double>& point) {
         if (point.level < minLevel || !(std::fabs(double(point.residual)) <= limit))
@@ -32,16 +37,34 @@ DistanceSums sumDistances(const _ScanSet<double>& set, int minLevel, double limi
         const MathVector& p = _coordinates(point);
         const double vx = p.x - centre.x, vy = p.y - centre.y, vz = p.z - centre.z;
         const double d = std::sqrt(vx * vx + vy * vy + vz * vz);
-        if (!(d > 0.0))
-            return; // a point at the centre has no direction
+        const double beyond = d - radius;
+        if (!(d > 0.0) || !(std::fabs(beyond) <= band))
+            return; // a point at the centre has no direction; one beyond the band is a stray
         const double perD = 1.0 / d;
-        const double x = vx * perD, y = vy * perD, z = vz * perD, beyond = d - radius;
+        const double x = vx * perD, y = vy * perD, z = vz * perD;
         s.n += 1.0;
         s.ux += x, s.uy += y, s.uz += z;
         s.uxx += x * x, s.uxy += x * y, s.uxz += x * z, s.uyy += y * y, s.uyz += y * z, s.uzz += z * z;
         s.ex += beyond * x, s.ey += beyond * y, s.ez += beyond * z, s.e += beyond;
+        s.ee += beyond * beyond;
     });
     return s;
+}
+
+// The band of the points' own noise about the sphere, by the robust fits' closing rule: infinite where
+// that rule sets nothing aside.
+double noiseBandAbout(const _ScanSet<double>& set, int minLevel, double limit, const MathVector& centre,
+                      double radius) {
+    std::size_t points = 0;
+    _forEachScanLine(set, [&](const _ScanLine<double>& line) { points += line.points.size(); });
+    _NoiseBandCut cut(points);
+    _forEachFitPoint(set, [&](const _FeatScanPoint<double>& point) {
+        if (point.level < minLevel || !(std::fabs(double(point.residual)) <= limit))
+            return;
+        const MathVector& p = _coordinates(point);
+        cut.take((p - centre).length() - radius, p);
+    });
+    return cut.cutoff();
 }
 
 // The inverse of the normal matrix of the sums (rows (u, 1)); false when it is singular.
@@ -139,13 +162,23 @@ bool _sphereBiasWithinSettledMove(const MathVector& centre, double radius, const
            std::abs(unbiasedRadius - radius) <= settled;
 }
 
-double _sphereCentreStandardError(const _ScanSet<double>& set, int minLevel, double limit, double sigma,
-                                  const MathVector& centre, double radius) {
+SphereCentreHold _sphereCentreHold(const _ScanSet<double>& set, int minLevel, double limit,
+                                   const MathVector& centre, double radius) {
+    constexpr double kNone = std::numeric_limits<double>::infinity();
+    const double band = noiseBandAbout(set, minLevel, limit, centre, radius);
+    const DistanceSums s = sumDistances(set, minLevel, limit, centre, radius, band);
     double inverse[4][4];
-    if (!invertDistanceNormal(sumDistances(set, minLevel, limit, centre, radius), inverse))
-        return std::numeric_limits<double>::infinity();
+    if (!(s.n > 4.0) || !invertDistanceNormal(s, inverse))
+        return {kNone, kNone};
     const double variance = inverse[0][0] + inverse[1][1] + inverse[2][2];
-    return variance >= 0.0 ? sigma * std::sqrt(variance) : std::numeric_limits<double>::infinity();
+    const double noise = std::sqrt(s.ee / (s.n - 4.0));
+    const double b[4] = {s.ex, s.ey, s.ez, s.e};
+    double offset[3];
+    for (int r = 0; r < 3; ++r)
+        offset[r] = inverse[r][0] * b[0] + inverse[r][1] * b[1] + inverse[r][2] * b[2] + inverse[r][3] * b[3];
+    const double standardError = variance >= 0.0 ? noise * std::sqrt(variance) : kNone;
+    const double moved = std::sqrt(offset[0] * offset[0] + offset[1] * offset[1] + offset[2] * offset[2]);
+    return {standardError, std::isfinite(moved) ? moved : kNone};
 }
 
 } // namespace ZELM

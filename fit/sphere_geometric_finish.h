@@ -28,10 +28,19 @@ void _unbiasAlgebraicSphere(const SphereFitSums& sums, double meanSquare, MathVe
 bool _sphereBiasWithinSettledMove(const MathVector& centre, double radius, const MathVector& unbiasedCentre,
                                   double unbiasedRadius, double sigma);
 
-// The standard error of the centre of the least-squares sphere (centre, radius) on the points of the set
-// with level >= minLevel and |residual| <= limit, whose noise about it is sigma: the root of the centre's
-// variances from the Gauss-Newton normal matrix. Infinite where that matrix is singular.
-double _sphereCentreStandardError(const _ScanSet<double>& set, int minLevel, double limit, double sigma,
-                                  const MathVector& centre, double radius);
+// How closely the points hold the centre of the sphere (centre, radius) fitted to them. The points are
+// those of the set with level >= minLevel and |residual| <= limit, less the strays beyond their own noise
+// about the sphere (the robust fits' closing rule), so a burst the fit kept does not pass for noise.
+// `standardError`: that of the centre of their least-squares sphere, from its Gauss-Newton normal matrix
+// and their noise (root mean square distance beyond the sphere over n - 4). `offset`: how far that centre
+// lies from the one given, to first order: what the strays pull the fit by. Both infinite where the
+// normal matrix is singular or there are too few points.
+struct SphereCentreHold {
+    double standardError;
+    double offset;
+};
+
+SphereCentreHold _sphereCentreHold(const _ScanSet<double>& set, int minLevel, double limit,
+                                   const MathVector& centre, double radius);
 
 } // namespace ZELM

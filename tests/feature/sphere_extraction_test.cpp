@@ -271,7 +271,15 @@ INSTANTIATE_TEST_SUITE_P(Table, ShallowNoisyCap, ::testing::ValuesIn(kShallowCap
 
 // Small balls seen as shallow caps by sparse lines at the scanner's noise limit, tilted and far from the
 // origin: their points leave the centre of even the least-squares sphere uncertain by more than its
-// accuracy, so the extraction refuses them rather than read a centre the data cannot hold.
+// accuracy, so the extraction refuses them rather than read a centre the data cannot hold. With a
+// reflection on one line (a burst of samples off the ball), the same small caps are measured where the
+// points about the sphere hold its centre: the burst is no noise of theirs.
+struct Burst {
+    int count = 0;
+    double at = 0.5;
+    double distance = 0.0;
+};
+
 struct SparseCap {
     const char* name;
     double radius;
@@ -279,16 +287,16 @@ struct SparseCap {
     double pointSpacing, lineSpacing, sigma;
     double tiltX, tiltY;
     std::uint64_t seed;
+    double lineAngleDegrees = 0.0;
+    Burst burst;
+    double dropoutLineFraction = 0.0;
 };
 
 void PrintTo(const SparseCap& c, std::ostream* os) {
     *os << c.name;
 }
 
-class SparseShallowCap : public ::testing::TestWithParam<SparseCap> {};
-
-TEST_P(SparseShallowCap, IsRefused) {
-    const SparseCap& c = GetParam();
+ScanOptions sparseScanner(const SparseCap& c) {
     ScanOptions options;
     options.pose = makePose(c.tiltX, c.tiltY, MathVector(-387654.0, 298765.0, 254321.0));
     options.pointSpacing = c.pointSpacing;
@@ -296,19 +304,68 @@ TEST_P(SparseShallowCap, IsRefused) {
     options.noiseSigma = c.sigma;
     options.noiseAlongWorldZ = true;
     options.seed = c.seed;
-    const auto scan = scanSphereCap(SphereCap{c.radius, c.capDegrees}, options);
+    options.lineAngleDegrees = c.lineAngleDegrees;
+    options.burstCount = c.burst.count;
+    options.burstAt = c.burst.at;
+    options.burstDistance = c.burst.distance;
+    options.dropoutLineFraction = c.dropoutLineFraction;
+    options.dropoutLength = 1000.0;
+    return options;
+}
+
+class SparseShallowCap : public ::testing::TestWithParam<SparseCap> {};
+
+TEST_P(SparseShallowCap, IsRefused) {
+    const SparseCap& c = GetParam();
+    const auto scan = scanSphereCap(SphereCap{c.radius, c.capDegrees}, sparseScanner(c));
 
     test::expectFeatureErrorCopy([&] { _FeatSphere<double>().extract(*scan); },
                                  test::featureNotFoundText("Sphere-fit: Unable to extract feature"));
 }
 
 const SparseCap kSparseCaps[] = {
-    {"Ball3mmCap30", 3000.0, 30.0, 140.0, 400.0, 15.0, 30.0, 10.0, 1},
-    {"Ball4p9mmCap32", 4900.0, 32.0, 150.0, 420.0, 14.0, -25.0, 20.0, 2},
-    {"Ball3p5mmCap35", 3500.0, 35.0, 120.0, 600.0, 15.0, 10.0, -35.0, 3},
+    {"Ball3mmCap30", 3000.0, 30.0, 140.0, 400.0, 15.0, 30.0, 10.0, 1, 0.0, {}, 0.0},
+    {"Ball4p9mmCap32", 4900.0, 32.0, 150.0, 420.0, 14.0, -25.0, 20.0, 2, 0.0, {}, 0.0},
+    {"Ball3p5mmCap35", 3500.0, 35.0, 120.0, 600.0, 15.0, 10.0, -35.0, 3, 0.0, {}, 0.0},
+    // A reflection the fit keeps drags it by 50 um to more than a tenth of a millimetre: the points about
+    // it show little of that, the pull shows all of it.
+    {"Ball3mmCap37Dragged", 3000.0, 37.0, 119.0, 371.0, 11.6, -13.3, 23.6, 41787, 9.9, {8, 0.70, 785.0}, 0.2},
+    {"Ball3mmCap41Dragged", 3005.4, 40.8, 109.2, 771.1, 3.7, -16.8, 28.1, 253, 0.8, {5, 0.21, 610.3}, 0.0},
+    {"Ball3p2mmCap40Dragged", 3206.5, 39.8, 128.2, 714.8, 5.3, 37.7, -28.6, 338, 50.2, {6, 0.43, 314.7}, 0.0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, SparseShallowCap, ::testing::ValuesIn(kSparseCaps),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class SparseCapWithBurst : public ::testing::TestWithParam<SparseCap> {};
+
+TEST_P(SparseCapWithBurst, GivesTheLeastSquaresSphereOfItsSurfacePoints) {
+    const SparseCap& c = GetParam();
+    const ScanOptions options = sparseScanner(c);
+    const auto scan = scanSphereCap(SphereCap{c.radius, c.capDegrees}, options);
+    const MathVector truth = options.pose.getTranslation();
+
+    const auto result = _FeatSphere<double>().extract(*scan);
+
+    const auto& sphere = dynamic_cast<const _FeatSphere<double>&>(*result);
+    const _GeoSphere<double> yardstick =
+        leastSquaresBall(testing_support::collectPoints(*scan), truth, c.radius);
+    EXPECT_LT(test::distanceBetween(sphere.getLocation(), yardstick.getCenter().getCoordinates()),
+              0.1 * c.sigma);
+    EXPECT_NEAR(sphere.getRadius(), yardstick.getRadius(), 0.1 * c.sigma);
+    EXPECT_LT(test::distanceBetween(sphere.getLocation(), truth), 25.0);
+    EXPECT_NEAR(sphere.getRadius(), c.radius, 25.0);
+}
+
+const SparseCap kSparseCapsWithBurst[] = {
+    {"Ball3mmCap34LowNoise", 3000.0, 34.0, 132.0, 226.0, 2.5, 21.8, 18.1, 41782, 33.6, {5, 0.23, 513.0}, 0.0},
+    {"Ball3p7mmCap37LowNoise", 3686.3, 37.0, 94.1, 795.2, 3.5, 8.5, -25.4, 142, 21.1, {5, 0.40, 694.2}, 0.0},
+    {"Ball3p7mmCap44", 3726.2, 43.8, 137.6, 716.0, 4.0, 11.3, -15.3, 8, 27.8, {7, 0.55, 549.5}, 0.0},
+    {"Ball3p3mmCap38Noisy", 3280.8, 38.4, 76.8, 602.9, 10.0, 8.3, -17.0, 12, 10.0, {7, 0.31, 527.9}, 0.0},
+    {"Ball3p6mmCap39Noisy", 3600.0, 39.0, 73.0, 630.0, 11.2, -0.1, -15.8, 42042, 6.4, {7, 0.74, 375.0}, 0.0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, SparseCapWithBurst, ::testing::ValuesIn(kSparseCapsWithBurst),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <numbers>
 #include <ostream>
 #include <string>
@@ -120,6 +122,65 @@ TEST(SphereGeometricFinishDetails, UnbiasedStartLiesNearTheLeastSquaresSphere) {
     EXPECT_LT((start - leastSquares).length(), 0.1 * algebraicOff);
     EXPECT_LT(std::fabs(startRadius - leastSquaresRadius),
               0.1 * std::fabs(algebraicRadius - leastSquaresRadius));
+}
+
+// Over many seeds of one small shallow noisy cap, the least-squares centre scatters about the truth by
+// the standard error its points give; each is the least-squares sphere of its own points, so none is
+// pulled off it.
+TEST(SphereCentreHold, StandardErrorIsTheScatterOfTheLeastSquaresCentre) {
+    constexpr int kSeeds = 100;
+    double scatter = 0.0;
+    double predicted = 0.0;
+    for (int seed = 1; seed <= kSeeds; ++seed) {
+        const ScanLines scan = ZELM::fit_shapes::sphereCap(kFarCentre, kBallRadius, 30 * kDegree, 100.0,
+                                                           {10.0, 0.0, 0, 0, std::uint64_t(seed)});
+        const auto set = makeFitSet(scan, kMinLevel);
+        MathVector centre = kFarCentre;
+        double radius = kBallRadius;
+        ASSERT_TRUE(_finishSphereGeometrically(*set, kMinLevel, kLimit, 1e-9, centre, radius));
+
+        const SphereCentreHold hold = _sphereCentreHold(*set, kMinLevel, kLimit, centre, radius);
+
+        EXPECT_LT(hold.offset, 1e-3 * hold.standardError) << "seed " << seed;
+        scatter += (centre - kFarCentre).length() * (centre - kFarCentre).length();
+        predicted += hold.standardError * hold.standardError;
+    }
+    EXPECT_NEAR(std::sqrt(scatter / predicted), 1.0, 0.2);
+}
+
+// A reflection the fit kept (consecutive samples of one line well off the ball) drags the least-squares
+// sphere of all the points: the hold takes it for no noise, and shows how far it pulled the centre.
+TEST(SphereCentreHold, ABurstTheFitKeptIsAPullNotNoise) {
+    const ScanLines scan =
+        ZELM::fit_shapes::sphereCap(kFarCentre, kBallRadius, 30 * kDegree, 100.0, {5.0, 0.0, 0, 0, 3});
+    const auto set = makeFitSet(scan, kMinLevel);
+    MathVector own = kFarCentre;
+    double ownRadius = kBallRadius;
+    ASSERT_TRUE(_finishSphereGeometrically(*set, kMinLevel, kLimit, 1e-9, own, ownRadius));
+    const SphereCentreHold clean = _sphereCentreHold(*set, kMinLevel, kLimit, own, ownRadius);
+    // Five samples from a quarter along the middle line, 0.2 mm outside the ball.
+    const std::size_t middle = scan.lines.size() / 2;
+    std::size_t first = scan.lines[middle].size() / 4;
+    for (std::size_t line = 0; line < middle; ++line)
+        first += scan.lines[line].size();
+    std::size_t index = 0;
+    _forEachFitPoint(*set, [&](_FeatScanPoint<double>& point) {
+        if (index >= first && index < first + 5) {
+            const MathVector& p = _coordinates(point);
+            _setCoordinates(point, p + (p - kFarCentre) * (200.0 / (p - kFarCentre).length()));
+        }
+        ++index;
+    });
+    MathVector dragged = own;
+    double draggedRadius = ownRadius;
+    ASSERT_TRUE(_finishSphereGeometrically(*set, kMinLevel, kLimit, 1e-9, dragged, draggedRadius));
+    const double pulled = (dragged - own).length();
+    ASSERT_GT(pulled, 4.0 * clean.standardError) << "the burst does not drag the sphere";
+
+    const SphereCentreHold hold = _sphereCentreHold(*set, kMinLevel, kLimit, dragged, draggedRadius);
+
+    EXPECT_LT(hold.standardError, 1.25 * clean.standardError);
+    EXPECT_NEAR(hold.offset, pulled, 0.1 * pulled);
 }
 
 } // namespace
