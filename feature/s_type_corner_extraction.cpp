@@ -50,6 +50,7 @@ constexpr int kApartPasses = 3;
 // Each round sets aside more of a rounded corner's points, which moves the corner line and the reach
 // about it: a wide fillet takes a few more rounds to settle.
 constexpr int kMostApartPasses = 10;
+constexpr char kFaceNotFitted[] = "STypeCorner-fit: Unable to fit a face to its points";
 constexpr char kNoBoundingPlanes[] =
     "STypeCorner-fit: Unable to extract bounding plane(s) from empty scan line(s)";
 
@@ -134,16 +135,16 @@ public:
                0.5;
     }
 
-    // Every scan line keeps the points near the straightest window of its stretch between the faces.
-    // The middle face's fit walks the selected points of every line alone, gathered as the line's
-    // selection labels them.
+    // Every scan line keeps the points near the straightest window of its stretch between the faces; a
+    // line without a window gives its runs across the step. The middle face's fit walks the selected
+    // points of every line alone, gathered as the line's selection labels them.
     void selectMiddleStretches() {
         middleSelection_.clear();
         middleView_.clear();
         middleFirstStep_ = _PlaneStepSums(kSelected, _planeFitThresholdOrSystem(0.0));
         _forEachScanLine(first_, [&](const _ScanLine<double>& line) {
             if (!selectMiddleStretch(line))
-                gatherMiddleCandidates(line);
+                gatherRunsAcross(_points(line));
         });
         for (std::size_t s = 1; s < set_.surfaces.size(); ++s)
             _forEachScanLine(*set_.surfaces[s],
@@ -425,11 +426,44 @@ private:
         middleFirstStep_.take(point);
     }
 
+    // A candidate left outside both outer faces is a stray: the middle face runs between them.
+    bool isCandidate(const _FeatScanPoint<double>& point) const {
+        return point.level >= kSelected && between(_coordinates(point));
+    }
+
+    bool nearerStart(_ScanPoint<double>* point) const {
+        const MathVector& p = _coordinates(_fitPoint(point));
+        return std::abs(signedOffset(p, face1_)) < std::abs(signedOffset(p, face2_));
+    }
+
     void gatherMiddleCandidates(const _ScanLine<double>& line) {
         _forEachFitPoint(line, [&](_FeatScanPoint<double>& point) {
-            if (point.level >= kSelected)
+            if (isCandidate(point))
                 gatherMiddleCandidate(point);
         });
+    }
+
+    // A line without a window (a steep or narrow middle face seen with coarse points leaves too short a
+    // stretch) gives the runs of consecutive candidates that lead from the start face to the end face:
+    // the point before the run lies nearer the start face and the point after it nearer the end face (a
+    // line's end stands for either). A run with the same face on both sides is a stray off that face, and
+    // its distance along the face from the step would lean the middle face, whose own points span no
+    // more than the step.
+    void gatherRunsAcross(const std::vector<_ScanPoint<double>*>& points) {
+        const std::size_t n = points.size();
+        for (std::size_t i = 0; i < n;) {
+            if (!isCandidate(_fitPoint(points[i]))) {
+                ++i;
+                continue;
+            }
+            std::size_t j = i;
+            while (j < n && isCandidate(_fitPoint(points[j])))
+                ++j;
+            if ((i == 0 || nearerStart(points[i - 1])) && (j == n || !nearerStart(points[j])))
+                for (std::size_t k = i; k < j; ++k)
+                    gatherMiddleCandidate(_fitPoint(points[k]));
+            i = j;
+        }
     }
 
     // On a single line each face is the line through its points taken across the scan plane; the line
@@ -509,6 +543,20 @@ private:
     _FitPointView middleSelection_;
 };
 
+// The three faces. Faces taken from the wrong points (a wide middle face leaning the outer faces'
+// windows) can leave a refit no point to settle on: a fit's own failure is the kind's refusal.
+void fitFaces(STypeCornerFit& fit) {
+    try {
+        fit.fitOuterFaces();
+        fit.selectMiddleStretches();
+        fit.fitMiddleFace();
+    } catch (const EFeatExceededFitThreshold&) {
+        throw EFeatFeatureNotFound(kFaceNotFitted);
+    } catch (const EFeatPlaneFitInsufficientData&) {
+        throw EFeatFeatureNotFound(kFaceNotFitted);
+    }
+}
+
 } // namespace
 
 template <class T> std::unique_ptr<_FeatCommon<T>> _FeatSTypeCorner<T>::extract(const _ScanSet<T>& scanSet) {
@@ -529,9 +577,7 @@ template <class T> std::unique_ptr<_FeatCommon<T>> _FeatSTypeCorner<T>::extract(
                                                 this->searchRadius_);
             _labelBand(set, slice, false, 1);
         }
-        fit.fitOuterFaces();
-        fit.selectMiddleStretches();
-        fit.fitMiddleFace();
+        fitFaces(fit);
         const bool second = nominalMode && fit.orientation(false).dot(this->orientation_) < 0.0;
         _GeoLine<double> corner = fit.corner(second);
         if (!_withinScanExtent(set, corner.getPoint()))

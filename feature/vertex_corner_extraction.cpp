@@ -40,6 +40,9 @@ constexpr char kFaceNotFound[] = "VertexCorner-fit: Unable to fit a face on its 
 constexpr double kSearchFitInNoise = 2.0;
 constexpr int kSearchHalvings = 3;
 constexpr double kNoiseFromMedian = 1.4826;
+// Seeds tried again for one face after their patch found a face already found; past them the face
+// stands as found and the vertex fails on it.
+constexpr int kSeedTries = 4;
 
 // The noise of the points along their lines: 1.4826 times the median length of the third differences
 // of consecutive points, over the square root of 20 (the third difference of evenly spaced points on a
@@ -118,15 +121,28 @@ _GeoLine<double> seedAxis(const _GeoPoint<double>& seed, const _GeoPoint<double>
     }
 }
 
-// Every point is selected again, then the points near a face already found are set aside, so that the
-// next seed, the selected point nearest the centroid, falls on another face. Each rule reads only the
-// point's own level, so one walk applies them to each point in turn.
+// A search region whose points held no new face: its points take no further turn as seeds.
+struct StrayRegion {
+    _GeoLine<double> axis;
+    double radius;
+    _GeoPoint<double> from; // only points ahead of it along the axis belong to the region
+};
+
+// Every point is selected again, then the points near a face already found, or in a region that gave
+// no new face, are set aside, so that the next seed, the selected point nearest the centroid, falls on
+// another face. Each rule reads only the point's own level, so one walk applies them to each point in
+// turn.
 _GeoPoint<double> setFacesAsideThenSeed(const _ScanSet<double>& set, const _GeoPlane<double> (&faces)[3],
-                                        int found, double halfWidth, const _GeoPoint<double>& centroid) {
+                                        int found, double halfWidth, const std::vector<StrayRegion>& strays,
+                                        const _GeoPoint<double>& centroid) {
     std::vector<_PrefilteredBandTest> bands;
     bands.reserve(found);
     for (int k = 0; k < found; ++k)
         bands.emplace_back(faces[k], halfWidth);
+    std::vector<_PrefilteredCylinderTest> regions;
+    regions.reserve(strays.size());
+    for (const StrayRegion& stray : strays)
+        regions.emplace_back(stray.axis, stray.radius);
     NearestPointFinder finder(centroid);
     _forEachFitPoint(set, [&](_FeatScanPoint<double>& point) {
         if (point.level >= 1)
@@ -134,6 +150,11 @@ _GeoPoint<double> setFacesAsideThenSeed(const _ScanSet<double>& set, const _GeoP
         for (const _PrefilteredBandTest& band : bands)
             if (point.level >= 1 && band.isInside(point.position()))
                 point.level = 1;
+        for (std::size_t r = 0; r < regions.size() && point.level >= kSelected; ++r) {
+            const MathVector ahead = _coordinates(point) - _vectorOf(strays[r].from);
+            if (ahead.dot(strays[r].axis.getDirection()) > 0.0 && regions[r].isInside(point.position()))
+                point.level = 1;
+        }
         finder.take(point);
     });
     return finder.nearest();
@@ -176,15 +197,26 @@ public:
     VertexCornerFit(_ScanSet<double>& set, double threshold) : set_(set), threshold_(threshold) {}
 
     // The first face search and the first vertex. The levels are not set again after the last face: the
-    // refinement only asks whether a level is 1 or more.
+    // refinement only asks whether a level is 1 or more. A seed off the faces (a stray point nearer the
+    // centroid than they are) can lead its patch back onto a face already found; its region is then set
+    // aside and the next seed tried, since the same face twice has no vertex.
     void findFaces() {
         const _GeoPoint<double> centroid = centroidOf(set_);
+        const double band = 3.0 * threshold_;
+        std::vector<StrayRegion> strays;
         _GeoPoint<double> seed = nearestSelectedPoint(set_, centroid);
         for (int j = 0; j < 3; ++j) {
-            const _GeoLine<double> axis = seedAxis(seed, centroid);
-            fitFaceOnSearchPatch(axis, searchPatchRadius(seed, centroid), centroid, faces_[j]);
+            for (int tries = 0;; ++tries) {
+                const _GeoLine<double> axis = seedAxis(seed, centroid);
+                const double radius = searchPatchRadius(seed, centroid);
+                fitFaceOnSearchPatch(axis, radius, centroid, faces_[j]);
+                if (tries == kSeedTries || !patchOnFacesFound(j, band))
+                    break;
+                strays.push_back({axis, radius, centroid});
+                seed = setFacesAsideThenSeed(set_, faces_, j, band, strays, centroid);
+            }
             if (j < 2)
-                seed = setFacesAsideThenSeed(set_, faces_, j + 1, 3.0 * threshold_, centroid);
+                seed = setFacesAsideThenSeed(set_, faces_, j + 1, band, strays, centroid);
         }
         vertex_ = intersectFaces(faces_);
         orientFaces(faces_, vertex_ - centroid);
@@ -257,6 +289,27 @@ private:
             }
             face = smaller;
         }
+    }
+
+    // Whether most of the points the last search fit kept lie within the band of a face found before
+    // face `found`: then that fit found the same face again.
+    bool patchOnFacesFound(int found, double halfWidth) const {
+        std::vector<_PrefilteredBandTest> bands;
+        for (int k = 0; k < found; ++k)
+            bands.emplace_back(faces_[k], halfWidth);
+        std::size_t kept = 0;
+        std::size_t onFound = 0;
+        _forEachFitPoint(patches_[0].set(), [&](const _FeatScanPoint<double>& point) {
+            if (point.level < kSelected)
+                return;
+            ++kept;
+            for (const _PrefilteredBandTest& b : bands)
+                if (b.isInside(point.position())) {
+                    ++onFound;
+                    break;
+                }
+        });
+        return 2 * onFound > kept;
     }
 
     bool fitsWithinNoise() {

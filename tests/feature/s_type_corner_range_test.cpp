@@ -43,8 +43,10 @@ struct RangeCase {
 };
 
 // Rounded corners (whose points lie off both faces' planes), a step shallower than two bands of twice
-// the plane threshold, with and without strays as deep as the step, and narrow scans whose lines at 30
-// to 60 degrees to the step start or end on the middle face.
+// the plane threshold, with and without strays as deep as the step, narrow scans whose lines at 30
+// to 60 degrees to the step start or end on the middle face, and steep steps seen with coarse points
+// and strays, whose lines hold too few middle points for a window: their strays, off the outer faces
+// far from the step, must not lean the middle face.
 const RangeCase kRangeCases[] = {
     {"Fillet2500Slope45Deep6", 45.0, 6000.0, 2500.0, 20000.0, 10.0, 50.0, 5.0, 0.0, 31},
     {"Fillet500Slope75", 75.0, 4000.0, 500.0, 20000.0, 20.0, 50.0, 5.0, 0.0, 32},
@@ -56,6 +58,8 @@ const RangeCase kRangeCases[] = {
     {"Lines30NarrowScan", 45.0, 4000.0, 0.0, 10000.0, 30.0, 100.0, 5.0, 0.002, 1},
     {"Lines30WideMiddle", 30.0, 4000.0, 0.0, 20000.0, 30.0, 100.0, 5.0, 0.002, 27},
     {"NarrowFlatQuiet", 70.0, 1600.0, 800.0, 20000.0, 0.0, 50.0, 5.0, 0.0, 38},
+    {"Slope70CoarseStrays", 70.0, 3000.0, 0.0, 15000.0, 10.0, 160.0, 5.0, 0.002, 41},
+    {"Slope65FilletCoarseStrays", 65.0, 2500.0, 400.0, 15000.0, 5.0, 190.0, 7.0, 0.002, 41},
 };
 
 class STypeCornerRange : public ::testing::TestWithParam<RangeCase> {};
@@ -135,6 +139,33 @@ TEST(STypeCornerRefusal, NarrowFlatForItsNoise) {
     expectRefusal(
         stepProfile(step), refusalScanner(50.0, 14.0),
         "STypeCorner-fit: The faces found are too narrow for their noise to set the corner's orientation");
+}
+
+// A 5.8 mm step at 38 degrees with 2.5 mm fillets on a 20 mm scan whose lines cross it at 59 degrees,
+// with strays and dropouts: the middle face takes most of each line, the outer faces are taken from the
+// wrong points, and their refit is left no point to settle on. The refusal is the kind's, not the
+// plane fit's.
+TEST(STypeCornerRefusal, FacesLeftNoPointsToSettleOn) {
+    StepShape step;
+    step.middleSlopeDegrees = 37.6;
+    step.depth = 5823.0;
+    step.filletRadius = 2530.0;
+    step.halfWidth = 10185.0;
+    ScanOptions options;
+    options.pose = makePose(-17.8, -1.8, MathVector(812345.0, -456789.0, 623456.0));
+    options.pointSpacing = 25.7;
+    options.lineSpacing = 528.0;
+    options.lineAngleDegrees = 59.0;
+    options.gridOffsetX = 6.2;
+    options.gridOffsetY = 31.0;
+    options.noiseAlongWorldZ = true;
+    options.noiseSigma = 4.5;
+    options.outlierFraction = 0.002;
+    options.outlierDistance = 1500.0;
+    options.dropoutLineFraction = 0.2;
+    options.dropoutLength = 2853.0;
+    options.seed = 8106;
+    expectRefusal(stepProfile(step), options, "STypeCorner-fit: Unable to fit a face to its points");
 }
 
 } // namespace

@@ -175,6 +175,40 @@ INSTANTIATE_TEST_SUITE_P(Corners, VertexCornerSmallFaces, ::testing::ValuesIn(kS
                              return info.param.name;
                          });
 
+// A corner tilted 44 degrees, with strays 1.5 mm off the faces and lines broken by dropouts:
+// a stray nearer the centroid than any face is the seed of the second face and stays selected after
+// it (it lies off every face found), so it seeds the third search too, whose patch finds the second
+// face again. The search sets that stray's region aside and seeds again: the vertex within the kind's
+// accuracy, not two parallel faces.
+TEST(VertexCornerStrays, AStraySeedingAFaceFoundBeforeIsPassedOver) {
+    ThreePlaneVertex corner;
+    corner.normals[0] = unit(MathVector(-0.1930, 0.8856, 0.4224));
+    corner.normals[1] = unit(MathVector(-0.6396, -0.4400, 0.6303));
+    corner.normals[2] = unit(MathVector(0.7441, -0.1485, 0.6514));
+    corner.halfWidth = 37000.0;
+    ScanOptions options;
+    options.pose = testing_support::makePose(-10.7, -42.2, MathVector(812345.0, -456789.0, 623456.0));
+    options.pointSpacing = 69.7;
+    options.lineSpacing = 215.1;
+    options.lineAngleDegrees = 24.5;
+    options.gridOffsetX = 13.4;
+    options.gridOffsetY = 18.7;
+    options.noiseSigma = 8.0;
+    options.noiseAlongWorldZ = true;
+    options.outlierFraction = 0.002;
+    options.outlierDistance = 1500.0;
+    options.dropoutLineFraction = 0.2;
+    options.dropoutLength = 862.0;
+    options.seed = 31047;
+    const auto scan = scanThreePlaneVertex(corner, options);
+
+    const auto result = _FeatVertexCorner<double>().extract(*scan);
+
+    EXPECT_LT(test::distanceBetween(result->getLocation(), options.pose.getTranslation()), 25.0);
+    EXPECT_GT(result->getOrientation().dot(expectedOrientation(corner, options.pose)),
+              std::cos(0.1 * std::numbers::pi / 180.0));
+}
+
 // A small corner seen far off its diagonal with very sparse noisy lines (ten on a face), whose faces
 // the search does not tell apart, is refused with the kind's own text, not with the plane fit's.
 TEST(VertexCornerFailure, UnresolvedSmallCornerIsRefusedWithTheKindsText) {
