@@ -47,6 +47,10 @@ constexpr int kSelected = 100;
 constexpr double kMinimumExtrusion = 300.0;
 // A border takes the vertex points within this many line-fit thresholds of its line.
 constexpr double kSegmentReach = 3.0;
+// Each border is seen on at least this share of the scan lines: over the working range the borders are
+// seen on a fifth of the lines and more, or on a tenth and less, where the vertex points lie scattered
+// over deep roundings.
+constexpr double kLeastLineShare = 1.0 / 6.0;
 // The two borders of a joint run within about 18 degrees of each other.
 constexpr double kMinParallelCosine = 0.95;
 // The middle of the joint is placed within this (micrometres), or the joint is refused.
@@ -133,6 +137,7 @@ private:
                 throw EFeatInsufficientData("GapFlush-fit: Not enough data to compute line spacing.");
             }
             lineDirection_ = _meanScanLineDirection(set_);
+            scanLineCount_ = countScanLines();
         }
         probeLength_ = 12.0 * pointSpacing_;
         chooseSides();
@@ -147,6 +152,15 @@ private:
                 panel2_.setNormal(_orientAlong(panel2_.getNormal(), panel1_.getNormal()));
             }
         }
+    }
+
+    std::size_t countScanLines() const {
+        std::size_t count = 0;
+        for (int index = 0; index < surface().size(); ++index) {
+            const _ScanFrame<T>* frame = surface().at(index);
+            count += frame->hasScanLine() && frame->getScanLine()->points.size() >= 3 ? 1 : 0;
+        }
+        return count;
     }
 
     // In nominal mode the direction says which end of the lines holds panel 1: the end it points to.
@@ -366,8 +380,9 @@ private:
         std::optional<_JointBorder> first = _fitJointBorder(fromStarts, reach, pointSpacing_);
         std::optional<_JointBorder> second = _fitJointBorder(fromEnds, reach, pointSpacing_);
         // A border seen on fewer than half as many lines as the other stands on stray vertex points or on
-        // a part of the joint only.
-        if (!first || !second || !comparable(*first, *second) ||
+        // a part of the joint only; one seen on a few of the scan lines only, on the lines where the
+        // search stopped at some point of a deep rounding.
+        if (!first || !second || !comparable(*first, *second) || !seenOnEnoughLines(*first, *second) ||
             !(std::abs(first->line.getDirection().dot(second->line.getDirection())) > kMinParallelCosine) ||
             !(bordersApart(*first, *second) >= reach)) {
             throw EFeatFeatureNotFound("GapFlush-fit: Unable to extract line segments from edge points");
@@ -403,6 +418,11 @@ private:
             return 0.0;
         }
         return (first.line.getPoint() - second.line.getPoint()).dot(across / across.length());
+    }
+
+    bool seenOnEnoughLines(const _JointBorder& first, const _JointBorder& second) const {
+        const std::size_t fewer = std::min(first.residuals.size(), second.residuals.size());
+        return static_cast<double>(fewer) >= kLeastLineShare * static_cast<double>(scanLineCount_);
     }
 
     static bool comparable(const _JointBorder& first, const _JointBorder& second) {
@@ -514,6 +534,8 @@ private:
     double gapPhaseRange_ = 0.0;
     double gapNoiseError_ = 0.0;
     MathVector lineDirection_{0.0, 0.0, 0.0};
+    // The scan lines of the first surface that a vertex search can walk (three points or more).
+    std::size_t scanLineCount_ = 0;
     MathStat<T> panel1Statistics_; // S0
     MathStat<T> panel2Statistics_; // S1
     MathStat<T> borderStatistics_; // S2

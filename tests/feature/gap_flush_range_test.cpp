@@ -35,7 +35,9 @@ using testing_support::scanPanelsWithGap;
 // but they drift through half a spacing only, and the gap is left open by about as much: refused, while
 // half a degree drifts through a whole spacing and measures); deep roundings reached by the panels' patches
 // leaned panels 2.8 degrees apart to 2.0 and read the flush 38 um off and the middle 64 um off (with both
-// panels clear of their roundings the middle is judged on the true angle).
+// panels clear of their roundings the middle is judged on the true angle); borders of deep roundings seen
+// on a tenth of the lines only, where the search stopped at some point of the rounding, are refused (such
+// borders read a gap 116 um wide and a direction 0.24 degrees off over the range).
 struct RangeCase {
     const char* name;
     PanelsWithGap panels;
@@ -261,6 +263,18 @@ const RangeCase kRangeCases[] = {
      0.0,
      443,
      false},
+    {"BordersOnATenthOfTheLines",
+     {kHalfWidth, 1052.0, -332.0, 0.0, 2737.0, 1.6},
+     107.0,
+     113.0,
+     8.8,
+     20.0,
+     20.0,
+     20.0,
+     false,
+     0.0,
+     444,
+     true},
     {"LinesEndingOnRoundings",
      {kHalfWidth, 2200.0, -700.0, 0.0, 2400.0, 0.0},
      30.0,
