@@ -238,6 +238,16 @@ double _borderDirectionError(const _JointBorder& border) {
     return std::sqrt(sumOfSquares / n) / spread;
 }
 
+double _borderOffsetError(const _JointBorder& border) {
+    const double n = static_cast<double>(border.residuals.size());
+    if (n < 2.0)
+        return std::numeric_limits<double>::infinity();
+    double sumOfSquares = 0.0;
+    for (const double distance : border.residuals)
+        sumOfSquares += distance * distance;
+    return std::sqrt(sumOfSquares / (n * (n - 1.0)));
+}
+
 void _borderStatistics(const _JointBorder& first, const _JointBorder& second, MathStat<double>& stat) {
     unsigned count = 0;
     double sum = 0.0;

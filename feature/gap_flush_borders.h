@@ -34,6 +34,10 @@ std::optional<_JointBorder> _fitJointBorder(const std::vector<MathVector>& verti
 // their number and the length they span, taken as evenly spread along it.
 double _borderDirectionError(const _JointBorder& border);
 
+// The standard error of the border line's place across the joint (micrometres) from its vertex points'
+// scatter about it and their number.
+double _borderOffsetError(const _JointBorder& border);
+
 // The residual statistics of the two borders' vertex points together (left untouched for fewer than two).
 void _borderStatistics(const _JointBorder& first, const _JointBorder& second, MathStat<double>& stat);
 

@@ -47,10 +47,16 @@ constexpr int kSelected = 100;
 constexpr double kMinimumExtrusion = 300.0;
 // A border takes the vertex points within this many line-fit thresholds of its line.
 constexpr double kSegmentReach = 3.0;
+// Each border is seen on at least this share of the scan lines: over the working range the borders are
+// seen on a fifth of the lines and more, or on a tenth and less, where the vertex points lie scattered
+// over deep roundings.
+constexpr double kLeastLineShare = 1.0 / 6.0;
 // The two borders of a joint run within about 18 degrees of each other.
 constexpr double kMinParallelCosine = 0.95;
 // The middle of the joint is placed within this (micrometres), or the joint is refused.
 constexpr double kMiddleAccuracy = 50.0;
+// The gap is measured within this (micrometres), or the joint is refused.
+constexpr double kGapAccuracy = 50.0;
 // The direction across the joint is placed within this (degrees), or the joint is refused.
 constexpr double kDirectionAccuracy = 0.1;
 
@@ -104,6 +110,7 @@ public:
                 if (!singleLine_) {
                     checkMiddlePlaced();
                     checkDirectionPlaced();
+                    checkGapPlaced();
                 }
                 for (const _ScanPoint<T>* point : vertices->points) {
                     nominal_.getIntermediateResult().add(new _GeoPoint<T>(point->getPoint()));
@@ -130,6 +137,7 @@ private:
                 throw EFeatInsufficientData("GapFlush-fit: Not enough data to compute line spacing.");
             }
             lineDirection_ = _meanScanLineDirection(set_);
+            scanLineCount_ = countScanLines();
         }
         probeLength_ = 12.0 * pointSpacing_;
         chooseSides();
@@ -144,6 +152,15 @@ private:
                 panel2_.setNormal(_orientAlong(panel2_.getNormal(), panel1_.getNormal()));
             }
         }
+    }
+
+    std::size_t countScanLines() const {
+        std::size_t count = 0;
+        for (int index = 0; index < surface().size(); ++index) {
+            const _ScanFrame<T>* frame = surface().at(index);
+            count += frame->hasScanLine() && frame->getScanLine()->points.size() >= 3 ? 1 : 0;
+        }
+        return count;
     }
 
     // In nominal mode the direction says which end of the lines holds panel 1: the end it points to.
@@ -250,6 +267,7 @@ private:
         if (found->points.empty()) {
             return false;
         }
+        measureRoundings(*found, startCount);
         projectVertices(*found, vertices);
         _GeoPoint<T> starts[2];
         _GeoPoint<T> ends[2];
@@ -318,17 +336,35 @@ private:
     }
 
     // Half the range of directions that keep each border's vertex points within half a point spacing
-    // (along the lines, so its share across the joint) of it; 0 where the points' scatter settles it.
-    double phaseHalfRange(const _JointBorder& first, const _JointBorder& second) const {
+    // (along the lines, so its share across the joint) of it, 0 where the points' scatter settles it; and
+    // how far the phase leaves the gap open: each border's half range of places, in quadrature (the two
+    // borders' phases differ by the gap's share of a spacing, which nothing ties to the grid).
+    void measurePhase(const _JointBorder& first, const _JointBorder& second) {
+        phaseHalfRange_ = 0.0;
+        gapPhaseRange_ = 0.0;
         const MathVector normal = _normalizedCopy(meanNormal_);
         const MathVector along = _normalizedCopy(border_.getDirection());
         const MathVector across = _normalizedCopy(normal.cross(along));
         const MathVector line = lineDirection_ - normal * lineDirection_.dot(normal);
         if (!(line.length() > 0.0))
-            return 0.0;
+            return;
         const double halfStep = 0.5 * pointSpacing_ * std::abs(line.dot(across)) / line.length();
         const std::optional<_PhaseDirections> open = _phaseDirections(first, second, along, across, halfStep);
-        return open ? (std::atan(open->high) - std::atan(open->low)) / 2.0 : 0.0;
+        phaseHalfRange_ = open ? (std::atan(open->high) - std::atan(open->low)) / 2.0 : 0.0;
+        gapPhaseRange_ = std::hypot(_phaseOffsetHalfRange(first, along, across, halfStep),
+                                    _phaseOffsetHalfRange(second, along, across, halfStep));
+    }
+
+    // A vertex point stands half a spacing beyond the last sample before the gap. Where the samples keep
+    // in step with a border, every vertex point stands off it by about the same share of a spacing, and
+    // nothing tells which: the gap is open over the places the phase leaves to both borders. With one
+    // standard error from the borders' scatter that must stay within the accuracy: lines square to the
+    // joint with samples on its walls read the gap a whole spacing (100 um) narrow, lines whose samples
+    // step by half a spacing from one line to the next up to 60 um wide.
+    void checkGapPlaced() const {
+        if (!(gapPhaseRange_ + gapNoiseError_ <= kGapAccuracy)) {
+            throw EFeatFeatureNotFound("GapFlush-fit: Unable to extract line segments from edge points");
+        }
     }
 
     // One border line per walk: the vertex points found from the lines' starts lie on one border, those
@@ -344,8 +380,9 @@ private:
         std::optional<_JointBorder> first = _fitJointBorder(fromStarts, reach, pointSpacing_);
         std::optional<_JointBorder> second = _fitJointBorder(fromEnds, reach, pointSpacing_);
         // A border seen on fewer than half as many lines as the other stands on stray vertex points or on
-        // a part of the joint only.
-        if (!first || !second || !comparable(*first, *second) ||
+        // a part of the joint only; one seen on a few of the scan lines only, on the lines where the
+        // search stopped at some point of a deep rounding.
+        if (!first || !second || !comparable(*first, *second) || !seenOnEnoughLines(*first, *second) ||
             !(std::abs(first->line.getDirection().dot(second->line.getDirection())) > kMinParallelCosine) ||
             !(bordersApart(*first, *second) >= reach)) {
             throw EFeatFeatureNotFound("GapFlush-fit: Unable to extract line segments from edge points");
@@ -360,7 +397,8 @@ private:
         _borderStatistics(*first, *second, borderStatistics_);
         directionErrors_[0] = _borderDirectionError(*first);
         directionErrors_[1] = _borderDirectionError(*second);
-        phaseHalfRange_ = phaseHalfRange(*first, *second);
+        measurePhase(*first, *second);
+        gapNoiseError_ = std::hypot(_borderOffsetError(*first), _borderOffsetError(*second));
     }
 
     // How far the border walked to from the lines' starts lies from the other one towards the starts'
@@ -382,6 +420,11 @@ private:
         return (first.line.getPoint() - second.line.getPoint()).dot(across / across.length());
     }
 
+    bool seenOnEnoughLines(const _JointBorder& first, const _JointBorder& second) const {
+        const std::size_t fewer = std::min(first.residuals.size(), second.residuals.size());
+        return static_cast<double>(fewer) >= kLeastLineShare * static_cast<double>(scanLineCount_);
+    }
+
     static bool comparable(const _JointBorder& first, const _JointBorder& second) {
         const std::size_t a = first.residuals.size();
         const std::size_t b = second.residuals.size();
@@ -389,12 +432,44 @@ private:
     }
 
     // Each panel on a patch beyond its border, set back by half the gap, the extrusion and the backup.
+    // A patch that reaches onto a rounding leans its panel towards the gap (panels 2.8 degrees apart
+    // read 2.0 apart, the middle then judged on the smaller angle): both are set back further by as much
+    // as the deeper rounding is deeper than the patch's inner edge lies beyond the border. The deeper,
+    // since a walk whose vertex points stop short of a rounding's foot reads it shallow, and one panel
+    // cleared alone leans the joint's orientation.
     void refitPanels() {
         const _GeoPlane<T> alongBorder(location_, border_.getDirection());
-        const double setBack =
-            gap_ / 2 + std::max(nominal_.getExtrusion(), kMinimumExtrusion) + parameters_.backupDistance;
-        refitPanel(alongBorder, setBack, panel1_, panel1Statistics_);
-        refitPanel(alongBorder, setBack, panel2_, panel2Statistics_);
+        const double extrusion = std::max(nominal_.getExtrusion(), kMinimumExtrusion);
+        const double setBack = gap_ / 2 + extrusion + parameters_.backupDistance;
+        const double innerEdge = extrusion + parameters_.backupDistance - parameters_.patchRadius;
+        const auto clear = [&](double depth) { return setBack + std::max(0.0, depth - innerEdge); };
+        const double deeper = std::max(roundingDepth_[0], roundingDepth_[1]);
+        refitPanel(alongBorder, clear(deeper), panel1_, panel1Statistics_);
+        refitPanel(alongBorder, clear(deeper), panel2_, panel2Statistics_);
+    }
+
+    // How deep each walk's vertex points lie below the panel it starts on (the median, so that a few
+    // lines ending elsewhere do not count): at the foot of a rounding, about as deep as the rounding is
+    // wide, next to a sharp border next to nothing.
+    void measureRoundings(const _ScanLine<T>& found, std::size_t startCount) {
+        const _GeoPlane<T>& startPanel = side1_ == 0 ? panel1_ : panel2_;
+        const _GeoPlane<T>& endPanel = side1_ == 0 ? panel2_ : panel1_;
+        std::vector<double> depths[2];
+        for (std::size_t i = 0; i < found.points.size(); ++i) {
+            const bool fromStart = i < startCount;
+            depths[fromStart ? 0 : 1].push_back(
+                distanceFromPlane(found.points[i]->getPoint(), fromStart ? startPanel : endPanel));
+        }
+        for (int walk = 0; walk < 2; ++walk) {
+            std::vector<double>& d = depths[walk];
+            if (d.empty()) {
+                roundingDepth_[walk] = 0.0;
+                continue;
+            }
+            const auto middle = d.begin() + static_cast<std::ptrdiff_t>(d.size() / 2);
+            std::nth_element(d.begin(), middle, d.end());
+            roundingDepth_[walk] = *middle;
+        }
     }
 
     void refitPanel(const _GeoPlane<T>& alongBorder, double setBack, _GeoPlane<T>& panel,
@@ -448,11 +523,19 @@ private:
     double flush_ = 0.0;
     // The last pass's vertex points' mean distance from the plane of the joint.
     double vertexDepth_ = 0.0;
+    // How deep the vertex points of the walks from the lines' starts and ends lie below their panels.
+    double roundingDepth_[2] = {0.0, 0.0};
     // The standard errors of the last pass's two border directions (radians).
     double directionErrors_[2] = {0.0, 0.0};
     // Half the range of directions the last pass's vertex points leave open by the grid's phase (radians).
     double phaseHalfRange_ = 0.0;
+    // How far the last pass's vertex points leave the gap open by the grid's phase, and the gap's
+    // standard error from their scatter (micrometres).
+    double gapPhaseRange_ = 0.0;
+    double gapNoiseError_ = 0.0;
     MathVector lineDirection_{0.0, 0.0, 0.0};
+    // The scan lines of the first surface that a vertex search can walk (three points or more).
+    std::size_t scanLineCount_ = 0;
     MathStat<T> panel1Statistics_; // S0
     MathStat<T> panel2Statistics_; // S1
     MathStat<T> borderStatistics_; // S2

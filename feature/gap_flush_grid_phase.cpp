@@ -4,7 +4,8 @@
 // crossings move by nearly whole spacings from line to line), every vertex point stands off it by about
 // the same share of a spacing, changing slowly along it: a border line through them then turns by up to
 // a spacing over its length, and nothing in the points tells which way. The directions that keep every
-// vertex point within half a spacing of its border are all the points allow.
+// vertex point within half a spacing of its border are all the points allow; and the border's place across
+// the joint is open over the phases (offsets modulo the spacing) that no vertex point takes.
 #include "feature/gap_flush_grid_phase.h"
 
 #include <algorithm>
@@ -58,6 +59,14 @@ double edgeOfBand(const AcrossPoints& points, double inside, double outside, dou
     return inside;
 }
 
+AcrossPoints acrossPoints(const _JointBorder& border, const MathVector& along, const MathVector& across) {
+    AcrossPoints points;
+    points.reserve(border.points.size());
+    for (const MathVector& p : border.points)
+        points.emplace_back(p.dot(along), p.dot(across));
+    return points;
+}
+
 } // namespace
 
 std::optional<_PhaseDirections> _phaseDirections(const _JointBorder& first, const _JointBorder& second,
@@ -65,10 +74,7 @@ std::optional<_PhaseDirections> _phaseDirections(const _JointBorder& first, cons
                                                  double halfStep) {
     _PhaseDirections directions{-kSlopeLimit, kSlopeLimit};
     for (const _JointBorder* border : {&first, &second}) {
-        AcrossPoints points;
-        points.reserve(border->points.size());
-        for (const MathVector& p : border->points)
-            points.emplace_back(p.dot(along), p.dot(across));
+        const AcrossPoints points = acrossPoints(*border, along, across);
         if (points.size() < 2)
             return std::nullopt;
         const double best = leastSpreadSlope(points);
@@ -79,6 +85,26 @@ std::optional<_PhaseDirections> _phaseDirections(const _JointBorder& first, cons
     if (!(directions.low <= directions.high))
         return std::nullopt;
     return directions;
+}
+
+double _phaseOffsetHalfRange(const _JointBorder& border, const MathVector& along, const MathVector& across,
+                             double halfStep) {
+    const AcrossPoints points = acrossPoints(border, along, across);
+    const double period = 2.0 * halfStep;
+    if (points.size() < 2 || !(period > 0.0))
+        return halfStep;
+    const double slope = leastSpreadSlope(points);
+    std::vector<double> phases;
+    phases.reserve(points.size());
+    for (const auto& [t, s] : points) {
+        const double phase = std::fmod(s - slope * t, period);
+        phases.push_back(phase < 0.0 ? phase + period : phase);
+    }
+    std::sort(phases.begin(), phases.end());
+    double widest = phases.front() + period - phases.back();
+    for (std::size_t i = 1; i < phases.size(); ++i)
+        widest = std::max(widest, phases[i] - phases[i - 1]);
+    return widest / 2.0;
 }
 
 } // namespace ZELM

@@ -1,6 +1,6 @@
 #pragma once
 
-// How far the scan's sample grid leaves the direction of a gap and flush joint open.
+// How far the scan's sample grid leaves a gap and flush joint's direction and its borders' places open.
 #include <optional>
 
 #include "core/math_vector.h"
@@ -20,5 +20,12 @@ struct _PhaseDirections {
 std::optional<_PhaseDirections> _phaseDirections(const _JointBorder& first, const _JointBorder& second,
                                                  const MathVector& along, const MathVector& across,
                                                  double halfStep);
+
+// How far the grid's phase leaves the border's place across the joint (along `across`) open: half the
+// widest range of phases, offsets from a line at the border's least-spread direction modulo the spacing
+// across (twice `halfStep`), that no vertex point takes. Points a whole spacing apart share a phase: on
+// lines whose samples lie on the wall, the wall's sample is seen on some and not on others.
+double _phaseOffsetHalfRange(const _JointBorder& border, const MathVector& along, const MathVector& across,
+                             double halfStep);
 
 } // namespace ZELM

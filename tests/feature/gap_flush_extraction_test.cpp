@@ -151,6 +151,7 @@ struct ObliqueCase {
     double lineAngleDegrees;
     double gridOffset;
     std::uint64_t seed;
+    bool refused = false;
 };
 
 const ObliqueCase kObliqueCases[] = {
@@ -163,7 +164,12 @@ const ObliqueCase kObliqueCases[] = {
     {"NarrowGapFiveDegrees", {kHalfWidth, 2000.0, 0.0, 0.0, 0.0, 0.0}, false, 5.0, 37.0, 105},
     // Rounded borders: the gap between the walls, whether a rounding passes the angle test or not.
     {"RoundedBorders", {kHalfWidth, 2000.0, 0.0, 0.0, 1000.0, 0.0}, false, 15.0, 37.0, 111},
-    {"RoundedBordersSquare", {kHalfWidth, 2000.0, 0.0, 0.0, 1000.0, 0.0}, false, 0.0, 37.0, 102},
+    // Lines square to the joint: every line samples it in one phase, which leaves each border's place open
+    // over a whole spacing (100 um): refused.
+    {"RoundedBordersSquare", {kHalfWidth, 2000.0, 0.0, 0.0, 1000.0, 0.0}, false, 0.0, 37.0, 102, true},
+    // Square, with samples on both walls: a line whose wall sample the vertex search drops as a stray
+    // gives its vertex a whole spacing inside; such lines read the gap 100 um narrow: refused.
+    {"SharpSquareOnTheWalls", {kHalfWidth, 3000.0, 500.0, 0.0, 0.0, 0.0}, true, 0.0, 0.0, 103, true},
     {"RoundedBordersFiveDegrees", {kHalfWidth, 2000.0, 0.0, 0.0, 1000.0, 0.0}, true, 5.0, 0.0, 125},
     {"RoundedBordersTilted", {kHalfWidth, 2000.0, 0.0, 0.0, 1000.0, 0.0}, true, 10.0, 71.0, 130},
     {"RoundedBordersWithFlush", {kHalfWidth, 3000.0, 500.0, 0.0, 1000.0, 0.0}, true, 20.0, 13.0, 137},
@@ -199,6 +205,14 @@ TEST_P(GapFlushOblique, MeasuresTheJointAcrossBothBorders) {
     options.noiseAlongWorldZ = true;
     options.seed = c.seed;
     const auto scan = scanPanelsWithGap(c.panels, options);
+    if (c.refused) {
+        test::expectSameError([&] { _FeatGapFlush<double>().extract(*scan); },
+                              [] {
+                                  throw EFeatException(EFeatFeatureNotFound(
+                                      "GapFlush-fit: Unable to extract line segments from edge points"));
+                              });
+        return;
+    }
 
     const auto result = _FeatGapFlush<double>().extract(*scan);
 

@@ -65,5 +65,34 @@ TEST_P(PhaseDirections, AreTheLinesKeepingEveryVertexWithinHalfAStep) {
 INSTANTIATE_TEST_SUITE_P(Borders, PhaseDirections, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<PhaseCase>& info) { return info.param.name; });
 
+struct OffsetCase {
+    const char* name;
+    std::function<double(int)> offset;
+    double halfRange;
+};
+
+// Half the widest range of phases (offsets modulo the spacing across, twice the half step) that no vertex
+// point takes: points in step leave a whole spacing; points a whole spacing apart are in step too (the
+// wall's sample seen on some lines only); two phases half a spacing apart leave half a spacing; phases
+// stepping by 37 hundredths of the spacing take every hundredth of it.
+const OffsetCase kOffsetCases[] = {
+    {"InStep", [](int) { return 13.0; }, kHalfStep},
+    {"WholeSpacingApart", [](int i) { return i % 3 == 0 ? 2.0 * kHalfStep : 0.0; }, kHalfStep},
+    {"HalfASpacingApart", [](int i) { return i % 2 == 0 ? kHalfStep : 0.0; }, kHalfStep / 2.0},
+    {"EveryHundredth", [](int i) { return std::fmod(37.0 * i, 100.0) * 2.0 * kHalfStep / 100.0; },
+     kHalfStep / 100.0},
+};
+
+class PhaseOffsets : public ::testing::TestWithParam<OffsetCase> {};
+
+TEST_P(PhaseOffsets, AreHalfTheWidestPhasesNoVertexTakes) {
+    const OffsetCase& c = GetParam();
+    EXPECT_NEAR(_phaseOffsetHalfRange(borderOf(0.0, c.offset), kAlong, kAcross, kHalfStep), c.halfRange,
+                0.05);
+}
+
+INSTANTIATE_TEST_SUITE_P(Borders, PhaseOffsets, ::testing::ValuesIn(kOffsetCases),
+                         [](const ::testing::TestParamInfo<OffsetCase>& info) { return info.param.name; });
+
 } // namespace
 } // namespace ZELM

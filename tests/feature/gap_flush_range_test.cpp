@@ -31,7 +31,13 @@ using testing_support::scanPanelsWithGap;
 // nothing and the middle half a gap off; a narrow gap between deep roundings, whose borders the search
 // finds on a few lines only, scattered over the roundings, read the direction degrees off; lines 0.15 and
 // 0.2 degrees off square at 180 um spacing, their samples in step with the borders, read it that far off
-// (a quarter of a degree, or narrower lines, let the samples drift off step, and they measure).
+// (a quarter of a degree, or narrower lines, let the samples drift off step, and the direction is placed;
+// but they drift through half a spacing only, and the gap is left open by about as much: refused, while
+// half a degree drifts through a whole spacing and measures); deep roundings reached by the panels' patches
+// leaned panels 2.8 degrees apart to 2.0 and read the flush 38 um off and the middle 64 um off (with both
+// panels clear of their roundings the middle is judged on the true angle); borders of deep roundings seen
+// on a tenth of the lines only, where the search stopped at some point of the rounding, are refused (such
+// borders read a gap 116 um wide and a direction 0.24 degrees off over the range).
 struct RangeCase {
     const char* name;
     PanelsWithGap panels;
@@ -220,7 +226,7 @@ const RangeCase kRangeCases[] = {
      false,
      0.0,
      432,
-     false},
+     true},
     {"DriftingOffStepOnCloserLines",
      {kHalfWidth, 1800.0, 0.0, 0.0, 0.0, 0.0},
      170.0,
@@ -232,7 +238,43 @@ const RangeCase kRangeCases[] = {
      false,
      0.0,
      435,
+     true},
+    {"DeepRoundingsOfPanelsAtAnAngle",
+     {kHalfWidth, 1054.0, -655.0, 3616.0, 2937.0, -2.8},
+     82.0,
+     455.0,
+     8.5,
+     9.0,
+     10.0,
+     11.0,
+     true,
+     0.0,
+     442,
+     true},
+    {"DriftingThroughASpacing",
+     {kHalfWidth, 2500.0, 0.0, 0.0, 0.0, 0.0},
+     160.0,
+     500.0,
+     4.0,
+     0.5,
+     10.0,
+     10.0,
+     false,
+     0.0,
+     443,
      false},
+    {"BordersOnATenthOfTheLines",
+     {kHalfWidth, 1052.0, -332.0, 0.0, 2737.0, 1.6},
+     107.0,
+     113.0,
+     8.8,
+     20.0,
+     20.0,
+     20.0,
+     false,
+     0.0,
+     444,
+     true},
     {"LinesEndingOnRoundings",
      {kHalfWidth, 2200.0, -700.0, 0.0, 2400.0, 0.0},
      30.0,
