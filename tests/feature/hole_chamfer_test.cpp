@@ -74,18 +74,9 @@ TEST_P(HoleWithChamferOrBurr, CentreOnTheBoreAndRadiusWhereTheSheetEnds) {
     const ScanOptions options =
         test::holeScanner(c.pointSpacing, c.lineSpacing, c.sigma, c.lineAngle, c.tiltX, c.tiltY, c.seed);
     const auto scan = testing_support::scanPlateWithHole(c.shape, options);
-    _FeatHole<double> nominal;
-    nominal.setFitOption(c.fitOption);
-
-    std::unique_ptr<_FeatCommon<double>> result;
-    try {
-        result = nominal.extract(*scan);
-    } catch (const EFeatException& e) {
-        ASSERT_TRUE(c.mayBeUnplaced) << e.what();
-        EXPECT_EQ(std::string(e.what()),
-                  test::featureNotFoundText("Hole-fit: Too few edge points to place the centre"));
+    const auto result = test::extractHoleOrUnplaced(c.fitOption, *scan, c.mayBeUnplaced);
+    if (!result)
         return;
-    }
 
     const auto& hole = dynamic_cast<const _FeatHole<double>&>(*result);
     const double sheetEnds = c.shape.holeRadius + c.shape.chamferWidth;

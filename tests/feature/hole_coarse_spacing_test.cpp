@@ -52,18 +52,9 @@ TEST_P(HoleAtCoarseSpacingOverTheRange, CentreWithinGoalAndRadiusWithinASpacing)
     options.gridOffsetX = c.gridPhase * c.pointSpacing;
     options.gridOffsetY = c.gridPhase * c.lineSpacing;
     const auto scan = testing_support::scanPlateWithHole(PlateWithHole{c.radius + 6000.0, c.radius}, options);
-    _FeatHole<double> nominal;
-    nominal.setFitOption(c.fitOption);
-
-    std::unique_ptr<_FeatCommon<double>> result;
-    try {
-        result = nominal.extract(*scan);
-    } catch (const EFeatException& e) {
-        ASSERT_TRUE(c.mayBeUnplaced) << e.what();
-        EXPECT_EQ(std::string(e.what()),
-                  test::featureNotFoundText("Hole-fit: Too few edge points to place the centre"));
+    const auto result = test::extractHoleOrUnplaced(c.fitOption, *scan, c.mayBeUnplaced);
+    if (!result)
         return;
-    }
 
     const auto& hole = dynamic_cast<const _FeatHole<double>&>(*result);
     EXPECT_LT(test::distanceBetween(hole.getLocation(), options.pose.getTranslation()), 25.0);

@@ -3,10 +3,16 @@
 // A hole scanned as the scanner's working range has it (the accuracy sweep's range draws such scenes):
 // tilted and far from the origin, noise along the view, three strays in a thousand points, dropouts on
 // some lines, and a reflection.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <string>
 
 #include "core/math_vector.h"
+#include "feature/feat_hole.h"
+#include "tests/feature/extraction_expectations.h"
 #include "tests/support/synthetic_scan.h"
 
 namespace ZELM::test {
@@ -64,6 +70,22 @@ inline testing_support::ScanOptions holeRangeScanner(const HoleRangeScene& s) {
 
 inline testing_support::PlateWithHole holeRangePlate(const HoleRangeScene& s) {
     return testing_support::PlateWithHole{s.radius + std::max(5000.0, s.radius), s.radius};
+}
+
+// The hole by the fit option, or null where it was refused as unplaced: a failure unless the case allows
+// that refusal, whose text must then be exact.
+inline std::unique_ptr<_FeatCommon<double>> extractHoleOrUnplaced(int fitOption, const _ScanSet<double>& scan,
+                                                                  bool mayBeUnplaced) {
+    _FeatHole<double> nominal;
+    nominal.setFitOption(fitOption);
+    try {
+        return nominal.extract(scan);
+    } catch (const EFeatException& e) {
+        EXPECT_TRUE(mayBeUnplaced) << e.what();
+        EXPECT_EQ(std::string(e.what()),
+                  featureNotFoundText("Hole-fit: Too few edge points to place the centre"));
+        return nullptr;
+    }
 }
 
 } // namespace ZELM::test

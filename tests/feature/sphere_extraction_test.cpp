@@ -223,6 +223,21 @@ _GeoSphere<double> leastSquaresBall(const std::vector<MathVector>& scanned, cons
     return _GeoSphere<double>(_GeoPoint<double>(c), r);
 }
 
+// The sphere found is the least-squares sphere of the surface points: a few noise-tail points that the
+// fit sets aside and the yardstick keeps move it by far less than a tenth of the noise. Both are within
+// the goal of the truth.
+void expectTheYardstickWithinGoal(const _FeatCommon<double>& result, const _ScanSet<double>& scan,
+                                  const MathVector& truth, double radius, double sigma) {
+    const auto& sphere = dynamic_cast<const _FeatSphere<double>&>(result);
+    const _GeoSphere<double> yardstick =
+        leastSquaresBall(testing_support::collectPoints(scan), truth, radius);
+    EXPECT_LT(test::distanceBetween(sphere.getLocation(), yardstick.getCenter().getCoordinates()),
+              0.1 * sigma);
+    EXPECT_NEAR(sphere.getRadius(), yardstick.getRadius(), 0.1 * sigma);
+    EXPECT_LT(test::distanceBetween(sphere.getLocation(), truth), 25.0);
+    EXPECT_NEAR(sphere.getRadius(), radius, 25.0);
+}
+
 class ShallowNoisyCap : public ::testing::TestWithParam<ShallowCap> {};
 
 TEST_P(ShallowNoisyCap, GivesTheLeastSquaresSphereOfItsPoints) {
@@ -244,16 +259,7 @@ TEST_P(ShallowNoisyCap, GivesTheLeastSquaresSphereOfItsPoints) {
 
     const auto result = _FeatSphere<double>().extract(*scan);
 
-    const auto& sphere = dynamic_cast<const _FeatSphere<double>&>(*result);
-    const _GeoSphere<double> yardstick =
-        leastSquaresBall(testing_support::collectPoints(*scan), truth, c.radius);
-    // A few noise-tail points that the fit sets aside and the yardstick keeps move it by far less than a
-    // tenth of the noise.
-    EXPECT_LT(test::distanceBetween(sphere.getLocation(), yardstick.getCenter().getCoordinates()),
-              0.1 * c.sigma);
-    EXPECT_NEAR(sphere.getRadius(), yardstick.getRadius(), 0.1 * c.sigma);
-    EXPECT_LT(test::distanceBetween(sphere.getLocation(), truth), 25.0);
-    EXPECT_NEAR(sphere.getRadius(), c.radius, 25.0);
+    expectTheYardstickWithinGoal(*result, *scan, truth, c.radius, c.sigma);
 }
 
 const ShallowCap kShallowCaps[] = {
@@ -347,14 +353,7 @@ TEST_P(SparseCapWithBurst, GivesTheLeastSquaresSphereOfItsSurfacePoints) {
 
     const auto result = _FeatSphere<double>().extract(*scan);
 
-    const auto& sphere = dynamic_cast<const _FeatSphere<double>&>(*result);
-    const _GeoSphere<double> yardstick =
-        leastSquaresBall(testing_support::collectPoints(*scan), truth, c.radius);
-    EXPECT_LT(test::distanceBetween(sphere.getLocation(), yardstick.getCenter().getCoordinates()),
-              0.1 * c.sigma);
-    EXPECT_NEAR(sphere.getRadius(), yardstick.getRadius(), 0.1 * c.sigma);
-    EXPECT_LT(test::distanceBetween(sphere.getLocation(), truth), 25.0);
-    EXPECT_NEAR(sphere.getRadius(), c.radius, 25.0);
+    expectTheYardstickWithinGoal(*result, *scan, truth, c.radius, c.sigma);
 }
 
 const SparseCap kSparseCapsWithBurst[] = {
