@@ -185,8 +185,7 @@ private:
     // Room for every point in each view up front: growing them would copy the pointers and touch fresh
     // pages again and again, which costs more than the walks over them.
     void reserveViews() {
-        std::size_t points = 0;
-        _forEachScanLine(set_, [&](const _ScanLine<double>& line) { points += _points(line).size(); });
+        const std::size_t points = _fitPointCount(set_);
         for (_FitPointView* view : {&lineEnds_, &outer1_, &outer2_, &middleView_, &middleSelection_})
             view->reserve(points);
     }

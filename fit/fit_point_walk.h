@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "core/geo_point.h"
@@ -52,6 +53,13 @@ template <class Visit> void _forEachScanLine(const _ScanSurface<double>& surface
 template <class Visit> void _forEachScanLine(const _ScanSet<double>& set, Visit&& visit) {
     for (const _ScanSurface<double>* surface : set.surfaces)
         _forEachScanLine(*surface, visit);
+}
+
+// How many points a walk of the set visits, from its lines' sizes alone: room for them up front.
+inline std::size_t _fitPointCount(const _ScanSet<double>& set) {
+    std::size_t count = 0;
+    _forEachScanLine(set, [&](const _ScanLine<double>& line) { count += _points(line).size(); });
+    return count;
 }
 
 template <class Visit> void _forEachFitPoint(const _ScanLine<double>& line, Visit&& visit) {

@@ -207,9 +207,7 @@ void closeOnNoiseBand(const _ScanSet<double>& set, WorkingSphere& working, _GeoS
     const auto kept = [&](const _FeatScanPoint<double>& point) {
         return point.level >= minLevel && std::fabs(double(point.residual)) <= working.band;
     };
-    std::size_t points = 0;
-    _forEachScanLine(set, [&](const _ScanLine<double>& line) { points += line.points.size(); });
-    _NoiseBandCut band(points + kShellLanes);
+    _NoiseBandCut band(_fitPointCount(set) + kShellLanes);
     const ShellLaneWalks& walks = shellLaneWalks();
     const ShellKeep keep{{centre.x, centre.y, centre.z}, radius, working.band, minLevel};
     _forEachScanLine(set, [&](const _ScanLine<double>& line) {

@@ -37,13 +37,6 @@ bool takesFirstStep(const _PlaneStepSums* step, int minLevel, double limit) {
     return step != nullptr && step->minLevel() == minLevel && step->limit() == limit;
 }
 
-// How many points a walk of the set visits, from its lines' sizes alone.
-std::size_t fitPointCount(const _ScanSet<double>& set) {
-    std::size_t count = 0;
-    _forEachScanLine(set, [&](const _ScanLine<double>& line) { count += _points(line).size(); });
-    return count;
-}
-
 // The residuals of a plane, whose kept points (within 3 t) show their noise to `band` on the same walk:
 // the plane the iterations accept then needs no walk of its own for it. Every point's residual is
 // written to the band's room and only the kept ones counted: which points are kept follows no pattern
@@ -52,7 +45,7 @@ double residualsShowingNoise(_ScanSet<double>& set, int minLevel, double t, cons
                              MathStat<double>& stat, _NoiseBandCut& band) {
     band.clear();
     const float kept = float(3.0 * t);
-    float* const room = band.room(fitPointCount(set));
+    float* const room = band.room(_fitPointCount(set));
     std::size_t taken = 0;
     double largest = 0.0; // of the kept points' coordinates, as the band takes them
     const double sigma = _computeResidualsThen(

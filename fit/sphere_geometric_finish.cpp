@@ -55,9 +55,7 @@ DistanceSums sumDistances(const _ScanSet<double>& set, int minLevel, double limi
 // that rule sets nothing aside.
 double noiseBandAbout(const _ScanSet<double>& set, int minLevel, double limit, const MathVector& centre,
                       double radius) {
-    std::size_t points = 0;
-    _forEachScanLine(set, [&](const _ScanLine<double>& line) { points += line.points.size(); });
-    _NoiseBandCut cut(points);
+    _NoiseBandCut cut(_fitPointCount(set));
     _forEachFitPoint(set, [&](const _FeatScanPoint<double>& point) {
         if (point.level < minLevel || !(std::fabs(double(point.residual)) <= limit))
             return;
