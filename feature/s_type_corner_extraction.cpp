@@ -100,6 +100,8 @@ public:
             if (_gatherOuterFaces(first_, kSelected, meanPoints_, lineA_.getNormal(), outer1_, outer2_)) {
                 robustFaceOfView(outer1_, face1_);
                 robustFaceOfView(outer2_, face2_);
+                gatheredNoise1_ = _faceNoise(outer1_.set(), face1_);
+                gatheredNoise2_ = _faceNoise(outer2_.set(), face2_);
             } else {
                 const unsigned k = static_cast<unsigned>(meanPoints_ * 0.3333333333333333);
                 _robustFaceAtLineEnds(first_, k, 0, planeThreshold_, lineEnds_, face1_);
@@ -109,10 +111,13 @@ public:
         alignOuterNormals();
         // The bands keep the middle third of the step clear: on a step shallower than four plane thresholds
         // two bands of twice the threshold would take in the whole middle face, and strays would be all
-        // that is left to find it from.
+        // that is left to find it from. Faces gathered from straight pieces of the lines are the faces'
+        // own, and their bands keep to their noise: a band of twice the threshold about an outer face
+        // narrower than it reaches along a shallow middle face further than the face is wide, and the
+        // refit tilts onto the middle face.
         const double h = std::min(2.0 * planeThreshold_, separation() * 0.3333333333333333);
-        const _GeoPlaneBoxVol<double> band1(face1_, h);
-        const _GeoPlaneBoxVol<double> band2(face2_, h);
+        const _GeoPlaneBoxVol<double> band1(face1_, std::min(h, _faceNoiseBand(face1_, gatheredNoise1_)));
+        const _GeoPlaneBoxVol<double> band2(face2_, std::min(h, _faceNoiseBand(face2_, gatheredNoise2_)));
         if (singleLine_) {
             _labelBand(set_, band1, false, 1);
             face1_ = planeThroughLine();
@@ -377,16 +382,17 @@ private:
         fillet2_ = _filletZone(set_, face2_, middle_, _kSTypeLeastFaceAngleSine);
     }
 
-    // Each face's tilt about its corner line, from the points its last fit kept.
+    // Each face's tilt about its corner line, from the points its last fit kept and the noise of all the
+    // points it was fitted to.
     void requireOrientationSet() const {
         const double outer =
             std::max(_tiltUncertainty(outer1_.set(), kSelected, face1_, corner1_.getDirection(),
-                                      statistics1_.getOneSigmaError()),
+                                      _faceNoise(outer1_.set(), face1_)),
                      _tiltUncertainty(outer2_.set(), kSelected, face2_, corner2_.getDirection(),
-                                      statistics2_.getOneSigmaError()));
-        _requireOrientationSet(outer, _tiltUncertainty(middleView_.set(), kSelected, middle_,
-                                                       corner1_.getDirection(),
-                                                       statisticsMiddle_.getOneSigmaError()));
+                                      _faceNoise(outer2_.set(), face2_)));
+        const double middle = _tiltUncertainty(middleView_.set(), kSelected, middle_, corner1_.getDirection(),
+                                               _faceNoise(middleView_.set(), middle_));
+        _requireOrientationSet(outer, middle);
     }
 
     // Whether the last round moved neither reach by more than a hundredth of it.
@@ -516,6 +522,9 @@ private:
     const double planeThreshold_ = FeatLocalPlaneFitThreshold().getValue();
     const double lineThreshold_ = FeatLocalLineFitThreshold().getValue();
     int meanPoints_ = 0;
+    // Noise of the outer faces gathered from straight pieces of the lines; infinite when taken otherwise.
+    double gatheredNoise1_ = INFINITY;
+    double gatheredNoise2_ = INFINITY;
     double clearance_ = 0.0;
     _GeoPlane<double> lineA_;
     _GeoPlane<double> lineB_;

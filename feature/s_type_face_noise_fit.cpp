@@ -17,6 +17,7 @@ namespace {
 // Gaussian noise reaches 3 sigma in one point of 370; cutting both tails alike does not lean the face.
 constexpr double kFaceNoiseScales = 3.0;
 constexpr double kGaussianScale = 1.4826; // sigma per median |residual|
+constexpr double kFaceBandScales = 5.0;
 // Each round moves the face towards its flat points; the kept points settle within a few.
 constexpr int kNoiseRounds = 6;
 
@@ -62,6 +63,26 @@ void _fitFaceWithinNoise(_FitPointView& view, _GeoPlane<double>& face, MathStat<
         keptBefore = kept;
     }
     _computeResiduals(view.set(), _kSTypeSelected, INFINITY, face, statistics);
+}
+
+double _faceNoise(const _ScanSet<double>& set, const _GeoPlane<double>& face) {
+    const MathVector n = face.getNormal();
+    const double c = n.dot(_vectorOf(face.getPoint()));
+    std::vector<double> magnitudes;
+    _forEachFitPoint(set, [&](const _FeatScanPoint<double>& point) {
+        magnitudes.push_back(std::abs(n.dot(_coordinates(point)) - c));
+    });
+    if (magnitudes.empty())
+        return INFINITY;
+    const auto middle = magnitudes.begin() + static_cast<std::ptrdiff_t>(magnitudes.size() / 2);
+    std::nth_element(magnitudes.begin(), middle, magnitudes.end());
+    return kGaussianScale * *middle;
+}
+
+double _faceNoiseBand(const _GeoPlane<double>& face, double noise) {
+    const MathVector p = _vectorOf(face.getPoint());
+    return std::max(kFaceBandScales * noise,
+                    0x1p-30 * std::max({std::abs(p.x), std::abs(p.y), std::abs(p.z)}));
 }
 
 } // namespace ZELM

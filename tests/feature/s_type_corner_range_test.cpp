@@ -40,13 +40,21 @@ struct RangeCase {
     double sigma;     // um, along the view axis
     double strays;    // share of points 1.5 mm off
     std::uint64_t seed;
+    double lineSpacing = 250.0;
+    double tiltX = 20.0; // of the part, degrees
+    double tiltY = -15.0;
+    double dropoutLength = 0.0; // lost on a fifth of the lines
 };
 
 // Rounded corners (whose points lie off both faces' planes), a step shallower than two bands of twice
 // the plane threshold, with and without strays as deep as the step, narrow scans whose lines at 30
 // to 60 degrees to the step start or end on the middle face, and steep steps seen with coarse points
 // and strays, whose lines hold too few middle points for a window: their strays, off the outer faces
-// far from the step, must not lean the middle face.
+// far from the step, must not lean the middle face. A middle face over most of a narrow scan leaves an
+// outer face narrower than a piece of the lines its direction is found from (an end face 0.6 mm wide
+// below a 30 degree slope, whose band of twice the plane threshold would reach 1.7 mm down the middle
+// face; a 1.3 mm end flat below 1.7 mm fillets), or, crossed at 59 degrees, lines that each see one
+// outer face only.
 const RangeCase kRangeCases[] = {
     {"Fillet2500Slope45Deep6", 45.0, 6000.0, 2500.0, 20000.0, 10.0, 50.0, 5.0, 0.0, 31},
     {"Fillet500Slope75", 75.0, 4000.0, 500.0, 20000.0, 20.0, 50.0, 5.0, 0.0, 32},
@@ -60,6 +68,11 @@ const RangeCase kRangeCases[] = {
     {"NarrowFlatQuiet", 70.0, 1600.0, 800.0, 20000.0, 0.0, 50.0, 5.0, 0.0, 38},
     {"Slope70CoarseStrays", 70.0, 3000.0, 0.0, 15000.0, 10.0, 160.0, 5.0, 0.002, 41},
     {"Slope65FilletCoarseStrays", 65.0, 2500.0, 400.0, 15000.0, 5.0, 190.0, 7.0, 0.002, 41},
+    {"NarrowEndFaceShallowMiddle", 30.3, 5964.0, 0.0, 10996.0, 15.9, 21.1, 4.6, 0.0, 8778, 394.8, 24.3, 14.3},
+    {"EndFlatNarrowerThanAPiece", 31.5, 5251.0, 1668.0, 10211.0, 1.7, 90.3, 7.7, 0.002, 8822, 167.3, 7.6,
+     -22.0},
+    {"Lines59EachSeeOneOuterFace", 37.6, 5823.0, 2530.0, 10185.0, 59.0, 25.7, 4.5, 0.002, 8106, 528.0, -17.8,
+     -1.8, 2853.0},
 };
 
 class STypeCornerRange : public ::testing::TestWithParam<RangeCase> {};
@@ -72,15 +85,17 @@ TEST_P(STypeCornerRange, CornerWithinGoal) {
     step.filletRadius = c.fillet;
     step.halfWidth = c.halfWidth;
     ScanOptions options;
-    options.pose = makePose(20.0, -15.0, MathVector(812345.0, -456789.0, 623456.0));
+    options.pose = makePose(c.tiltX, c.tiltY, MathVector(812345.0, -456789.0, 623456.0));
     options.pointSpacing = c.spacing;
-    options.lineSpacing = 250.0;
+    options.lineSpacing = c.lineSpacing;
     options.lineAngleDegrees = c.lineAngle;
     options.gridOffsetX = options.gridOffsetY = 13.0;
     options.noiseAlongWorldZ = true;
     options.noiseSigma = c.sigma;
     options.outlierFraction = c.strays;
     options.outlierDistance = 1500.0;
+    options.dropoutLineFraction = c.dropoutLength > 0.0 ? 0.2 : 0.0;
+    options.dropoutLength = c.dropoutLength;
     options.seed = c.seed;
     const auto scan = scanProfile(stepProfile(step), options);
 
@@ -128,45 +143,60 @@ TEST(STypeCornerRefusal, MiddleFaceWiderThanTheOuterFaces) {
                   "STypeCorner-fit: The middle face found leaves the points between the outer faces off it");
 }
 
-// A 1.6 mm step at 70 degrees whose 1 mm fillets leave some 0.3 mm of the middle face flat: at 14 um of
-// noise its tilt is uncertain by more than the corner's orientation may be off. With 0.8 mm fillets and
-// 5 um of noise the same step is measured (the range table above holds such steps).
-TEST(STypeCornerRefusal, NarrowFlatForItsNoise) {
+struct NarrowFlatCase {
+    const char* name;
+    double slope;     // of the middle face, degrees
+    double depth;     // um
+    double fillet;    // radius, um
+    double halfWidth; // of the scanned square, um
+    double spacing;   // between the points of a line, um
+    double lineSpacing;
+    double lineAngle; // degrees off square to the corner line
+    double gridOffsetX;
+    double gridOffsetY;
+    double sigma; // um, along the view axis
+    double tiltX; // of the part, degrees
+    double tiltY;
+    std::uint64_t seed;
+};
+
+// Steps whose roundings leave a flat of the middle face too narrow for its noise to set its tilt to
+// what the corner's orientation may be off: a 1.6 mm step at 70 degrees with 1 mm fillets (some 0.3 mm
+// flat) at 14 um of noise, and a 1.6 mm step at 72 degrees with 0.77 mm fillets (0.6 mm flat) at
+// 14.4 um of noise on a tilted part, which read 0.18 degrees off while the faces' kept points, the tails
+// of their noise cut, made them seem quiet enough. With 0.8 mm fillets and 5 um of noise such steps are
+// measured (the range table above holds them).
+const NarrowFlatCase kNarrowFlatCases[] = {
+    {"Slope70Fillet1000", 70.0, 1600.0, 1000.0, 20000.0, 50.0, 500.0, 0.0, 0.0, 0.0, 14.0, 20.0, -15.0, 1},
+    {"Slope72Fillet770Tilted", 72.0, 1642.7, 765.7, 19971.6, 64.1, 120.0, 41.9, 6.8, 54.4, 14.45, -8.5, -28.4,
+     8691},
+};
+
+class STypeCornerNarrowFlat : public ::testing::TestWithParam<NarrowFlatCase> {};
+
+TEST_P(STypeCornerNarrowFlat, RefusedForItsNoise) {
+    const NarrowFlatCase& c = GetParam();
     StepShape step;
-    step.depth = 1600.0;
-    step.middleSlopeDegrees = 70.0;
-    step.filletRadius = 1000.0;
+    step.depth = c.depth;
+    step.middleSlopeDegrees = c.slope;
+    step.filletRadius = c.fillet;
+    step.halfWidth = c.halfWidth;
+    ScanOptions options = refusalScanner(c.spacing, c.sigma);
+    options.pose = makePose(c.tiltX, c.tiltY, MathVector(812345.0, -456789.0, 623456.0));
+    options.lineSpacing = c.lineSpacing;
+    options.lineAngleDegrees = c.lineAngle;
+    options.gridOffsetX = c.gridOffsetX;
+    options.gridOffsetY = c.gridOffsetY;
+    options.seed = c.seed;
     expectRefusal(
-        stepProfile(step), refusalScanner(50.0, 14.0),
+        stepProfile(step), options,
         "STypeCorner-fit: The faces found are too narrow for their noise to set the corner's orientation");
 }
 
-// A 5.8 mm step at 38 degrees with 2.5 mm fillets on a 20 mm scan whose lines cross it at 59 degrees,
-// with strays and dropouts: the middle face takes most of each line, the outer faces are taken from the
-// wrong points, and their refit is left no point to settle on. The refusal is the kind's, not the
-// plane fit's.
-TEST(STypeCornerRefusal, FacesLeftNoPointsToSettleOn) {
-    StepShape step;
-    step.middleSlopeDegrees = 37.6;
-    step.depth = 5823.0;
-    step.filletRadius = 2530.0;
-    step.halfWidth = 10185.0;
-    ScanOptions options;
-    options.pose = makePose(-17.8, -1.8, MathVector(812345.0, -456789.0, 623456.0));
-    options.pointSpacing = 25.7;
-    options.lineSpacing = 528.0;
-    options.lineAngleDegrees = 59.0;
-    options.gridOffsetX = 6.2;
-    options.gridOffsetY = 31.0;
-    options.noiseAlongWorldZ = true;
-    options.noiseSigma = 4.5;
-    options.outlierFraction = 0.002;
-    options.outlierDistance = 1500.0;
-    options.dropoutLineFraction = 0.2;
-    options.dropoutLength = 2853.0;
-    options.seed = 8106;
-    expectRefusal(stepProfile(step), options, "STypeCorner-fit: Unable to fit a face to its points");
-}
+INSTANTIATE_TEST_SUITE_P(Steps, STypeCornerNarrowFlat, ::testing::ValuesIn(kNarrowFlatCases),
+                         [](const ::testing::TestParamInfo<NarrowFlatCase>& info) {
+                             return info.param.name;
+                         });
 
 } // namespace
 } // namespace ZELM
