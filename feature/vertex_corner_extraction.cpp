@@ -40,8 +40,8 @@ constexpr char kFaceNotFound[] = "VertexCorner-fit: Unable to fit a face on its 
 constexpr double kSearchFitInNoise = 2.0;
 constexpr int kSearchHalvings = 3;
 constexpr double kNoiseFromMedian = 1.4826;
-// Seeds tried again for one face after their patch found a face already found; past them the face
-// stands as found and the vertex fails on it.
+// Seeds tried again for one face after their patch found a face already found or kept one scan line;
+// past them the face stands as found and the vertex fails on it, or a face on one line is refused.
 constexpr int kSeedTries = 4;
 
 // The noise of the points along their lines: 1.4826 times the median length of the third differences
@@ -77,13 +77,19 @@ _GeoPoint<double> centroidOf(const _ScanSet<double>& set) {
     return _GeoPoint<double>(sum / count);
 }
 
+// A seed of the face search and the scan line it lies on.
+struct Seed {
+    _GeoPoint<double> point;
+    const _ScanLine<double>* line = nullptr;
+};
+
 // The selected point nearest the reference; the first of equally near points wins. A point clearly
 // farther than the nearest so far on its squared distance cannot win and takes no square root.
 class NearestPointFinder {
 public:
     explicit NearestPointFinder(const _GeoPoint<double>& reference) : reference_(reference) {}
 
-    void take(const _FeatScanPoint<double>& point) {
+    void take(const _FeatScanPoint<double>& point, const _ScanLine<double>& line) {
         if (point.level < kSelected)
             return;
         const MathVector d = _coordinates(point) - _vectorOf(reference_);
@@ -93,22 +99,24 @@ public:
         if (distance < bestDistance_) {
             bestDistance_ = distance;
             clearlyFarther_ = (1.0 + 1e-9) * distance * distance;
-            nearest_ = point.position();
+            nearest_ = {point.position(), &line};
         }
     }
 
-    const _GeoPoint<double>& nearest() const { return nearest_; }
+    const Seed& nearest() const { return nearest_; }
 
 private:
     _GeoPoint<double> reference_;
     double bestDistance_ = 1e100;
     double clearlyFarther_ = std::numeric_limits<double>::infinity();
-    _GeoPoint<double> nearest_;
+    Seed nearest_;
 };
 
-_GeoPoint<double> nearestSelectedPoint(const _ScanSet<double>& set, const _GeoPoint<double>& reference) {
+Seed nearestSelectedPoint(const _ScanSet<double>& set, const _GeoPoint<double>& reference) {
     NearestPointFinder finder(reference);
-    _forEachFitPoint(set, [&](const _FeatScanPoint<double>& point) { finder.take(point); });
+    _forEachScanLine(set, [&](const _ScanLine<double>& line) {
+        _forEachFitPoint(line, [&](const _FeatScanPoint<double>& point) { finder.take(point, line); });
+    });
     return finder.nearest();
 }
 
@@ -128,13 +136,20 @@ struct StrayRegion {
     _GeoPoint<double> from; // only points ahead of it along the axis belong to the region
 };
 
-// Every point is selected again, then the points near a face already found, or in a region that gave
-// no new face, are set aside, so that the next seed, the selected point nearest the centroid, falls on
-// another face. Each rule reads only the point's own level, so one walk applies them to each point in
-// turn.
-_GeoPoint<double> setFacesAsideThenSeed(const _ScanSet<double>& set, const _GeoPlane<double> (&faces)[3],
-                                        int found, double halfWidth, const std::vector<StrayRegion>& strays,
-                                        const _GeoPoint<double>& centroid) {
+// What the face search has passed over: regions whose points held no new face, and the lines of seeds
+// whose patch held no plane but a scan line's own.
+struct PassedOver {
+    std::vector<StrayRegion> regions;
+    std::vector<const _ScanLine<double>*> lines;
+};
+
+// Every point is selected again, then the points near a face already found, in a region that gave no
+// new face or on a line passed over, are set aside, so that the next seed, the selected point nearest
+// the centroid, falls on another face. Each rule reads only the point's own level, so one walk applies
+// them to each point in turn.
+Seed setFacesAsideThenSeed(const _ScanSet<double>& set, const _GeoPlane<double> (&faces)[3], int found,
+                           double halfWidth, const PassedOver& passed, const _GeoPoint<double>& centroid) {
+    const std::vector<StrayRegion>& strays = passed.regions;
     std::vector<_PrefilteredBandTest> bands;
     bands.reserve(found);
     for (int k = 0; k < found; ++k)
@@ -144,18 +159,22 @@ _GeoPoint<double> setFacesAsideThenSeed(const _ScanSet<double>& set, const _GeoP
     for (const StrayRegion& stray : strays)
         regions.emplace_back(stray.axis, stray.radius);
     NearestPointFinder finder(centroid);
-    _forEachFitPoint(set, [&](_FeatScanPoint<double>& point) {
-        if (point.level >= 1)
-            point.level = kSelected;
-        for (const _PrefilteredBandTest& band : bands)
-            if (point.level >= 1 && band.isInside(point.position()))
-                point.level = 1;
-        for (std::size_t r = 0; r < regions.size() && point.level >= kSelected; ++r) {
-            const MathVector ahead = _coordinates(point) - _vectorOf(strays[r].from);
-            if (ahead.dot(strays[r].axis.getDirection()) > 0.0 && regions[r].isInside(point.position()))
-                point.level = 1;
-        }
-        finder.take(point);
+    _forEachScanLine(set, [&](const _ScanLine<double>& line) {
+        const bool lineAside =
+            std::find(passed.lines.begin(), passed.lines.end(), &line) != passed.lines.end();
+        _forEachFitPoint(line, [&](_FeatScanPoint<double>& point) {
+            if (point.level >= 1)
+                point.level = lineAside ? 1 : kSelected;
+            for (const _PrefilteredBandTest& band : bands)
+                if (point.level >= 1 && band.isInside(point.position()))
+                    point.level = 1;
+            for (std::size_t r = 0; r < regions.size() && point.level >= kSelected; ++r) {
+                const MathVector ahead = _coordinates(point) - _vectorOf(strays[r].from);
+                if (ahead.dot(strays[r].axis.getDirection()) > 0.0 && regions[r].isInside(point.position()))
+                    point.level = 1;
+            }
+            finder.take(point, line);
+        });
     });
     return finder.nearest();
 }
@@ -199,31 +218,40 @@ public:
     // The first face search and the first vertex. The levels are not set again after the last face: the
     // refinement only asks whether a level is 1 or more. A seed off the faces (a stray point nearer the
     // centroid than they are) can lead its patch back onto a face already found; its region is then set
-    // aside and the next seed tried, since the same face twice has no vertex.
+    // aside and the next seed tried, since the same face twice has no vertex. A seed whose patch keeps
+    // the points of one scan line only has no face either (their plane is the line's own): the seed's
+    // line takes no further turn as seeds and the next seed is tried. Past the tries such a face is
+    // refused.
     void findFaces() {
         const _GeoPoint<double> centroid = centroidOf(set_);
         const double band = 3.0 * threshold_;
-        std::vector<StrayRegion> strays;
-        _GeoPoint<double> seed = nearestSelectedPoint(set_, centroid);
+        PassedOver passed;
+        Seed seed = nearestSelectedPoint(set_, centroid);
         for (int j = 0; j < 3; ++j) {
             for (int tries = 0;; ++tries) {
-                const _GeoLine<double> axis = seedAxis(seed, centroid);
-                const double radius = searchPatchRadius(seed, centroid);
-                fitFaceOnSearchPatch(axis, radius, centroid, faces_[j]);
-                if (tries == kSeedTries || !patchOnFacesFound(j, band))
+                const _GeoLine<double> axis = seedAxis(seed.point, centroid);
+                const double radius = searchPatchRadius(seed.point, centroid);
+                const bool oneLine = fitFaceOnSearchPatch(axis, radius, centroid, faces_[j]);
+                if (oneLine && tries == kSeedTries)
+                    throw EFeatFeatureNotFound(kFaceNotFound);
+                if (tries == kSeedTries || (!oneLine && !patchOnFacesFound(j, band)))
                     break;
-                strays.push_back({axis, radius, centroid});
-                seed = setFacesAsideThenSeed(set_, faces_, j, band, strays, centroid);
+                if (oneLine)
+                    passed.lines.push_back(seed.line);
+                else
+                    passed.regions.push_back({axis, radius, centroid});
+                seed = setFacesAsideThenSeed(set_, faces_, j, band, passed, centroid);
             }
             if (j < 2)
-                seed = setFacesAsideThenSeed(set_, faces_, j + 1, band, strays, centroid);
+                seed = setFacesAsideThenSeed(set_, faces_, j + 1, band, passed, centroid);
         }
         vertex_ = intersectFaces(faces_);
         orientFaces(faces_, vertex_ - centroid);
         meanNormal_ = averageNormal(faces_);
     }
 
-    // Returns true once the vertex moved at most the tolerance.
+    // Returns true once the vertex moved at most the tolerance. A face whose patch kept the points of
+    // one scan line only (a face seen nearly edge-on, crossed by a line or two) has no plane there.
     bool refine(int iteration) {
         const double radius = patchRadiusWithinFaces();
         const _GeoPoint<double> reference = vertex_ - kPatchSetBack * radius * meanNormal_;
@@ -231,8 +259,11 @@ public:
                                           _GeoLine<double>(reference, faces_[1].getNormal()),
                                           _GeoLine<double>(reference, faces_[2].getNormal())};
         selectPatches(axes, 3, radius, reference);
-        for (int f = 0; f < 3; ++f)
+        for (int f = 0; f < 3; ++f) {
             fitFaceOnPatch(patches_[f], faces_[f]);
+            if (keptOnOneLine(f))
+                throw EFeatFeatureNotFound(kFaceNotFound);
+        }
         vertex_ = intersectFaces(faces_);
         orientFaces(faces_, vertex_ - reference);
         meanNormal_ = averageNormal(faces_);
@@ -260,24 +291,55 @@ private:
             patches[f].emplace(axes[f], radius);
             patches_[f].clear();
         }
-        _forEachFitPoint(set_, [&](_FeatScanPoint<double>& point) {
-            if (point.level < 1)
-                return;
-            const MathVector ahead = _coordinates(point) - _vectorOf(from);
+        std::size_t sizes[3] = {0, 0, 0};
+        for (int f = 0; f < count; ++f)
+            patchLines_[f].clear();
+        _forEachScanLine(set_, [&](const _ScanLine<double>& line) {
+            _forEachFitPoint(line, [&](_FeatScanPoint<double>& point) {
+                if (point.level < 1)
+                    return;
+                const MathVector ahead = _coordinates(point) - _vectorOf(from);
+                for (int f = 0; f < count; ++f)
+                    if (ahead.dot(axes[f].getDirection()) > 0.0 && patches[f]->isInside(point.position())) {
+                        patches_[f].add(&point);
+                        ++sizes[f];
+                    }
+            });
             for (int f = 0; f < count; ++f)
-                if (ahead.dot(axes[f].getDirection()) > 0.0 && patches[f]->isInside(point.position()))
-                    patches_[f].add(&point);
+                if (sizes[f] > (patchLines_[f].empty() ? 0 : patchLines_[f].back().end))
+                    patchLines_[f].push_back({sizes[f], &line});
         });
+    }
+
+    // Whether the points the last fit on patch f kept lie on one scan line: their plane is the line's
+    // own, free to turn about it.
+    bool keptOnOneLine(int f) const {
+        const std::vector<PatchLine>& lines = patchLines_[f];
+        std::size_t index = 0;
+        std::size_t line = 0;
+        const _ScanLine<double>* kept = nullptr;
+        bool several = false;
+        _forEachFitPoint(patches_[f].set(), [&](const _FeatScanPoint<double>& point) {
+            while (index >= lines[line].end)
+                ++line;
+            ++index;
+            if (point.level >= kSelected) {
+                several = several || (kept && kept != lines[line].line);
+                kept = lines[line].line;
+            }
+        });
+        return kept && !several;
     }
 
     // A search patch across an edge holds two faces, and the plane fitted to it lies between them, off
     // its points by far more than their noise: the patch shrinks about its seed until its plane fits it
     // within twice the noise along the lines. Where none does, or a smaller patch gives no plane, the
-    // last plane found stands.
-    void fitFaceOnSearchPatch(const _GeoLine<double>& axis, double radius, const _GeoPoint<double>& from,
+    // last plane found stands. Returns whether that plane kept the points of one scan line only.
+    bool fitFaceOnSearchPatch(const _GeoLine<double>& axis, double radius, const _GeoPoint<double>& from,
                               _GeoPlane<double>& face) {
         selectPatches(&axis, 1, radius, from);
         fitFaceOnPatch(patches_[0], face);
+        bool oneLine = keptOnOneLine(0);
         for (int halving = 0; halving < kSearchHalvings && !fitsWithinNoise(); ++halving) {
             radius *= 0.5;
             selectPatches(&axis, 1, radius, from);
@@ -285,10 +347,12 @@ private:
             try {
                 fitFaceOnPatch(patches_[0], smaller);
             } catch (const EFeatFeatureNotFound&) {
-                return;
+                return oneLine;
             }
             face = smaller;
+            oneLine = keptOnOneLine(0);
         }
+        return oneLine;
     }
 
     // Whether most of the points the last search fit kept lie within the band of a face found before
@@ -388,7 +452,13 @@ private:
     const double patchRadius_ = FeatAlgorithmParameters::instance()->getCornerRefPatchRadius();
     const double convergeTolerance_ = FeatAlgorithmParameters::instance()->getCornerCenterConvergeTol();
     _GeoPlane<double> faces_[3];
-    _FitPointView patches_[3];    // each face's patch, in walk order
+    _FitPointView patches_[3]; // each face's patch, in walk order
+    // Where each scan line's points end in each patch, on the lines that gave it any.
+    struct PatchLine {
+        std::size_t end;
+        const _ScanLine<double>* line;
+    };
+    std::vector<PatchLine> patchLines_[3];
     MathStat<double> statistics_; // every plane fit writes here; nothing keeps it
     _GeoPoint<double> vertex_;
     _GeoPoint<double> previousVertex_;

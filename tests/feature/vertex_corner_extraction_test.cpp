@@ -126,9 +126,9 @@ struct SmallCornerCase {
     double noiseSigma;
 };
 
-// Cube corners with faces of 10-13 mm seen up to 21 degrees off their diagonal, over the scanner's
+// Cube corners with faces of 10-13 mm seen up to 26 degrees off their diagonal, over the scanner's
 // spacings and noise: the face search's patches must stay on one face (a patch across an edge shrinks
-// about its seed until it fits one), and the refinement's patches,
+// about its seed until it fits one) and span two scan lines, and the refinement's patches,
 // set back about 20 mm on large faces, must shrink with the faces. Each gives the vertex within the
 // kind's accuracy.
 const SmallCornerCase kSmallCorners[] = {
@@ -144,6 +144,8 @@ const SmallCornerCase kSmallCorners[] = {
     {"ElevenMillimetresSparseLines", cubeCornerSeenOff(-10.0, -18.0, 20.0, 11000.0), 46.0, 608.0, 11.6},
     {"ThirteenMillimetresSparseNoisyLines", cubeCornerSeenOff(15.0, -12.0, 240.0, 13000.0), 80.0, 600.0,
      15.0},
+    // Ten lines on a face: the first seed's patch holds one line, which is passed over.
+    {"TenMillimetresVerySparseNoisyLines", cubeCornerSeenOff(15.0, -22.0, 240.0, 10000.0), 80.0, 950.0, 15.0},
 };
 
 ScanOptions smallCornerScanner(const SmallCornerCase& c) {
@@ -175,50 +177,126 @@ INSTANTIATE_TEST_SUITE_P(Corners, VertexCornerSmallFaces, ::testing::ValuesIn(kS
                              return info.param.name;
                          });
 
-// A corner tilted 44 degrees, with strays 1.5 mm off the faces and lines broken by dropouts:
-// a stray nearer the centroid than any face is the seed of the second face and stays selected after
-// it (it lies off every face found), so it seeds the third search too, whose patch finds the second
-// face again. The search sets that stray's region aside and seeds again: the vertex within the kind's
-// accuracy, not two parallel faces.
-TEST(VertexCornerStrays, AStraySeedingAFaceFoundBeforeIsPassedOver) {
+ThreePlaneVertex cornerWithNormals(MathVector a, MathVector b, MathVector c, double halfWidth) {
     ThreePlaneVertex corner;
-    corner.normals[0] = unit(MathVector(-0.1930, 0.8856, 0.4224));
-    corner.normals[1] = unit(MathVector(-0.6396, -0.4400, 0.6303));
-    corner.normals[2] = unit(MathVector(0.7441, -0.1485, 0.6514));
-    corner.halfWidth = 37000.0;
-    ScanOptions options;
-    options.pose = testing_support::makePose(-10.7, -42.2, MathVector(812345.0, -456789.0, 623456.0));
-    options.pointSpacing = 69.7;
-    options.lineSpacing = 215.1;
-    options.lineAngleDegrees = 24.5;
-    options.gridOffsetX = 13.4;
-    options.gridOffsetY = 18.7;
-    options.noiseSigma = 8.0;
-    options.noiseAlongWorldZ = true;
-    options.outlierFraction = 0.002;
-    options.outlierDistance = 1500.0;
-    options.dropoutLineFraction = 0.2;
-    options.dropoutLength = 862.0;
-    options.seed = 31047;
-    const auto scan = scanThreePlaneVertex(corner, options);
+    corner.normals[0] = unit(a);
+    corner.normals[1] = unit(b);
+    corner.normals[2] = unit(c);
+    corner.halfWidth = halfWidth;
+    return corner;
+}
 
+// Scans over the scanner's working range whose face search meets a stray or a scan line alone. Without
+// a refusal text the vertex is given within the kind's accuracy.
+struct RangeScanCase {
+    const char* name;
+    ThreePlaneVertex corner;
+    ScanOptions options;
+    const char* refusal;
+};
+
+const RangeScanCase kRangeScans[] = {
+    // Strays 1.5 mm off the faces and lines broken by dropouts: a stray nearer the centroid than any
+    // face is the seed of the second face and stays selected after it (it lies off every face found),
+    // so it seeds the third search too, whose patch finds the second face again. The search sets that
+    // stray's region aside and seeds again, rather than taking one face twice.
+    {"AStraySeedingAFaceFoundBeforeIsPassedOver",
+     cornerWithNormals({-0.1930, 0.8856, 0.4224}, {-0.6396, -0.4400, 0.6303}, {0.7441, -0.1485, 0.6514},
+                       37000.0),
+     {.pose = testing_support::makePose(-10.7, -42.2, MathVector(812345.0, -456789.0, 623456.0)),
+      .lineSpacing = 215.1,
+      .pointSpacing = 69.7,
+      .noiseSigma = 8.0,
+      .outlierFraction = 0.002,
+      .outlierDistance = 1500.0,
+      .dropoutLineFraction = 0.2,
+      .dropoutLength = 862.0,
+      .seed = 31047,
+      .lineAngleDegrees = 24.5,
+      .gridOffsetX = 13.4,
+      .gridOffsetY = 18.7,
+      .noiseAlongWorldZ = true},
+     nullptr},
+    // A 12 mm face seen steeply (its lines 1.2 mm apart on it) next to the centroid: the first seed's
+    // patch holds the points of one scan line, whose plane is the line's own, 23 degrees off the face.
+    // The search passes that line over and seeds again on the face, rather than leaving the third face
+    // unfound and two faces nearly parallel.
+    {"ASeedPatchOnOneScanLineIsPassedOver",
+     cornerWithNormals({0.052007, 0.971156, 0.232705}, {-0.767001, -0.110383, 0.632079},
+                       {0.639534, -0.211358, 0.739137}, 12017.0),
+     {.pose = testing_support::makePose(10.6124, -26.1721, MathVector(812345.0, -456789.0, 623456.0)),
+      .lineSpacing = 489.92,
+      .pointSpacing = 95.81,
+      .noiseSigma = 5.13,
+      .outlierFraction = 0.002,
+      .outlierDistance = 1500.0,
+      .seed = 37451,
+      .lineAngleDegrees = 2.3151,
+      .gridOffsetX = 83.05,
+      .gridOffsetY = 255.37,
+      .noiseAlongWorldZ = true},
+     nullptr},
+    // A 5 mm search patch across the edge of the face seen most squarely, whose robust fit rejects
+    // all but one scan line, not the seed's: the seed's line is passed over, and the next seed finds
+    // the face, rather than the same seed tried again and again.
+    {"ASeedPatchFittedToAnotherLineIsPassedOver",
+     cornerWithNormals({-0.918390, -0.345515, 0.192818}, {0.384731, -0.665957, 0.639127},
+                       {-0.092420, 0.661151, 0.744538}, 13176.0),
+     {.pose = testing_support::makePose(22.7133, 20.3444, MathVector(812345.0, -456789.0, 623456.0)),
+      .lineSpacing = 586.01,
+      .pointSpacing = 42.99,
+      .noiseSigma = 3.43,
+      .dropoutLineFraction = 0.2,
+      .dropoutLength = 932.8,
+      .seed = 40384,
+      .lineAngleDegrees = 6.8038,
+      .gridOffsetX = 21.82,
+      .gridOffsetY = 63.26,
+      .noiseAlongWorldZ = true},
+     nullptr},
+    // A 12 mm face seen nearly edge-on (3 lines cross it where the search finds it): the refinement's
+    // patch on it, set back from the vertex, keeps one scan line, whose plane would put the vertex
+    // 1.5 mm off. It is refused.
+    {"ARefinedFaceOnOneScanLineIsRefused",
+     cornerWithNormals({-0.364107, 0.900131, 0.239144}, {-0.610927, -0.424639, 0.668169},
+                       {0.702990, 0.097185, 0.704529}, 11784.0),
+     {.pose = testing_support::makePose(8.7364, -32.2471, MathVector(812345.0, -456789.0, 623456.0)),
+      .lineSpacing = 693.61,
+      .pointSpacing = 120.27,
+      .noiseSigma = 7.82,
+      .outlierFraction = 0.003,
+      .outlierDistance = 500.0,
+      .outlierDistanceMin = 30.0,
+      .dropoutLineFraction = 0.2,
+      .dropoutLength = 1184.8,
+      .seed = 39145,
+      .lineAngleDegrees = 18.4578,
+      .gridOffsetX = 24.62,
+      .gridOffsetY = 687.04,
+      .noiseAlongWorldZ = true},
+     "VertexCorner-fit: Unable to fit a face on its patch."},
+};
+
+class VertexCornerRangeScans : public ::testing::TestWithParam<RangeScanCase> {};
+
+TEST_P(VertexCornerRangeScans, VertexWithinTwentyFiveMicrometresOrTheKindsRefusal) {
+    const RangeScanCase& c = GetParam();
+    const auto scan = scanThreePlaneVertex(c.corner, c.options);
+
+    if (c.refusal) {
+        test::expectFeatureErrorCopy([&] { _FeatVertexCorner<double>().extract(*scan); },
+                                     test::featureNotFoundText(c.refusal));
+        return;
+    }
     const auto result = _FeatVertexCorner<double>().extract(*scan);
 
-    EXPECT_LT(test::distanceBetween(result->getLocation(), options.pose.getTranslation()), 25.0);
-    EXPECT_GT(result->getOrientation().dot(expectedOrientation(corner, options.pose)),
+    EXPECT_LT(test::distanceBetween(result->getLocation(), c.options.pose.getTranslation()), 25.0);
+    EXPECT_GT(result->getOrientation().dot(expectedOrientation(c.corner, c.options.pose)),
               std::cos(0.1 * std::numbers::pi / 180.0));
 }
 
-// A small corner seen far off its diagonal with very sparse noisy lines (ten on a face), whose faces
-// the search does not tell apart, is refused with the kind's own text, not with the plane fit's.
-TEST(VertexCornerFailure, UnresolvedSmallCornerIsRefusedWithTheKindsText) {
-    const SmallCornerCase c{"", cubeCornerSeenOff(15.0, -22.0, 240.0, 10000.0), 80.0, 950.0, 15.0};
-    const auto scan = scanThreePlaneVertex(c.corner, smallCornerScanner(c));
-
-    test::expectFeatureErrorCopy(
-        [&] { _FeatVertexCorner<double>().extract(*scan); },
-        test::featureNotFoundText("VertexCorner-fit: Unable to fit a face on its patch."));
-}
+INSTANTIATE_TEST_SUITE_P(Corners, VertexCornerRangeScans, ::testing::ValuesIn(kRangeScans),
+                         [](const ::testing::TestParamInfo<RangeScanCase>& info) { return info.param.name; });
 
 // With a search radius the orientation is turned to the nominal's side; without, the faces decide.
 TEST(VertexCornerOrientation, SearchRadiusTurnsTheOrientationToTheNominalSide) {
