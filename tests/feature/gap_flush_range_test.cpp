@@ -40,7 +40,9 @@ using testing_support::scanPanelsWithGap;
 // borders read a gap 116 um wide and a direction 0.24 degrees off over the range); roundings over a floor
 // just below their foot, whose lines with a last sample near the foot dropped onto the floor by no more
 // than the step before and gave no vertex, left the other lines' vertex points inside the walls and read
-// the gap 51 to 55 um wide.
+// the gap 51 to 55 um wide; deep roundings between panels 2.4 degrees apart with dropouts, whose lines
+// broken by a dropout gave vertex points on the panels that made the vertex points seem shallow, read
+// the middle 53 um off (judged on their median depth, it cannot be placed).
 struct RangeCase {
     const char* name;
     PanelsWithGap panels;
@@ -300,6 +302,18 @@ const RangeCase kRangeCases[] = {
      false,
      0.0,
      451},
+    {"DeepRoundingsWithDropouts",
+     {kHalfWidth, 5569.0, 0.0, 0.0, 2959.0, 2.4},
+     118.0,
+     200.0,
+     4.9,
+     58.7,
+     2.0,
+     0.0,
+     false,
+     2500.0,
+     467,
+     true},
     {"LinesEndingOnRoundings",
      {kHalfWidth, 2200.0, -700.0, 0.0, 2400.0, 0.0},
      30.0,
