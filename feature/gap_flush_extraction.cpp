@@ -296,16 +296,21 @@ private:
     }
 
     // The vertex points are moved onto the plane of the joint; the pass's published points are copies.
+    // Their depth below it is the median: the vertex points of lines that ended elsewhere (dropouts, the
+    // scan's ends), which no border takes, lie anywhere, and their mean read deep roundings 600 um shallow.
     void projectVertices(_ScanLine<T>& found, _ScanLine<T>& vertices) {
         const _GeoPlane<T> joint(location_, meanNormal_);
-        double depthSum = 0.0;
+        std::vector<double> depths;
+        depths.reserve(found.points.size());
         for (_ScanPoint<T>* point : found.points) {
-            depthSum += distanceFromPlane(point->getPoint(), joint);
+            depths.push_back(distanceFromPlane(point->getPoint(), joint));
             _setCoordinates(*point, _vectorOf(_project(point->getPoint(), joint)));
             const _FeatScanPoint<T>& fitPoint = _fitPoint(point);
             _appendFitPoint(vertices, _newFitPointCopy(fitPoint, fitPoint.level, fitPoint.residual));
         }
-        vertexDepth_ = depthSum / static_cast<double>(found.points.size());
+        const auto middle = depths.begin() + static_cast<std::ptrdiff_t>(depths.size() / 2);
+        std::nth_element(depths.begin(), middle, depths.end());
+        vertexDepth_ = *middle;
     }
 
     // Vertex points at the foot of a rounding lie deep below the plane of the joint, and nothing in the
@@ -521,7 +526,7 @@ private:
     MathVector direction_{0.0, 0.0, 0.0};  // D
     double gap_ = 0.0;
     double flush_ = 0.0;
-    // The last pass's vertex points' mean distance from the plane of the joint.
+    // The last pass's vertex points' median distance from the plane of the joint.
     double vertexDepth_ = 0.0;
     // How deep the vertex points of the walks from the lines' starts and ends lie below their panels.
     double roundingDepth_[2] = {0.0, 0.0};

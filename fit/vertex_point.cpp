@@ -293,7 +293,8 @@ private:
     // A profile that turns down into a gap (a rounded or bevelled border) is seen up to where it breaks
     // off, not up to where it turns: from the far point on, while every point lies deeper below the
     // reference line than the one before, the point before a step longer than the maximum step or a wall
-    // down to a floor. Where the profile levels out without either, a seen slope keeps its turn; a line
+    // down to a floor. Where the profile levels out without either, a seen slope keeps its turn, and a
+    // rounding still steepening ends where it lands on a floor; a line
     // that ends while its profile still falls is judged as if it levelled out there (a line cut off on a
     // rounding, at the end of the scanned strip, shows no border).
     TurnEnd endOfTurn(const ProbeBlocks& blocks, const _GeoLine<double>& reference, std::size_t anchor,
@@ -303,10 +304,40 @@ private:
         for (std::size_t w = far; w + 1 < n_; ++w) {
             if (blocks.longStepAfter(w) || wallAfter(blocks, depth, w, noise))
                 return {TurnEnd::Kind::border, w};
-            if (!(depth(position(w + 1)) > depth(position(w))))
-                return levelledOut(depth, segmentEnd, w);
+            if (!(depth(position(w + 1)) > depth(position(w)))) {
+                const TurnEnd end = levelledOut(depth, segmentEnd, w);
+                if (end.kind != TurnEnd::Kind::ambiguous)
+                    return end;
+                return landedOnFloor(depth, segmentEnd, w, noise);
+            }
         }
         return levelledOut(depth, segmentEnd, n_ - 1);
+    }
+
+    // A rounding still steepening where its profile lands on a floor: the wall stands between the last
+    // point above the floor and the first one on it, as where its step stands out, whatever the phase of
+    // the samples (a last point near the rounding's foot drops onto the floor by no more than the step
+    // before). Each step along the floor is level, a point spacing long and within the profile's noise;
+    // the step onto it is not. A line that ends while still falling lands nowhere, and one that leaps
+    // over a narrow gap onto the far border's rounding has no floor.
+    TurnEnd landedOnFloor(const ReferenceDepth& depth, std::size_t segmentEnd, std::size_t level,
+                          StretchNoise& noise) const {
+        const double band = kWallNoise * noise() + kNoiseShare * limits_.tolerance;
+        const double flat = std::tan(limits_.angleLimit);
+        const auto onFloor = [&](std::size_t w) {
+            const double drop = depth(position(w + 1)) - depth(position(w));
+            const double lateral = std::abs(depth.along(position(w + 1) - position(w)));
+            return std::abs(drop) <= band && std::abs(drop) * flat <= lateral &&
+                   lateral <= kWallContrast * limits_.tolerance;
+        };
+        if (!onFloor(level))
+            return {TurnEnd::Kind::ambiguous, 0};
+        std::size_t first = level;
+        while (first > segmentEnd && onFloor(first - 1))
+            --first;
+        if (first <= segmentEnd)
+            return {TurnEnd::Kind::ambiguous, 0};
+        return {TurnEnd::Kind::border, first - 1};
     }
 
     // Seen along the view axis a wall gives no samples: the profile drops from the last point above it
@@ -342,9 +373,9 @@ private:
     }
 
     // The profile reached a floor without a wall: a seen slope, turning off sharply and coming down in
-    // even steps, keeps its turn; a profile that was still steepening down to the
-    // floor (a rounded border over a wall too shallow to stand out) cannot tell where its wall stands: no
-    // vertex.
+    // even steps, keeps its turn; a profile that was still steepening down to the floor (a rounded border
+    // over a wall too shallow to stand out) cannot tell where its wall stands from its turn (ambiguous:
+    // the border is where it lands on the floor, if it does).
     TurnEnd levelledOut(const ReferenceDepth& depth, std::size_t segmentEnd, std::size_t level) const {
         const auto drop = [&](std::size_t w) { return depth(position(w + 1)) - depth(position(w)); };
         std::size_t steepest = segmentEnd;

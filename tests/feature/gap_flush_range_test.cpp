@@ -37,7 +37,12 @@ using testing_support::scanPanelsWithGap;
 // leaned panels 2.8 degrees apart to 2.0 and read the flush 38 um off and the middle 64 um off (with both
 // panels clear of their roundings the middle is judged on the true angle); borders of deep roundings seen
 // on a tenth of the lines only, where the search stopped at some point of the rounding, are refused (such
-// borders read a gap 116 um wide and a direction 0.24 degrees off over the range).
+// borders read a gap 116 um wide and a direction 0.24 degrees off over the range); roundings over a floor
+// just below their foot, whose lines with a last sample near the foot dropped onto the floor by no more
+// than the step before and gave no vertex, left the other lines' vertex points inside the walls and read
+// the gap 51 to 55 um wide; deep roundings between panels 2.4 degrees apart with dropouts, whose lines
+// broken by a dropout gave vertex points on the panels that made the vertex points seem shallow, read
+// the middle 53 um off (judged on their median depth, it cannot be placed).
 struct RangeCase {
     const char* name;
     PanelsWithGap panels;
@@ -274,6 +279,40 @@ const RangeCase kRangeCases[] = {
      false,
      0.0,
      444,
+     true},
+    {"RoundingsLandingOnAFloor",
+     {kHalfWidth, 1067.0, 0.0, 1649.0, 1367.0, -1.2},
+     182.0,
+     163.0,
+     3.4,
+     22.5,
+     25.0,
+     25.0,
+     false,
+     0.0,
+     450},
+    {"WideRoundingsLandingOnAFloor",
+     {kHalfWidth, 5343.0, 0.0, 2698.0, 2155.0, 0.0},
+     151.0,
+     133.0,
+     13.9,
+     2.1,
+     20.0,
+     -16.0,
+     false,
+     0.0,
+     451},
+    {"DeepRoundingsWithDropouts",
+     {kHalfWidth, 5569.0, 0.0, 0.0, 2959.0, 2.4},
+     118.0,
+     200.0,
+     4.9,
+     58.7,
+     2.0,
+     0.0,
+     false,
+     2500.0,
+     467,
      true},
     {"LinesEndingOnRoundings",
      {kHalfWidth, 2200.0, -700.0, 0.0, 2400.0, 0.0},

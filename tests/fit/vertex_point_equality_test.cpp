@@ -59,6 +59,32 @@ Points panelProfile(const TiltedFrame& frame, double spacing, double panel, doub
     return points;
 }
 
+// Two panels whose borders round down on quarter circles of the radius into a gap between walls `gap`
+// apart, the samples `offset` along u off the grid; with a floor depth, a floor that far below the panels
+// seen between the walls. Noise along w.
+Points roundedProfile(const TiltedFrame& frame, double spacing, double radius, double gap, double floorDepth,
+                      double offset, double sigma) {
+    Noise noise(sigma, 4243u);
+    const double panel = 9000.0;
+    const auto below = [&](double inside) {
+        return inside >= radius ? 0.0 : radius - std::sqrt(radius * radius - (radius - inside) * (radius - inside));
+    };
+    Points points;
+    for (double u = -offset; u <= 2.0 * panel + gap; u += spacing) {
+        double w;
+        if (u <= panel)
+            w = -below(panel - u);
+        else if (u >= panel + gap)
+            w = -below(u - panel - gap);
+        else if (floorDepth > 0.0)
+            w = -floorDepth;
+        else
+            continue;
+        points.push_back(frame.at(u, 0.0, w + noise.next()));
+    }
+    return points;
+}
+
 struct EqualityCase {
     const char* name;
     std::function<Points(const TiltedFrame&)> profile;
@@ -116,6 +142,15 @@ const EqualityCase kCases[] = {
              points[i] = points[i] - f.u * 200.0 - f.w * 300.0;
          return points;
      },
+     {600.0, 3500.0, 1500.0, 1200.0, 100.0}},
+    // A rounding that still steepens where it lands on a floor just below its foot: on from the floor.
+    {"RoundingLandingOnAFloor",
+     [](const TiltedFrame& f) { return roundedProfile(f, 100.0, 1000.0, 2000.0, 1100.0, 13.0, 2.0); },
+     {600.0, 3500.0, 1500.0, 1200.0, 100.0}},
+    // Roundings on both sides of a gap narrower than the maximum step: the profile leaps onto the far
+    // rounding and rises, no floor.
+    {"RoundingsAcrossANarrowGap",
+     [](const TiltedFrame& f) { return roundedProfile(f, 100.0, 1500.0, 450.0, 0.0, 13.0, 2.0); },
      {600.0, 3500.0, 1500.0, 1200.0, 100.0}},
     {"DenseLine",
      [](const TiltedFrame& f) { return panelProfile(f, 1.0, 9000.0, 0.0, 500.0, 1000.0, 0.05); },

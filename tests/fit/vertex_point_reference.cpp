@@ -2,8 +2,9 @@
 // and every probe measuring point after point. Beyond the plain steps it has the borders the search
 // tells: a step longer than the maximum step or down an unseen wall (standing out beyond the profile's
 // noise) ends the profile (the border half a mean step beyond the point before it), also where the
-// profile turns down before it; a profile that levels out, or whose line ends, after steepening
-// gradually has no vertex. The search reads its own copy of the line without stray samples (one or two
+// profile turns down before it; a profile whose line ends after steepening gradually has no vertex, nor
+// one that levels out so without landing on a floor (the border then half a mean step beyond the last
+// point above the floor). The search reads its own copy of the line without stray samples (one or two
 // that step away and back by more than the maximum step, then single ones with a gap step on one side but
 // none over them), and its probe also ends at a step whose length along the line's chord stands out from
 // the line's sampling.
@@ -204,7 +205,29 @@ Outcome endOfTurn(const Walk& walk, const _GeoLine<double>& reference, std::size
     if (steepest >= end + 2)
         approach = std::min(approach, fall(steepest - 2));
     const bool gradual = approach >= 0.1 * fall(steepest) && approach < 0.8 * fall(steepest);
-    return gradual ? Outcome::noVertex : Outcome::none;
+    if (!gradual)
+        return Outcome::none;
+    if (w + 1 >= walk.size())
+        return Outcome::noVertex;
+    // Levelled out on a floor: steps no steeper than the angle limit allows, a tolerance and a half long at
+    // most, falling or rising by no more than four times the noise plus a fifth of the tolerance. The
+    // point before the first of the run of such steps that ends where the profile levelled out is the
+    // last above the floor.
+    const double tangent = std::tan(s.angleLimit);
+    const auto onFloor = [&](std::size_t i) {
+        const double sideways = std::abs((walk.at(i + 1) - walk.at(i)).dot(reference.getDirection()));
+        return std::abs(fall(i)) <= 4.0 * noise + 0.2 * s.tolerance && std::abs(fall(i)) * tangent <= sideways &&
+               sideways <= 1.5 * s.tolerance;
+    };
+    if (!onFloor(w))
+        return Outcome::noVertex;
+    std::size_t first = w;
+    while (first > end && onFloor(first - 1))
+        --first;
+    if (first <= end)
+        return Outcome::noVertex;
+    vertex = borderBeyond(walk, first - 1, anchor, end, reference);
+    return Outcome::vertex;
 }
 
 // One anchor; Outcome::none passes on to the next anchor.

@@ -169,8 +169,9 @@ INSTANTIATE_TEST_SUITE_P(Offsets, VertexOfARoundedBorder, ::testing::ValuesIn(ro
 // reach of the maximum step: the walls give no samples, so the profile drops from the last point above
 // each wall straight onto the floor, and the vertex is half a step beyond that point, as before a gap.
 // A rounding that still steepens down onto a floor just below its foot has no step that stands out
-// (walking from the start, the last point 13 inside the wall): its wall cannot be told from its samples,
-// and the line has no vertex; from the end the last point is 87 inside and its drop stands out.
+// (walking from the start, the last point 13 inside the wall), yet it lands on the level floor: the wall
+// stands between the last point above it and the first on it, so the vertex is half a step beyond that
+// point too; from the end the last point is 87 inside and its drop stands out.
 struct FloorCase {
     const char* name;
     double radius;
@@ -186,7 +187,7 @@ const FloorCase kFloorCases[] = {
     {"RoundedHalfAMillimetreBelowTheFoot", 1000.0, 1500.0, 37.0, true},
     {"RoundedOneMillimetreBelowTheFoot", 1000.0, 2000.0, 87.0, true},
     {"RoundedCloseToTheWall", 1000.0, 1500.0, 5.0, true},
-    {"RoundedStillSteepening", 1000.0, 1100.0, 13.0, false},
+    {"RoundedStillSteepening", 1000.0, 1100.0, 13.0, true},
 };
 
 class VertexOverAFloor : public ::testing::TestWithParam<FloorCase> {};
