@@ -94,7 +94,8 @@ TEST_P(HoleWithChamferOrBurr, CentreOnTheBoreAndRadiusWhereTheSheetEnds) {
 // the tilt and the chamfer's angle pass a right angle and the view loses one side. The inscribed circle on
 // the noisy wide chamfer read 69 um off, 57 um from the least-squares circle of the same points. With the
 // boundary at the last point within the noise, noisy chamfers seen steeply read 31 to 48 um off by every
-// fit.
+// fit; the circumscribed circle, with the edges placed on the rim stepped a step inside it as the last
+// sheet samples are, rested on the grazed side's lines and read 29 um off.
 INSTANTIATE_TEST_SUITE_P(
     RimsAndFits, HoleWithChamferOrBurr,
     ::testing::Values(RimCase{"ChamferInscribed", 0, chamfered(4000.0, 500.0, 45.0), 50.0, 200.0, 5.0, 20.0,
@@ -127,6 +128,8 @@ INSTANTIATE_TEST_SUITE_P(
                               38.0, 269.0, 14.4, 16.0, 35.0, 0.0, 1},
                       RimCase{"NarrowSteepChamferUnderSparseLinesLeastSquares", 2,
                               chamfered(3800.0, 158.0, 56.0), 67.0, 616.0, 14.2, 25.0, 43.0, 0.0, 4},
+                      RimCase{"NarrowSteepChamferUnderSparseLinesCircumscribed", 1,
+                              chamfered(3800.0, 158.0, 56.0), 67.0, 616.0, 14.2, 25.0, 11.50246, 41.43299, 6},
                       RimCase{"BurrAtTheRim", 0, burred(4000.0, 80.0, 150.0, 0.0), 50.0, 200.0, 5.0, 30.0,
                               25.0, -10.0, 34},
                       RimCase{"BurrBesideTheRim", 1, burred(4000.0, 60.0, 200.0, 100.0), 50.0, 200.0, 5.0,
