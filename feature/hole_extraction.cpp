@@ -183,9 +183,7 @@ public:
             residualLimit_ = _openingResidualLimit(iteration, nominal_.getExtrusion(), residualLimit_);
             setAsideOffPlanePoints(set);
             findSheetEndsBesideAStray(set);
-            _setAsideRimChamfer(set, plane_, nominal_.getOrientation(), leastGap(), kSelected);
-            OpeningBoundaryPoints boundary =
-                _collectOpeningBoundaryPoints(set, plane_, leastGap(), residualLimit_);
+            OpeningBoundaryPoints boundary = collectBoundaryPoints(set);
             if (boundary.forFit->points.empty() || !fitBoundaryCircle(set, boundary)) {
                 if (set.surfaces.size() == 1) {
                     minGap_ *= 0.8;
@@ -248,11 +246,26 @@ private:
                 _sheetLineStep(*set.surfaces[k], plane_, kSelected, pointSpacing_);
             if (step && end > begin)
                 _stepIntoOpening(*boundary.forFit, begin, end, *step,
-                                 openingCentre(*boundary.forFit, begin, end), sheetEndsBesideAStray_[k]);
+                                 openingCentre(*boundary.forFit, begin, end), sheetEndsBesideAStray_[k],
+                                 onSheetEdge_);
             begin = end;
         }
         _setAsideFirstSamplesBeyondTheRim(*boundary.forFit, sheetEnds, plane_.getNormal(), sheetNoise(),
                                           kSelected);
+    }
+
+    // A chamfer's run makes way for the opening and the lines' last sheet points stand on its top edge
+    // while the boundary points are taken; the scan keeps its samples for the plane's refit.
+    OpeningBoundaryPoints collectBoundaryPoints(_ScanSet<T>& set) {
+        const std::vector<MovedSheetEnd> moved =
+            _setAsideRimChamfer(set, plane_, nominal_.getOrientation(), leastGap(), kSelected);
+        OpeningBoundaryPoints boundary =
+            _collectOpeningBoundaryPoints(set, plane_, leastGap(), residualLimit_);
+        _restoreSheetEnds(moved);
+        onSheetEdge_.clear();
+        for (const MovedSheetEnd& end : moved)
+            onSheetEdge_.push_back(end.onEdge);
+        return boundary;
     }
 
     // The sheet's noise from the last robust plane fit (the ring band's once there is one).
@@ -340,6 +353,7 @@ private:
     std::optional<_GeoCircle<T>> rimCircle_; // least squares on an extreme-point circle's points
     double residualLimit_ = 0.0;             // b
     std::vector<std::vector<MathVector>> sheetEndsBesideAStray_; // per surface
+    std::vector<MathVector> onSheetEdge_; // boundary points a chamfer's slope placed on its top edge
 };
 
 } // namespace

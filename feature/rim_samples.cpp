@@ -97,10 +97,13 @@ std::vector<MathVector> _sheetEndsBesideAStray(const _ScanSurface<double>& surfa
 }
 
 void _stepIntoOpening(_ScanLine<double>& boundary, std::size_t begin, std::size_t end, const MathVector& step,
-                      const MathVector& centre, const std::vector<MathVector>& besideStray) {
+                      const MathVector& centre, const std::vector<MathVector>& besideStray,
+                      const std::vector<MathVector>& onRim) {
     for (std::size_t i = begin; i < end; ++i) {
         _ScanPoint<double>& point = *boundary.points[i];
         const MathVector p = _coordinates(point);
+        if (std::find(onRim.begin(), onRim.end(), p) != onRim.end())
+            continue;
         const bool doubtful = std::find(besideStray.begin(), besideStray.end(), p) != besideStray.end();
         const MathVector way = doubtful ? step * 2.0 : step;
         const MathVector moved = (centre - p).dot(step) >= 0.0 ? p + way : p - way;

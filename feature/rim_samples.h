@@ -25,10 +25,12 @@ std::optional<MathVector> _sheetLineStep(const _ScanSurface<double>& surface, co
 std::vector<MathVector> _sheetEndsBesideAStray(const _ScanSurface<double>& surface, int minLevel,
                                                double pointSpacing);
 
-// Moves the points [begin, end) of the line one step towards the centre's side along the step, and
-// those standing at one of `besideStray` two steps: so each lies inside the opening.
+// Moves the points [begin, end) of the line one step towards the centre's side along the step, those
+// standing at one of `besideStray` two steps, and leaves those at one of `onRim` (placed on the rim
+// already) where they are: so each lies inside the opening or on its rim.
 void _stepIntoOpening(_ScanLine<double>& boundary, std::size_t begin, std::size_t end, const MathVector& step,
-                      const MathVector& centre, const std::vector<MathVector>& besideStray);
+                      const MathVector& centre, const std::vector<MathVector>& besideStray,
+                      const std::vector<MathVector>& onRim);
 
 // The rim lies between each line's last sheet point and its first sample inside the opening. Where a
 // dropout or a stray took a line's last samples on the sheet, both stand outside the rim; the first

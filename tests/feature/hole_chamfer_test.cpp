@@ -3,7 +3,10 @@
 // top edge where the tilted view loses it, so the radius read the bore and the centre moved by up to half the
 // chamfer's width towards the hidden side. The chamfer's runs below the sheet now make way for the
 // opening, and the boundary stands where the surface leaves the sheet; a burr's lip stands on the sheet
-// and the bore stays the opening.
+// and the bore stays the opening. Where the run ended at the first point within three noise sigmas, the
+// side seen steeply (many samples down the slope) ended a few sigmas down it and the grazed side at its
+// top edge, and the centre moved towards the scanner; a slope fitted to the run now places the edge on
+// both sides alike.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -89,7 +92,10 @@ TEST_P(HoleWithChamferOrBurr, CentreOnTheBoreAndRadiusWhereTheSheetEnds) {
 
 // Before: radii short by the chamfer's width (0.3 to 0.8 mm); centres off by up to half its width where
 // the tilt and the chamfer's angle pass a right angle and the view loses one side. The inscribed circle on
-// the noisy wide chamfer read 69 um off, 57 um from the least-squares circle of the same points.
+// the noisy wide chamfer read 69 um off, 57 um from the least-squares circle of the same points. With the
+// boundary at the last point within the noise, noisy chamfers seen steeply read 31 to 48 um off by every
+// fit; the circumscribed circle, with the edges placed on the rim stepped a step inside it as the last
+// sheet samples are, rested on the grazed side's lines and read 29 um off.
 INSTANTIATE_TEST_SUITE_P(
     RimsAndFits, HoleWithChamferOrBurr,
     ::testing::Values(RimCase{"ChamferInscribed", 0, chamfered(4000.0, 500.0, 45.0), 50.0, 200.0, 5.0, 20.0,
@@ -112,6 +118,18 @@ INSTANTIATE_TEST_SUITE_P(
                               250.0, 14.5, 15.0, 25.0, 20.0, 36},
                       RimCase{"NoisyWideChamferOnASmallHoleInscribed", 0, chamfered(1600.0, 979.0, 48.0),
                               102.0, 155.0, 14.5, 55.5, 15.0, 12.0, 6, true},
+                      RimCase{"NoisyChamferOnASmallHoleSeenSteeplyInscribed", 0,
+                              chamfered(1800.0, 315.0, 37.0), 43.0, 126.0, 15.0, 20.0, 29.0, 0.0, 4},
+                      RimCase{"NoisyChamferOnASmallHoleSeenSteeplyCircumscribed", 1,
+                              chamfered(1800.0, 315.0, 37.0), 43.0, 126.0, 15.0, 20.0, 29.0, 0.0, 4},
+                      RimCase{"NoisyChamferOnASmallHoleSeenSteeplyLeastSquares", 2,
+                              chamfered(1800.0, 315.0, 37.0), 43.0, 126.0, 15.0, 20.0, 29.0, 0.0, 4},
+                      RimCase{"NoisyShallowChamferSeenSteeplyInscribed", 0, chamfered(3200.0, 725.0, 32.0),
+                              38.0, 269.0, 14.4, 16.0, 35.0, 0.0, 1},
+                      RimCase{"NarrowSteepChamferUnderSparseLinesLeastSquares", 2,
+                              chamfered(3800.0, 158.0, 56.0), 67.0, 616.0, 14.2, 25.0, 43.0, 0.0, 4},
+                      RimCase{"NarrowSteepChamferUnderSparseLinesCircumscribed", 1,
+                              chamfered(3800.0, 158.0, 56.0), 67.0, 616.0, 14.2, 25.0, 11.50246, 41.43299, 6},
                       RimCase{"BurrAtTheRim", 0, burred(4000.0, 80.0, 150.0, 0.0), 50.0, 200.0, 5.0, 30.0,
                               25.0, -10.0, 34},
                       RimCase{"BurrBesideTheRim", 1, burred(4000.0, 60.0, 200.0, 100.0), 50.0, 200.0, 5.0,
