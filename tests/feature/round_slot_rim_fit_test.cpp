@@ -78,8 +78,9 @@ TEST(RoundSlotRimFit, DriftingPhaseDoesNotTurnTheAxis) {
                                   MathVector(0.0, 0.0, 1.0), 10000.0, 2000.0};
     ASSERT_TRUE(_fitRoundSlotOutline(*boundary, leastSquares, 200.0, pointSpacing));
     RoundSlotOutline onRim = leastSquares;
+    double turnError = 0.0;
 
-    ASSERT_TRUE(_fitRoundSlotOutlineToRim(*boundary, onRim, 200.0, pointSpacing, lines));
+    ASSERT_TRUE(_fitRoundSlotOutlineToRim(*boundary, onRim, 200.0, pointSpacing, lines, turnError));
 
     EXPECT_GT(turnDegrees(leastSquares), 0.1);
     EXPECT_LT(turnDegrees(onRim), 0.05);
@@ -97,7 +98,9 @@ TEST(RoundSlotRimFit, NoLinesLeaveTheOutlineAsItWas) {
     for (const auto& [spacing, lines] :
          {std::pair{0.0, MathVector(1.0, 0.0, 0.0)}, std::pair{100.0, MathVector(0.0, 0.0, 0.0)}}) {
         RoundSlotOutline outline = start;
-        EXPECT_FALSE(_fitRoundSlotOutlineToRim(*boundary, outline, 200.0, spacing, lines));
+        double turnError = 0.0;
+        EXPECT_FALSE(_fitRoundSlotOutlineToRim(*boundary, outline, 200.0, spacing, lines, turnError));
+        EXPECT_TRUE(std::isinf(turnError));
         EXPECT_EQ(outline.radius, start.radius);
         EXPECT_EQ(outline.along.y, start.along.y);
     }
