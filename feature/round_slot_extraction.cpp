@@ -223,31 +223,23 @@ private:
 
     // Sides crossed by too few scan lines set no axis of their own, but the end arcs' points with theirs
     // may (as the rectangle sets a square slot's sides): the slot is then the least-squares outline of
-    // all boundary points, whose axis the placement on the rim then holds or leaves free.
+    // all boundary points. Where even that leaves the axis free, the sides' own refusal stands. The
+    // all-edges road's outline is held on the rim (below), by its standard error only where the rim
+    // cannot be placed.
     void settleAxis(const _ScanLine<double>& boundary) {
-        if (nominal_.getFitOption() == 1 ||
-            (!byOutline_ && axisSet(boundary, outline(), SlotAxisFrom::Sides)))
+        if (nominal_.getFitOption() == 1)
+            return;
+        if (!byOutline_ && axisSet(boundary, outline(), SlotAxisFrom::Sides))
             return;
         RoundSlotOutline fitted = outline();
-        if (!_fitRoundSlotOutline(boundary, fitted, 2.0 * lineThreshold_.getValue(), pointSpacing_))
+        if (!_fitRoundSlotOutline(boundary, fitted, 2.0 * lineThreshold_.getValue(), pointSpacing_) ||
+            !axisSet(boundary, fitted, SlotAxisFrom::WholeOutline, kOutlineAxisErrorLimit))
             throw EFeatFeatureNotFound(refusal());
-        byLeastSquares_ = true;
         adopt(fitted);
     }
 
     // Where the sides were not found the sides' text speaks for the slot, else the axis's own.
     const char* refusal() const { return byOutline_ ? kNoEdgeLines : kAxisNotSet; }
-
-    // Where the rim cannot be placed, the least-squares standard error alone: of the sides' points for
-    // the sides' slot, of the whole outline's within the accuracy itself for the outline taken in place
-    // of sides not found (its error does not see the lean of the grid's steps along the end arcs).
-    bool leastSquaresHoldAxis(const _ScanLine<double>& boundary) const {
-        if (nominal_.getFitOption() == 1)
-            return axisSet(boundary, outline(), SlotAxisFrom::WholeOutline);
-        if (!byLeastSquares_)
-            return true;
-        return axisSet(boundary, outline(), SlotAxisFrom::WholeOutline, kOutlineAxisErrorLimit);
-    }
 
     // The boundary points are the last sheet samples before the opening and the rim lies within a point
     // spacing on along their lines. A line through a side's points turns with the samples' phase where
@@ -268,8 +260,8 @@ private:
         if (!(lines.length() > 0.0) ||
             !_fitRoundSlotOutlineToRim(boundary, fitted, 2.0 * lineThreshold_.getValue(), pointSpacing_,
                                        lines / lines.length(), turnError)) {
-            if (!leastSquaresHoldAxis(boundary))
-                throw EFeatFeatureNotFound(refusal());
+            if (nominal_.getFitOption() == 1 && !axisSet(boundary, outline(), SlotAxisFrom::WholeOutline))
+                throw EFeatFeatureNotFound(kAxisNotSet);
             return;
         }
         if (!(turnError <= kRimTurnErrorLimit))
@@ -328,7 +320,6 @@ private:
         if (option != 0 && option != 1)
             throw EFeatFeatureNotFound("RoundSlot-fit: Invalid RoundSlot fitting option");
         byOutline_ = false;
-        byLeastSquares_ = false;
         if (option == 0) {
             const std::unique_ptr<_ScanLine<double>> whole = copyOfFitPoints(fitPoints);
             const int found = fitByEdges(fitPoints);
@@ -464,8 +455,7 @@ private:
     _GeoPoint<double> centre_;   // C
     _GeoPoint<double> previous_; // P, once an iteration has fitted a slot
     bool hasPrevious_ = false;
-    bool byOutline_ = false;      // this pass's slot is the whole outline's fit
-    bool byLeastSquares_ = false; // the sides' slot was replaced by the least-squares outline
+    bool byOutline_ = false; // this pass's slot is the whole outline's fit
     double overallLength_ = 0.0;
     double width_ = 0.0;
     double radius_ = 0.0;
