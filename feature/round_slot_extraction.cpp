@@ -53,6 +53,12 @@ constexpr double kAxisErrorLimit = 1.25 * 0.1 * std::numbers::pi / 180.0;
 // grid's steps along the end arcs, which the placement on the rim takes out only where the points'
 // reaches pin it; the outline must hold the axis within the accuracy itself.
 constexpr double kOutlineAxisErrorLimit = 0.1 * std::numbers::pi / 180.0;
+// The turn's standard error from the rim's likelihood, by either road. Its noise, held at least at a
+// quarter of the points' reach, widens the likelihood where the reach rules, and the error reads high
+// there: slots whose axis was within the accuracy showed errors up to 1.5 times it, while short sides
+// whose samples' phase drifts without wrapping read 2.1 to 2.3 times it, their axis 0.15 to 0.21
+// degrees off. The limit lies between.
+constexpr double kRimTurnErrorLimit = 1.6 * 0.1 * std::numbers::pi / 180.0;
 
 struct RoundSlotParameters {
     int maxIterations;
@@ -217,26 +223,23 @@ private:
 
     // Sides crossed by too few scan lines set no axis of their own, but the end arcs' points with theirs
     // may (as the rectangle sets a square slot's sides): the slot is then the least-squares outline of
-    // all boundary points. Where even that leaves the axis free, the sides' own refusal stands.
+    // all boundary points. Where even that leaves the axis free, the sides' own refusal stands. The
+    // all-edges road's outline is held on the rim (below), by its standard error only where the rim
+    // cannot be placed.
     void settleAxis(const _ScanLine<double>& boundary) {
-        if (nominal_.getFitOption() == 1) {
-            if (!axisSet(boundary, outline(), SlotAxisFrom::WholeOutline))
-                throw EFeatFeatureNotFound(kAxisNotSet);
+        if (nominal_.getFitOption() == 1)
             return;
-        }
         if (!byOutline_ && axisSet(boundary, outline(), SlotAxisFrom::Sides))
             return;
-        const char* refusal = byOutline_ ? kNoEdgeLines : kAxisNotSet;
         RoundSlotOutline fitted = outline();
         if (!_fitRoundSlotOutline(boundary, fitted, 2.0 * lineThreshold_.getValue(), pointSpacing_) ||
             !axisSet(boundary, fitted, SlotAxisFrom::WholeOutline, kOutlineAxisErrorLimit))
-            throw EFeatFeatureNotFound(refusal);
-        centre_ = fitted.centre;
-        axis_ = _GeoLine<double>(fitted.centre, fitted.along);
-        overallLength_ = fitted.overallLength;
-        radius_ = fitted.radius;
-        width_ = 2.0 * fitted.radius;
+            throw EFeatFeatureNotFound(refusal());
+        adopt(fitted);
     }
+
+    // Where the sides were not found the sides' text speaks for the slot, else the axis's own.
+    const char* refusal() const { return byOutline_ ? kNoEdgeLines : kAxisNotSet; }
 
     // The boundary points are the last sheet samples before the opening and the rim lies within a point
     // spacing on along their lines. A line through a side's points turns with the samples' phase where
@@ -244,20 +247,32 @@ private:
     // and the least-squares outline of the same points too); the rim the points' reaches allow does not
     // turn with it where the phase wraps. Either road's slot is finished there, as a whole outline: the
     // parallel sides alone, with the end arcs left as found, had the arcs' points on the sides' ends
-    // unplaced and read beyond the accuracy three times as often.
+    // unplaced and read beyond the accuracy three times as often. Where the phase does not wrap, every
+    // turn that keeps the points within their reaches is about as likely: the residuals about a
+    // least-squares outline stay small (standard errors within the accuracy on slots 0.13 to 0.21 degrees
+    // off), the rim's likelihood does not, and the slot is refused where its turn's standard error
+    // exceeds the limit, by either road.
     void placeOnRim(const _ScanLine<double>& boundary) {
         const MathVector normal = plane_.getNormal();
         MathVector lines = lineDirection_ - lineDirection_.dot(normal) * normal;
-        if (!(lines.length() > 0.0))
-            return;
-        lines = lines / lines.length();
         RoundSlotOutline fitted = outline();
-        if (!_fitRoundSlotOutlineToRim(boundary, fitted, 2.0 * lineThreshold_.getValue(), pointSpacing_,
-                                       lines))
+        double turnError = 0.0;
+        if (!(lines.length() > 0.0) ||
+            !_fitRoundSlotOutlineToRim(boundary, fitted, 2.0 * lineThreshold_.getValue(), pointSpacing_,
+                                       lines / lines.length(), turnError)) {
+            if (nominal_.getFitOption() == 1 && !axisSet(boundary, outline(), SlotAxisFrom::WholeOutline))
+                throw EFeatFeatureNotFound(kAxisNotSet);
             return;
-        overallLength_ = fitted.overallLength;
+        }
+        if (!(turnError <= kRimTurnErrorLimit))
+            throw EFeatFeatureNotFound(refusal());
+        adopt(fitted);
+    }
+
+    void adopt(const RoundSlotOutline& fitted) {
         centre_ = fitted.centre;
         axis_ = _GeoLine<double>(fitted.centre, fitted.along);
+        overallLength_ = fitted.overallLength;
         radius_ = fitted.radius;
         width_ = 2.0 * fitted.radius;
     }

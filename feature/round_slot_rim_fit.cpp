@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <utility>
 #include <vector>
@@ -256,10 +257,23 @@ bool sideOnSampleColumn(const std::vector<MathVector>& points, const RoundSlotOu
     return onSampleColumn(sides[0]) || onSampleColumn(sides[1]);
 }
 
+// The turn's entry of the inverse of the cost's Hessian (the observed information), its square root.
+double turnStandardError(const RimLikelihood& likelihood, const RoundSlotOutline& outline, double sigma) {
+    double gradient[kParameters] = {};
+    double hessian[kParameters][kParameters] = {};
+    likelihood.cost(outline, sigma, &gradient, &hessian);
+    constexpr double kTurnUnit[kParameters] = {0.0, 0.0, 1.0, 0.0, 0.0};
+    double column[kParameters];
+    if (!solveStep(hessian, kTurnUnit, 0.0, column) || !(column[kTurn] >= 0.0))
+        return std::numeric_limits<double>::infinity();
+    return std::sqrt(column[kTurn]);
+}
+
 } // namespace
 
 bool _fitRoundSlotOutlineToRim(const _ScanLine<double>& boundary, RoundSlotOutline& outline, double band,
-                               double pointSpacing, const MathVector& lineDirection) {
+                               double pointSpacing, const MathVector& lineDirection, double& turnError) {
+    turnError = std::numeric_limits<double>::infinity();
     if (!(pointSpacing > 0.0) || !(lineDirection.length() > 0.0))
         return false;
     const MathVector across = outline.normal.cross(outline.along);
@@ -319,6 +333,7 @@ bool _fitRoundSlotOutlineToRim(const _ScanLine<double>& boundary, RoundSlotOutli
         !(std::abs(best.along.dot(across)) * best.overallLength <= band))
         return false;
     outline = best;
+    turnError = turnStandardError(likelihood, best, sigma);
     return true;
 }
 

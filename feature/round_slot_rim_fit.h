@@ -13,8 +13,12 @@ namespace ZELM {
 // the line's angle to the outline's normal) under Gaussian noise of the points' own scale. From the given
 // outline, over the points within `band` of it (and within a few robust scales, never under a spacing).
 // False, leaving the outline as it was, where the points cannot fix it (too few, or a side's points on
-// a column of samples) or the fit leaves the band.
+// a column of samples) or the fit leaves the band. `turnError` is then infinite; else it is the standard
+// error (radians) of the placed outline's turn from the likelihood's curvature there, the other
+// parameters free: where the samples' phase drifts along a side without wrapping, every turn that keeps
+// the points within their reaches is about as likely, and the error grows with that spread, which the
+// residuals about a least-squares outline do not show.
 bool _fitRoundSlotOutlineToRim(const _ScanLine<double>& boundary, RoundSlotOutline& outline, double band,
-                               double pointSpacing, const MathVector& lineDirection);
+                               double pointSpacing, const MathVector& lineDirection, double& turnError);
 
 } // namespace ZELM

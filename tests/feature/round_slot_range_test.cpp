@@ -105,7 +105,10 @@ class RoundSlotAxisNotSet : public ::testing::TestWithParam<RangeScene> {};
 
 // Small slots under widely spaced lines at coarse spacing: their sides' few points leave the axis free
 // by more than its accuracy (0.14 to 0.29 degrees off, without an error), and the slot is refused with
-// its own text by either road.
+// its own text by either road. So are short sides whose samples' phase drifts without wrapping: the
+// residuals about a least-squares outline stay small, but every turn that keeps the points within their
+// reach of the rim is about as likely, and the rim's likelihood leaves the turn free (the slot was
+// measured without an error, 0.15 to 0.21 degrees off on such scans).
 TEST_P(RoundSlotAxisNotSet, IsRefusedWithItsOwnText) {
     const RangeScene& c = GetParam();
     const ScannedSlot slot = scanSlot(c);
@@ -120,7 +123,12 @@ INSTANTIATE_TEST_SUITE_P(
         RangeScene{"Small7x3Sides51OffEdges", 7100.0, 3100.0, 50.9, 126.0, 270.0, 9.9, 13.0, 13.0, 0, 5},
         RangeScene{"Small6x3Sides32OffOutline", 6600.0, 3200.0, 32.5, 85.0, 159.0, 3.2, 16.0, 16.0, 1, 5},
         RangeScene{"Small6x3AcrossOutline", 6600.0, 3200.0, 85.8, 86.0, 563.0, 3.8, 2.0, 2.0, 1, 7},
-        RangeScene{"Small10x5AcrossOutline", 10500.0, 4700.0, 76.3, 124.0, 740.0, 10.8, 15.0, 13.0, 1, 5}),
+        RangeScene{"Small10x5AcrossOutline", 10500.0, 4700.0, 76.3, 124.0, 740.0, 10.8, 15.0, 13.0, 1, 5},
+        RangeScene{"Small6x3NearlyAcrossDriftOutline", 6200.0, 3000.0, 78.7, 40.0, 608.0, 13.1, 23.0, 23.0, 1,
+                   5},
+        RangeScene{"Small6x3NearlyAcrossDriftEdges", 6200.0, 3000.0, 78.7, 40.0, 608.0, 13.1, 23.0, 23.0, 0,
+                   5},
+        RangeScene{"Small10x5Sides39DriftEdges", 9900.0, 4500.0, 39.1, 85.0, 761.0, 7.0, 15.0, 15.0, 0, 5}),
     [](const ::testing::TestParamInfo<RangeScene>& info) { return info.param.name; });
 
 class RoundSlotSidesNotFound : public ::testing::TestWithParam<RangeScene> {};

@@ -78,14 +78,44 @@ TEST(RoundSlotRimFit, DriftingPhaseDoesNotTurnTheAxis) {
                                   MathVector(0.0, 0.0, 1.0), 10000.0, 2000.0};
     ASSERT_TRUE(_fitRoundSlotOutline(*boundary, leastSquares, 200.0, pointSpacing));
     RoundSlotOutline onRim = leastSquares;
+    double turnError = 0.0;
 
-    ASSERT_TRUE(_fitRoundSlotOutlineToRim(*boundary, onRim, 200.0, pointSpacing, lines));
+    ASSERT_TRUE(_fitRoundSlotOutlineToRim(*boundary, onRim, 200.0, pointSpacing, lines, turnError));
 
     EXPECT_GT(turnDegrees(leastSquares), 0.1);
     EXPECT_LT(turnDegrees(onRim), 0.05);
     EXPECT_NEAR(onRim.radius, slot.r, 5.0);
     EXPECT_NEAR(onRim.overallLength, 2.0 * (slot.h + slot.r), 10.0);
     EXPECT_NEAR(std::hypot(onRim.centre.x(), onRim.centre.y()), 0.0, 5.0);
+}
+
+// Noise-free samples whose phase advances by a small part of a spacing from line to line, lines 30
+// degrees to the axis: the rim placed within the points' reaches turns by up to 0.3 degrees on 3 mm
+// sides, where the turns that keep every point within its reach span that much, and its turn's standard
+// error then reads more than 0.16 degrees (the extraction refuses such a slot); on 6 mm sides it reads
+// under 0.1 degrees. Either way the error covers the rim's own turn within 1.6 times.
+TEST(RoundSlotRimFit, TurnErrorCoversTheRimsTurn) {
+    const double pointSpacing = 100.0;
+    const MathVector lines(std::cos(std::numbers::pi / 6.0), std::sin(std::numbers::pi / 6.0), 0.0);
+    for (const double advance : {0.02, 0.04, 0.1, 0.2, 0.3, 0.45}) {
+        for (const double h : {1500.0, 3000.0}) {
+            const double lineSpacing = pointSpacing * std::tan(std::numbers::pi / 6.0) * (3.0 + advance);
+            const auto boundary = lastSheetSamples(SampledSlot{h, 2000.0, 30.0, pointSpacing, lineSpacing});
+            RoundSlotOutline onRim{_GeoPoint<double>(0.0, 0.0, 0.0), MathVector(1.0, 0.0, 0.0),
+                                   MathVector(0.0, 0.0, 1.0), 2.0 * (h + 2000.0), 2000.0};
+            ASSERT_TRUE(_fitRoundSlotOutline(*boundary, onRim, 200.0, pointSpacing));
+            double turnError = 0.0;
+
+            ASSERT_TRUE(_fitRoundSlotOutlineToRim(*boundary, onRim, 200.0, pointSpacing, lines, turnError));
+
+            const double errorDegrees = turnError * 180.0 / std::numbers::pi;
+            EXPECT_LE(turnDegrees(onRim), 1.6 * errorDegrees) << advance << " " << h;
+            if (h < 2000.0)
+                EXPECT_GT(errorDegrees, 0.16) << advance;
+            else
+                EXPECT_LT(errorDegrees, 0.1) << advance;
+        }
+    }
 }
 
 // Without a scan-line direction or a spacing there is no reach to place the rim in.
@@ -97,7 +127,9 @@ TEST(RoundSlotRimFit, NoLinesLeaveTheOutlineAsItWas) {
     for (const auto& [spacing, lines] :
          {std::pair{0.0, MathVector(1.0, 0.0, 0.0)}, std::pair{100.0, MathVector(0.0, 0.0, 0.0)}}) {
         RoundSlotOutline outline = start;
-        EXPECT_FALSE(_fitRoundSlotOutlineToRim(*boundary, outline, 200.0, spacing, lines));
+        double turnError = 0.0;
+        EXPECT_FALSE(_fitRoundSlotOutlineToRim(*boundary, outline, 200.0, spacing, lines, turnError));
+        EXPECT_TRUE(std::isinf(turnError));
         EXPECT_EQ(outline.radius, start.radius);
         EXPECT_EQ(outline.along.y, start.along.y);
     }
