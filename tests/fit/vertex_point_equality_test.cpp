@@ -67,7 +67,8 @@ Points roundedProfile(const TiltedFrame& frame, double spacing, double radius, d
     Noise noise(sigma, 4243u);
     const double panel = 9000.0;
     const auto below = [&](double inside) {
-        return inside >= radius ? 0.0 : radius - std::sqrt(radius * radius - (radius - inside) * (radius - inside));
+        return inside >= radius ? 0.0
+                                : radius - std::sqrt(radius * radius - (radius - inside) * (radius - inside));
     };
     Points points;
     for (double u = -offset; u <= 2.0 * panel + gap; u += spacing) {

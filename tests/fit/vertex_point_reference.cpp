@@ -216,8 +216,8 @@ Outcome endOfTurn(const Walk& walk, const _GeoLine<double>& reference, std::size
     const double tangent = std::tan(s.angleLimit);
     const auto onFloor = [&](std::size_t i) {
         const double sideways = std::abs((walk.at(i + 1) - walk.at(i)).dot(reference.getDirection()));
-        return std::abs(fall(i)) <= 4.0 * noise + 0.2 * s.tolerance && std::abs(fall(i)) * tangent <= sideways &&
-               sideways <= 1.5 * s.tolerance;
+        return std::abs(fall(i)) <= 4.0 * noise + 0.2 * s.tolerance &&
+               std::abs(fall(i)) * tangent <= sideways && sideways <= 1.5 * s.tolerance;
     };
     if (!onFloor(w))
         return Outcome::noVertex;
