@@ -43,6 +43,9 @@ constexpr double kNoiseFromMedian = 1.4826;
 // Seeds tried again for one face after their patch found a face already found or kept one scan line;
 // past them the face stands as found and the vertex fails on it, or a face on one line is refused.
 constexpr int kSeedTries = 4;
+// The layer of strays set aside beside a face reaches this many times the face's fit noise beyond the
+// stray that found the face again.
+constexpr double kStrayLayerInNoise = 3.0;
 
 // The noise of the points along their lines: 1.4826 times the median length of the third differences
 // of consecutive points, over the square root of 20 (the third difference of evenly spaced points on a
@@ -136,10 +139,17 @@ struct StrayRegion {
     _GeoPoint<double> from; // only points ahead of it along the axis belong to the region
 };
 
-// What the face search has passed over: regions whose points held no new face, and the lines of seeds
-// whose patch held no plane but a scan line's own.
+// A layer beside a face found, on one side of it, out to a stray that found that face again.
+struct StrayLayer {
+    _GeoPlane<double> middle;
+    double halfWidth;
+};
+
+// What the face search has passed over: regions whose points held no new face, the layers of strays
+// beside the faces found, and the lines of seeds whose patch held no plane but a scan line's own.
 struct PassedOver {
     std::vector<StrayRegion> regions;
+    std::vector<StrayLayer> layers;
     std::vector<const _ScanLine<double>*> lines;
 };
 
@@ -151,9 +161,11 @@ Seed setFacesAsideThenSeed(const _ScanSet<double>& set, const _GeoPlane<double> 
                            double halfWidth, const PassedOver& passed, const _GeoPoint<double>& centroid) {
     const std::vector<StrayRegion>& strays = passed.regions;
     std::vector<_PrefilteredBandTest> bands;
-    bands.reserve(found);
+    bands.reserve(found + passed.layers.size());
     for (int k = 0; k < found; ++k)
         bands.emplace_back(faces[k], halfWidth);
+    for (const StrayLayer& layer : passed.layers)
+        bands.emplace_back(layer.middle, layer.halfWidth);
     std::vector<_PrefilteredCylinderTest> regions;
     regions.reserve(strays.size());
     for (const StrayRegion& stray : strays)
@@ -234,12 +246,15 @@ public:
                 const bool oneLine = fitFaceOnSearchPatch(axis, radius, centroid, faces_[j]);
                 if (oneLine && tries == kSeedTries)
                     throw EFeatFeatureNotFound(kFaceNotFound);
-                if (tries == kSeedTries || (!oneLine && !patchOnFacesFound(j, band)))
+                const int again = oneLine ? -1 : faceFoundAgain(j, band);
+                if (tries == kSeedTries || (!oneLine && again < 0))
                     break;
-                if (oneLine)
+                if (oneLine) {
                     passed.lines.push_back(seed.line);
-                else
+                } else {
                     passed.regions.push_back({axis, radius, centroid});
+                    passStraysOff(faces_[again], seed.point, passed);
+                }
                 seed = setFacesAsideThenSeed(set_, faces_, j, band, passed, centroid);
             }
             if (j < 2)
@@ -355,25 +370,45 @@ private:
         return oneLine;
     }
 
-    // Whether most of the points the last search fit kept lie within the band of a face found before
-    // face `found`: then that fit found the same face again.
-    bool patchOnFacesFound(int found, double halfWidth) const {
+    // Where most of the points the last search fit kept lie within the bands of the faces found before
+    // face `found` (that fit found a face again), the face whose band holds most of them; else -1.
+    int faceFoundAgain(int found, double halfWidth) const {
         std::vector<_PrefilteredBandTest> bands;
         for (int k = 0; k < found; ++k)
             bands.emplace_back(faces_[k], halfWidth);
         std::size_t kept = 0;
-        std::size_t onFound = 0;
+        std::size_t onFound[3] = {0, 0, 0};
         _forEachFitPoint(patches_[0].set(), [&](const _FeatScanPoint<double>& point) {
             if (point.level < kSelected)
                 return;
             ++kept;
-            for (const _PrefilteredBandTest& b : bands)
-                if (b.isInside(point.position())) {
-                    ++onFound;
+            for (int k = 0; k < found; ++k)
+                if (bands[k].isInside(point.position())) {
+                    ++onFound[k];
                     break;
                 }
         });
-        return 2 * onFound > kept;
+        if (2 * (onFound[0] + onFound[1] + onFound[2]) <= kept)
+            return -1;
+        return onFound[1] > onFound[0] ? 1 : 0;
+    }
+
+    // A seed whose patch finds a face found before lies off that face beyond its band: a stray beside
+    // it. The layer beside the face on the seed's side, out to the seed and the fit's noise beyond,
+    // holds the strays nearer the face than this one anywhere along it: they are set aside at once,
+    // rather than each taking a try of its own while the face not yet found waits beyond them.
+    void passStraysOff(const _GeoPlane<double>& face, const _GeoPoint<double>& seed,
+                       PassedOver& passed) const {
+        MathVector n = face.getNormal();
+        n.normalize();
+        double off = n.dot(_vectorOf(seed) - _vectorOf(face.getPoint()));
+        if (off < 0.0) {
+            n = -n;
+            off = -off;
+        }
+        const double halfWidth = 0.5 * (off + kStrayLayerInNoise * statistics_.getOneSigmaError());
+        passed.layers.push_back(
+            {_GeoPlane<double>(_GeoPoint<double>(_vectorOf(face.getPoint()) + halfWidth * n), n), halfWidth});
     }
 
     bool fitsWithinNoise() {

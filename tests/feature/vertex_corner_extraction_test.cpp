@@ -254,6 +254,25 @@ const RangeScanCase kRangeScans[] = {
       .gridOffsetY = 63.26,
       .noiseAlongWorldZ = true},
      nullptr},
+    // A corner tilted 44 degrees with strays 1.5 mm off its faces: the face seen most squarely holds
+    // many strays just beyond its band nearer the centroid than any point of the steepest face, and
+    // each finds that face again. The first such stray sets aside the layer of strays on its side of
+    // the face, rather than every stray taking a try of its own until none is left for the face.
+    {"StraysBesideAFaceFoundArePassedOverTogether",
+     cornerWithNormals({0.165709, 0.774973, 0.609883}, {-0.364073, -0.526672, 0.768159},
+                       {0.916510, -0.349333, 0.194872}, 36462.3),
+     {.pose = testing_support::makePose(43.9444, -6.9272, MathVector(812345.0, -456789.0, 623456.0)),
+      .lineSpacing = 221.75,
+      .pointSpacing = 80.74,
+      .noiseSigma = 13.28,
+      .outlierFraction = 0.002,
+      .outlierDistance = 1500.0,
+      .seed = 44857,
+      .lineAngleDegrees = 38.0957,
+      .gridOffsetX = 12.37,
+      .gridOffsetY = 85.8,
+      .noiseAlongWorldZ = true},
+     nullptr},
     // A 12 mm face seen nearly edge-on (3 lines cross it where the search finds it): the refinement's
     // patch on it, set back from the vertex, keeps one scan line, whose plane would put the vertex
     // 1.5 mm off. It is refused.
