@@ -294,7 +294,7 @@ private:
         int found = -1;
         try {
             found = _extractSlotEdgeLines(fitPoints, axis_, edgeStatistics_, E1, E2,
-                                          lineThreshold_.getValue(), pointSpacing_);
+                                          lineThreshold_.getValue(), pointSpacing_, lineDirection_);
         } catch (const EMathDivisionByZero&) {
             found = -1;
         }

@@ -279,8 +279,58 @@ constexpr int kMaxPairRefits = 10;
 // Within twice the threshold of a side the end arcs run on for about a millimetre at each end, and
 // their points, off the side towards the axis and not alike at the two ends, turn it by a few tenths
 // of a degree: the side itself is taken within half the threshold, which holds the grid's and the
-// noise's scatter about it.
+// noise's scatter about it at most.
 constexpr double kSideBandOfThreshold = 0.5;
+
+// The side band from the data: a few times the side points' robust scatter about their side (noise and
+// the grid's offsets) plus the boundary points' reach off the edge (the last sheet point stands up to a
+// point spacing before the edge along its scan line), capped by the threshold's band and held below a
+// share of the width so that a narrow slot's end arcs stay out of it over most of their length.
+constexpr double kGaussianScale = 1.4826; // sigma of Gaussian noise per median absolute deviation
+constexpr double kSideBandOfScatter = 3.0;
+constexpr double kSideBandOfWidth = 0.02;
+
+double medianOf(std::vector<double>& values) {
+    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
+double sideScatter(const _ScanLine<double>& line, const _GeoLine<double>& side, const MathVector& across,
+                   double band) {
+    std::vector<double> offsets;
+    for (_ScanPoint<double>* point : line.points)
+        if (_fitPoint(point).level >= kSideLevel && distanceFromLine(point->getPoint(), side) <= band)
+            offsets.push_back((point->getPoint() - side.getPoint()).dot(across));
+    if (offsets.size() < 3)
+        return INFINITY;
+    const double median = medianOf(offsets);
+    for (double& offset : offsets)
+        offset = std::abs(offset - median);
+    return kGaussianScale * medianOf(offsets);
+}
+
+double boundaryReach(const MathVector& across, const MathVector& scanLineDirection, double pointSpacing) {
+    const double length = scanLineDirection.length();
+    if (!(length > 0.0))
+        return pointSpacing;
+    return pointSpacing * std::abs(across.dot(scanLineDirection)) / length;
+}
+
+double sideBandFromData(const _ScanLine<double>& line, const _GeoLine<double> (&pair)[2], double cap,
+                        double pointSpacing, const MathVector& scanLineDirection) {
+    const MathVector between = pair[1].getPoint() - pair[0].getPoint();
+    const MathVector along = pair[0].getDirection();
+    const MathVector offAxis = between - between.dot(along) * along;
+    const double width = offAxis.length();
+    if (!(width > 0.0))
+        return cap;
+    const MathVector across = offAxis / width;
+    const double scatter =
+        std::max(sideScatter(line, pair[0], across, cap), sideScatter(line, pair[1], across, cap));
+    const double band = kSideBandOfScatter * scatter + boundaryReach(across, scanLineDirection, pointSpacing);
+    return std::min({cap, band, kSideBandOfWidth * width});
+}
 
 std::vector<_ScanPoint<double>*> pointsNear(const _ScanLine<double>& line, const _GeoLine<double>& near,
                                             double t2) {
@@ -483,8 +533,8 @@ std::unique_ptr<_ScanLine<double>> newLine() {
 } // namespace
 
 int _extractSlotEdgeLines(_ScanLine<double>& line, _GeoLine<double>& axis, MathStat<double>& statistics,
-                          _GeoPoint<double>* E1, _GeoPoint<double>* E2, double threshold,
-                          double pointSpacing) {
+                          _GeoPoint<double>* E1, _GeoPoint<double>* E2, double threshold, double pointSpacing,
+                          const MathVector& scanLineDirection) {
     const double t2 = 2.0 * threshold;
     const std::unique_ptr<_ScanLine<double>> leftover = newLine();
     std::unique_ptr<_ScanLine<double>> sides[2] = {_newEmptyScanLine(), _newEmptyScanLine()};
@@ -495,8 +545,18 @@ int _extractSlotEdgeLines(_ScanLine<double>& line, _GeoLine<double>& axis, MathS
     if (!findBestPair(line, t2, best))
         return -1;
     refitPair(line, t2, best);
-    const double sideBand = kSideBandOfThreshold * threshold;
-    refitPair(line, sideBand, best);
+    const double thresholdBand = kSideBandOfThreshold * threshold;
+    refitPair(line, thresholdBand, best);
+    double sideBand = thresholdBand;
+    if (pointSpacing > 0.0) {
+        sideBand = sideBandFromData(line, best.lines, thresholdBand, pointSpacing, scanLineDirection);
+        // Narrowed by halves: the arcs' points the wider band held pulled the lines off the sides, and
+        // they leave the band before the sides' own points do.
+        for (double band = thresholdBand / 2.0; band > sideBand; band /= 2.0)
+            refitPair(line, band, best);
+        if (sideBand < thresholdBand)
+            refitPair(line, sideBand, best);
+    }
     for (int k = 0; k < 2; ++k)
         collectSide(line, best.lines[k], sideBand, *sides[k], E1[k], E2[k]);
     sideStatistics(line, best.lines, t2, statistics, *leftover);

@@ -119,6 +119,9 @@ TEST(SlotEdgeLines, IsolatedPointsSeedNoSide) {
 struct EdgeLineFind {
     const char* name;
     std::vector<At> points;
+    double threshold = kThreshold;
+    double pointSpacing = 0.0;
+    double sideEnd = 0.0; // where set, the sides' ends lie at +-sideEnd along them
 };
 
 void PrintTo(const EdgeLineFind& c, std::ostream* os) {
@@ -170,6 +173,15 @@ std::vector<At> tipsDenserThanSides() {
     return points;
 }
 
+// A generous threshold (300: its side band of 150 holds the end arcs' +-60 degree points, 134 inside the
+// sides, and a point of an arc 120 inside one side) on exact sides sampled 20 apart: the sides' own
+// scatter and the points' spacing set their band, and the arcs' points stay out of the sides.
+std::vector<At> arcsWithinAGenerousBand() {
+    std::vector<At> points = obroundBoundary();
+    points.push_back({2000.0 + 1000.0 * std::sqrt(1.0 - 0.88 * 0.88), 880.0});
+    return points;
+}
+
 class SlotEdgeLinesFind : public ::testing::TestWithParam<EdgeLineFind> {};
 
 // The pair is the two straight sides, fitted to the straight part alone: the axis runs along x through
@@ -181,13 +193,18 @@ TEST_P(SlotEdgeLinesFind, TheStraightSides) {
     _GeoPoint<double> E1[2];
     _GeoPoint<double> E2[2];
 
-    ASSERT_EQ(_extractSlotEdgeLines(*line, axis, statistics, E1, E2, kThreshold), 0);
+    const EdgeLineFind& c = GetParam();
+    ASSERT_EQ(_extractSlotEdgeLines(*line, axis, statistics, E1, E2, c.threshold, c.pointSpacing), 0);
 
     EXPECT_NEAR(std::abs(axis.getDirection().x), 1.0, 1e-12);
     EXPECT_NEAR(axis.getPoint().y(), 0.0, 1e-9);
     for (int k = 0; k < 2; ++k) {
         EXPECT_NEAR(std::abs(E1[k].y()), 1000.0, 1e-9);
         EXPECT_NEAR(std::abs(E2[k].y()), 1000.0, 1e-9);
+        if (c.sideEnd > 0.0) {
+            EXPECT_NEAR(std::abs(E1[k].x()), c.sideEnd, 1e-9);
+            EXPECT_NEAR(std::abs(E2[k].x()), c.sideEnd, 1e-9);
+        }
     }
 }
 
@@ -195,7 +212,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, SlotEdgeLinesFind,
                          ::testing::Values(EdgeLineFind{"SidesInScanOrder", sidesInScanOrder()},
                                            EdgeLineFind{"StrayBeyondEachSide", strayBeyondEachSide()},
                                            EdgeLineFind{"ArcBesideOneSide", arcBesideOneSide()},
-                                           EdgeLineFind{"TipsDenserThanSides", tipsDenserThanSides()}),
+                                           EdgeLineFind{"TipsDenserThanSides", tipsDenserThanSides()},
+                                           EdgeLineFind{"ArcsWithinAGenerousBand", arcsWithinAGenerousBand(),
+                                                        300.0, 20.0, 2000.0}),
                          [](const ::testing::TestParamInfo<EdgeLineFind>& info) { return info.param.name; });
 
 struct EdgeLineMiss {
