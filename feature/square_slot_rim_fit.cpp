@@ -232,13 +232,16 @@ bool onSampleColumn(std::vector<Row>& side) {
     return jumped > 0 && gathered > jumped;
 }
 
-} // namespace
+// The offsets about the least-squares rectangle, its sides amid their points half a reach off the rim:
+// the points within the band whose offsets from the rim so placed lie within their reach and a few
+// noise scales, and each side's offsets.
+struct Screened {
+    SlotPlanePoints kept;
+    std::vector<Row> sides[4];
+};
 
-bool _placeSlotRectangleOnRim(const SlotPlanePoints& points, SlotRectangle& q, double band,
-                              double pointSpacing, double lineX, double lineY) {
-    if (!(pointSpacing > 0.0) || !(std::hypot(lineX, lineY) > 0.0))
-        return false;
-    // The offsets about the least-squares rectangle: its sides lie amid their points, half a reach off.
+Screened screenStrays(const SlotPlanePoints& points, const SlotRectangle& q, double band, double pointSpacing,
+                      double lineX, double lineY) {
     std::vector<Row> rows;
     SlotPlanePoints near;
     for (const auto& [px, py] : points) {
@@ -248,27 +251,26 @@ bool _placeSlotRectangleOnRim(const SlotPlanePoints& points, SlotRectangle& q, d
             near.emplace_back(px, py);
         }
     }
+    Screened screened;
     if (rows.size() <= 2 * static_cast<std::size_t>(kParameters))
-        return false;
-    const double screenNoise = noiseOf(rows);
-    SlotPlanePoints kept;
-    std::vector<Row> sides[4];
+        return screened;
+    const double noise = noiseOf(rows);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const double offset = rows[i].e + 0.5 * rows[i].reach;
-        if (offset < -kStrayScales * screenNoise || offset > rows[i].reach + kStrayScales * screenNoise)
+        if (offset < -kStrayScales * noise || offset > rows[i].reach + kStrayScales * noise)
             continue;
-        kept.push_back(near[i]);
-        sides[rows[i].side].push_back(rows[i]);
+        screened.kept.push_back(near[i]);
+        screened.sides[rows[i].side].push_back(rows[i]);
     }
-    if (kept.size() <= 2 * static_cast<std::size_t>(kParameters) ||
-        std::any_of(std::begin(sides), std::end(sides),
-                    [](std::vector<Row>& side) { return onSampleColumn(side); }))
-        return false;
+    return screened;
+}
 
-    // The likelihood's noise: the kept residuals' scatter about their mean less the offsets' own.
+// The likelihood's noise: the kept residuals' scatter about their mean less the offsets' own, never
+// under a share of the reach.
+double likelihoodNoise(const Screened& screened) {
     double sum = 0.0, squares = 0.0, reachSquares = 0.0;
     std::size_t used = 0;
-    for (const std::vector<Row>& side : sides)
+    for (const std::vector<Row>& side : screened.sides)
         for (const Row& row : side) {
             const double off = row.e - 0.5 * row.reach;
             sum += off;
@@ -278,24 +280,37 @@ bool _placeSlotRectangleOnRim(const SlotPlanePoints& points, SlotRectangle& q, d
         }
     const double n = static_cast<double>(used);
     const double scatter = std::max(0.0, squares / n - (sum / n) * (sum / n));
-    const double sigma = std::max({std::sqrt(std::max(0.0, scatter - reachSquares / n / 12.0)),
-                                   kLeastNoiseOfReach * std::sqrt(reachSquares / n), 0.1});
-    const Likelihood likelihood{kept, pointSpacing, lineX, lineY, sigma};
-    SlotRectangle best = q;
-    if (!settle(likelihood, best))
-        return false;
+    return std::max({std::sqrt(std::max(0.0, scatter - reachSquares / n / 12.0)),
+                     kLeastNoiseOfReach * std::sqrt(reachSquares / n), 0.1});
+}
 
-    // A placement that left the band it was sought in is not the rim's.
-    const double longest = 2.0 * std::max(q.halfAlong, q.halfAcross);
-    if (!(std::abs(best.x - q.x) <= band) || !(std::abs(best.y - q.y) <= band) ||
-        !(std::abs(best.halfAlong - q.halfAlong) <= band) ||
-        !(std::abs(best.halfAcross - q.halfAcross) <= band) ||
-        !(std::abs(best.turn - q.turn) * longest <= band))
+bool withinBand(const SlotRectangle& from, const SlotRectangle& to, double band) {
+    const double longest = 2.0 * std::max(from.halfAlong, from.halfAcross);
+    return std::abs(to.x - from.x) <= band && std::abs(to.y - from.y) <= band &&
+           std::abs(to.halfAlong - from.halfAlong) <= band &&
+           std::abs(to.halfAcross - from.halfAcross) <= band &&
+           std::abs(to.turn - from.turn) * longest <= band;
+}
+
+} // namespace
+
+bool _placeSlotRectangleOnRim(const SlotPlanePoints& points, SlotRectangle& q, double band,
+                              double pointSpacing, double lineX, double lineY) {
+    if (!(pointSpacing > 0.0) || !(std::hypot(lineX, lineY) > 0.0))
         return false;
-    // Where the rim turns the rectangle by less than its own turn's standard error, the points do not
-    // tell the two apart and the least-squares rectangle stands: few points of a small slot let the
-    // likelihood settle a few hundredths of a degree either way.
-    if (!(std::abs(best.turn - q.turn) > turnStandardError(likelihood, best)))
+    Screened screened = screenStrays(points, q, band, pointSpacing, lineX, lineY);
+    if (screened.kept.size() <= 2 * static_cast<std::size_t>(kParameters) ||
+        std::any_of(std::begin(screened.sides), std::end(screened.sides),
+                    [](std::vector<Row>& side) { return onSampleColumn(side); }))
+        return false;
+    const Likelihood likelihood{screened.kept, pointSpacing, lineX, lineY, likelihoodNoise(screened)};
+    SlotRectangle best = q;
+    // A placement that left the band it was sought in is not the rim's. Where the rim turns the
+    // rectangle by less than its own turn's standard error, the points do not tell the two apart and the
+    // least-squares rectangle stands: few points of a small slot let the likelihood settle a few
+    // hundredths of a degree either way.
+    if (!settle(likelihood, best) || !withinBand(q, best, band) ||
+        !(std::abs(best.turn - q.turn) > turnStandardError(likelihood, best)))
         return false;
     q = best;
     return true;
