@@ -26,6 +26,7 @@
 #include "feature/square_slot_boundary_strays.h"
 #include "feature/square_slot_ends.h"
 #include "feature/square_slot_outline.h"
+#include "feature/square_slot_rim_fit.h"
 #include "feature/square_slot_side_pairs.h"
 #include "fit/feat_algorithm_parameters.h"
 #include "fit/feat_threshold.h"
@@ -216,7 +217,7 @@ private:
         } else if (!_endsBeyondSides(inPlane, band, start)) {
             throw EFeatFeatureNotFound(kSquareSlotNoSegments);
         }
-        const std::optional<SlotRectangle> q = _fitSlotRectangle(inPlane, start, band);
+        std::optional<SlotRectangle> q = _fitSlotRectangle(inPlane, start, band);
         if (!q)
             throw EFeatFeatureNotFound(kSquareSlotNoSegments);
         const MathVector along = std::cos(q->turn) * u + std::sin(q->turn) * v;
@@ -234,9 +235,21 @@ private:
         if (!crossedByLines(endDirection, endLength, kLeastEndCrossingLines) &&
             !_sidesPlacedByAllPoints(inPlane, *q, band, alongLonger, grid))
             throw EFeatFeatureNotFound(kSquareSlotNoSegments);
+        placeOnRim(inPlane, *q, band, grid);
         const _GeoPoint<double> centre = origin + q->x * u + q->y * v;
-        setPair(pairs_[0], centre, along, 2.0 * q->halfAcross);
-        setPair(pairs_[1], centre, across, 2.0 * q->halfAlong);
+        setPair(pairs_[0], centre, std::cos(q->turn) * u + std::sin(q->turn) * v, 2.0 * q->halfAcross);
+        setPair(pairs_[1], centre, -std::sin(q->turn) * u + std::cos(q->turn) * v, 2.0 * q->halfAlong);
+    }
+
+    // The least-squares rectangle judged measurable, placed on the rim where its points fix it: a side's
+    // last sheet points stand off the rim by a part of their reach that drifts with the grid's phase,
+    // and a least-squares side turns with the drift.
+    void placeOnRim(const SlotPlanePoints& inPlane, SlotRectangle& q, double band,
+                    const SlotLineGrid& grid) const {
+        const double lineLength = std::hypot(grid.lineX, grid.lineY);
+        if (lineLength > 0.0)
+            _placeSlotRectangleOnRim(inPlane, q, band, pointSpacing_, grid.lineX / lineLength,
+                                     grid.lineY / lineLength);
     }
 
     // A side of this length along this direction crossed by at least this many scan lines: nearer along

@@ -136,6 +136,15 @@ bool inverseDiagonal(const Normal& m, Row& diagonal) {
 
 } // namespace
 
+SlotOutlineResidual _slotOutlineResidual(const SlotRectangle& q, double px, double py) {
+    const Residual e = residualOf(q, px, py);
+    SlotOutlineResidual out;
+    out.r = e.r;
+    std::copy(e.derivatives.begin(), e.derivatives.end(), out.derivatives);
+    out.side = e.side;
+    return out;
+}
+
 std::optional<SlotRectangleErrors> _slotRectangleErrors(const SlotPlanePoints& points, const SlotRectangle& q,
                                                         double band) {
     Normal m{};

@@ -15,6 +15,17 @@ struct SlotRectangle {
     double x = 0.0, y = 0.0, turn = 0.0, halfAlong = 0.0, halfAcross = 0.0;
 };
 
+// A point's distance outside (positive) or inside the outline, outside a corner its distance from the
+// corner, with its derivatives by the centre, the turn and the half sizes, and the side it belongs to
+// (0, 1 the ends along the first axis, 2, 3 the sides across it). The outline's outward normal there is
+// minus the derivatives by the centre.
+struct SlotOutlineResidual {
+    double r = 0.0;
+    double derivatives[5] = {};
+    int side = 0;
+};
+SlotOutlineResidual _slotOutlineResidual(const SlotRectangle& q, double px, double py);
+
 // Gauss-Newton from the start over the points within the band of the current rectangle, taken again
 // after each fit until they stop changing. Each point's residual is its distance outside or inside the
 // outline (outside a corner, its distance from the corner). Empty when fewer than two points lie within

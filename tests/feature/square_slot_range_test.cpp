@@ -181,6 +181,22 @@ INSTANTIATE_TEST_SUITE_P(
                   5.4924, 60.907, 171.112, 16491231236438061741ULL, burst(20, 0.797595, 300.0, 0.0, 1500.0)}),
     [](const ::testing::TestParamInfo<RangeCase>& info) { return info.param.name; });
 
+// The grid's phase drifting along a side: its last sheet points stand off the rim by a ramp or sawtooth
+// over their reach, and a least-squares side follows the unfinished tooth; before, the axis read 0.47,
+// 0.20 and 0.19 degrees off (the second among strays near the sheet).
+INSTANTIATE_TEST_SUITE_P(
+    GridPhaseDriftingAlongASide, SquareSlotOverTheRange,
+    ::testing::Values(RangeCase{"ShortSlotPhaseDrift", 7740.69, 3400.29, 21.249, -6.46021, 9.23949, 89.2978,
+                                641.102, 14.3826, 47.1556, 406.604, 8522254159993251489ULL,
+                                burst(0, 0.5, 0.0, 50.0, 500.0)},
+                      RangeCase{"LongSidesPhaseDriftNearStrays", 13847.6, 5653.64, 1.49834, -20.6668,
+                                0.827911, 80.6169, 268.851, 13.5431, 4.00397, 208.749,
+                                15918075101502896709ULL, burst(0, 0.5, 0.0, 50.0, 500.0)},
+                      RangeCase{"ShortSlotPhaseDriftDropouts", 7662.08, 3376.6, 21.6578, 6.49669, -4.25309,
+                                121.9, 185.008, 5.00745, 93.3673, 82.9572, 2825047011613228252ULL,
+                                dropouts(1482.29)}),
+    [](const ::testing::TestParamInfo<RangeCase>& info) { return info.param.name; });
+
 class SquareSlotSideAlongTheLines : public ::testing::TestWithParam<RangeCase> {};
 
 // A side crossed by fewer than three scan lines holds only a grazing line's scattered points and its
