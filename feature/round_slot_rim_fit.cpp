@@ -5,13 +5,13 @@
 // within every point's reach, which the drift does not move.
 #include "feature/round_slot_rim_fit.h"
 
+#include "feature/rim_offset_cost.h"
 #include "feature/round_slot_outline_residual.h"
 #include "feature/small_system_solve.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <numbers>
 #include <utility>
 #include <vector>
 
@@ -44,52 +44,6 @@ bool rowOf(const MathVector& w, const RoundSlotOutline& outline, const MathVecto
     return true;
 }
 
-// log(1 - Phi(x)), with its tail's asymptote where erfc underflows.
-double logUpperTail(double x) {
-    if (x < 25.0)
-        return std::log(0.5 * std::erfc(x / std::numbers::sqrt2));
-    return -0.5 * x * x - std::log(x) - 0.5 * std::log(2.0 * std::numbers::pi) + std::log1p(-1.0 / (x * x));
-}
-
-// log(Phi(a) - Phi(b)) for a > b.
-double logPhiBetween(double a, double b) {
-    if (b >= 0.0) {
-        const double high = logUpperTail(b);
-        return high + std::log1p(-std::exp(logUpperTail(a) - high));
-    }
-    if (a <= 0.0) {
-        const double high = logUpperTail(-a);
-        return high + std::log1p(-std::exp(logUpperTail(-b) - high));
-    }
-    return std::log1p(-std::exp(logUpperTail(a)) - std::exp(logUpperTail(-b)));
-}
-
-double logDensity(double x) {
-    return -0.5 * x * x - 0.5 * std::log(2.0 * std::numbers::pi);
-}
-
-// A point's negative log-likelihood with its first and second derivatives by its residual: the offset
-// uniform over [0, reach] under Gaussian noise of scale sigma (Gaussian alone for a reach far below it).
-struct Cost {
-    double f, g, h;
-};
-
-Cost pointCost(double e, double reach, double sigma) {
-    if (reach < 1e-4 * sigma) {
-        const double a = e / sigma;
-        return {0.5 * a * a + std::log(sigma) + 0.5 * std::log(2.0 * std::numbers::pi), a / sigma,
-                1.0 / (sigma * sigma)};
-    }
-    const double a = e / sigma;
-    const double b = (e - reach) / sigma;
-    const double logD = logPhiBetween(a, b);
-    const double ra = std::exp(logDensity(a) - logD);
-    const double rb = std::exp(logDensity(b) - logD);
-    const double g = -(ra - rb) / sigma;
-    const double h = (a * ra - b * rb) / (sigma * sigma) + g * g;
-    return {-logD + std::log(reach), g, std::max(0.0, h)};
-}
-
 class RimLikelihood {
 public:
     RimLikelihood(std::vector<MathVector> offsets, const MathVector& lineDirection, double pointSpacing)
@@ -106,7 +60,7 @@ public:
             if (!rowOf(offset - outline.centre.getCoordinates(), outline, across, lineDirection_,
                        pointSpacing_, row))
                 continue;
-            const Cost c = pointCost(row.e, row.reach, sigma);
+            const RimOffsetCost c = _rimOffsetCost(row.e, row.reach, sigma);
             total += c.f;
             ++used;
             if (gradient == nullptr)
@@ -208,44 +162,11 @@ double robustScale(std::vector<double> sizes) {
     return 1.4826 * *middle;
 }
 
-// A rim on a column of samples: each point on it is taken as sheet or not by its noise, so a side's
-// points stand off the rim by none or by all of their reach, and the rim likelihood, its noise held at a
-// share of the reach, lets the side turn between the two groups, while a least-squares side through
-// them holds the rim's own turn. Such a side's offsets about the given outline gather tightly about one
-// value (not spread over the reach, as where the samples' phase drifts and wraps) with the rest a whole
-// reach from it.
-constexpr double kGatherOfReach = 0.25;
-constexpr std::size_t kLeastSidePoints = 6;
-
-struct SideOffset {
-    double e, reach;
-};
-
-bool onSampleColumn(std::vector<SideOffset>& side) {
-    if (side.size() < kLeastSidePoints)
-        return false;
-    const auto middle = side.begin() + static_cast<std::ptrdiff_t>(side.size() / 2);
-    std::nth_element(side.begin(), middle, side.end(),
-                     [](const SideOffset& a, const SideOffset& b) { return a.e < b.e; });
-    const double centre = middle->e;
-    std::size_t gathered = 0, jumped = 0;
-    for (const SideOffset& o : side) {
-        const double d = std::abs(o.e - centre);
-        if (d <= kGatherOfReach * o.reach)
-            ++gathered;
-        else if (std::abs(d - o.reach) <= kGatherOfReach * o.reach)
-            ++jumped;
-        else
-            return false;
-    }
-    return jumped > 0 && gathered > jumped;
-}
-
 bool sideOnSampleColumn(const std::vector<MathVector>& points, const RoundSlotOutline& outline,
                         const MathVector& lineDirection, double pointSpacing) {
     const MathVector across = outline.normal.cross(outline.along);
     const double h = std::max(0.0, outline.overallLength / 2.0 - outline.radius);
-    std::vector<SideOffset> sides[2];
+    std::vector<RimOffset> sides[2];
     for (const MathVector& p : points) {
         const MathVector w = p - outline.centre.getCoordinates();
         Row row;
@@ -254,7 +175,7 @@ bool sideOnSampleColumn(const std::vector<MathVector>& points, const RoundSlotOu
             continue;
         sides[w.dot(across) < 0.0 ? 0 : 1].push_back({row.e, row.reach});
     }
-    return onSampleColumn(sides[0]) || onSampleColumn(sides[1]);
+    return _offsetsOnSampleColumn(sides[0]) || _offsetsOnSampleColumn(sides[1]);
 }
 
 // The turn's entry of the inverse of the cost's Hessian (the observed information), its square root.

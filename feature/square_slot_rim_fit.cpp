@@ -3,13 +3,13 @@
 // unfinished tooth (axes 0.2 to 0.44 degrees off); the rim itself still lies within every point's reach.
 #include "feature/square_slot_rim_fit.h"
 
+#include "feature/rim_offset_cost.h"
 #include "feature/small_system_solve.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <limits>
-#include <numbers>
 #include <vector>
 
 namespace ZELM {
@@ -39,49 +39,6 @@ Placed placedOf(const SlotRectangle& q, double px, double py, double pointSpacin
     return p;
 }
 
-// log(1 - Phi(x)), with its tail's asymptote where erfc underflows.
-double logUpperTail(double x) {
-    if (x < 25.0)
-        return std::log(0.5 * std::erfc(x / std::numbers::sqrt2));
-    return -0.5 * x * x - std::log(x) - 0.5 * std::log(2.0 * std::numbers::pi) + std::log1p(-1.0 / (x * x));
-}
-
-// log(Phi(a) - Phi(b)) for a > b.
-double logPhiBetween(double a, double b) {
-    if (b >= 0.0) {
-        const double high = logUpperTail(b);
-        return high + std::log1p(-std::exp(logUpperTail(a) - high));
-    }
-    if (a <= 0.0) {
-        const double high = logUpperTail(-a);
-        return high + std::log1p(-std::exp(logUpperTail(-b) - high));
-    }
-    return std::log1p(-std::exp(logUpperTail(a)) - std::exp(logUpperTail(-b)));
-}
-
-double logDensity(double x) {
-    return -0.5 * x * x - 0.5 * std::log(2.0 * std::numbers::pi);
-}
-
-// A point's negative log-likelihood with its first and second derivatives by its residual: the offset
-// uniform over [0, reach] under Gaussian noise of scale sigma (Gaussian alone for a reach far below it).
-struct Cost {
-    double f, g, h;
-};
-
-Cost pointCost(double e, double reach, double sigma) {
-    const double a = e / sigma;
-    if (reach < 1e-4 * sigma)
-        return {0.5 * a * a, a / sigma, 1.0 / (sigma * sigma)};
-    const double b = (e - reach) / sigma;
-    const double logD = logPhiBetween(a, b);
-    const double ra = std::exp(logDensity(a) - logD);
-    const double rb = std::exp(logDensity(b) - logD);
-    const double g = -(ra - rb) / sigma;
-    const double h = (a * ra - b * rb) / (sigma * sigma) + g * g;
-    return {-logD + std::log(reach / sigma), g, std::max(0.0, h)};
-}
-
 struct Likelihood {
     const SlotPlanePoints& points;
     double pointSpacing, lineX, lineY, sigma;
@@ -91,7 +48,7 @@ struct Likelihood {
         double total = 0.0;
         for (const auto& [px, py] : points) {
             const Placed p = placedOf(q, px, py, pointSpacing, lineX, lineY);
-            const Cost c = pointCost(p.residual.r, p.reach, sigma);
+            const RimOffsetCost c = _rimOffsetCost(p.residual.r, p.reach, sigma);
             total += c.f;
             if (gradient == nullptr)
                 continue;
@@ -206,38 +163,12 @@ double noiseOf(const std::vector<Row>& rows) {
                      kLeastNoiseOfReach * std::sqrt(meanReachSquare), 0.1});
 }
 
-// A rim on a column of samples: each point on it is taken as sheet or not by its noise, so a side's
-// points stand off the rim by none or by all of their reach, and the rim likelihood lets the side turn
-// between the two groups, while a least-squares side through them holds the rim's own turn. Such a
-// side's offsets gather tightly about one value with the rest a whole reach from it.
-constexpr double kGatherOfReach = 0.25;
-constexpr std::size_t kLeastSidePoints = 6;
-
-bool onSampleColumn(std::vector<Row>& side) {
-    if (side.size() < kLeastSidePoints)
-        return false;
-    const auto middle = side.begin() + static_cast<std::ptrdiff_t>(side.size() / 2);
-    std::nth_element(side.begin(), middle, side.end(), [](const Row& a, const Row& b) { return a.e < b.e; });
-    const double centre = middle->e;
-    std::size_t gathered = 0, jumped = 0;
-    for (const Row& o : side) {
-        const double d = std::abs(o.e - centre);
-        if (d <= kGatherOfReach * o.reach)
-            ++gathered;
-        else if (std::abs(d - o.reach) <= kGatherOfReach * o.reach)
-            ++jumped;
-        else
-            return false;
-    }
-    return jumped > 0 && gathered > jumped;
-}
-
 // The offsets about the least-squares rectangle, its sides amid their points half a reach off the rim:
 // the points within the band whose offsets from the rim so placed lie within their reach and a few
 // noise scales, and each side's offsets.
 struct Screened {
     SlotPlanePoints kept;
-    std::vector<Row> sides[4];
+    std::vector<RimOffset> sides[4];
 };
 
 Screened screenStrays(const SlotPlanePoints& points, const SlotRectangle& q, double band, double pointSpacing,
@@ -260,7 +191,7 @@ Screened screenStrays(const SlotPlanePoints& points, const SlotRectangle& q, dou
         if (offset < -kStrayScales * noise || offset > rows[i].reach + kStrayScales * noise)
             continue;
         screened.kept.push_back(near[i]);
-        screened.sides[rows[i].side].push_back(rows[i]);
+        screened.sides[rows[i].side].push_back({rows[i].e, rows[i].reach});
     }
     return screened;
 }
@@ -270,8 +201,8 @@ Screened screenStrays(const SlotPlanePoints& points, const SlotRectangle& q, dou
 double likelihoodNoise(const Screened& screened) {
     double sum = 0.0, squares = 0.0, reachSquares = 0.0;
     std::size_t used = 0;
-    for (const std::vector<Row>& side : screened.sides)
-        for (const Row& row : side) {
+    for (const std::vector<RimOffset>& side : screened.sides)
+        for (const RimOffset& row : side) {
             const double off = row.e - 0.5 * row.reach;
             sum += off;
             squares += off * off;
@@ -301,7 +232,7 @@ bool _placeSlotRectangleOnRim(const SlotPlanePoints& points, SlotRectangle& q, d
     Screened screened = screenStrays(points, q, band, pointSpacing, lineX, lineY);
     if (screened.kept.size() <= 2 * static_cast<std::size_t>(kParameters) ||
         std::any_of(std::begin(screened.sides), std::end(screened.sides),
-                    [](std::vector<Row>& side) { return onSampleColumn(side); }))
+                    [](std::vector<RimOffset>& side) { return _offsetsOnSampleColumn(side); }))
         return false;
     const Likelihood likelihood{screened.kept, pointSpacing, lineX, lineY, likelihoodNoise(screened)};
     SlotRectangle best = q;
