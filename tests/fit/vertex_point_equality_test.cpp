@@ -245,6 +245,26 @@ TEST(VertexSearchEqualityTable, TakesEverySpikeAndGapReading) {
     EXPECT_GT(narrowGaps, 0);
 }
 
+// The table must take the floor readings of a rounding still steepening where it levels out: landed on a
+// floor, and leapt onto the far rounding with no floor. A floor run reaching back to the reference
+// segment's end is a guard no profile of the table reaches.
+TEST(VertexSearchEqualityTable, TakesEveryFloorReading) {
+    referenceFloorReadings() = FloorReadings();
+    for (const EqualityCase& c : kCases) {
+        for (const auto& [name, frame] : kFrames) {
+            const auto line = makeFitLine(c.profile(*frame));
+            const SearchArgs& a = c.args;
+            for (const bool fromEnd : {false, true})
+                search([&](_GeoLine<double>& reference) {
+                    return referenceFindVertexPoint(*line, a.probeOffset, a.segmentLength, a.depth, a.maxStep,
+                                                    a.tolerance, 100, fromEnd, reference);
+                });
+        }
+    }
+    EXPECT_GT(referenceFloorReadings().landed, 0);
+    EXPECT_GT(referenceFloorReadings().noFloor, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Profiles, VertexSearchEquality,
                          ::testing::Combine(::testing::ValuesIn(kCases), ::testing::ValuesIn(kFrames)),
                          [](const auto& info) {

@@ -219,13 +219,19 @@ Outcome endOfTurn(const Walk& walk, const _GeoLine<double>& reference, std::size
         return std::abs(fall(i)) <= 4.0 * noise + 0.2 * s.tolerance &&
                std::abs(fall(i)) * tangent <= sideways && sideways <= 1.5 * s.tolerance;
     };
-    if (!onFloor(w))
+    FloorReadings& readings = referenceFloorReadings();
+    if (!onFloor(w)) {
+        ++readings.noFloor;
         return Outcome::noVertex;
+    }
     std::size_t first = w;
     while (first > end && onFloor(first - 1))
         --first;
-    if (first <= end)
+    if (first <= end) {
+        ++readings.backToSegment;
         return Outcome::noVertex;
+    }
+    ++readings.landed;
     vertex = borderBeyond(walk, first - 1, anchor, end, reference);
     return Outcome::vertex;
 }
@@ -294,6 +300,11 @@ Outcome tryAnchor(const Walk& walk, std::size_t anchor, std::size_t end, const S
 }
 
 } // namespace
+
+FloorReadings& referenceFloorReadings() {
+    static FloorReadings readings;
+    return readings;
+}
 
 _GeoPoint<double> referenceFindVertexPoint(const _ScanLine<double>& line, double probeOffset,
                                            double segmentLength, double depth, double maxStep,

@@ -14,4 +14,15 @@ _GeoPoint<double> referenceFindVertexPoint(const _ScanLine<double>& line, double
                                            double tolerance, int level, bool fromEnd,
                                            _GeoLine<double>& referenceLine);
 
+// How the plain search has read a rounding that levelled out while still steepening: landed on a floor,
+// no floor under it (a leap onto the far rounding), or a floor run reaching back to the reference
+// segment's end. The equality table must take each reading the fast search has.
+struct FloorReadings {
+    int landed = 0;
+    int noFloor = 0;
+    int backToSegment = 0;
+};
+
+FloorReadings& referenceFloorReadings();
+
 } // namespace ZELM::testing
