@@ -335,6 +335,8 @@ private:
         std::size_t first = level;
         while (first > segmentEnd && onFloor(first - 1))
             --first;
+        // A wall stepping back and forth along the line can fall by floor steps only, from the segment's end
+        // on: nothing tells where a floor begins.
         if (first <= segmentEnd)
             return {TurnEnd::Kind::ambiguous, 0};
         return {TurnEnd::Kind::border, first - 1};

@@ -86,6 +86,25 @@ Points roundedProfile(const TiltedFrame& frame, double spacing, double radius, d
     return points;
 }
 
+// A panel, then a wall seen almost face on down to a floor: its samples fall `fall` each while stepping
+// `sway` back and forth along u, the last of them `lastFall`, each step as flat as a floor's, while the wall
+// they make turns sharply off the panel. No noise: the floor band is a fifth of the tolerance.
+Points swayingWallProfile(const TiltedFrame& frame, double spacing, double panel, double sway, double fall,
+                          int falls, double lastFall) {
+    Points points;
+    for (double u = 0.0; u <= panel; u += spacing)
+        points.push_back(frame.at(u, 0.0, 0.0));
+    double w = 0.0;
+    for (int k = 1; k <= falls + 1; ++k) {
+        w -= k <= falls ? fall : lastFall;
+        points.push_back(frame.at(panel + (k % 2 == 1 ? sway : 0.0), 0.0, w));
+    }
+    const double foot = panel + (falls % 2 == 0 ? sway : 0.0);
+    for (double u = spacing; u <= panel; u += spacing)
+        points.push_back(frame.at(foot + u, 0.0, w));
+    return points;
+}
+
 struct EqualityCase {
     const char* name;
     std::function<Points(const TiltedFrame&)> profile;
@@ -152,6 +171,10 @@ const EqualityCase kCases[] = {
     // rounding and rises, no floor.
     {"RoundingsAcrossANarrowGap",
      [](const TiltedFrame& f) { return roundedProfile(f, 100.0, 1500.0, 450.0, 0.0, 13.0, 2.0); },
+     {600.0, 3500.0, 1500.0, 1200.0, 100.0}},
+    // Every step from the reference segment's end down the wall is a floor step: no floor to land on.
+    {"SwayingWallOfFloorSteps",
+     [](const TiltedFrame& f) { return swayingWallProfile(f, 100.0, 9000.0, 40.0, 12.0, 60, 18.0); },
      {600.0, 3500.0, 1500.0, 1200.0, 100.0}},
     {"DenseLine",
      [](const TiltedFrame& f) { return panelProfile(f, 1.0, 9000.0, 0.0, 500.0, 1000.0, 0.05); },
@@ -246,8 +269,8 @@ TEST(VertexSearchEqualityTable, TakesEverySpikeAndGapReading) {
 }
 
 // The table must take the floor readings of a rounding still steepening where it levels out: landed on a
-// floor, and leapt onto the far rounding with no floor. A floor run reaching back to the reference
-// segment's end is a guard no profile of the table reaches.
+// floor, leapt onto the far rounding with no floor, and a floor run reaching back to the reference
+// segment's end.
 TEST(VertexSearchEqualityTable, TakesEveryFloorReading) {
     referenceFloorReadings() = FloorReadings();
     for (const EqualityCase& c : kCases) {
@@ -263,6 +286,7 @@ TEST(VertexSearchEqualityTable, TakesEveryFloorReading) {
     }
     EXPECT_GT(referenceFloorReadings().landed, 0);
     EXPECT_GT(referenceFloorReadings().noFloor, 0);
+    EXPECT_GT(referenceFloorReadings().backToSegment, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, VertexSearchEquality,
