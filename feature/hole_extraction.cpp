@@ -21,6 +21,7 @@
 #include "feature/feat_extraction.h"
 #include "feature/feat_hole.h"
 #include "feature/feat_result_record.h"
+#include "feature/hole_rim_lip.h"
 #include "feature/off_plane_spikes.h"
 #include "feature/rim_chamfer.h"
 #include "feature/rim_samples.h"
@@ -62,10 +63,13 @@ HoleParameters readHoleParameters() {
 }
 
 // The sub-sampled least-squares fit labels every point of its line afresh: it is given the points on
-// the rim only.
-void fitLeastSquaresOnRim(const _ScanLine<double>& line, unsigned setAside, _GeoCircle<double>& circle,
+// the rim only (its strays and a lip's crest set aside before).
+void fitLeastSquaresOnRim(const _ScanLine<double>& line, _GeoCircle<double>& circle,
                           MathStat<double>& statistics) {
-    if (setAside == 0) {
+    const bool allOnRim = std::all_of(line.points.begin(), line.points.end(), [](_ScanPoint<double>* point) {
+        return _fitPoint(point).level >= kSelected;
+    });
+    if (allOnRim) {
         _fitCircleLSE(line, circle, statistics, kSelected, kLeastSquaresSampleSize);
         return;
     }
@@ -91,17 +95,17 @@ std::optional<_GeoCircle<double>> leastSquaresRim(const _ScanLine<double>& line)
 
 // Every circle fit rests on the boundary points of the rim: those off it (a dropout's, a reflection's, a
 // gap of the sheet's own) go first. The extreme-point circles are set by single points, and the
-// sub-sampled one judges its candidates by all points. Beside an extreme-point circle, the least-squares
-// circle of the same points, to check its centre against.
+// sub-sampled one judges its candidates by all points. Beside the circle, the least-squares circle of
+// the same points, to check its centre against.
 std::optional<_GeoCircle<double>> fitCircleByOption(const _ScanLine<double>& line, int fitOption,
                                                     double pointSpacing, _GeoCircle<double>& circle,
                                                     MathStat<double>& statistics) {
-    const unsigned setAside = _setAsideRimStrays(line, kSelected, pointSpacing);
-    if (fitOption == 2) {
-        fitLeastSquaresOnRim(line, setAside, circle, statistics);
-        return std::nullopt;
-    }
+    _setAsideRimStrays(line, kSelected, pointSpacing);
     std::optional<_GeoCircle<double>> rim = leastSquaresRim(line);
+    if (fitOption == 2) {
+        fitLeastSquaresOnRim(line, circle, statistics);
+        return rim;
+    }
     _fitCircleMinMax(line, circle, statistics, kSelected, kMinMaxSamples, fitOption == 1);
     return rim;
 }
@@ -163,10 +167,14 @@ constexpr double kCentreAccuracy = 25.0;
 // The largest inscribed and smallest circumscribed circles rest on the few innermost or outermost
 // points: where those stand off the rim more on one side than on the other (a chamfer's top edge seen
 // steeply on one side and lost on the other, a burr's crest, lines whose noise ends the sheet early),
-// their centre moves while the least-squares circle of the same points stays. Two centres of the same
-// points farther apart than the opening's centre accuracy leave it unplaced.
-bool centresDisagree(const _GeoCircle<double>& circle, const std::optional<_GeoCircle<double>>& rim) {
-    return rim && _distance(circle.getCenter(), rim->getCenter()) > kCentreAccuracy;
+// their centre moves while the least-squares circle of the same points stays; the sub-sampled
+// least-squares circle rests on the tightest of its candidates' shells. How far the fit's centre stands
+// from the least-squares one adds to that one's own standard error: the two are apart by the fit's kind
+// and the least-squares centre off by the points' scatter, in no set direction to each other, so the
+// centre is placed while their root sum of squares stays within the opening's centre accuracy (each
+// within it alone left extreme-point centres 33 to 53 um off).
+double centresApart(const _GeoCircle<double>& circle, const std::optional<_GeoCircle<double>>& rim) {
+    return rim ? _distance(circle.getCenter(), rim->getCenter()) : 0.0;
 }
 
 // The state of one hole extraction between its steps.
@@ -216,6 +224,9 @@ private:
     // the iteration as a boundary without points does: the hole is not found rather than a fit's error
     // reaching the user.
     bool fitBoundaryCircle(const _ScanSet<T>& set, OpeningBoundaryPoints& boundary) {
+        // A burr's crest where the view grazes it stands off the bore by up to its width: every fit read
+        // 28 to 41 um off with it.
+        _setAsideLipCrestPoints(*boundary.forFit, plane_, nominal_.getOrientation(), sheetNoise(), kSelected);
         if (nominal_.getFitOption() == 1)
             stepIntoOpening(set, boundary);
         try {
@@ -322,8 +333,8 @@ private:
     std::unique_ptr<_FeatCommon<T>> finish(FeatScratch<_ScanSet<T>>& scratch, const _ScanLine<T>& boundary) {
         if (shareOnRim(boundary, circle_, 2.0 * pointSpacing_) < kLeastShareOnRim)
             throw EFeatFeatureNotFound("Hole-fit: Most edge points lie off the circle");
-        if (_circleCentreStandardError(boundary, circle_, 2.0 * pointSpacing_) > kCentreAccuracy ||
-            centresDisagree(circle_, rimCircle_))
+        if (std::hypot(_circleCentreStandardError(boundary, circle_, 2.0 * pointSpacing_),
+                       centresApart(circle_, rimCircle_)) > kCentreAccuracy)
             throw EFeatFeatureNotFound("Hole-fit: Too few edge points to place the centre");
         for (const _ScanPoint<T>* point : boundary.points) {
             nominal_.getIntermediateResult().add(new _GeoPoint<T>(point->getPoint()));
