@@ -57,6 +57,9 @@ constexpr double kMinParallelCosine = 0.95;
 constexpr double kMiddleAccuracy = 50.0;
 // The gap is measured within this (micrometres), or the joint is refused.
 constexpr double kGapAccuracy = 50.0;
+// The borders' scatter is taken at this many standard errors of the gap: at one, vertex points scattered
+// over deep roundings by fine spacing, whose border leaned by a degree, read the gap 230 to 290 um wide.
+constexpr double kGapStandardErrors = 2.0;
 // The direction across the joint is placed within this (degrees), or the joint is refused.
 constexpr double kDirectionAccuracy = 0.1;
 
@@ -382,12 +385,12 @@ private:
 
     // A vertex point stands half a spacing beyond the last sample before the gap. Where the samples keep
     // in step with a border, every vertex point stands off it by about the same share of a spacing, and
-    // nothing tells which: the gap is open over the places the phase leaves to both borders. With one
-    // standard error from the borders' scatter that must stay within the accuracy: lines square to the
+    // nothing tells which: the gap is open over the places the phase leaves to both borders. With two
+    // standard errors from the borders' scatter that must stay within the accuracy: lines square to the
     // joint with samples on its walls read the gap a whole spacing (100 um) narrow, lines whose samples
     // step by half a spacing from one line to the next up to 60 um wide.
     void checkGapPlaced() const {
-        if (!(gapPhaseRange_ + gapNoiseError_ <= kGapAccuracy)) {
+        if (!(gapPhaseRange_ + kGapStandardErrors * gapNoiseError_ <= kGapAccuracy)) {
             throw EFeatFeatureNotFound("GapFlush-fit: Unable to extract line segments from edge points");
         }
     }
