@@ -188,6 +188,7 @@ _JointBorder borderOf(const std::vector<MathVector>& vertices, const _GeoLine<do
         border.end = onLine;
         border.points.push_back(vertices[i]);
         border.residuals.push_back(distanceFromLine(vertices[i], origin, line.getDirection()));
+        border.taken.push_back(i);
     }
     border.line = _GeoLine<double>(_midPoint(border.start, border.end), line.getDirection());
     return border;

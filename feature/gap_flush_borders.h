@@ -12,13 +12,15 @@
 namespace ZELM {
 
 // One border of a gap and flush joint: its line, the first and last of its vertex points projected onto
-// it, those vertex points and their distances from it.
+// it, those vertex points, their distances from it and their places among the vertex points it was
+// fitted to.
 struct _JointBorder {
     _GeoLine<double> line;
     _GeoPoint<double> start;
     _GeoPoint<double> end;
     std::vector<MathVector> points;
     std::vector<double> residuals;
+    std::vector<std::size_t> taken;
 };
 
 // The border line through the vertex points one walk found, one per scan line in line order. Lines whose

@@ -57,6 +57,9 @@ constexpr double kMinParallelCosine = 0.95;
 constexpr double kMiddleAccuracy = 50.0;
 // The gap is measured within this (micrometres), or the joint is refused.
 constexpr double kGapAccuracy = 50.0;
+// The borders' scatter is taken at this many standard errors of the gap: at one, vertex points scattered
+// over deep roundings by fine spacing, whose border leaned by a degree, read the gap 230 to 290 um wide.
+constexpr double kGapStandardErrors = 2.0;
 // The direction across the joint is placed within this (degrees), or the joint is refused.
 constexpr double kDirectionAccuracy = 0.1;
 
@@ -83,6 +86,16 @@ GapFlushParameters readGapFlushParameters() {
 
 double distanceFromPlane(const _GeoPoint<double>& point, const _GeoPlane<double>& plane) {
     return std::abs((point - plane.getPoint()).dot(plane.getNormal()));
+}
+
+// The middle value of the depths (reordered), 0 for none.
+double median(std::vector<double>& values) {
+    if (values.empty()) {
+        return 0.0;
+    }
+    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
 }
 
 // The state of one gap and flush extraction between its steps.
@@ -268,7 +281,7 @@ private:
             return false;
         }
         measureRoundings(*found, startCount);
-        projectVertices(*found, vertices);
+        projectVertices(*found, startCount, vertices);
         _GeoPoint<T> starts[2];
         _GeoPoint<T> ends[2];
         fitBorders(*found, startCount, starts, ends);
@@ -296,26 +309,36 @@ private:
     }
 
     // The vertex points are moved onto the plane of the joint; the pass's published points are copies.
-    // Their depth below it is the median: the vertex points of lines that ended elsewhere (dropouts, the
-    // scan's ends), which no border takes, lie anywhere, and their mean read deep roundings 600 um shallow.
-    void projectVertices(_ScanLine<T>& found, _ScanLine<T>& vertices) {
+    // Their depths below it are kept in each walk's order for the borders to take theirs.
+    void projectVertices(_ScanLine<T>& found, std::size_t startCount, _ScanLine<T>& vertices) {
         const _GeoPlane<T> joint(location_, meanNormal_);
-        std::vector<double> depths;
-        depths.reserve(found.points.size());
-        for (_ScanPoint<T>* point : found.points) {
-            depths.push_back(distanceFromPlane(point->getPoint(), joint));
+        walkDepths_[0].clear();
+        walkDepths_[1].clear();
+        for (std::size_t i = 0; i < found.points.size(); ++i) {
+            _ScanPoint<T>* point = found.points[i];
+            walkDepths_[i < startCount ? 0 : 1].push_back(distanceFromPlane(point->getPoint(), joint));
             _setCoordinates(*point, _vectorOf(_project(point->getPoint(), joint)));
             const _FeatScanPoint<T>& fitPoint = _fitPoint(point);
             _appendFitPoint(vertices, _newFitPointCopy(fitPoint, fitPoint.level, fitPoint.residual));
         }
-        const auto middle = depths.begin() + static_cast<std::ptrdiff_t>(depths.size() / 2);
-        std::nth_element(depths.begin(), middle, depths.end());
-        vertexDepth_ = *middle;
+    }
+
+    // How deep a border's own vertex points lie below the plane of the joint (the median). The vertex
+    // points of lines that ended elsewhere (dropouts, the scan's ends), which no border takes, lie
+    // anywhere: their mean read deep roundings 600 um shallow, and the median of both walks' points
+    // together the shallower border's depth where a flush sets the two apart.
+    double borderDepth(const _JointBorder& border, const std::vector<double>& walkDepths) const {
+        std::vector<double> depths;
+        depths.reserve(border.taken.size());
+        for (const std::size_t i : border.taken) {
+            depths.push_back(walkDepths[i]);
+        }
+        return median(depths);
     }
 
     // Vertex points at the foot of a rounding lie deep below the plane of the joint, and nothing in the
     // points says which way the walls run from there: along either panel's normal, or between them. When
-    // the panels stand at an angle, the vertex points' depth times the sine of half that angle is how far
+    // the panels stand at an angle, the borders' mean depth times the sine of half that angle is how far
     // the middle may move sideways with the walls' choice; beyond the accuracy the borders cannot be
     // placed on the plane of the joint.
     void checkMiddlePlaced() const {
@@ -362,12 +385,12 @@ private:
 
     // A vertex point stands half a spacing beyond the last sample before the gap. Where the samples keep
     // in step with a border, every vertex point stands off it by about the same share of a spacing, and
-    // nothing tells which: the gap is open over the places the phase leaves to both borders. With one
-    // standard error from the borders' scatter that must stay within the accuracy: lines square to the
+    // nothing tells which: the gap is open over the places the phase leaves to both borders. With two
+    // standard errors from the borders' scatter that must stay within the accuracy: lines square to the
     // joint with samples on its walls read the gap a whole spacing (100 um) narrow, lines whose samples
     // step by half a spacing from one line to the next up to 60 um wide.
     void checkGapPlaced() const {
-        if (!(gapPhaseRange_ + gapNoiseError_ <= kGapAccuracy)) {
+        if (!(gapPhaseRange_ + kGapStandardErrors * gapNoiseError_ <= kGapAccuracy)) {
             throw EFeatFeatureNotFound("GapFlush-fit: Unable to extract line segments from edge points");
         }
     }
@@ -403,6 +426,8 @@ private:
         directionErrors_[0] = _borderDirectionError(*first);
         directionErrors_[1] = _borderDirectionError(*second);
         measurePhase(*first, *second);
+        // The walks lie apart by the flush, and the middle moves with both borders' walls.
+        vertexDepth_ = (borderDepth(*first, walkDepths_[0]) + borderDepth(*second, walkDepths_[1])) / 2.0;
         gapNoiseError_ = std::hypot(_borderOffsetError(*first), _borderOffsetError(*second));
     }
 
@@ -466,14 +491,7 @@ private:
                 distanceFromPlane(found.points[i]->getPoint(), fromStart ? startPanel : endPanel));
         }
         for (int walk = 0; walk < 2; ++walk) {
-            std::vector<double>& d = depths[walk];
-            if (d.empty()) {
-                roundingDepth_[walk] = 0.0;
-                continue;
-            }
-            const auto middle = d.begin() + static_cast<std::ptrdiff_t>(d.size() / 2);
-            std::nth_element(d.begin(), middle, d.end());
-            roundingDepth_[walk] = *middle;
+            roundingDepth_[walk] = median(depths[walk]);
         }
     }
 
@@ -526,7 +544,9 @@ private:
     MathVector direction_{0.0, 0.0, 0.0};  // D
     double gap_ = 0.0;
     double flush_ = 0.0;
-    // The last pass's vertex points' median distance from the plane of the joint.
+    // The last pass's vertex points' distances from the plane of the joint, per walk, and the mean of
+    // its two borders' depths.
+    std::vector<double> walkDepths_[2];
     double vertexDepth_ = 0.0;
     // How deep the vertex points of the walks from the lines' starts and ends lie below their panels.
     double roundingDepth_[2] = {0.0, 0.0};

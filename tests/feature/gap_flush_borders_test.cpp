@@ -79,9 +79,11 @@ TEST_P(JointBorderFit, TakesTheLinesWhoseVertexPointsAgree) {
     // line); the border runs from the first to the last taken line.
     double n = 0.0, sumX = 0.0, sumY = 0.0, sumXX = 0.0, sumXY = 0.0;
     int first = -1, last = -1;
+    std::vector<std::size_t> onBorder;
     for (int i = 0; i < kLines; ++i) {
         if (!c.onBorder(i))
             continue;
+        onBorder.push_back(static_cast<std::size_t>(i));
         const double x = kSpacing * i, y = c.offset(i);
         n += 1.0, sumX += x, sumY += y, sumXX += x * x, sumXY += x * y;
         first = first < 0 ? i : first;
@@ -96,6 +98,8 @@ TEST_P(JointBorderFit, TakesTheLinesWhoseVertexPointsAgree) {
         return q + direction * (p - q).dot(direction);
     };
     ASSERT_EQ(border->residuals.size(), static_cast<std::size_t>(n));
+    // The border names the vertex points it took by their places, for their depths to be read back.
+    EXPECT_EQ(border->taken, onBorder);
     // The line fit's direction carries about the ratio of the points' scatter across to their spread
     // along (here up to 1e-4), the ends that times half the border's length: micrometres. A point taken
     // or left wrongly moves the ends by tens of micrometres and more.

@@ -42,7 +42,12 @@ using testing_support::scanPanelsWithGap;
 // than the step before and gave no vertex, left the other lines' vertex points inside the walls and read
 // the gap 51 to 55 um wide; deep roundings between panels 2.4 degrees apart with dropouts, whose lines
 // broken by a dropout gave vertex points on the panels that made the vertex points seem shallow, read
-// the middle 53 um off (judged on their median depth, it cannot be placed).
+// the middle 53 um off (judged on their median depth, it cannot be placed); deep roundings between panels
+// 2.4 to 2.9 degrees apart with a flush of half a millimetre and more, whose walls' depths below the
+// plane of the joint differ by the flush, read the middle 53 to 56 um off (judged on the depth of the
+// shallower border's vertex points, they passed); deep roundings over a floor at 20 um spacing, whose
+// vertex points on one border scatter over the rounding, leaned that border by nearly a degree and read the
+// gap 290 um wide (its scatter, at one standard error of the gap, let it pass).
 struct RangeCase {
     const char* name;
     PanelsWithGap panels;
@@ -313,6 +318,42 @@ const RangeCase kRangeCases[] = {
      false,
      2500.0,
      467,
+     true},
+    {"DeepRoundingsOfPanelsAtAnAngleWithAFlush",
+     {kHalfWidth, 5753.0, 483.0, 0.0, 2525.0, -2.9},
+     104.0,
+     261.0,
+     10.5,
+     38.8,
+     21.0,
+     0.0,
+     false,
+     0.0,
+     470,
+     true},
+    {"NarrowGapOfPanelsAtAnAngleWithADeepFlush",
+     {kHalfWidth, 735.0, -858.0, 0.0, 2763.0, 2.4},
+     27.0,
+     238.0,
+     9.5,
+     30.5,
+     29.0,
+     0.0,
+     false,
+     0.0,
+     471,
+     true},
+    {"ScatteredBorderOverAFloorAtFineSpacing",
+     {kHalfWidth, 4541.0, -428.0, 3237.0, 2331.0, 1.0},
+     20.0,
+     653.0,
+     14.4,
+     3.7,
+     6.0,
+     0.0,
+     true,
+     0.0,
+     478,
      true},
     {"LinesEndingOnRoundings",
      {kHalfWidth, 2200.0, -700.0, 0.0, 2400.0, 0.0},
