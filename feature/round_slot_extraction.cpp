@@ -389,8 +389,11 @@ private:
             _fitSlotEndArcs(fitPoints, toFrame, axis_, R0, 2.0 * lineThreshold_.getValue(), endStatistics_);
         if (!arcs)
             throw EFeatFeatureNotFound("RoundSlot-fit: Unable to fit slot end arcs");
+        // A pair whose end circles the leftover points do not lie on is no pair of sides: the slot takes
+        // the whole outline's road, as where no pair is found (refused outright, slots that road
+        // measures within the accuracy were lost, one scan in eighty over the working range).
         if (!endPointsOnArcs(fitPoints, *arcs, R0, 2.0 * lineThreshold_.getValue()))
-            throw EFeatFeatureNotFound(kNoEdgeLines);
+            return -1;
         centre_ = arcs->centre;
         overallLength_ = arcs->overallLength;
         width_ = w;
@@ -473,7 +476,7 @@ private:
     _GeoPoint<double> centre_;   // C
     _GeoPoint<double> previous_; // P, once an iteration has fitted a slot
     bool hasPrevious_ = false;
-    bool byOutline_ = false; // this pass's slot is the whole outline's fit
+    bool byOutline_ = false;      // this pass's slot is the whole outline's fit
     bool sidesOnColumns_ = false; // some pass's sides stood on two point columns
     double overallLength_ = 0.0;
     double width_ = 0.0;

@@ -198,6 +198,9 @@ struct SteepPlateCase {
     double lineSpacing;
     double sigma;
     std::uint64_t seed;
+    double gridOffsetX = 31.0;
+    double gridOffsetY = 31.0;
+    double margin = 6000.0; // of the plate beyond the slot's ends
 };
 
 void PrintTo(const SteepPlateCase& c, std::ostream* os) {
@@ -210,8 +213,10 @@ class RoundSlotSteeplyTilted : public ::testing::TestWithParam<SteepPlateCase> {
 // gaps of their own in the sheet. At 22 um spacing that is more than 40 point spacings, and on the first
 // pass the strays' boundary points outnumbered a side's; at 50 um a slot turned 30 degrees from the lines
 // was refused though flat and at 20 degrees it measured (its sides' points, a line spacing over the sine
-// of their angle apart, were set aside as isolated). The slot by its parallel edges measures within
-// 25 um, 60 um and 0.1 degrees.
+// of their angle apart, were set aside as isolated). Where the edge lines' pair left the end arcs'
+// points off its end circles the slot was refused, though the whole outline measures it (small slots
+// under sparse lines, tilted 28 and 40 degrees, at the grid's phase and the scene of a drawn scan). The
+// slot by its parallel edges measures within 25 um, 60 um and 0.1 degrees.
 TEST_P(RoundSlotSteeplyTilted, MeasuresTheSlotAmongStrayGaps) {
     const SteepPlateCase& c = GetParam();
     ScanOptions options = turnedPlateScanner(TurnedPlateCase{c.name, c.turn, true, 31.0, 1});
@@ -220,7 +225,9 @@ TEST_P(RoundSlotSteeplyTilted, MeasuresTheSlotAmongStrayGaps) {
     options.lineSpacing = c.lineSpacing;
     options.noiseSigma = c.sigma;
     options.seed = c.seed;
-    const PlateWithSlot shape{c.length / 2.0 + 6000.0, c.length, c.width, c.turn, true};
+    options.gridOffsetX = c.gridOffsetX;
+    options.gridOffsetY = c.gridOffsetY;
+    const PlateWithSlot shape{c.length / 2.0 + c.margin, c.length, c.width, c.turn, true};
     const auto scan = scanPlateWithSlot(shape, options);
     const MathVector centre = options.pose.getTranslation();
     const MathVector along = slotDirection(shape, options.pose);
@@ -244,7 +251,11 @@ INSTANTIATE_TEST_SUITE_P(
         SteepPlateCase{"Fine44Seed5", 35.0, -28.0, 16300.0, 6000.0, 17.2, 22.0, 404.0, 12.2, 5},
         SteepPlateCase{"Fine44Seed29", 35.0, -28.0, 16300.0, 6000.0, 17.2, 22.0, 404.0, 12.2, 29},
         SteepPlateCase{"Tilted45Turned30", 45.0, 0.0, 16000.0, 6000.0, 30.0, 50.0, 200.0, 5.0, 29},
-        SteepPlateCase{"Tilted45Diagonal", 32.0, 32.0, 16000.0, 6000.0, 30.0, 50.0, 200.0, 5.0, 29}),
+        SteepPlateCase{"Tilted45Diagonal", 32.0, 32.0, 16000.0, 6000.0, 30.0, 50.0, 200.0, 5.0, 29},
+        SteepPlateCase{"OffArcsTurned53", 7.8462, -26.7175, 10691.274, 3859.021, 52.6072, 28.2210, 613.3392,
+                       12.7507, 5962364091671016054ULL, 9.155, 544.708, 5000.0},
+        SteepPlateCase{"OffArcsTurned83", -3.6426, 40.2936, 6928.805, 3319.059, 83.3325, 21.4239, 482.9154,
+                       2.4787, 4229144728191030729ULL, 2.243, 132.008, 5000.0}),
     [](const ::testing::TestParamInfo<SteepPlateCase>& info) { return info.param.name; });
 
 } // namespace
