@@ -43,7 +43,6 @@ constexpr int kSelected = kOpeningSelected;
 constexpr double kWholeNeighbourhood = 50000.0;
 constexpr double kFirstLeastGapOfSpacings = 40.0;
 constexpr double kLeastGapOfSpacings = 4.0;
-constexpr int kSidesOnTwoColumns = -2;
 constexpr const char* kNoEdgeLines = "RoundSlot-fit: Unable to extract slot edge lines";
 constexpr const char* kAxisNotSet = "RoundSlot-fit: Too few edge points on the sides to set the axis";
 // The axis's accuracy, 0.1 degrees, and a quarter over it: short sides at coarse spacing whose standard
@@ -59,6 +58,10 @@ constexpr double kOutlineAxisErrorLimit = 0.1 * std::numbers::pi / 180.0;
 // whose samples' phase drifts without wrapping read 2.1 to 2.3 times it, their axis 0.15 to 0.21
 // degrees off. The limit lies between.
 constexpr double kRimTurnErrorLimit = 1.6 * 0.1 * std::numbers::pi / 180.0;
+// Sides on two point columns leave the turn to the rim alone (their lines tilt by where the column's jump
+// falls): it must hold the turn within the accuracy at twice its standard error. Such slots whose rim
+// read an error of 0.09 to 0.11 degrees were up to 0.18 degrees off.
+constexpr double kColumnsTurnErrorLimit = 0.5 * 0.1 * std::numbers::pi / 180.0;
 
 struct RoundSlotParameters {
     int maxIterations;
@@ -260,13 +263,28 @@ private:
         if (!(lines.length() > 0.0) ||
             !_fitRoundSlotOutlineToRim(boundary, fitted, 2.0 * lineThreshold_.getValue(), pointSpacing_,
                                        lines / lines.length(), turnError)) {
+            if (sidesOnColumns_)
+                throw EFeatFeatureNotFound(kNoEdgeLines);
             if (nominal_.getFitOption() == 1 && !axisSet(boundary, outline(), SlotAxisFrom::WholeOutline))
                 throw EFeatFeatureNotFound(kAxisNotSet);
             return;
         }
+        if (sidesOnColumns_ && !columnsPinTheTurn(fitted, lines / lines.length(), turnError))
+            throw EFeatFeatureNotFound(kNoEdgeLines);
         if (!(turnError <= kRimTurnErrorLimit))
             throw EFeatFeatureNotFound(refusal());
         adopt(fitted);
+    }
+
+    // Sides on two point columns: the rim must hold the turn within the accuracy at twice its standard
+    // error, and the placed sides must cross more than one column over their length. Within one column
+    // the jump is the only thing that turns the rim, and a jump the grid's rounding puts on a side
+    // square to the lines with its rim on a column (each point on the rim taken as sheet) turned it
+    // 0.12 degrees at a standard error of 0.025.
+    bool columnsPinTheTurn(const RoundSlotOutline& fitted, const MathVector& lines, double turnError) const {
+        const double straight = fitted.overallLength - 2.0 * fitted.radius;
+        return turnError <= kColumnsTurnErrorLimit &&
+               std::abs(fitted.along.dot(lines)) * straight >= pointSpacing_;
     }
 
     void adopt(const RoundSlotOutline& fitted) {
@@ -289,7 +307,7 @@ private:
 
     // A side of the best pair left without points raises a division by zero in the edge lines; the user
     // reads the slot's own refusal for it, as for any other pair of edge lines not found.
-    // 0 on success, -2 where a side stands on two point columns, else -1.
+    // 0 on success, kSlotSidesOnTwoColumns where a side stands on two point columns, else -1.
     int fitEdgeLines(_ScanLine<double>& fitPoints, _GeoPoint<double>* E1, _GeoPoint<double>* E2) {
         int found = -1;
         try {
@@ -322,13 +340,8 @@ private:
         byOutline_ = false;
         if (option == 0) {
             const std::unique_ptr<_ScanLine<double>> whole = copyOfFitPoints(fitPoints);
-            const int found = fitByEdges(fitPoints);
-            if (found == 0)
+            if (fitByEdges(fitPoints) == 0)
                 return;
-            // Sides on two point columns lean the whole outline by the column's jump as well, and the
-            // rim their reaches allow reaches from square to the jump's lean: the axis stays free.
-            if (found == kSidesOnTwoColumns)
-                throw EFeatFeatureNotFound(kNoEdgeLines);
             byOutline_ = true;
             try {
                 fitByOutline(*whole);
@@ -360,8 +373,13 @@ private:
         _GeoPoint<double> E1[2];
         _GeoPoint<double> E2[2];
         const int found = fitEdgeLines(fitPoints, E1, E2);
-        if (found != 0)
+        if (found != 0 && found != kSlotSidesOnTwoColumns)
             return found;
+        // Sides on two point columns lean the whole outline by the column's jump as well: the slot is
+        // kept only where the rim pins its turn. Seen on one pass, the columns stand in the scan: a later
+        // pass's boundary can hide the jump and still lean with it (0.12 degrees on a slot square to the
+        // lines with its rims on a column).
+        sidesOnColumns_ = sidesOnColumns_ || found == kSlotSidesOnTwoColumns;
         const double w = halfWidthFromEnds(axis_, E1, E2);
         centre_ = axis_.getPoint();
         const double R0 = w / 2.0;
@@ -371,8 +389,11 @@ private:
             _fitSlotEndArcs(fitPoints, toFrame, axis_, R0, 2.0 * lineThreshold_.getValue(), endStatistics_);
         if (!arcs)
             throw EFeatFeatureNotFound("RoundSlot-fit: Unable to fit slot end arcs");
+        // A pair whose end circles the leftover points do not lie on is no pair of sides: the slot takes
+        // the whole outline's road, as where no pair is found (refused outright, slots that road
+        // measures within the accuracy were lost, one scan in eighty over the working range).
         if (!endPointsOnArcs(fitPoints, *arcs, R0, 2.0 * lineThreshold_.getValue()))
-            throw EFeatFeatureNotFound(kNoEdgeLines);
+            return -1;
         centre_ = arcs->centre;
         overallLength_ = arcs->overallLength;
         width_ = w;
@@ -455,7 +476,8 @@ private:
     _GeoPoint<double> centre_;   // C
     _GeoPoint<double> previous_; // P, once an iteration has fitted a slot
     bool hasPrevious_ = false;
-    bool byOutline_ = false; // this pass's slot is the whole outline's fit
+    bool byOutline_ = false;      // this pass's slot is the whole outline's fit
+    bool sidesOnColumns_ = false; // some pass's sides stood on two point columns
     double overallLength_ = 0.0;
     double width_ = 0.0;
     double radius_ = 0.0;

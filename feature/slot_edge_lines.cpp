@@ -585,13 +585,14 @@ int _extractSlotEdgeLines(_ScanLine<double>& line, _GeoLine<double>& axis, MathS
                                    (d0 + d1) / 2.0);
     if (!sidesHoldTheStraightPart(sides, *leftover, midLine, t2))
         return -1;
+    int found = 0;
     if (pointSpacing > 0.0) {
         const MathVector between = best.lines[1].getPoint() - best.lines[0].getPoint();
         const MathVector across = between - between.dot(midLine.getDirection()) * midLine.getDirection();
         for (int k = 0; k < 2; ++k)
             if (sideOnTwoPointColumns(*sides[k], best.lines[k], across / across.length(), reach,
                                       pointSpacing))
-                return -2;
+                found = kSlotSidesOnTwoColumns;
     }
     axis = midLine;
     axis.setPoint(_intersect(axis, _GeoPlane<double>(g, axis.getDirection())));
@@ -599,7 +600,7 @@ int _extractSlotEdgeLines(_ScanLine<double>& line, _GeoLine<double>& axis, MathS
     line.clear();
     for (const _ScanPoint<double>* point : leftover->points)
         _appendFitPoint(line, _newFitPointAt(point->getPoint(), 1, 0.0f));
-    return 0;
+    return found;
 }
 
 } // namespace ZELM

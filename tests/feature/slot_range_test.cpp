@@ -67,7 +67,8 @@ class SlotOverTheRange : public ::testing::TestWithParam<RangeSlotCase> {};
 // across the end arcs, and the outline fit, left to the sides, turned the axis 0.15 to 0.18 degrees and
 // moved the centre 0.1 mm (on other scans the length 0.5 mm long or 1.6 mm short). Sides a few degrees off
 // the lines could leave a side of the edge lines' best pair without points, and the slot was refused with
-// a bare division by zero instead of its own text.
+// a bare division by zero instead of its own text. Sides on two point columns left to a rim that held
+// their turn at a standard error of 0.1 degrees read 0.11 degrees off.
 TEST_P(SlotOverTheRange, IsRightOrRefused) {
     const RangeSlotCase& c = GetParam();
     ScanOptions options = turnedPlateScanner(TurnedPlateCase{c.name, c.turn, true, 31.0, 1});
@@ -126,6 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
         RangeSlotCase{"Sides7OffEdges", 9400.0, 4600.0, 6.8, 28.0, 519.0, 3.0, 0},
         RangeSlotCase{"Sides23OffEdges", 25400.0, 8700.0, 22.7, 73.0, 665.0, 7.8, 0},
         RangeSlotCase{"Small6x3Edges", 6000.0, 3000.0, 45.0, 50.0, 200.0, 5.0, 0},
+        RangeSlotCase{"TwoColumns61OffCoarseEdges", 13400.0, 5300.0, 61.1, 131.0, 244.0, 14.3, 0},
         RangeSlotCase{"Coarse16x6Square", 16000.0, 6000.0, 30.0, 150.0, 200.0, 5.0, -1}),
     [](const ::testing::TestParamInfo<RangeSlotCase>& info) { return info.param.name; });
 
@@ -138,7 +140,9 @@ class RoundSlotByEdgesOverTheRange : public ::testing::TestWithParam<RangeSlotCa
 // that order and found, if at all, among the end arcs, and the sides' points, a line spacing over the
 // sine of their angle apart, were set aside as isolated. With the sides 8 or 10 degrees off the lines the
 // pair of lines tangent to the end arcs' tips held more points and won. The short sides of the small slot
-// took the end arcs' points within their band and turned the axis 0.4 degrees.
+// took the end arcs' points within their band and turned the axis 0.4 degrees. Sides 60 to 79 degrees
+// off the lines whose points stand in two point columns, the samples' phase wrapping once along them,
+// were refused, though the rim the points' reaches allow pins their turn.
 TEST_P(RoundSlotByEdgesOverTheRange, MeasuresTheSlot) {
     const RangeSlotCase& c = GetParam();
     ScanOptions options = turnedPlateScanner(TurnedPlateCase{c.name, c.turn, true, 31.0, 1});
@@ -174,7 +178,12 @@ INSTANTIATE_TEST_SUITE_P(
                       RangeSlotCase{"Large20OffFine", 31500.0, 14700.0, 20.0, 24.0, 319.0, 7.0, 0},
                       RangeSlotCase{"Small20OffFine", 8000.0, 3400.0, 20.0, 22.0, 226.0, 9.3, 0},
                       RangeSlotCase{"Sides25OffCoarse", 10000.0, 4000.0, 25.0, 100.0, 400.0, 8.0, 0},
-                      RangeSlotCase{"Sides23OffCoarseLines", 25400.0, 8700.0, 22.7, 73.0, 665.0, 7.8, 0}),
+                      RangeSlotCase{"Sides23OffCoarseLines", 25400.0, 8700.0, 22.7, 73.0, 665.0, 7.8, 0},
+                      RangeSlotCase{"TwoColumns60Off", 32600.0, 11100.0, 59.6, 78.0, 267.0, 10.0, 0},
+                      RangeSlotCase{"TwoColumns77OffFine", 11200.0, 5100.0, 76.7, 33.0, 144.0, 2.4, 0},
+                      RangeSlotCase{"TwoColumns77OffCoarse", 40800.0, 14700.0, 77.0, 100.0, 440.0, 2.8, 0},
+                      RangeSlotCase{"TwoColumns79OffNoisy", 15100.0, 5900.0, 78.8, 38.0, 555.0, 12.0, 0},
+                      RangeSlotCase{"TwoColumns77OffShort", 14700.0, 5000.0, 77.1, 64.0, 272.0, 13.3, 0}),
     [](const ::testing::TestParamInfo<RangeSlotCase>& info) { return info.param.name; });
 
 // A plate tilted steeply under the scanner, with outliers along its view axis.
@@ -189,6 +198,9 @@ struct SteepPlateCase {
     double lineSpacing;
     double sigma;
     std::uint64_t seed;
+    double gridOffsetX = 31.0;
+    double gridOffsetY = 31.0;
+    double margin = 6000.0; // of the plate beyond the slot's ends
 };
 
 void PrintTo(const SteepPlateCase& c, std::ostream* os) {
@@ -201,8 +213,10 @@ class RoundSlotSteeplyTilted : public ::testing::TestWithParam<SteepPlateCase> {
 // gaps of their own in the sheet. At 22 um spacing that is more than 40 point spacings, and on the first
 // pass the strays' boundary points outnumbered a side's; at 50 um a slot turned 30 degrees from the lines
 // was refused though flat and at 20 degrees it measured (its sides' points, a line spacing over the sine
-// of their angle apart, were set aside as isolated). The slot by its parallel edges measures within
-// 25 um, 60 um and 0.1 degrees.
+// of their angle apart, were set aside as isolated). Where the edge lines' pair left the end arcs'
+// points off its end circles the slot was refused, though the whole outline measures it (small slots
+// under sparse lines, tilted 28 and 40 degrees, at the grid's phase and the scene of a drawn scan). The
+// slot by its parallel edges measures within 25 um, 60 um and 0.1 degrees.
 TEST_P(RoundSlotSteeplyTilted, MeasuresTheSlotAmongStrayGaps) {
     const SteepPlateCase& c = GetParam();
     ScanOptions options = turnedPlateScanner(TurnedPlateCase{c.name, c.turn, true, 31.0, 1});
@@ -211,7 +225,9 @@ TEST_P(RoundSlotSteeplyTilted, MeasuresTheSlotAmongStrayGaps) {
     options.lineSpacing = c.lineSpacing;
     options.noiseSigma = c.sigma;
     options.seed = c.seed;
-    const PlateWithSlot shape{c.length / 2.0 + 6000.0, c.length, c.width, c.turn, true};
+    options.gridOffsetX = c.gridOffsetX;
+    options.gridOffsetY = c.gridOffsetY;
+    const PlateWithSlot shape{c.length / 2.0 + c.margin, c.length, c.width, c.turn, true};
     const auto scan = scanPlateWithSlot(shape, options);
     const MathVector centre = options.pose.getTranslation();
     const MathVector along = slotDirection(shape, options.pose);
@@ -235,7 +251,11 @@ INSTANTIATE_TEST_SUITE_P(
         SteepPlateCase{"Fine44Seed5", 35.0, -28.0, 16300.0, 6000.0, 17.2, 22.0, 404.0, 12.2, 5},
         SteepPlateCase{"Fine44Seed29", 35.0, -28.0, 16300.0, 6000.0, 17.2, 22.0, 404.0, 12.2, 29},
         SteepPlateCase{"Tilted45Turned30", 45.0, 0.0, 16000.0, 6000.0, 30.0, 50.0, 200.0, 5.0, 29},
-        SteepPlateCase{"Tilted45Diagonal", 32.0, 32.0, 16000.0, 6000.0, 30.0, 50.0, 200.0, 5.0, 29}),
+        SteepPlateCase{"Tilted45Diagonal", 32.0, 32.0, 16000.0, 6000.0, 30.0, 50.0, 200.0, 5.0, 29},
+        SteepPlateCase{"OffArcsTurned53", 7.8462, -26.7175, 10691.274, 3859.021, 52.6072, 28.2210, 613.3392,
+                       12.7507, 5962364091671016054ULL, 9.155, 544.708, 5000.0},
+        SteepPlateCase{"OffArcsTurned83", -3.6426, 40.2936, 6928.805, 3319.059, 83.3325, 21.4239, 482.9154,
+                       2.4787, 4229144728191030729ULL, 2.243, 132.008, 5000.0}),
     [](const ::testing::TestParamInfo<SteepPlateCase>& info) { return info.param.name; });
 
 } // namespace
