@@ -45,9 +45,11 @@ constexpr double kFirstLeastGapOfSpacings = 40.0;
 constexpr double kLeastGapOfSpacings = 4.0;
 constexpr const char* kNoEdgeLines = "RoundSlot-fit: Unable to extract slot edge lines";
 constexpr const char* kAxisNotSet = "RoundSlot-fit: Too few edge points on the sides to set the axis";
-// The axis's accuracy, 0.1 degrees, and a quarter over it: short sides at coarse spacing whose standard
-// error is a little over the accuracy still hold the axis within it on most scans.
-constexpr double kAxisErrorLimit = 1.25 * 0.1 * std::numbers::pi / 180.0;
+// The axis's accuracy.
+constexpr double kAxisAccuracy = 0.1 * std::numbers::pi / 180.0;
+// The accuracy and a quarter over it: short sides at coarse spacing whose standard error is a little
+// over the accuracy still hold the axis within it on most scans.
+constexpr double kAxisErrorLimit = 1.25 * kAxisAccuracy;
 // The whole outline taken in place of sides not found: its standard error does not see the lean of the
 // grid's steps along the end arcs, which the placement on the rim takes out only where the points'
 // reaches pin it; the outline must hold the axis within the accuracy itself.
@@ -254,22 +256,31 @@ private:
     // turn that keeps the points within their reaches is about as likely: the residuals about a
     // least-squares outline stay small (standard errors within the accuracy on slots 0.13 to 0.21 degrees
     // off), the rim's likelihood does not, and the slot is refused where its turn's standard error
-    // exceeds the limit, by either road.
+    // exceeds the limit, by either road. Where a side stands on a column of samples the rim is not
+    // placed and the least-squares outline stands, but only where the rim's likeliest outline turns from
+    // it by no more than the sides' own limit: the column's jumps between its groups turned the one 0.2
+    // to 0.5 degrees off (on small slots at coarse spacing) where the other parted from it as far.
     void placeOnRim(const _ScanLine<double>& boundary) {
         const MathVector normal = plane_.getNormal();
         MathVector lines = lineDirection_ - lineDirection_.dot(normal) * normal;
+        const bool haveLines = lines.length() > 0.0;
+        if (haveLines)
+            lines = lines / lines.length();
+        const double band = 2.0 * lineThreshold_.getValue();
         RoundSlotOutline fitted = outline();
         double turnError = 0.0;
-        if (!(lines.length() > 0.0) ||
-            !_fitRoundSlotOutlineToRim(boundary, fitted, 2.0 * lineThreshold_.getValue(), pointSpacing_,
-                                       lines / lines.length(), turnError)) {
+        if (!haveLines ||
+            !_fitRoundSlotOutlineToRim(boundary, fitted, band, pointSpacing_, lines, turnError)) {
             if (sidesOnColumns_)
                 throw EFeatFeatureNotFound(kNoEdgeLines);
+            if (haveLines && !(_roundSlotRimTurnOnSampleColumn(boundary, outline(), band, pointSpacing_,
+                                                               lines) <= kAxisErrorLimit))
+                throw EFeatFeatureNotFound(refusal());
             if (nominal_.getFitOption() == 1 && !axisSet(boundary, outline(), SlotAxisFrom::WholeOutline))
                 throw EFeatFeatureNotFound(kAxisNotSet);
             return;
         }
-        if (sidesOnColumns_ && !columnsPinTheTurn(fitted, lines / lines.length(), turnError))
+        if (sidesOnColumns_ && !columnsPinTheTurn(fitted, lines, turnError))
             throw EFeatFeatureNotFound(kNoEdgeLines);
         if (!(turnError <= kRimTurnErrorLimit))
             throw EFeatFeatureNotFound(refusal());

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -190,13 +191,19 @@ double turnStandardError(const RimLikelihood& likelihood, const RoundSlotOutline
     return std::sqrt(column[kTurn]);
 }
 
-} // namespace
+// The rim's likelihood over the boundary points near an outline, its noise scale, and whether a side
+// stands on a column of samples.
+struct RimProblem {
+    RimLikelihood likelihood;
+    double sigma;
+    bool onSampleColumn;
+};
 
-bool _fitRoundSlotOutlineToRim(const _ScanLine<double>& boundary, RoundSlotOutline& outline, double band,
-                               double pointSpacing, const MathVector& lineDirection, double& turnError) {
-    turnError = std::numeric_limits<double>::infinity();
+// Empty where the points are too few to fix the outline.
+std::optional<RimProblem> rimProblem(const _ScanLine<double>& boundary, const RoundSlotOutline& outline,
+                                     double band, double pointSpacing, const MathVector& lineDirection) {
     if (!(pointSpacing > 0.0) || !(lineDirection.length() > 0.0))
-        return false;
+        return std::nullopt;
     const MathVector across = outline.normal.cross(outline.along);
     std::vector<std::pair<MathVector, double>> near;
     std::vector<double> sizes;
@@ -217,12 +224,11 @@ bool _fitRoundSlotOutlineToRim(const _ScanLine<double>& boundary, RoundSlotOutli
     for (const auto& [p, e] : near)
         if (std::abs(e) <= limit)
             offsets.push_back(p);
-    const RimLikelihood likelihood(std::move(offsets), lineDirection, pointSpacing);
+    RimLikelihood likelihood(std::move(offsets), lineDirection, pointSpacing);
     int count = 0;
     likelihood.cost(outline, pointSpacing, nullptr, nullptr, &count);
-    if (count <= 2 * kParameters ||
-        sideOnSampleColumn(likelihood.points(), outline, lineDirection, pointSpacing))
-        return false;
+    if (count <= 2 * kParameters)
+        return std::nullopt;
 
     // The noise: the residuals' scatter about the given outline (about their mean: it was fitted to the
     // points, not the rim) less the offsets' own, uniform over their reach, never under a share of the
@@ -245,17 +251,42 @@ bool _fitRoundSlotOutlineToRim(const _ScanLine<double>& boundary, RoundSlotOutli
     const double scatter = std::max(0.0, squares / used - mean * mean);
     const double sigma = std::max({std::sqrt(std::max(0.0, scatter - reachSquares / used / 12.0)),
                                    kLeastNoiseOfReach * std::sqrt(reachSquares / used), 0.1});
+    const bool column = sideOnSampleColumn(likelihood.points(), outline, lineDirection, pointSpacing);
+    return RimProblem{std::move(likelihood), sigma, column};
+}
+
+} // namespace
+
+bool _fitRoundSlotOutlineToRim(const _ScanLine<double>& boundary, RoundSlotOutline& outline, double band,
+                               double pointSpacing, const MathVector& lineDirection, double& turnError) {
+    turnError = std::numeric_limits<double>::infinity();
+    const std::optional<RimProblem> problem =
+        rimProblem(boundary, outline, band, pointSpacing, lineDirection);
+    if (!problem || problem->onSampleColumn)
+        return false;
     RoundSlotOutline best = outline;
-    settle(likelihood, best, sigma);
+    settle(problem->likelihood, best, problem->sigma);
 
     // A placement that left the band it was sought in is not the rim's.
+    const MathVector across = outline.normal.cross(outline.along);
     const MathVector moved = best.centre - outline.centre;
     if (!(std::abs(moved.dot(across)) <= band) || !(std::abs(best.radius - outline.radius) <= band) ||
         !(std::abs(best.along.dot(across)) * best.overallLength <= band))
         return false;
     outline = best;
-    turnError = turnStandardError(likelihood, best, sigma);
+    turnError = turnStandardError(problem->likelihood, best, problem->sigma);
     return true;
+}
+
+double _roundSlotRimTurnOnSampleColumn(const _ScanLine<double>& boundary, const RoundSlotOutline& outline,
+                                       double band, double pointSpacing, const MathVector& lineDirection) {
+    const std::optional<RimProblem> problem =
+        rimProblem(boundary, outline, band, pointSpacing, lineDirection);
+    if (!problem || !problem->onSampleColumn)
+        return 0.0;
+    RoundSlotOutline onRim = outline;
+    settle(problem->likelihood, onRim, problem->sigma);
+    return std::asin(std::min(1.0, onRim.along.cross(outline.along).length()));
 }
 
 } // namespace ZELM

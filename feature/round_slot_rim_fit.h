@@ -21,4 +21,12 @@ namespace ZELM {
 bool _fitRoundSlotOutlineToRim(const _ScanLine<double>& boundary, RoundSlotOutline& outline, double band,
                                double pointSpacing, const MathVector& lineDirection, double& turnError);
 
+// Where a side of the given outline stands on a column of samples (the placement above is then not
+// made), the turn (radians) by which the rim's likeliest outline would leave the given one; 0 elsewhere.
+// The given outline holds the axis by the column's own line, the rim's by the points' reaches: where
+// the two part by more than about the axis's accuracy, the column's jumps between its groups have
+// turned the one and left the other free, and the points do not place the axis.
+double _roundSlotRimTurnOnSampleColumn(const _ScanLine<double>& boundary, const RoundSlotOutline& outline,
+                                       double band, double pointSpacing, const MathVector& lineDirection);
+
 } // namespace ZELM

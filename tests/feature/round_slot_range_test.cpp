@@ -108,7 +108,9 @@ class RoundSlotAxisNotSet : public ::testing::TestWithParam<RangeScene> {};
 // its own text by either road. So are short sides whose samples' phase drifts without wrapping: the
 // residuals about a least-squares outline stay small, but every turn that keeps the points within their
 // reach of the rim is about as likely, and the rim's likelihood leaves the turn free (the slot was
-// measured without an error, 0.15 to 0.21 degrees off on such scans).
+// measured without an error, 0.15 to 0.21 degrees off on such scans). So are sides on a column of
+// samples whose jumps between the column's groups turn the least-squares axis away from the rim the
+// points' reaches allow (0.24 to 0.58 degrees off, without an error).
 TEST_P(RoundSlotAxisNotSet, IsRefusedWithItsOwnText) {
     const RangeScene& c = GetParam();
     const ScannedSlot slot = scanSlot(c);
@@ -128,7 +130,13 @@ INSTANTIATE_TEST_SUITE_P(
                    5},
         RangeScene{"Small6x3NearlyAcrossDriftEdges", 6200.0, 3000.0, 78.7, 40.0, 608.0, 13.1, 23.0, 23.0, 0,
                    5},
-        RangeScene{"Small10x5Sides39DriftEdges", 9900.0, 4500.0, 39.1, 85.0, 761.0, 7.0, 15.0, 15.0, 0, 5}),
+        RangeScene{"Small10x5Sides39DriftEdges", 9900.0, 4500.0, 39.1, 85.0, 761.0, 7.0, 15.0, 15.0, 0, 5},
+        RangeScene{"Coarse11x4Sides32OnColumnEdges", 10600.0, 4400.0, 32.4, 111.0, 216.0, 8.7, 15.6, 15.6, 0,
+                   2, 0.6},
+        RangeScene{"Coarse13x4Sides42OnColumnOutline", 12900.0, 4400.0, 42.0, 128.0, 456.0, 3.3, 11.3, 11.3,
+                   1, 5, 0.0},
+        RangeScene{"Coarse10x4NearlyAcrossOnColumnOutline", 10500.0, 4200.0, 81.8, 79.0, 578.0, 8.6, 10.6,
+                   10.6, 1, 5}),
     [](const ::testing::TestParamInfo<RangeScene>& info) { return info.param.name; });
 
 class RoundSlotSidesNotFound : public ::testing::TestWithParam<RangeScene> {};
