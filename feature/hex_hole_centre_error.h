@@ -12,8 +12,8 @@ struct SamplingGrid {
 };
 
 // True where twice the centre's standard error, from the points within the band of the hexagon (their
-// residuals' spread and each side's shift by the grid's phase), stays within the opening's centre
-// accuracy. See hex_hole_centre_error.cpp.
+// noise and each side's shift by the grid's phase), stays within the opening's centre accuracy. See
+// hex_hole_centre_error.cpp.
 bool _hexagonCentrePlaced(const HexagonPlanePoints& all, const RegularHexagon& h, double band,
                           const SamplingGrid& grid);
 

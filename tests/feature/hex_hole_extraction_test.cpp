@@ -263,24 +263,31 @@ TEST_P(HexHoleOverTheRange, CentreAndApothem) {
 // points" (seven lines across: no three boundary points in a row on any side). The last two, 5 mm
 // across at 129 and 148 um spacing, were refused with "HexHole-fit: Too few edge points on the sides to
 // place the centre": the boundary search's least gap of 20 point spacings took only the chords near the
-// middle, and none across the corners.
+// middle, and none across the corners. The next three (3 to 12 um off) were refused so too: their
+// sides' phases spread over the reach, but the residuals' whole scatter was counted as noise besides.
 INSTANTIATE_TEST_SUITE_P(
     TiltsSpacingsAndStrays, HexHoleOverTheRange,
-    ::testing::Values(RangeHexCase{"ThirteenLinesAcross", 2949.92, 36.983, -18.5632, 35.4990, 92.583, 448.269,
-                                   10.04, 68.15, 390.48, 1308093445929813607ULL, 0.0, 1500.0},
-                      RangeHexCase{"FinePointsFarLines", 2804.84, 50.405, -1.6024, 11.2273, 20.163, 435.985,
-                                   3.537, 3.53, 410.65, 5191733688909240569ULL, 0.0, 1500.0},
-                      RangeHexCase{"FinePointsFartherLines", 5981.10, 19.785, 2.5909, 1.2243, 20.690, 794.552,
-                                   11.77, 5.89, 77.40, 2416612126836826144ULL, 0.0, 1500.0},
-                      RangeHexCase{"CoarseNearSurfaceStrays", 11380.96, 28.458, -3.9068, 17.1227, 146.972,
-                                   147.976, 8.757, 29.30, 143.39, 2236672568160516131ULL, 50.0, 500.0},
-                      RangeHexCase{"SevenLinesAcross", 2708.12, 9.2125, -4.3046, -20.2183, 26.428, 792.585,
-                                   13.653, 21.56, 214.19, 17385362626776234458ULL, 50.0, 500.0},
-                      RangeHexCase{"SmallAtCoarsestPoints", 2571.66, 35.555, -24.3010, -7.7112, 128.614,
-                                   193.950, 13.544, 107.64, 178.31, 3416521554674890169ULL, 50.0, 500.0},
-                      RangeHexCase{"SmallAtCoarsestPointsBurst", 2805.47, 11.587, -2.4266, -6.7140, 148.290,
-                                   181.184, 13.682, 97.15, 148.07, 12484000505828108451ULL, 0.0, 1500.0, 0.0,
-                                   20, 0.6076}),
+    ::testing::Values(
+        RangeHexCase{"ThirteenLinesAcross", 2949.92, 36.983, -18.5632, 35.4990, 92.583, 448.269, 10.04, 68.15,
+                     390.48, 1308093445929813607ULL, 0.0, 1500.0},
+        RangeHexCase{"FinePointsFarLines", 2804.84, 50.405, -1.6024, 11.2273, 20.163, 435.985, 3.537, 3.53,
+                     410.65, 5191733688909240569ULL, 0.0, 1500.0},
+        RangeHexCase{"FinePointsFartherLines", 5981.10, 19.785, 2.5909, 1.2243, 20.690, 794.552, 11.77, 5.89,
+                     77.40, 2416612126836826144ULL, 0.0, 1500.0},
+        RangeHexCase{"CoarseNearSurfaceStrays", 11380.96, 28.458, -3.9068, 17.1227, 146.972, 147.976, 8.757,
+                     29.30, 143.39, 2236672568160516131ULL, 50.0, 500.0},
+        RangeHexCase{"SevenLinesAcross", 2708.12, 9.2125, -4.3046, -20.2183, 26.428, 792.585, 13.653, 21.56,
+                     214.19, 17385362626776234458ULL, 50.0, 500.0},
+        RangeHexCase{"SmallAtCoarsestPoints", 2571.66, 35.555, -24.3010, -7.7112, 128.614, 193.950, 13.544,
+                     107.64, 178.31, 3416521554674890169ULL, 50.0, 500.0},
+        RangeHexCase{"SmallAtCoarsestPointsBurst", 2805.47, 11.587, -2.4266, -6.7140, 148.290, 181.184,
+                     13.682, 97.15, 148.07, 12484000505828108451ULL, 0.0, 1500.0, 0.0, 20, 0.6076},
+        RangeHexCase{"SmallCoarseWithABurst", 3588.20, 22.407, 1.3383, 2.5050, 111.243, 641.651, 10.897,
+                     54.35, 446.47, 10460642890803844813ULL, 0.0, 1500.0, 0.0, 20, 0.7688},
+        RangeHexCase{"SmallTiltedCoarse", 2670.40, 6.498, 26.5105, -0.4755, 130.724, 418.405, 7.618, 81.23,
+                     390.31, 8922049485977784497ULL, 0.0, 1500.0},
+        RangeHexCase{"LargeTiltedCoarseWithDropouts", 8410.00, 43.763, 1.2585, -35.5892, 146.779, 721.536,
+                     6.720, 13.53, 199.91, 14032089968298494607ULL, 0.0, 1500.0, 782.89}),
     [](const ::testing::TestParamInfo<RangeHexCase>& info) { return info.param.name; });
 
 class HexHoleSidesInPhase : public ::testing::TestWithParam<RangeHexCase> {};
@@ -288,7 +295,9 @@ class HexHoleSidesInPhase : public ::testing::TestWithParam<RangeHexCase> {};
 // Where the lines cross a side at nearly whole point spacings from each other, every boundary point of
 // the side stands off the rim by about the same part of a spacing, and more points do not narrow it:
 // the least-squares hexagon of these scans' boundary points reads 47 and 27 um off, though the points'
-// own scatter (twice the standard error from it 20 um and less) promised better. Refused.
+// own scatter (twice the standard error from it 20 um and less) promised better. Refused. So are the
+// next two, read 33 um off where the sides' ranges seemed to fill their reach: a dropout or the fitted
+// turn spread phases that truly agree.
 TEST_P(HexHoleSidesInPhase, IsRefused) {
     const RangeHexCase& c = GetParam();
     const auto scan = rangeHexScan(c, rangeHexScanner(c));
@@ -298,15 +307,18 @@ TEST_P(HexHoleSidesInPhase, IsRefused) {
         test::featureNotFoundText("HexHole-fit: Too few edge points on the sides to place the centre"));
 }
 
-INSTANTIATE_TEST_SUITE_P(CoarseSpacings, HexHoleSidesInPhase,
-                         ::testing::Values(RangeHexCase{"SidesAlongTheLinesWithDropouts", 5181.05, 0.493,
-                                                        -39.9097, 13.6563, 135.974, 472.965, 11.906, 37.75,
-                                                        468.73, 15219996054071055755ULL, 0.0, 1500.0, 231.50},
-                                           RangeHexCase{"SmallHexagonWithABurst", 2998.45, 57.794, 7.7635,
-                                                        -0.3200, 97.289, 537.224, 3.164, 43.35, 402.91,
-                                                        12694109962676653679ULL, 0.0, 1500.0, 0.0, 20,
-                                                        0.4395}),
-                         [](const ::testing::TestParamInfo<RangeHexCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    CoarseSpacings, HexHoleSidesInPhase,
+    ::testing::Values(
+        RangeHexCase{"SidesAlongTheLinesWithDropouts", 5181.05, 0.493, -39.9097, 13.6563, 135.974, 472.965,
+                     11.906, 37.75, 468.73, 15219996054071055755ULL, 0.0, 1500.0, 231.50},
+        RangeHexCase{"SmallHexagonWithABurst", 2998.45, 57.794, 7.7635, -0.3200, 97.289, 537.224, 3.164,
+                     43.35, 402.91, 12694109962676653679ULL, 0.0, 1500.0, 0.0, 20, 0.4395},
+        RangeHexCase{"SidesAcrossTheLinesWithDropouts", 6366.72, 30.169, 6.6912, -0.8876, 125.866, 248.200,
+                     6.214, 120.13, 158.58, 3592902793144016163ULL, 0.0, 1500.0, 1153.27},
+        RangeHexCase{"LargeHexagonFarLines", 11949.93, 57.371, 7.3384, -16.7192, 134.748, 776.391, 8.140,
+                     80.48, 1.77, 9171663175855144665ULL, 0.0, 1500.0}),
+    [](const ::testing::TestParamInfo<RangeHexCase>& info) { return info.param.name; });
 
 struct HexCase {
     const char* name;
