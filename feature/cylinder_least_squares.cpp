@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/math_median.h"
 #include "fit/fit_point_walk.h"
 #include "fit/invert_matrix.h"
 
@@ -50,12 +51,6 @@ std::vector<MathVector> selectedPoints(const CylinderSurfaces& surfaces, int min
     return points;
 }
 
-double median(std::vector<double>& values) {
-    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
-    std::nth_element(values.begin(), middle, values.end());
-    return *middle;
-}
-
 // The points' distances from the axis of the frame.
 void distancesFrom(const AxisFrame& frame, const std::vector<MathVector>& points,
                    std::vector<double>& distances) {
@@ -75,10 +70,10 @@ struct Band {
 
 Band bandOf(const std::vector<double>& distances, std::vector<double>& scratch) {
     scratch = distances;
-    const double centre = median(scratch);
+    const double centre = _median(scratch);
     for (double& d : scratch)
         d = std::abs(d - centre);
-    return {centre, kRejectionInNoise * kNoiseFromMedian * median(scratch)};
+    return {centre, kRejectionInNoise * kNoiseFromMedian * _median(scratch)};
 }
 
 // Centred normal equations of one step: shift along u, v, tilt towards u, v.
@@ -212,7 +207,7 @@ double _noiseAlongLines(const CylinderSurfaces& surfaces, int minLevel) {
     if (differences.empty()) {
         return 0.0;
     }
-    return kNoiseFromMedian * median(differences) / std::sqrt(20.0);
+    return kNoiseFromMedian * _median(differences) / std::sqrt(20.0);
 }
 
 std::optional<_GeoLine<double>> _cylinderAxisAlong(const CylinderSurfaces& surfaces, int minLevel,

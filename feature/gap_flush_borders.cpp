@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "core/geo_functions.h"
+#include "core/math_median.h"
 #include "errors/rv_exception.h"
 #include "fit/fit_statistics.h"
 #include "fit/line_fit.h"
@@ -148,12 +149,6 @@ std::vector<double> offsetsAcross(const std::vector<MathVector>& vertices, const
     return signedOffsets;
 }
 
-double median(std::vector<double> values) {
-    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
-    std::nth_element(values.begin(), middle, values.end());
-    return *middle;
-}
-
 // The points' own scatter across the line, robustly: the sigma from the median deviation of their
 // offsets from the median offset, and the line moved to that median offset.
 double robustScatter(const std::vector<MathVector>& vertices, _GeoLine<double>& line,
@@ -162,11 +157,11 @@ double robustScatter(const std::vector<MathVector>& vertices, _GeoLine<double>& 
     std::vector<double> offsets = offsetsAcross(vertices, line, near, across);
     if (offsets.empty())
         return 0.0;
-    const double middle = median(offsets);
+    const double middle = _median(offsets);
     for (double& offset : offsets)
         offset = std::abs(offset - middle);
     line.setPoint(_GeoPoint<double>(line.getPoint().getCoordinates() + across * middle));
-    return kMedianToSigma * median(offsets);
+    return kMedianToSigma * _median(offsets);
 }
 
 std::size_t countOf(const std::vector<unsigned char>& near) {

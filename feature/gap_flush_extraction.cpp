@@ -13,6 +13,7 @@
 #include "core/geo_line.h"
 #include "core/geo_plane.h"
 #include "core/geo_plane_box_vol.h"
+#include "core/math_median.h"
 #include "core/math_stat.h"
 #include "core/math_vector.h"
 #include "core/scan_line.h"
@@ -86,16 +87,6 @@ GapFlushParameters readGapFlushParameters() {
 
 double distanceFromPlane(const _GeoPoint<double>& point, const _GeoPlane<double>& plane) {
     return std::abs((point - plane.getPoint()).dot(plane.getNormal()));
-}
-
-// The middle value of the depths (reordered), 0 for none.
-double median(std::vector<double>& values) {
-    if (values.empty()) {
-        return 0.0;
-    }
-    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
-    std::nth_element(values.begin(), middle, values.end());
-    return *middle;
 }
 
 // The state of one gap and flush extraction between its steps.
@@ -333,7 +324,7 @@ private:
         for (const std::size_t i : border.taken) {
             depths.push_back(walkDepths[i]);
         }
-        return median(depths);
+        return _median(depths);
     }
 
     // Vertex points at the foot of a rounding lie deep below the plane of the joint, and nothing in the
@@ -491,7 +482,7 @@ private:
                 distanceFromPlane(found.points[i]->getPoint(), fromStart ? startPanel : endPanel));
         }
         for (int walk = 0; walk < 2; ++walk) {
-            roundingDepth_[walk] = median(depths[walk]);
+            roundingDepth_[walk] = _median(depths[walk]);
         }
     }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/math_median.h"
 #include "fit/feat_scan_point.h"
 #include "fit/fit_point_walk.h"
 
@@ -18,12 +19,6 @@ constexpr double kStrayPlaceSpacings = 2.5;
 
 MathVector inPlane(const MathVector& v, const MathVector& normal) {
     return v - normal * v.dot(normal);
-}
-
-double median(std::vector<double>& values) {
-    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
-    std::nth_element(values.begin(), middle, values.end());
-    return *middle;
 }
 
 std::optional<MathVector> firstStep(const _ScanLine<double>& line, const MathVector& normal, int minLevel,
@@ -63,7 +58,7 @@ std::optional<MathVector> _sheetLineStep(const _ScanSurface<double>& surface, co
     });
     if (x.empty())
         return std::nullopt;
-    return MathVector(median(x), median(y), median(z));
+    return MathVector(_median(x), _median(y), _median(z));
 }
 
 std::vector<MathVector> _sheetEndsBesideAStray(const _ScanSurface<double>& surface, int minLevel,

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/geo_circle.h"
+#include "core/math_median.h"
 #include "core/math_stat.h"
 #include "errors/rv_exception.h"
 #include "fit/circle_fit.h"
@@ -29,12 +30,6 @@ constexpr double kSigmas = 3.0;
 constexpr int kMostRounds = 5;
 constexpr unsigned kLeastKept = 5; // below this the spread says nothing
 constexpr unsigned kReferenceSamples = 100;
-
-double median(std::vector<double>& values) {
-    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
-    std::nth_element(values.begin(), middle, values.end());
-    return *middle;
-}
 
 double radialDeviation(const _FeatScanPoint<double>& point, const _GeoCircle<double>& circle) {
     const MathVector p = _coordinates(point);
@@ -76,10 +71,10 @@ Spread spreadAbout(const _ScanLine<double>& line, int minLevel, const _GeoCircle
             deviations.push_back(radialDeviation(point, circle));
     });
     Spread spread;
-    spread.middle = median(deviations);
+    spread.middle = _median(deviations);
     for (double& deviation : deviations)
         deviation = std::abs(deviation - spread.middle);
-    spread.medianAbsolute = median(deviations);
+    spread.medianAbsolute = _median(deviations);
     return spread;
 }
 

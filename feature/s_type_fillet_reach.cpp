@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/geo_functions.h"
+#include "core/math_median.h"
 #include "fit/fit_point_walk.h"
 
 namespace ZELM {
@@ -15,14 +16,6 @@ namespace {
 
 // How far a rounding may stand off an exact arc, as a share of its gap from the sharp corner line.
 constexpr double kArcShapeShare = 0.05;
-
-double median(std::vector<double>& values) {
-    if (values.empty())
-        return 0.0;
-    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
-    std::nth_element(values.begin(), middle, values.end());
-    return *middle;
-}
 
 } // namespace
 
@@ -52,10 +45,10 @@ double _filletReach(const _ScanSet<double>& set, const _GeoLine<double>& corner,
         }
     });
     if (spacing != nullptr)
-        *spacing = median(steps);
+        *spacing = _median(steps);
     if (gaps.empty())
         return 0.0;
-    const double gap = median(gaps);
+    const double gap = _median(gaps);
     const double half = 0.5 * faceAngle;
     const double apexShare = 1.0 - std::cos(half);
     if (!(apexShare > 0.0))

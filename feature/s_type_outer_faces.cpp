@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/math_median.h"
 #include "fit/fit_point_walk.h"
 #include "fit/moment_sums.h"
 
@@ -33,14 +34,6 @@ struct Window {
     double directionScale = 0.0;
     bool outer = false;
 };
-
-double median(std::vector<double> values) {
-    if (values.empty())
-        return 0.0;
-    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
-    std::nth_element(values.begin(), middle, values.end());
-    return *middle;
-}
 
 // The leading axis of the centred moments, from the chord of the window.
 MathVector leadingAxis(const _CentredMoments& m, MathVector v) {
@@ -73,7 +66,7 @@ bool fitWindow(const std::vector<const MathVector*>& points, Window& window, std
     scratch.clear();
     for (const MathVector* p : points)
         scratch.push_back((*p - window.centroid).cross(window.direction).length());
-    window.scale = kGaussianScale * median(scratch);
+    window.scale = kGaussianScale * _median(scratch);
     window.directionScale = window.scale * std::sqrt(12.0 / static_cast<double>(points.size())) / length;
     return true;
 }
@@ -206,7 +199,7 @@ bool splitAcrossLines(std::vector<OneFaceLine>& lines, double allowed) {
         if (apart != 0.0)
             slopes.push_back((lines[k + 1].offset - lines[k].offset) / apart);
     }
-    const double slope = median(slopes);
+    const double slope = _median(slopes);
     std::vector<double> level(n);
     for (std::size_t k = 0; k < n; ++k)
         level[k] = lines[k].offset - slope * lines[k].position;
@@ -263,7 +256,7 @@ bool gatherWithWindows(const _ScanSurface<double>& surface, int minLevel, std::s
     std::vector<double> scales;
     for (const Window& w : windows)
         scales.push_back(w.scale);
-    const double noise = median(scales);
+    const double noise = _median(scales);
     std::vector<std::size_t> straight;
     std::vector<double> directionScales;
     for (std::size_t i = 0; i < windows.size(); ++i)
@@ -272,7 +265,7 @@ bool gatherWithWindows(const _ScanSurface<double>& surface, int minLevel, std::s
             directionScales.push_back(windows[i].directionScale);
         }
     // Exact data: the rounding of the coordinates is the least uncertainty a direction has.
-    const double tolerance = std::max(kDirectionScales * median(directionScales), 1e-9);
+    const double tolerance = std::max(kDirectionScales * _median(directionScales), 1e-9);
     const MathVector direction = sharedDirection(windows, straight, tolerance, mostCandidates);
     if (!(direction.length() > 0.0))
         return false;

@@ -10,6 +10,7 @@
 
 #include "core/geo_functions.h"
 #include "core/geo_plane.h"
+#include "core/math_median.h"
 #include "errors/rv_exception.h"
 #include "fit/bad_allocation.h"
 #include "fit/fit_point_walk.h"
@@ -290,12 +291,6 @@ constexpr double kGaussianScale = 1.4826; // sigma of Gaussian noise per median 
 constexpr double kSideBandOfScatter = 3.0;
 constexpr double kSideBandOfWidth = 0.02;
 
-double medianOf(std::vector<double>& values) {
-    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
-    std::nth_element(values.begin(), middle, values.end());
-    return *middle;
-}
-
 double sideScatter(const _ScanLine<double>& line, const _GeoLine<double>& side, const MathVector& across,
                    double band) {
     std::vector<double> offsets;
@@ -304,10 +299,10 @@ double sideScatter(const _ScanLine<double>& line, const _GeoLine<double>& side, 
             offsets.push_back((point->getPoint() - side.getPoint()).dot(across));
     if (offsets.size() < 3)
         return INFINITY;
-    const double median = medianOf(offsets);
+    const double median = _median(offsets);
     for (double& offset : offsets)
         offset = std::abs(offset - median);
-    return kGaussianScale * medianOf(offsets);
+    return kGaussianScale * _median(offsets);
 }
 
 double boundaryReach(const MathVector& across, const MathVector& scanLineDirection, double pointSpacing) {

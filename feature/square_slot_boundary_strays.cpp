@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "core/math_median.h"
 #include "fit/fit_point_walk.h"
 
 namespace ZELM {
@@ -21,12 +22,6 @@ constexpr double kLeastNoise = 1.0;
 // Fewer points give no steady median.
 constexpr std::size_t kLeastPoints = 8;
 
-double median(std::vector<double>& values) {
-    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
-    std::nth_element(values.begin(), middle, values.end());
-    return *middle;
-}
-
 } // namespace
 
 std::vector<bool> _setAsideBoundaryOffSheet(_ScanLine<double>& boundary, const _GeoPlane<double>& plane) {
@@ -38,10 +33,10 @@ std::vector<bool> _setAsideBoundaryOffSheet(_ScanLine<double>& boundary, const _
     for (std::size_t i = 0; i < n; ++i)
         distances[i] = (boundary.points[i]->getPoint() - plane.getPoint()).dot(plane.getNormal());
     std::vector<double> scratch = distances;
-    const double middle = median(scratch);
+    const double middle = _median(scratch);
     for (double& d : scratch)
         d = std::abs(d - middle);
-    const double sigma = std::max(kMadToSigma * median(scratch), kLeastNoise);
+    const double sigma = std::max(kMadToSigma * _median(scratch), kLeastNoise);
     for (std::size_t i = 0; i < n; ++i) {
         if (std::abs(distances[i] - middle) > kRobustSigmas * sigma) {
             offSheet[i] = true;

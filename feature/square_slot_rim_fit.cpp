@@ -3,6 +3,7 @@
 // unfinished tooth (axes 0.2 to 0.44 degrees off); the rim itself still lies within every point's reach.
 #include "feature/square_slot_rim_fit.h"
 
+#include "core/math_median.h"
 #include "feature/rim_offset_cost.h"
 #include "feature/small_system_solve.h"
 
@@ -137,12 +138,6 @@ constexpr double kLeastNoiseOfReach = 0.25;
 // Offsets beyond their reach by more than this many noise scales are strays, not the rim's.
 constexpr double kStrayScales = 3.0;
 
-double median(std::vector<double>& values) {
-    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
-    std::nth_element(values.begin(), middle, values.end());
-    return *middle;
-}
-
 // The points' own noise from the residuals about the least-squares rectangle: their robust spread less
 // the offsets' own, uniform over their reach, never under a share of the reach. The robust spread of a
 // uniform offset exceeds its standard deviation, so the noise reads large, as a screen wants.
@@ -154,10 +149,10 @@ double noiseOf(const std::vector<Row>& rows) {
         values.push_back(row.e);
         reachSquares += row.reach * row.reach;
     }
-    const double centre = median(values);
+    const double centre = _median(values);
     for (double& v : values)
         v = std::abs(v - centre);
-    const double spread = 1.4826 * median(values);
+    const double spread = 1.4826 * _median(values);
     const double meanReachSquare = reachSquares / static_cast<double>(rows.size());
     return std::max({std::sqrt(std::max(0.0, spread * spread - meanReachSquare / 12.0)),
                      kLeastNoiseOfReach * std::sqrt(meanReachSquare), 0.1});

@@ -1,4 +1,5 @@
 #include "fit/vertex_profile_steps.h"
+#include "core/math_median.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,12 +46,6 @@ namespace {
 constexpr double kGapContrast = 2.5;
 constexpr double kGapDeviations = 10.0;
 
-double median(std::vector<double>& values) {
-    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
-    std::nth_element(values.begin(), middle, values.end());
-    return *middle;
-}
-
 } // namespace
 
 _GapSteps::_GapSteps(const std::vector<MathVector>& positions, double maxStep)
@@ -67,10 +62,10 @@ _GapSteps::_GapSteps(const std::vector<MathVector>& positions, double maxStep)
     for (std::size_t w = 0; w + 1 < positions.size(); ++w)
         lateral.push_back(std::abs((positions[w + 1] - positions[w]).dot(along_)));
     std::vector<double> deviations = lateral;
-    const double typical = median(lateral);
+    const double typical = _median(lateral);
     for (double& d : deviations)
         d = std::abs(d - typical);
-    const double spread = median(deviations);
+    const double spread = _median(deviations);
     lateralLimit_ = std::max(kGapContrast * typical, typical + kGapDeviations * spread);
 }
 

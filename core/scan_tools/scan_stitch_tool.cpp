@@ -13,6 +13,7 @@
 #include <Eigen/Geometry>
 #include <Eigen/SVD>
 
+#include "core/math_median.h"
 #include "core/scan_frame.h"
 #include "core/scan_tools/stitch_surface.h"
 #include "errors/rv_exception.h"
@@ -85,12 +86,6 @@ struct Step {
         return rigid;
     }
 };
-
-double median(std::vector<double>& values) {
-    auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
-    std::nth_element(values.begin(), middle, values.end());
-    return *middle;
-}
 
 // The directions of a step that stayed unsolved, as columns in the step's scaled unknowns (rotation
 // times spread, translation) about the centre.
@@ -294,7 +289,7 @@ private:
         for (const Pair& pair : pairs_) {
             residuals_.push_back(std::abs(pair.residual));
         }
-        const double sigma = std::max(residuals_.empty() ? 0.0 : kMadToSigma * median(residuals_),
+        const double sigma = std::max(residuals_.empty() ? 0.0 : kMadToSigma * _median(residuals_),
                                       kMinimumResidualLimit / kPairSigmas);
         std::erase_if(pairs_, [limit = kPairSigmas * sigma](const Pair& pair) {
             return std::abs(pair.residual) > limit;

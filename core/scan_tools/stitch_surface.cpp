@@ -7,6 +7,7 @@
 #include <Eigen/Eigenvalues>
 #include <nanoflann.hpp>
 
+#include "core/math_median.h"
 #include "core/scan_frame.h"
 
 namespace ZELM {
@@ -19,15 +20,6 @@ constexpr double kNormalRadiusSpacings = 1.5;
 // A neighbourhood whose second extent is below this share of the first is a line, not a patch.
 constexpr double kSecondDirectionRatio = 0.01;
 constexpr std::size_t kMinimumNormalNeighbours = 5;
-
-double median(std::vector<double>& values) {
-    if (values.empty()) {
-        return 0.0;
-    }
-    auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
-    std::nth_element(values.begin(), middle, values.end());
-    return *middle;
-}
 
 bool isFinite(const MathVector& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
@@ -154,7 +146,7 @@ void StitchSurface::measureSpacing() {
             gaps.push_back(std::sqrt(nearest));
         }
     }
-    spacing_ = std::max(median(steps), median(gaps));
+    spacing_ = std::max(_median(steps), _median(gaps));
 }
 
 void StitchSurface::estimateNormals(const Tick& tick) {
@@ -189,7 +181,7 @@ void StitchSurface::estimateNormals(const Tick& tick) {
         const double scatter = extents[0] / static_cast<double>(neighbours.count);
         normalNoise.push_back(scatter / extents[1] + scatter / extents[2]);
     }
-    normalNoise_ = median(normalNoise);
+    normalNoise_ = _median(normalNoise);
 }
 
 void StitchSurface::findCorners() {
